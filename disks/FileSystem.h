@@ -1,0 +1,55 @@
+// Small file and folder services shared by every subsystem: the private work folder, unique
+// temporary files, forced deletion, free space and sizes, and the standard folders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace skr {
+
+// The work folder for all temporary files, with trailing "/". Until SetWorkFolder is called
+// it is DefaultWorkFolder().
+std::string WorkFolder();
+void SetWorkFolder(const std::string& folder);
+// Resolves the work folder from the "tempPath" setting: the setting when it names a writable
+// folder, else the default. Returns the folder chosen.
+std::string ChooseWorkFolder(const std::string& tempPathSetting);
+
+// "SKRTmp-<uid>/" below $TMPDIR, or below /var/tmp/ when $TMPDIR is not set; mode 0700 and
+// owned by this user, else a fresh private folder beside it; the system temporary folder when
+// neither can be made.
+std::string DefaultWorkFolder();
+
+// The system temporary folder ($TMPDIR or /tmp/), with trailing "/".
+std::string SystemTempFolder();
+// $XDG_CACHE_HOME or ~/.cache/, with trailing "/".
+std::string CacheFolder();
+// $XDG_CONFIG_HOME or ~/.config/, with trailing "/".
+std::string ConfigFolder();
+// The folder of the running program, with trailing "/".
+std::string ProgramFolder();
+// The kernel folders that stand in for the Windows and system folders: "/proc/", "/sys/".
+std::string WindowsFolder();
+std::string SystemFolder();
+
+// Whether a file with the prefix "SKR" can be made (and is removed again) in the folder.
+bool IsFolderWritable(const std::string& folder);
+
+// A new, empty, uniquely named file "SKR......" in the work folder; its full name, or empty
+// (with errno set) when none could be made. With `fd` given, the file stays open there.
+std::string NewTempFileName(int* fd = nullptr);
+
+// Deletes a file, up to three attempts; refuses "/" and the empty path.
+bool ForceDeleteFile(const std::string& path);
+
+// Space available to the user on the volume of `path`; -1 for a relative path or failure.
+int64_t FreeSpaceOfPath(const std::string& path);
+// The mount point holding the path, with trailing "/".
+std::string DriveOfPath(const std::string& path);
+// Size of the entry (not following a symbolic link); -1 when there is none.
+int64_t FileSizeOf(const std::string& path);
+
+// The path with a trailing "/".
+std::string WithTrailingSlash(std::string path);
+
+} // namespace skr

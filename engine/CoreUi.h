@@ -1,0 +1,91 @@
+// The small interfaces through which the core reports to whoever shows it: the Qt GUI, the
+// command line, or a test fake. They are set once at start-up; until then silent defaults
+// answer (questions with their default answer).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace skr {
+
+// Answers of the five-answer questions (copy, move, delete).
+enum class Answer { Yes, YesToAll, No, NoToAll, Cancel };
+
+class IMessages {
+public:
+    virtual ~IMessages() = default;
+    virtual void ErrorMsg(int n);                    // error box for message n
+    virtual void ErrorText(const std::string& text); // error box for a text
+    virtual void PlainMsg(int n);                    // plain message for message n
+    virtual void InfoText(const std::string& text);  // information box for a text
+    virtual bool YesNo(const std::string& text);     // yes/no question; true for Yes
+    virtual Answer AskFive(const std::string& caption, const std::string& text);
+};
+
+// The progress window's display operations and the visibility the operations switch.
+class IProgressView {
+public:
+    virtual ~IProgressView() = default;
+    virtual void Open(int kind) { (void)kind; }
+    virtual void Close() {}
+    virtual bool IsOpen() const { return false; }
+    virtual void ShowFound(uint64_t count) { (void)count; }
+    virtual void ShowFoundText(uint64_t count) { (void)count; }
+    virtual void ShowSearchedDirs(uint64_t count) { (void)count; }
+    virtual void ShowProgress(int percent) { (void)percent; }
+    virtual void ShowState(const std::string& text) { (void)text; }
+    virtual void ShowInfo(const std::string& text) { (void)text; }
+    virtual void ShowFileProgress(int position) { (void)position; }
+    virtual void ShowCompareSize(const std::string& text) { (void)text; }
+    virtual void ShowSearchText(const std::string& text) { (void)text; }
+    virtual void AddFoundFile(const std::string& name, const std::string& folder,
+                              const std::string& archivePath, bool inArchive, int64_t size) {
+        (void)name, (void)folder, (void)archivePath, (void)inArchive, (void)size;
+    }
+    virtual void SetStopVisible(bool on) { (void)on; }
+    virtual void SetMainWindowButtonVisible(bool on) { (void)on; }
+    virtual void SetInfoVisible(bool on) { (void)on; }
+    virtual void SetCompareVisible(bool on) { (void)on; }
+    virtual void SetFileProgressVisible(bool on) { (void)on; }
+};
+
+// The main window as the operations see it.
+class IMainView {
+public:
+    virtual ~IMainView() = default;
+    virtual void ShowMainWindow() {}
+    virtual void HideMainWindow() {}
+    virtual void HideFoundTab() {}
+    virtual void ShowFoundPage() {}
+    virtual void SetFoundLabel(const std::string& text) { (void)text; }
+    virtual void SetSizeLabel(const std::string& text) { (void)text; }
+    virtual void SetDeletedLabel(const std::string& text) { (void)text; }
+    virtual void SetDeletedSizeLabel(const std::string& text) { (void)text; }
+    virtual void SetSelectedLabel(const std::string& text) { (void)text; }
+    virtual void SetFoundTextLabel(const std::string& text) { (void)text; }
+    virtual void SetStatus(int panel, const std::string& text) { (void)panel, (void)text; }
+};
+
+// The event loop of the user-interface thread.
+class IEvents {
+public:
+    virtual ~IEvents() = default;
+    virtual void ProcessPendingEvents() {}
+    // Runs `fn` on the user-interface thread and waits for it; directly when there is none.
+    virtual void RunOnUiThread(const std::function<void()>& fn) { fn(); }
+};
+
+struct CoreUi {
+    IMessages* Messages;
+    IProgressView* Progress;
+    IMainView* Main;
+    IEvents* Events;
+};
+
+// The interfaces in use; never null.
+CoreUi& Ui();
+// Installs interfaces; a null pointer puts back the silent default.
+void SetUi(IMessages* m, IProgressView* p, IMainView* v, IEvents* e);
+
+} // namespace skr

@@ -1,0 +1,14 @@
+// The program's numbered texts: message n is string 10000 + n. One table for every subsystem.
+#pragma once
+
+#include <string>
+
+namespace skr {
+
+// The text of message n (n may be given as 5 or as 10005); empty when there is none.
+std::string MessageText(int n);
+
+// Texts with one "%s" or "%d" placeholder, filled.
+std::string FormatMessage(int n, const std::string& arg);
+
+} // namespace skr

@@ -1,0 +1,264 @@
+// The stored and exchanged records of a search: the options record, the page records, the
+// found-file record and the walk lists. Layouts are packed, little-endian and fixed byte for
+// byte; every layout is read and written through ReadRecord/WriteRecord only.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace skr {
+
+constexpr int kSlots = 101;       // folder and mask lists hold 101 slots
+constexpr size_t kFolderSlot = 256;
+constexpr size_t kMaskSlot = 201;
+
+#pragma pack(push, 1)
+
+// Text search block kept inside the page records.
+struct TTextSearchParams {
+    char Text[61];
+    char HexText[61];
+    uint8_t TextLength;
+    uint8_t Hex;
+    uint8_t WholeWords;
+    uint8_t LinesBefore;
+    uint8_t LinesAfter;
+    uint8_t BeforeCount;
+    uint8_t AfterCount;
+    uint8_t FirstOnly;
+    uint8_t ShowLine;
+    uint8_t LineNumbers;
+    uint8_t MatchCase;
+    uint8_t Fast;
+};
+
+// Options record "skrOptions".
+struct TOptionsRec {
+    uint8_t SearchArchives;
+    uint8_t ArchiveMatrix[21]; // [7 * (function - 1) + (type - 1)], functions 1..3, types 1..7
+    uint8_t ShowProgress;
+    uint8_t ExcludeHidden;
+    uint8_t ExcludeSystem;
+    uint8_t IgnoreZeroLength;
+    uint8_t SearchFolderNames;
+    uint8_t MinimizeToTray;
+    uint8_t MultiThreaded;
+    uint8_t ShowDupNote;
+    uint8_t Reserved30;
+    uint8_t Reserved31[4];
+    char ExclFolders[kSlots][kFolderSlot];
+    uint8_t ExclActive[kSlots];
+    uint8_t ExclSubdir[kSlots];
+    char TextExclMasks[kSlots][kMaskSlot];
+    uint8_t ShowFoundInProgress;
+    uint8_t Reserved46395[1021];
+    uint16_t Reserved47416;
+};
+
+// "EasyPar" + kind name: the "Search Parameters" page.
+struct TEasyPar {
+    char Mask[kMaskSlot];
+    char History[kSlots][kMaskSlot];
+    uint16_t HistoryIndex;
+    char Folders[kSlots][kFolderSlot];
+    uint8_t FolderSearch[kSlots];
+    uint8_t FolderSubdir[kSlots];
+    uint8_t SameContent;
+    uint8_t SameFilename;
+    uint8_t IgnoreExtension;
+    TTextSearchParams Text;
+};
+
+struct TSizeCriterion {
+    uint8_t Type;       // 0 none, 1 single value, 2 range
+    int64_t Value;
+    uint8_t Comparison; // 0 equals, 1 larger than, 2 smaller than
+    uint8_t Unit;       // 0 bytes, 1 KB, 2 MB, 3 GB
+    int64_t Lower;
+    int64_t Upper;
+    uint8_t LowerUnit;
+    uint8_t UpperUnit;
+};
+
+struct TDateCriterion {
+    uint8_t Type;       // 0 none, 1 single date, 2 range
+    uint8_t Comparison; // 0 equals, 1 after, 2 before
+    double Date;        // days since 1899-12-30
+    double Time;        // fraction of a day
+    double FirstDate;
+    double LastDate;
+    double FirstTime;
+    double LastTime;
+};
+
+// "ExtPar" + kind name: the "Ext.Parameters" page.
+struct TExtPar {
+    char Masks[kSlots][kMaskSlot];
+    char ExclMasks[kSlots][kMaskSlot];
+    char Folders[kSlots][kFolderSlot];
+    uint8_t FolderSearch[kSlots];
+    uint8_t FolderSubdir[kSlots];
+    char ExclFolders[kSlots][kFolderSlot];
+    uint8_t ExclSearch[kSlots];
+    uint8_t ExclSubdir[kSlots];
+    uint8_t AttrReadOnly;
+    uint8_t AttrSystem;
+    uint8_t AttrHidden;
+    uint8_t AttrArchive;
+    uint8_t SameContent;
+    uint8_t SameFilename;
+    uint8_t IgnoreExtension;
+    TSizeCriterion Size;
+    TDateCriterion Date;
+    TTextSearchParams Text;
+};
+
+// "DupSet": the "Dup.Files by Set" page.
+struct TDupSetRec {
+    char SourceMasks[kSlots][kMaskSlot];
+    char ExclMasks[kSlots][kMaskSlot];
+    char SourceFolders[kSlots][kFolderSlot];
+    char SearchFolders[kSlots][kFolderSlot];
+    uint8_t SourceSearch[kSlots];
+    uint8_t SourceSubdir[kSlots];
+    uint8_t SearchSearch[kSlots];
+    uint8_t SearchSubdir[kSlots];
+    uint8_t SameContent;
+    uint8_t SameFilename;
+    uint8_t IgnoreExtension;
+};
+
+// Archive entry as stored in a found-file record.
+struct TArchiveEntryRec {
+    uint8_t Name[256]; // short string, up to 255 bytes
+    int64_t Size;
+    double Modified;
+    uint16_t Attributes;
+};
+
+// Found-file record of every result list, spill file and sorter file.
+struct TFoundRec {
+    double Modified;
+    int64_t Size;
+    uint32_t Attributes;
+    uint8_t Name[201];   // short string, up to 200 bytes; empty for a folder record
+    uint8_t Folder[256]; // short string, up to 255 bytes, with trailing "/"
+    int32_t Reserved477;
+    int32_t LineColour;
+    uint8_t Kind; // 1 file, 3 text line, 4 deleted, 5 folder, 6 file inside an archive
+    uint8_t Reserved486;
+    int32_t Group;
+    uint8_t InArchive;
+    TArchiveEntryRec Entry;
+    uint8_t SignatureFlag;
+    uint8_t Truncated;
+    uint8_t Signature[20];
+    int64_t ArchiveSlot;
+    int64_t EntrySlot;
+};
+
+// Found-file record of text-search lists: the found line appended.
+struct TTextFoundRec {
+    TFoundRec File;
+    uint8_t Line[151]; // short string, up to 150 bytes
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(TTextSearchParams) == 134);
+static_assert(sizeof(TOptionsRec) == 47418);
+static_assert(sizeof(TEasyPar) == 46699);
+static_assert(sizeof(TExtPar) == 92938);
+static_assert(sizeof(TDupSetRec) == 92721);
+static_assert(sizeof(TSizeCriterion) == 29);
+static_assert(sizeof(TDateCriterion) == 50);
+static_assert(sizeof(TArchiveEntryRec) == 274);
+static_assert(sizeof(TFoundRec) == 804);
+static_assert(sizeof(TTextFoundRec) == 955);
+
+constexpr uint16_t kFoundRecSize = sizeof(TFoundRec);
+constexpr uint16_t kTextFoundRecSize = sizeof(TTextFoundRec);
+
+// Record kinds of the found-file record.
+enum : uint8_t { kRecFile = 1, kRecTextLine = 3, kRecDeleted = 4, kRecFolder = 5, kRecArchived = 6 };
+
+// Attribute bits.
+enum : uint32_t {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrVolume = 0x08,
+    kAttrFolder = 0x10,
+    kAttrArchive = 0x20
+};
+
+template <class T>
+concept StoredRecord = std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>;
+
+// The one reader and writer of every fixed layout: the host is little-endian (checked below),
+// so a record's bytes are its stored form.
+template <StoredRecord T> bool ReadRecord(const void* bytes, size_t size, T& out) {
+    if (size < sizeof(T)) return false;
+    std::memcpy(&out, bytes, sizeof(T));
+    return true;
+}
+template <StoredRecord T> void WriteRecord(const T& rec, void* bytes) {
+    std::memcpy(bytes, &rec, sizeof(T));
+}
+template <StoredRecord T> std::vector<uint8_t> RecordBytes(const T& rec) {
+    std::vector<uint8_t> b(sizeof(T));
+    WriteRecord(rec, b.data());
+    return b;
+}
+static_assert(std::endian::native == std::endian::little, "stored records are little-endian");
+
+// Defaults.
+TOptionsRec DefaultOptions(const std::string& programFolder);
+TEasyPar EmptyEasyPar();
+TExtPar EmptyExtPar();
+TDupSetRec EmptyDupSet();
+template <StoredRecord T> T ZeroRecord() {
+    T r;
+    std::memset(&r, 0, sizeof(T));
+    return r;
+}
+
+// Whether function f (1 file search, 2 duplicates, 3 text) looks inside archive type t (1..7).
+bool ArchiveMatrixOn(const TOptionsRec& o, int function, int type);
+
+// Size and date criteria.
+int64_t SizeInBytes(int unit, int64_t value);
+bool SizeTest(const TSizeCriterion& c, int64_t size);
+bool DateTest(const TDateCriterion& c, double modified);
+// Whether the extended criteria ask for empty files (so zero-length files are not passed over).
+bool AsksForEmptyFiles(const TSizeCriterion& c);
+
+// Whether `path` lies below `outer` (exact comparison: Linux paths are case-sensitive).
+bool IsInsideFolder(std::string_view outer, std::string_view path);
+
+// Walk lists of folders to search and folders to exclude, compacted.
+struct TWalkFolders {
+    std::string Folders[kSlots];
+    uint8_t Subdir[kSlots] = {};
+    int Count() const;
+};
+struct TWalkLists {
+    TWalkFolders Search;
+    TWalkFolders Excluded;
+};
+
+// Builds both walk lists from a page record; `optimize` is the "optimizeSearchList" setting.
+void MakeWalkLists(bool easyPage, const TEasyPar& easy, const TExtPar& ext, bool optimize,
+                   TWalkLists& out);
+
+// Lists of strings in records end at their first empty slot.
+std::vector<std::string> SlotList(const char (*slots)[kMaskSlot], int count = kSlots);
+std::vector<std::string> FolderSlotList(const char (*slots)[kFolderSlot], int count = kSlots);
+
+} // namespace skr

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need; does nothing when all
+# are present. Run as root or with sudo.
+set -euo pipefail
+build_pkgs=(cmake ninja-build g++ clang libgtest-dev libgmock-dev qt6-base-dev libgl-dev
+            libarchive-dev libpoppler-cpp-dev pkg-config)
+test_pkgs=(zip unzip p7zip-full arj gcab tar xvfb xauth)
+want=("${build_pkgs[@]}")
+[ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
+missing=()
+for p in "${want[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}" >&2
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

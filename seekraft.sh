@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Starts Seekraft: installs missing packages and builds on first use, then runs the program.
+# Until the window program exists, this runs the command-line program with the given arguments.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/scripts/deps.sh"
+if [ ! -x "$here/build/seekraft-cli" ] || [ -n "$(find "$here" -newer "$here/build/seekraft-cli" \
+        \( -name '*.cpp' -o -name '*.h' -o -name CMakeLists.txt \) -not -path '*/build*' -print -quit)" ]; then
+    cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$here/build" -j "$(nproc)" >&2
+fi
+if [ -x "$here/build/ui/seekraft" ]; then
+    exec "$here/build/ui/seekraft" "$@"
+fi
+exec "$here/build/seekraft-cli" "$@"
