@@ -17,7 +17,7 @@ namespace {
 // Open-file-description locks: they belong to this store's descriptor, so two stores of one
 // process exclude each other like two processes do. The instance lock is one byte far behind
 // any data; the data lock covers everything before it.
-constexpr off_t kInstanceLockByte = off_t(1) << 40;
+constexpr off_t kInstanceLockByte = TIni::kInstanceLockByte;
 
 bool Lock(int fd, short type, off_t start, off_t len, bool wait) {
     struct flock fl;

@@ -31,6 +31,10 @@ public:
         InUseByOther // Mode::Writer, but another running instance writes the store
     };
 
+    // The locks: the writing instance holds a write lock on the byte at kInstanceLockByte for
+    // its whole run; the bytes before it are the data lock (open-file-description locks).
+    static constexpr int64_t kInstanceLockByte = int64_t(1) << 40;
+
     // Opens or creates the store; never throws. A writer that cannot create the file shows
     // "Cannot open: " with the file name.
     explicit TIni(const std::string& fileName, Mode mode = Mode::Writer);

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -37,7 +38,11 @@ Rec Filled(uint8_t v) {
 TEST(TIni, NewStoreHoldsOnlyVersion) {
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
-    { TIni store(path); ASSERT_TRUE(store.Valid()); EXPECT_TRUE(store.Writable()); }
+    {
+        TIni store(path);
+        ASSERT_TRUE(store.Valid());
+        EXPECT_TRUE(store.Writable());
+    }
     std::string bytes = FileBytes(path);
     ASSERT_EQ(bytes.size(), 7226u);
     TIniHeader h = HeaderOf(path);
@@ -46,7 +51,10 @@ TEST(TIni, NewStoreHoldsOnlyVersion) {
     EXPECT_EQ(std::string(h.Names[0].Text, h.Names[0].Length), "Version");
     EXPECT_EQ(h.Offsets[0], 7204);
     EXPECT_EQ(h.NextFree, 7226);
-    EXPECT_EQ(bytes.substr(7204, 22), std::string("5\0.\0" "0\0\0\0", 8) + std::string(14, '\0'));
+    EXPECT_EQ(bytes.substr(7204, 22), std::string("5\0.\0"
+                                                  "0\0\0\0",
+                                                  8) +
+                                          std::string(14, '\0'));
 }
 
 TEST(TIni, RecordsKeepSlotsAndPositionsAcrossRuns) {
@@ -209,38 +217,97 @@ TEST(TIni, TheInstanceLockHoldsAcrossProcesses) {
     EXPECT_EQ(childAccess(), static_cast<int>(TIni::Access::ReadWrite));
 }
 
-TEST(TIni, AReaderNeverSeesAHalfWrittenRecord) {
+// Holds the data lock of a store the way a writer (or reader) in the middle of its work does.
+class HeldDataLock {
+public:
+    HeldDataLock(const std::string& path, short type) {
+        fd_ = open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_len = TIni::kInstanceLockByte;
+        ok_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+    }
+    ~HeldDataLock() { close(fd_); }
+    bool Ok() const { return ok_; }
+    int Fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+TEST(TIni, AReadWaitsForAWriteInProgress) {
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
-    std::vector<uint8_t> rec(200000, 'a');
     TIni writer(path);
-    ASSERT_TRUE(writer.WriteRec("big", rec.data(), rec.size()));
-    pid_t pid = fork();
-    if (pid == 0) {
-        TIni reader(path, TIni::Mode::Reader);
-        std::vector<uint8_t> got(rec.size());
-        for (int i = 0; i < 300; ++i) {
-            if (!reader.ReadRec("big", got.data(), got.size())) _exit(2);
-            for (uint8_t b : got)
-                if (b != got[0]) _exit(1);
+    ASSERT_TRUE(writer.Write("r", Filled('a')));
+    int offset = writer.Header().Offsets[1];
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid;
+    {
+        HeldDataLock lock(path, F_WRLCK);
+        ASSERT_TRUE(lock.Ok());
+        pid = fork();
+        if (pid == 0) {
+            close(lock.Fd()); // the lock belongs to the parent's open file only
+            TIni reader(path, TIni::Mode::Reader);
+            Rec r{};
+            bool ok = reader.Read("r", r);
+            char c = ok ? static_cast<char>(r.Bytes[0]) : '!';
+            _exit(write(out[1], &c, 1) == 1 ? 0 : 1);
         }
-        _exit(0);
+        // The write "in progress" finishes only after the reader has had time to read.
+        usleep(200000);
+        Rec b = Filled('b');
+        ASSERT_EQ(pwrite(lock.Fd(), &b, sizeof b, offset), static_cast<ssize_t>(sizeof b));
     }
-    for (int i = 0; i < 300; ++i) {
-        std::fill(rec.begin(), rec.end(), static_cast<uint8_t>('a' + i % 2));
-        ASSERT_TRUE(writer.WriteRec("big", rec.data(), rec.size()));
+    char c = 0;
+    ASSERT_EQ(read(out[0], &c, 1), 1);
+    EXPECT_EQ(c, 'b');
+    waitpid(pid, nullptr, 0);
+    close(out[0]);
+    close(out[1]);
+}
+
+TEST(TIni, AWriteWaitsForAReadInProgress) {
+    test::TempDir dir;
+    std::string path = dir.Path() + "SKR_V500.CFG";
+    TIni writer(path);
+    ASSERT_TRUE(writer.Write("r", Filled('a')));
+    int offset = writer.Header().Offsets[1];
+    pid_t pid;
+    {
+        HeldDataLock lock(path, F_RDLCK);
+        ASSERT_TRUE(lock.Ok());
+        pid = fork();
+        if (pid == 0) {
+            close(lock.Fd()); // the lock belongs to the parent's open file only
+            // The child is the writing instance now (the same open store).
+            _exit(writer.Write("r", Filled('b')) ? 0 : 1);
+        }
+        usleep(200000);
+        Rec seen{};
+        ASSERT_EQ(pread(lock.Fd(), &seen, sizeof seen, offset), static_cast<ssize_t>(sizeof seen));
+        EXPECT_EQ(seen.Bytes[0], 'a'); // not while the read is in progress
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Rec r{};
+    ASSERT_TRUE(writer.Read("r", r));
+    EXPECT_EQ(r.Bytes[0], 'b');
 }
 
 TEST(TIni, AStoreThatCannotBeWrittenIsReadOnly) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
-    { TIni s(path); ASSERT_TRUE(s.Write("x", Filled(3))); }
+    {
+        TIni s(path);
+        ASSERT_TRUE(s.Write("x", Filled(3)));
+    }
     chmod(path.c_str(), 0400);
     TIni s(path);
     EXPECT_EQ(s.GetAccess(), TIni::Access::ReadOnly);
