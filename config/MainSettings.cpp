@@ -2,6 +2,7 @@
 
 #include "config/IniFile.h"
 #include "disks/FileSystem.h"
+#include "engine/SearchContext.h"
 
 #include <cerrno>
 #include <charconv>
@@ -106,25 +107,26 @@ MainSettings ParseMainSettings(const IniFile& ini) {
     return s;
 }
 
-std::string ResolveDataFolder(const std::string& dataPath, const std::string& programFolder) {
+std::string ResolveDataFolder(const std::string& dataPath, const std::string& programFolder,
+                              bool make) {
     if (IsFolder(dataPath)) return WithTrailingSlash(dataPath);
     std::string config = ConfigFolder();
     if (!config.empty()) {
         std::string folder = WithTrailingSlash(config) + "skr_data/";
-        if (MakeFolders(folder)) return folder;
+        if (!make || MakeFolders(folder)) return folder;
         return WithTrailingSlash(config);
     }
     return WithTrailingSlash(programFolder);
 }
 
-MainSettings ReadMainSettings(const std::string& programFolder) {
+MainSettings ReadMainSettings(const std::string& programFolder, bool makeDataFolder) {
     auto ini = IniFile::Load(WithTrailingSlash(programFolder) + "skr.ini");
     MainSettings s = ParseMainSettings(ini ? *ini : IniFile());
     s.dataPath = Absolute(s.dataPath, programFolder);
     if (!IsFolder(s.dataPath)) s.dataPath.clear();
     s.tempPath = Absolute(s.tempPath, programFolder);
     if (!s.tempPath.empty() && !IsFolderWritable(s.tempPath)) s.tempPath.clear();
-    s.DataFolder = ResolveDataFolder(s.dataPath, programFolder);
+    s.DataFolder = ResolveDataFolder(s.dataPath, programFolder, makeDataFolder);
     s.WorkFolder = ChooseWorkFolder(s.tempPath);
     SetSettings(s);
     return s;
@@ -140,6 +142,13 @@ const MainSettings& Settings() {
 
 void SetSettings(const MainSettings& s) {
     Current() = s;
+    EngineTuning& t = Tuning();
+    t.ItemsInMem = s.ItemsInMem;
+    t.MaxThreads = s.maxThreads;
+    t.MaxFolderThreads = s.maxFolderThreads;
+    t.MTByPhysical = s.MTByPhysical;
+    t.SortWarningSize = s.sortWarningSize;
+    t.OptimizeSearchList = s.optimizeSearchList;
 }
 
 } // namespace skr

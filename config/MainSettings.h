@@ -40,17 +40,21 @@ MainSettings ParseMainSettings(const IniFile& ini);
 // Reads "skr.ini" from the program folder (every default when it is missing), checks
 // "dataPath" and "tempPath", resolves the data and work folders (the work folder becomes the
 // process-wide one of disks/FileSystem.h), publishes the result through Settings() and
-// returns it. Relative paths in "skr.ini" are taken below the program folder.
-MainSettings ReadMainSettings(const std::string& programFolder);
+// returns it. Relative paths in "skr.ini" are taken below the program folder. Without
+// `makeDataFolder` (the command line, which only reads) no folder is made.
+MainSettings ReadMainSettings(const std::string& programFolder, bool makeDataFolder = true);
 MainSettings ReadMainSettings();
 
 // The data folder for a "dataPath" setting: the setting when it is an existing folder, else
 // "skr_data/" below the configuration folder (made with its parents), else the configuration
-// folder itself, else the program folder. Always with a trailing "/".
-std::string ResolveDataFolder(const std::string& dataPath, const std::string& programFolder);
+// folder itself, else the program folder. Always with a trailing "/". Without `make`, the
+// default is named but not made.
+std::string ResolveDataFolder(const std::string& dataPath, const std::string& programFolder,
+                              bool make = true);
 
 // The process-wide settings; the defaults until ReadMainSettings or SetSettings runs. They are
-// set at start-up, before any search thread runs, and only read afterwards.
+// set at start-up, before any search thread runs, and only read afterwards. SetSettings also
+// hands the engine's share to Tuning() of engine/SearchContext.h.
 const MainSettings& Settings();
 void SetSettings(const MainSettings& s);
 

@@ -33,11 +33,6 @@ TIni& OpenSettingsStore(const std::string& dataFolder, TIni::Mode mode) {
     return s;
 }
 
-TOptionsRec& Options() {
-    static TOptionsRec options = DefaultOptions(ProgramFolder());
-    return options;
-}
-
 TListOptionsRec& ListOptions() {
     static TListOptionsRec list = [] {
         TListOptionsRec r = ZeroRecord<TListOptionsRec>();

@@ -5,6 +5,7 @@
 
 #include "config/ConfigRecords.h"
 #include "config/TIni.h"
+#include "engine/SearchContext.h"
 
 #include <memory>
 #include <string>
@@ -26,8 +27,7 @@ constexpr const char* kReadOnlyStoreNotice =
     "The settings are in use by another running Seekraft. This window works on read-only "
     "settings: changes made now are not saved.";
 
-// The process-wide options record (the defaults of DefaultOptions until LoadOptions runs).
-TOptionsRec& Options();
+// The process-wide options record is Options() of engine/SearchContext.h.
 // The process-wide list display options.
 TListOptionsRec& ListOptions();
 
