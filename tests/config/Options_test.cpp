@@ -41,12 +41,12 @@ TEST(Options, SavedOptionsAndListOptionsComeBack) {
         l.FontSize = 0; // stored as 8
         l.ShortSizes = 0;
         EXPECT_TRUE(SaveOptions(store, *o, l));
-        EXPECT_EQ(l.FontSize, 8);
+        EXPECT_EQ(+l.FontSize, 8);
     }
     TIni store(path);
     EXPECT_EQ(LoadOptions(store, "/x/").ExcludeHidden, 1);
     TListOptionsRec l = LoadListOptions(store);
-    EXPECT_EQ(l.FontSize, 8);
+    EXPECT_EQ(+l.FontSize, 8);
     EXPECT_EQ(l.ShortSizes, 0);
 }
 
@@ -59,12 +59,12 @@ TEST(Options, ListOptionsFontRules) {
     design.FontStyle = 2;
     TListOptionsRec missing = LoadListOptions(store, design);
     EXPECT_EQ(GetZ(missing.FontName), "DejaVu Sans");
-    EXPECT_EQ(missing.FontSize, 8);
+    EXPECT_EQ(+missing.FontSize, 8);
     EXPECT_EQ(missing.FontStyle, 2);
     EXPECT_EQ(missing.ShortSizes, 1);
-    EXPECT_EQ(missing.GroupColour1, 0x00C0DCC0u);
-    EXPECT_EQ(missing.GroupColour2, 0x00F0FBFFu);
-    EXPECT_EQ(missing.SelectionColour, design.SelectionColour);
+    EXPECT_EQ(+missing.GroupColour1, 0x00C0DCC0u);
+    EXPECT_EQ(+missing.GroupColour2, 0x00F0FBFFu);
+    EXPECT_EQ(+missing.SelectionColour, design.SelectionColour);
 
     for (auto [stored, shown] : {std::pair{5, 8}, {6, 6}, {16, 16}, {17, 10}, {-4, 8}}) {
         TListOptionsRec r = missing;
@@ -72,7 +72,7 @@ TEST(Options, ListOptionsFontRules) {
         SetZ(r.FontName, "");
         ASSERT_TRUE(store.Write(kListOptionsRecord, r));
         TListOptionsRec back = LoadListOptions(store, design);
-        EXPECT_EQ(back.FontSize, shown) << stored;
+        EXPECT_EQ(+back.FontSize, shown) << stored;
         EXPECT_EQ(GetZ(back.FontName), "Arial");
     }
 }
@@ -82,16 +82,16 @@ TEST(Options, CopyFilesRecordKeepsItsSlotInRange) {
     TIni store(dir.Path() + "s.cfg");
     TCopyFilesRec empty = LoadCopyFiles(store);
     EXPECT_EQ(GetZ(empty.LastTarget), "");
-    EXPECT_EQ(empty.NextSlot, 0);
+    EXPECT_EQ(+empty.NextSlot, 0);
     TCopyFilesRec r = ZeroRecord<TCopyFilesRec>();
     SetZ(r.LastTarget, "/home/u/target/");
     r.NextSlot = 100;
     ASSERT_TRUE(SaveCopyFiles(store, r));
-    EXPECT_EQ(LoadCopyFiles(store).NextSlot, 100);
+    EXPECT_EQ(+LoadCopyFiles(store).NextSlot, 100);
     EXPECT_EQ(GetZ(LoadCopyFiles(store).LastTarget), "/home/u/target/");
     r.NextSlot = 5000; // damaged
     ASSERT_TRUE(SaveCopyFiles(store, r));
-    EXPECT_EQ(LoadCopyFiles(store).NextSlot, 0);
+    EXPECT_EQ(+LoadCopyFiles(store).NextSlot, 0);
 }
 
 TEST(Options, OpeningTheStoreAtStartUp) {
