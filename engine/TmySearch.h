@@ -54,6 +54,12 @@ public:
     void Stop() { stopped_.store(true, std::memory_order_relaxed); }
     bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
+    // With the page's own filter installed, an entry whose name the page's masks reject cannot
+    // be found, so it is left before its status is read (saving a stat per entry). A search
+    // that installs a filter of its own turns this off unless that filter tests the masks first.
+    void SetNamePrefilter(bool on) { namePrefilter_ = on; }
+    bool NameMayMatch(const std::string& name) const;
+
     bool EasyFilter(const TWalkRec& rec) const;
     bool ExtFilter(const TWalkRec& rec) const;
     bool IsFolderExcluded(const std::string& folder) const;
@@ -71,6 +77,7 @@ private:
     struct Entry {
         size_t nameOff;
         uint16_t nameLen;
+        uint8_t type; // d_type of the listing; DT_UNKNOWN until known
         bool folder;
     };
 
@@ -85,6 +92,7 @@ private:
     const TEasyPar* easy_;
     bool easyPage_;
     bool singleMode_;
+    bool namePrefilter_ = false;
     std::atomic<bool> stopped_{false};
 
     FolderFn onFolder_;
