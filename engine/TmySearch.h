@@ -29,6 +29,28 @@ struct TWalkRec {
     TArchiveEntryRec Entry{}; // the archive entry, when InArchive
 };
 
+// A counter written by one thread and read by others: relaxed loads and stores, so that the
+// writer pays no locked instruction and readers see a recent value.
+class RelaxedCounter {
+public:
+    RelaxedCounter& operator++() {
+        v_.store(v_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return *this;
+    }
+    RelaxedCounter& operator+=(uint64_t n) {
+        v_.store(v_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+        return *this;
+    }
+    RelaxedCounter& operator=(uint64_t n) {
+        v_.store(n, std::memory_order_relaxed);
+        return *this;
+    }
+    operator uint64_t() const { return v_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint64_t> v_{0};
+};
+
 enum WalkCounter { kCntFound = 0, kCntBytes = 1, kCntExamined = 2, kCntFolders = 3, kCntFifth = 4 };
 
 class TmySearch {
@@ -67,7 +89,7 @@ public:
     uint32_t Kind() const { return kind_; }
     const TOptionsRec& Options() const { return options_; }
 
-    uint64_t Counters[5] = {};
+    RelaxedCounter Counters[5];
 
 private:
     struct Excl {
