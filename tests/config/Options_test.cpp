@@ -1,5 +1,6 @@
 #include "config/ConfigFixture.h"
 #include "config/Options.h"
+#include "config/OptionsPage.h"
 #include "engine/TextSlots.h"
 #include "support/TestSupport.h"
 
@@ -113,6 +114,41 @@ TEST(Options, OpeningTheStoreAtStartUp) {
     ASSERT_EQ(msgs.Errors.size(), 1u);
     EXPECT_EQ(msgs.Errors[0], "Cannot open: " + damaged);
     SetStore(nullptr);
+}
+
+TEST(OptionsPage, ExcludedFoldersGrid) {
+    test::RecordingMessages msgs;
+    auto o = std::make_unique<TOptionsRec>(DefaultOptions("/p/"));
+    std::vector<FolderRow> rows = {
+        {"/a/", true, true}, {"/b/", false, false}, {"/c/", true, false}};
+    PutExcludedFolderRows(*o, rows);
+    EXPECT_EQ(GetZ(o->ExclFolders[0]), "/a/");
+    EXPECT_EQ(GetZ(o->ExclFolders[2]), "/c/");
+    EXPECT_EQ(o->ExclActive[1], 0);
+    EXPECT_EQ(o->ExclSubdir[2], 0);
+    EXPECT_EQ(GetZ(o->ExclFolders[3]), ""); // the old fourth entry is gone
+    EXPECT_EQ(ExcludedFolderRows(*o), rows);
+
+    EXPECT_TRUE(AddExcludedFolder(rows, "/b"));  // listed already
+    EXPECT_TRUE(AddExcludedFolder(rows, "/B/")); // another folder on Linux
+    EXPECT_TRUE(AddExcludedFolder(rows, "/aa"));
+    EXPECT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].Folder, "/B/"); // sorted by folder
+    EXPECT_EQ(rows[2].Folder, "/aa/");
+    while (rows.size() < 100)
+        rows.push_back({"/x" + std::to_string(rows.size()) + "/", true, true});
+    EXPECT_FALSE(AddExcludedFolder(rows, "/one-more/"));
+    EXPECT_EQ(msgs.Errors, std::vector<std::string>{"Max. number of Drives/folders reached (100)"});
+}
+
+TEST(OptionsPage, TextExclusionMasks) {
+    for (const char* refused : {"*", "*.*", "*.?", " *.* ", "**", "*?*"})
+        EXPECT_TRUE(ExclusionMaskRefused(refused)) << refused;
+    for (const char* accepted : {"*.DLL", "*.txt", "?", "?.?", "a*", "*.??x"})
+        EXPECT_FALSE(ExclusionMaskRefused(accepted)) << accepted;
+    auto o = std::make_unique<TOptionsRec>(DefaultOptions("/p/"));
+    PutTextExclusionMasks(*o, {" *.bak ", "", "*.o"});
+    EXPECT_EQ(TextExclusionMasks(*o), (std::vector<std::string>{"*.bak", "*.o"}));
 }
 
 } // namespace
