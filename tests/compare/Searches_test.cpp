@@ -181,8 +181,9 @@ TEST(PatternMatcher, AgreesWithModelOnRandomTexts) {
         return r;
     };
     for (int round = 0; round < 3000; ++round) {
-        Model m{pick(rng() % 40, true), pick(1 + rng() % 3, false), bool(rng() % 2),
-                bool(rng() % 2)};
+        // Some texts long enough for the vector scan and its tail.
+        size_t textLen = round % 4 == 0 ? rng() % 300 : rng() % 40;
+        Model m{pick(textLen, true), pick(1 + rng() % 3, false), bool(rng() % 2), bool(rng() % 2)};
         Offsets want = m.All();
         TBaseSearch s;
         s.SetBuffer(m.text.data(), static_cast<int64_t>(m.text.size()));
@@ -259,7 +260,9 @@ TEST(FileSearch, OpensOnlyWhatItShould) {
     EXPECT_FALSE(s.OpenFile(fifo)); // and does not block
     std::string unreadable = dir.File("unreadable", "text");
     chmod(unreadable.c_str(), 0);
-    if (geteuid() != 0) EXPECT_FALSE(s.OpenFile(unreadable));
+    if (geteuid() != 0) {
+        EXPECT_FALSE(s.OpenFile(unreadable));
+    }
 
     ASSERT_TRUE(s.OpenFile(target));
     EXPECT_EQ(s.FileName(), target);
