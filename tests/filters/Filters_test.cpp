@@ -100,6 +100,42 @@ TEST_F(Filters, SomethingThatIsNotADocumentIsReportedAsFailed) {
     EXPECT_EQ(FilesIn(out_.Path()), std::vector<std::string>{"in"});
 }
 
+TEST_F(Filters, WordPiecesOfEightBitCharactersAreWindows1252) {
+    // LibreOffice stores text as 16-bit characters; Word often stores 8-bit pieces. Turn the
+    // one piece of plain.doc into such a piece: mark it compressed and put the bytes in place.
+    std::string doc = ReadFile(test::TestDocuments().plainDoc);
+    const std::string plain = test::kPlainText;
+    std::string wide;
+    for (char c : plain) wide += std::string{c, '\0'};
+    size_t text = doc.find(wide);
+    ASSERT_NE(text, std::string::npos);
+    // The piece table: character positions 0 and n, then the piece at stream offset 0x800.
+    size_t piece = std::string::npos;
+    uint32_t count = 0;
+    for (uint32_t n = uint32_t(plain.size()); n <= plain.size() + 2 && piece == std::string::npos;
+         ++n) {
+        std::string cps = std::string(4, '\0') + std::string{char(n), 0, 0, 0};
+        for (size_t at = doc.find(cps); at != std::string::npos; at = doc.find(cps, at + 1))
+            if (doc.compare(at + 10, 4, std::string{0, 0x08, 0, 0}) == 0) {
+                piece = at;
+                count = n;
+                break;
+            }
+    }
+    ASSERT_NE(piece, std::string::npos) << "no piece table of one piece at 0x800";
+    std::string bytes = "Caf\xE9 \x80 \x96 na\xEFve";
+    const size_t pad = count - 1 - bytes.size();
+    bytes.append(pad, ' ');
+    bytes += '\r';
+    doc.replace(text, bytes.size(), bytes);
+    const char fc[4] = {0x00, 0x10, 0x00, 0x40}; // 0x800 * 2, compressed
+    doc.replace(piece + 10, 4, fc, 4);
+    std::string path = out_.File("in/eight.doc", doc);
+    std::string want = "Café € – naïve";
+    want.append(pad, ' ');
+    EXPECT_EQ(Text(path), want + "\n");
+}
+
 // Damaged copies of every document: cut off at many lengths, bytes and whole sectors
 // overwritten. A filter runs inside the program, so none of this may crash it or read outside
 // the document; a failed conversion leaves nothing behind.
