@@ -136,6 +136,35 @@ TEST_F(Filters, WordPiecesOfEightBitCharactersAreWindows1252) {
     EXPECT_EQ(Text(path), want + "\n");
 }
 
+// Hand-written RTF for what LibreOffice does not write: code-page bytes, font charsets,
+// surrogate pairs, binary data, unknown destinations and unbalanced groups.
+TEST(RtfFilter, ReadsTheSyntaxItMeets) {
+    ASSERT_EQ(LoadFilters(), kFilterKinds);
+    const struct {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1\\ansi caf\\'e9 \\'80 5\\par next}", "café € 5\nnext"},
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}", "Привет"},
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Greek;}}\\f1 \\'e1\\'e2 \\f0 \\'e1}",
+         "αβ á"},
+        {"{\\rtf1\\uc1 \\u-10179?\\u-8704? \\u8364\\'80 x}", "😀 € x"},
+        {"{\\rtf1 a{\\*\\unknowndest hidden {nested}}b{\\pict\\bin4 }}}}}c}", "abc"},
+        {"{\\rtf1 x}}}} y{{{ z", "x y z"},
+        {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt shown}}\\tab\\~\\emdash}",
+         "shown\t\u00a0\u2014"},
+        {"{\\rtf1{\\upr{ansi}{\\*\\ud{unicode}}}}", "unicode"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        std::string path = dir.File("in/t.rtf", c.rtf);
+        std::string txt = ConvertToText(kFilterRtf, path, dir.Path());
+        ASSERT_FALSE(txt.empty()) << c.rtf;
+        EXPECT_EQ(ReadFile(txt), c.text) << c.rtf;
+        ForceDeleteFile(txt);
+    }
+}
+
 // Damaged copies of every document: cut off at many lengths, bytes and whole sectors
 // overwritten. A filter runs inside the program, so none of this may crash it or read outside
 // the document; a failed conversion leaves nothing behind.
