@@ -1,8 +1,10 @@
 #include "disks/FileSystem.h"
 #include "engine/TVLM.h"
 
+#include "support/TestSupport.h"
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +32,7 @@ TEST(TVLM, SpillsPastItsCapacity) {
     TVLM l(20, 804);
     for (uint32_t i = 0; i < 25; ++i) ASSERT_TRUE(l.Add(Rec(804, i).data()));
     EXPECT_EQ(l.Count(), 25);
+    ASSERT_TRUE(l.Flush());
     EXPECT_EQ(FileLength(l.FileName()), 5 * 804);
     for (uint32_t i = 0; i < 25; ++i) EXPECT_EQ(IdOf(l.Get(i)), i);
     EXPECT_EQ(l.Get(25), nullptr);
@@ -93,6 +96,7 @@ TEST(TVLM, AddressesRecordsBeyondTwoGigabytes) {
         std::memcpy(r.data() + size - 4, &i, 4);
         ASSERT_TRUE(l.Add(r.data())) << i;
     }
+    ASSERT_TRUE(l.Flush());
     ASSERT_GT(FileLength(l.FileName()), int64_t{1} << 31);
     for (uint32_t i : {0u, 32767u, 32768u, n - 1}) {
         const uint8_t* p = l.Get(i);
@@ -102,4 +106,40 @@ TEST(TVLM, AddressesRecordsBeyondTwoGigabytes) {
         EXPECT_EQ(IdOf(p), i);
         EXPECT_EQ(tail, i);
     }
+}
+
+// A full disk: the Add that meets it fails, the record is not counted, the file keeps its
+// length, and later records (after space is freed) stay aligned.
+TEST(TVLM, FullDiskLeavesTheListAligned) {
+    skr::test::TempDir t;
+    std::string mnt = t.Folder("small");
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "needs the right to mount a small tmpfs";
+    std::string old = WorkFolder();
+    SetWorkFolder(mnt);
+    {
+        std::string filler = mnt + "filler";
+        TVLM l(0, 1000);
+        int64_t ok = 0;
+        std::vector<uint8_t> r(1000, 7);
+        for (uint32_t i = 0; i < 1000; ++i) {
+            std::memcpy(r.data(), &i, 4);
+            if (!l.Add(r.data())) break;
+            ++ok;
+        }
+        ASSERT_LT(ok, 1000);
+        EXPECT_EQ(l.Count(), ok);
+        ASSERT_TRUE(l.Flush());
+        EXPECT_EQ(FileLength(l.FileName()), ok * 1000);
+        for (int64_t i = 0; i < ok; ++i) ASSERT_EQ(IdOf(l.Get(i)), static_cast<uint32_t>(i));
+        // Free space and go on: the next record lands at its own place.
+        l.Clear();
+        for (uint32_t i = 0; i < 3; ++i) {
+            std::memcpy(r.data(), &i, 4);
+            ASSERT_TRUE(l.Add(r.data()));
+        }
+        EXPECT_EQ(IdOf(l.Get(2)), 2u);
+    }
+    SetWorkFolder(old);
+    umount(mnt.c_str());
 }
