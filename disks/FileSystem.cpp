@@ -46,11 +46,21 @@ std::string WithTrailingSlash(std::string path) {
     return path;
 }
 
-std::string SystemTempFolder() { return EnvFolder("TMPDIR", "/tmp/"); }
-std::string CacheFolder() { return EnvFolder("XDG_CACHE_HOME", HomeFolder() + ".cache/"); }
-std::string ConfigFolder() { return EnvFolder("XDG_CONFIG_HOME", HomeFolder() + ".config/"); }
-std::string WindowsFolder() { return "/proc/"; }
-std::string SystemFolder() { return "/sys/"; }
+std::string SystemTempFolder() {
+    return EnvFolder("TMPDIR", "/tmp/");
+}
+std::string CacheFolder() {
+    return EnvFolder("XDG_CACHE_HOME", HomeFolder() + ".cache/");
+}
+std::string ConfigFolder() {
+    return EnvFolder("XDG_CONFIG_HOME", HomeFolder() + ".config/");
+}
+std::string WindowsFolder() {
+    return "/proc/";
+}
+std::string SystemFolder() {
+    return "/sys/";
+}
 
 std::string ProgramFolder() {
     char buf[PATH_MAX];
