@@ -1,5 +1,7 @@
 #include "engine/SortSol.h"
 
+#include "engine/TextCase.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -7,11 +9,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <locale.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wctype.h>
 
 namespace skr {
 
@@ -88,25 +88,15 @@ bool SplitCall(const std::string& line, std::string& name, std::vector<std::stri
 
 // ---- key comparison ----
 
-// Lower-case mapping of the Basic Multilingual Plane, built once from the C.UTF-8 table.
+// Upper-case mapping of the Basic Multilingual Plane, built once from the rule that masks and
+// name comparisons use, so that the sort's equal names are exactly the names those call equal.
 struct FoldTable {
-    locale_t Locale = nullptr;
     std::vector<char32_t> Bmp;
     FoldTable() : Bmp(0x10000) {
-        Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        for (char32_t c = 0; c < 0x10000; ++c) {
-            char32_t f = c;
-            if (c >= 'A' && c <= 'Z')
-                f = c - 'A' + 'a';
-            else if (c >= 0x80 && Locale && !(c >= 0xD800 && c <= 0xDFFF))
-                f = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), Locale));
-            Bmp[c] = f;
-        }
+        for (char32_t c = 0; c < 0x10000; ++c)
+            Bmp[c] = (c >= 0xD800 && c <= 0xDFFF) ? c : UpperChar(c);
     }
-    char32_t Fold(char32_t c) const {
-        if (c < 0x10000) return Bmp[c];
-        return Locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), Locale)) : c;
-    }
+    char32_t Fold(char32_t c) const { return c < 0x10000 ? Bmp[c] : UpperChar(c); }
 };
 
 const FoldTable& Folds() {
@@ -124,7 +114,7 @@ inline int64_t NextChar(const uint8_t* s, size_t len, size_t& i, const FoldTable
     uint8_t c = s[i];
     if (c < 0x80) {
         ++i;
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+        return (c >= 'a' && c <= 'z') ? c - 32 : c;
     }
     size_t n;
     char32_t cp;
@@ -169,8 +159,8 @@ inline int CompareText(const uint8_t* a, const uint8_t* b, size_t len, const Fol
                     if (x == y) return 0;
                     return x == 0 ? -1 : 1;
                 }
-                int fx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
-                int fy = (y >= 'A' && y <= 'Z') ? y + 32 : y;
+                int fx = (x >= 'a' && x <= 'z') ? x - 32 : x;
+                int fy = (y >= 'a' && y <= 'z') ? y - 32 : y;
                 if (fx != fy) return fx < fy ? -1 : 1;
                 ++i, ++j;
                 continue;
@@ -546,7 +536,8 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
 
     // Merge passes: as many runs at once as the block gives each a useful read buffer.
     size_t minBuf = std::max<size_t>(1, kMinMergeBuffer / rec_);
-    size_t fanIn = std::max<size_t>(2, blockRecords_ / minBuf - 1);
+    size_t buffers = blockRecords_ / minBuf; // runs plus the output
+    size_t fanIn = buffers < 3 ? 2 : buffers - 1;
     fanIn = std::min(fanIn, blockRecords_ - 1);
     if (fanIn < 2) return Fail(kSortNoMemory, "merge buffers");
     while (true) {

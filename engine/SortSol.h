@@ -15,11 +15,12 @@
 //
 // Character order of StringN keys: the field is UTF-8 text that ends at its first zero byte or
 // after <length> bytes. Texts compare character by character by Unicode code point after each
-// letter is mapped to lower case (ASCII and the other Unicode letters alike, by the C.UTF-8
-// case table), so names that differ only in case compare equal and stand together. The end of
-// a text comes before any character; digits and most punctuation come before the ASCII letters,
-// which come before the other scripts; a byte that is not part of valid UTF-8 comes after every
-// character, by its byte value. Doubles compare by value (-0 before +0, NaN after +infinity).
+// letter is mapped to upper case by the rule of engine/TextCase.h (ASCII and other Unicode
+// letters alike), so names that differ only in case compare equal and stand together, exactly
+// the names that SameTextNoCase calls equal. The end of a text comes before any character;
+// digits come before the letters, "_" and "[\]^`{|}~" after the ASCII letters, other scripts
+// after ASCII; a byte that is not part of valid UTF-8 comes after every character, by its byte
+// value. Doubles compare by value (-0 before +0, NaN after +infinity).
 #pragma once
 
 #include <cstddef>

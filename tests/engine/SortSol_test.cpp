@@ -2,6 +2,7 @@
 // keys, and files that need several runs and merge passes.
 #include "engine/SortSol.h"
 
+#include "engine/TextCase.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -153,7 +154,9 @@ TEST(SortSol, TextKeysIgnoreCaseAndFollowCodePoints) {
         {"ab", "abc", -1}, // the end of a text before any character
         {"", "a", -1},
         {"Zebra", "apple", 1},
-        {"_x", "a", -1}, // punctuation below the letters
+        {"_x", "a", 1}, // "_" after the letters (they compare in upper case)
+        {"-x", "a", -1},
+        {"\xC5\xBF", "S", 0}, // long s is an s
         {"9", "a", -1},
         {"z", "\xC3\xA9", -1},    // é after the ASCII letters
         {"\xC3\xA9", "\xFF", -1}, // a byte that is not UTF-8 after every character
@@ -169,6 +172,17 @@ TEST(SortSol, TextKeysIgnoreCaseAndFollowCodePoints) {
         r = CompareTextKeys(b, a, sizeof a);
         EXPECT_EQ((r > 0) - (r < 0), -c.Sign) << c.B << " vs " << c.A;
     }
+    // Equal keys are exactly the names that the name comparison calls equal.
+    const char* names[] = {"k",        "K",        "\xE2\x84\xAA", "\xC4\xB1", "I",
+                           "i",        "\xC3\x9F", "SS",           "\xCE\xA3", "\xCF\x82",
+                           "\xCF\x83", "\xFF",     "\xC3\xBF",     "\xC5\xB8"};
+    for (const char* x : names)
+        for (const char* y : names) {
+            uint8_t a[8] = {}, b[8] = {};
+            std::memcpy(a, x, std::strlen(x));
+            std::memcpy(b, y, std::strlen(y));
+            EXPECT_EQ(CompareTextKeys(a, b, 8) == 0, SameTextNoCase(x, y)) << x << " vs " << y;
+        }
     // Only `length` bytes count, whatever follows.
     uint8_t a[8] = {'a', 'b', 'c', 'X'}, b[8] = {'a', 'b', 'c', 'Y'};
     EXPECT_EQ(CompareTextKeys(a, b, 3), 0);
@@ -176,17 +190,7 @@ TEST(SortSol, TextKeysIgnoreCaseAndFollowCodePoints) {
 }
 
 // Records of 40 bytes: a text key of 10 bytes at 0, a double at 10, an int64 at 18, an int32 at
-// 26, a running number at 30 and filler that must come out unchanged.
-struct Rec40 {
-    char Text[10];
-    double D;
-    int64_t I64;
-    int32_t I32;
-    int32_t Id;
-    uint8_t Fill[6];
-};
-static_assert(sizeof(Rec40) == 40 || true);
-
+// 26, a running number at 30, random filler that must come out unchanged.
 std::vector<uint8_t> RandomRecords(size_t n, size_t recSize, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> data(n * recSize);
