@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <future>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -220,42 +221,118 @@ inline int CompareAll(const SortCommand& cmd, const uint8_t* a, const uint8_t* b
     return 0;
 }
 
-// An order-keeping 64-bit prefix of the first key: a smaller prefix means a smaller record,
-// equal prefixes need the full comparison.
-inline uint64_t KeyPrefix(const SortKey& k, const uint8_t* rec, const FoldTable& ft) {
-    const uint8_t* p = rec + k.Offset;
-    uint64_t v = 0;
-    switch (k.Type) {
-    case SortKeyType::Int64: {
-        uint64_t u;
-        std::memcpy(&u, p, 8);
-        v = u ^ 0x8000000000000000ull;
-        break;
+// An order-keeping byte string of the keys, cut to 32 bytes and held as four big-endian words:
+// a smaller head means a smaller record, equal heads need the full comparison. Numbers are
+// stored big-endian with the sign flipped; texts as their folded characters in UTF-8 (whose
+// byte order is code point order), a byte that is not UTF-8 as F8 and the byte, and the end of
+// the text as 00; descending keys inverted.
+struct KeyHead {
+    uint64_t W[4];
+    bool operator==(const KeyHead& o) const {
+        return W[0] == o.W[0] && W[1] == o.W[1] && W[2] == o.W[2] && W[3] == o.W[3];
     }
-    case SortKeyType::Int32: {
-        uint32_t u;
-        std::memcpy(&u, p, 4);
-        v = static_cast<uint64_t>(u ^ 0x80000000u) << 32;
-        break;
+    bool operator<(const KeyHead& o) const {
+        for (int i = 0; i < 4; ++i)
+            if (W[i] != o.W[i]) return W[i] < o.W[i];
+        return false;
     }
-    case SortKeyType::Double:
-        v = DoubleBits(p);
-        break;
-    case SortKeyType::String: {
-        // Up to eight folded characters below 0x80 as bytes; a character at or above 0x80
-        // becomes 0xFF and ends the prefix (it sorts after every ASCII character).
+};
+
+class HeadWriter {
+public:
+    bool Full() const { return n_ == 32; }
+    void Put(uint8_t b) {
+        if (n_ < 32) bytes_[n_++] = static_cast<uint8_t>(b ^ invert_);
+    }
+    void Invert(bool on) { invert_ = on ? 0xFF : 0; }
+    // Puts the leading ASCII characters of a text, upper-cased, while there is room; returns
+    // the number of bytes taken.
+    size_t PutAscii(const uint8_t* p, size_t len) {
         size_t i = 0;
-        for (int pos = 0; pos < 8; ++pos) {
-            int64_t c = NextChar(p, k.Length, i, ft);
-            if (c == kEndOfText) break;
-            uint64_t byte = c < 0x80 ? static_cast<uint64_t>(c) : 0xFF;
-            v |= byte << (56 - 8 * pos);
-            if (byte == 0xFF) break;
+        const uint8_t inv = invert_;
+        while (n_ < 32 && i < len) {
+            uint8_t b = p[i];
+            if (b == 0 || b >= 0x80) break;
+            bytes_[n_++] = static_cast<uint8_t>(((b >= 'a' && b <= 'z') ? b - 32 : b) ^ inv);
+            ++i;
         }
-        break;
+        return i;
     }
+    KeyHead Head() const {
+        KeyHead h;
+        for (int i = 0; i < 4; ++i) {
+            uint64_t w;
+            std::memcpy(&w, bytes_ + 8 * i, 8);
+            h.W[i] = __builtin_bswap64(w);
+        }
+        return h;
     }
-    return k.Descending ? ~v : v;
+
+private:
+    uint8_t bytes_[32] = {};
+    int n_ = 0;
+    uint8_t invert_ = 0;
+};
+
+inline void PutBigEndian(HeadWriter& w, uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) w.Put(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+inline KeyHead MakeHead(const SortCommand& cmd, const uint8_t* rec, const FoldTable& ft) {
+    HeadWriter w;
+    for (const SortKey& k : cmd.Keys) {
+        if (w.Full()) break;
+        const uint8_t* p = rec + k.Offset;
+        w.Invert(k.Descending);
+        switch (k.Type) {
+        case SortKeyType::Int64: {
+            uint64_t u;
+            std::memcpy(&u, p, 8);
+            PutBigEndian(w, u ^ 0x8000000000000000ull, 8);
+            break;
+        }
+        case SortKeyType::Int32: {
+            uint32_t u;
+            std::memcpy(&u, p, 4);
+            PutBigEndian(w, u ^ 0x80000000u, 4);
+            break;
+        }
+        case SortKeyType::Double:
+            PutBigEndian(w, DoubleBits(p), 8);
+            break;
+        case SortKeyType::String: {
+            size_t i = w.PutAscii(p, k.Length);
+            while (!w.Full()) {
+                int64_t c = NextChar(p, k.Length, i, ft);
+                if (c == kEndOfText) {
+                    w.Put(0);
+                    break;
+                }
+                uint32_t cp = static_cast<uint32_t>(c);
+                if (c >= kInvalidBase) {
+                    w.Put(0xF8);
+                    w.Put(static_cast<uint8_t>(c - kInvalidBase));
+                } else if (cp < 0x80) {
+                    w.Put(static_cast<uint8_t>(cp));
+                } else if (cp < 0x800) {
+                    w.Put(static_cast<uint8_t>(0xC0 | (cp >> 6)));
+                    w.Put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+                } else if (cp < 0x10000) {
+                    w.Put(static_cast<uint8_t>(0xE0 | (cp >> 12)));
+                    w.Put(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+                    w.Put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+                } else {
+                    w.Put(static_cast<uint8_t>(0xF0 | (cp >> 18)));
+                    w.Put(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
+                    w.Put(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+                    w.Put(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+                }
+            }
+            break;
+        }
+        }
+    }
+    return w.Head();
 }
 
 // ---- file helpers ----
@@ -351,11 +428,11 @@ public:
 
 private:
     struct Item {
-        uint64_t Prefix;
+        KeyHead Head;
         uint32_t Index;
     };
     int32_t MakeTempFile(int& fd);
-    bool WriteRun(int fd, int64_t off, size_t count);
+    bool WriteRun(const uint8_t* base, int fd, int64_t off, size_t count);
     int32_t Merge(const RunSet& in, size_t first, size_t count, int outFd, int64_t outOff,
                   int32_t writeStatus);
 
@@ -378,16 +455,14 @@ int32_t Sorter::MakeTempFile(int& fd) {
     return kSortOk;
 }
 
-// Sorts the first `count` records of the block and writes them in order at `off`; false with
+// Sorts the `count` records at `base` and writes them in order at `off`; false with
 // errno set when the write fails.
-bool Sorter::WriteRun(int fd, int64_t off, size_t count) {
-    const SortKey& first = cmd_.Keys.front();
+bool Sorter::WriteRun(const uint8_t* base, int fd, int64_t off, size_t count) {
     items_.resize(count);
     for (size_t i = 0; i < count; ++i)
-        items_[i] = {KeyPrefix(first, block_.get() + i * rec_, ft_), static_cast<uint32_t>(i)};
-    const uint8_t* base = block_.get();
+        items_[i] = {MakeHead(cmd_, base + i * rec_, ft_), static_cast<uint32_t>(i)};
     std::sort(items_.begin(), items_.end(), [&](const Item& x, const Item& y) {
-        if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
+        if (!(x.Head == y.Head)) return x.Head < y.Head;
         int r = CompareAll(cmd_, base + x.Index * rec_, base + y.Index * rec_, ft_);
         if (r != 0) return r < 0;
         return x.Index < y.Index; // equal keys keep their input order
@@ -410,17 +485,21 @@ bool Sorter::WriteRun(int fd, int64_t off, size_t count) {
 // A failed write gives `writeStatus`.
 int32_t Sorter::Merge(const RunSet& in, size_t first, size_t count, int outFd, int64_t outOff,
                       int32_t writeStatus) {
-    size_t bufRecords = std::max<size_t>(1, blockRecords_ / (count + 1));
+    // A read buffer per run and two output buffers: one is written while the other fills.
+    size_t bufRecords = std::max<size_t>(1, blockRecords_ / (count + 2));
     struct Source {
         int64_t Pos, End; // bytes still to read from the run file
         uint8_t* Buf;
         size_t Have, At; // records in the buffer, current record
-        uint64_t Prefix;
+        KeyHead Head;
     };
     std::vector<Source> src(count);
-    uint8_t* outBuf = block_.get() + count * bufRecords * rec_;
+    uint8_t* outBufs[2] = {block_.get() + count * bufRecords * rec_,
+                           block_.get() + (count + 1) * bufRecords * rec_};
+    int outCur = 0;
+    uint8_t* outBuf = outBufs[0];
     size_t outHave = 0;
-    const SortKey& firstKey = cmd_.Keys.front();
+    std::future<int> writing; // errno of the write in flight, 0 on success
 
     auto refill = [&](Source& s) -> bool {
         int64_t left = (s.End - s.Pos) / static_cast<int64_t>(rec_);
@@ -437,7 +516,7 @@ int32_t Sorter::Merge(const RunSet& in, size_t first, size_t count, int outFd, i
     auto less = [&](size_t x, size_t y) {
         const Source& a = src[x];
         const Source& b = src[y];
-        if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+        if (!(a.Head == b.Head)) return a.Head < b.Head;
         int r = CompareAll(cmd_, current(a), current(b), ft_);
         if (r != 0) return r < 0;
         return x < y;
@@ -451,18 +530,39 @@ int32_t Sorter::Merge(const RunSet& in, size_t first, size_t count, int outFd, i
         s.Buf = block_.get() + r * bufRecords * rec_;
         if (!refill(s)) return Fail(kSortTempError, "reading a sorted run: " + ErrnoText(errno));
         if (s.Have > 0) {
-            s.Prefix = KeyPrefix(firstKey, current(s), ft_);
+            s.Head = MakeHead(cmd_, current(s), ft_);
             heap.push_back(r);
         }
     }
     std::make_heap(heap.begin(), heap.end(), heapCmp);
+    auto wait = [&]() -> bool {
+        if (!writing.valid()) return true;
+        int err = writing.get();
+        errno = err;
+        return err == 0;
+    };
     auto flush = [&]() -> bool {
+        if (!wait()) return false;
         if (outHave == 0) return true;
-        if (!WriteAt(outFd, outBuf, outHave * rec_, outOff)) return false;
-        outOff += static_cast<int64_t>(outHave * rec_);
+        const uint8_t* data = outBuf;
+        size_t bytes = outHave * rec_;
+        int64_t at = outOff;
+        writing = std::async(std::launch::async, [=] {
+            return WriteAt(outFd, data, bytes, at) ? 0 : (errno ? errno : EIO);
+        });
+        outOff += static_cast<int64_t>(bytes);
         outHave = 0;
+        outCur ^= 1;
+        outBuf = outBufs[outCur];
         return true;
     };
+    // A write still in flight when the merge ends early is waited for.
+    struct Waiter {
+        std::future<int>& F;
+        ~Waiter() {
+            if (F.valid()) F.wait();
+        }
+    } waiter{writing};
     while (!heap.empty()) {
         std::pop_heap(heap.begin(), heap.end(), heapCmp);
         size_t r = heap.back();
@@ -476,10 +576,11 @@ int32_t Sorter::Merge(const RunSet& in, size_t first, size_t count, int outFd, i
             heap.pop_back();
             continue;
         }
-        s.Prefix = KeyPrefix(firstKey, current(s), ft_);
+        s.Head = MakeHead(cmd_, current(s), ft_);
         std::push_heap(heap.begin(), heap.end(), heapCmp);
     }
-    if (!flush()) return Fail(writeStatus, "writing: " + ErrnoText(errno ? errno : ENOSPC));
+    if (!flush() || !wait())
+        return Fail(writeStatus, "writing: " + ErrnoText(errno ? errno : ENOSPC));
     return kSortOk;
 }
 
@@ -491,9 +592,9 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
     // One block serves as the run buffer and, later, as the merge buffers.
     size_t budget = std::max(SortMemoryLimit(), kMinMemory);
     size_t perRecord = rec_ + sizeof(Item);
-    blockRecords_ = std::max<size_t>(3, budget / perRecord);
+    blockRecords_ = std::max<size_t>(4, budget / perRecord);
     if (static_cast<int64_t>(blockRecords_) > records)
-        blockRecords_ = static_cast<size_t>(records) + 1; // one more for the merge output
+        blockRecords_ = static_cast<size_t>(records) + 1; // the whole input in one run
     block_.reset(new (std::nothrow) uint8_t[blockRecords_ * rec_]);
     if (!block_) return Fail(kSortNoMemory, std::to_string(blockRecords_ * rec_) + " bytes");
     try {
@@ -504,48 +605,70 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
     Stats.MemoryUsed = blockRecords_ * rec_ + blockRecords_ * sizeof(Item) + (1u << 20);
     posix_fadvise(inFd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    // Runs: read, sort, write.
-    RunSet runs;
-    int64_t inOff = 0;
-    int64_t done = 0;
-    while (done < records) {
-        size_t n = static_cast<size_t>(
-            std::min<int64_t>(static_cast<int64_t>(blockRecords_), records - done));
-        if (!ReadAt(inFd, block_.get(), n * rec_, inOff))
+    // The whole input fits: one run, straight into the output.
+    if (records < static_cast<int64_t>(blockRecords_)) {
+        size_t n = static_cast<size_t>(records);
+        if (!ReadAt(inFd, block_.get(), n * rec_, 0))
             return Fail(kSortInputError, errno ? ErrnoText(errno) : "the input file got shorter");
-        inOff += static_cast<int64_t>(n * rec_);
-        done += static_cast<int64_t>(n);
-        if (done == records && runs.Runs.empty()) {
-            // The whole input fits: one run, straight into the output.
-            if (!WriteRun(outFd, 0, n))
-                return Fail(kSortOutputError, "writing: " + ErrnoText(errno));
-            Stats.Runs = 1;
-            return kSortOk;
-        }
-        if (runs.Fd < 0) {
-            int32_t st = MakeTempFile(runs.Fd);
-            if (st != kSortOk) return st;
-        }
+        if (!WriteRun(block_.get(), outFd, 0, n))
+            return Fail(kSortOutputError, "writing: " + ErrnoText(errno));
+        Stats.Runs = 1;
+        return kSortOk;
+    }
+
+    // Runs of half the block: the next one is read while the current one is sorted and written.
+    RunSet runs;
+    int32_t st = MakeTempFile(runs.Fd);
+    if (st != kSortOk) return st;
+    const size_t half = blockRecords_ / 2;
+    uint8_t* halves[2] = {block_.get(), block_.get() + half * rec_};
+    auto readChunk = [this, inFd](uint8_t* dst, size_t n, int64_t off) -> int {
+        if (ReadAt(inFd, dst, n * rec_, off)) return 0;
+        return errno ? errno : -1;
+    };
+    auto chunkAt = [&](int64_t done) {
+        return static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(half), records - done));
+    };
+    int64_t done = 0;
+    size_t n = chunkAt(0);
+    int readErr = readChunk(halves[0], n, 0);
+    int cur = 0;
+    while (true) {
+        if (readErr != 0)
+            return Fail(kSortInputError,
+                        readErr > 0 ? ErrnoText(readErr) : "the input file got shorter");
+        int64_t next = done + static_cast<int64_t>(n);
+        std::future<int> reading;
+        size_t nextN = next < records ? chunkAt(next) : 0;
+        if (nextN > 0)
+            reading = std::async(std::launch::async, readChunk, halves[cur ^ 1], nextN,
+                                 next * static_cast<int64_t>(rec_));
         int64_t start = runs.Runs.empty() ? 0 : runs.Runs.back().second;
-        if (!WriteRun(runs.Fd, start, n))
-            return Fail(kSortTempError, "writing a sorted run: " + ErrnoText(errno));
+        bool written = WriteRun(halves[cur], runs.Fd, start, n);
+        int writeErr = errno;
+        if (reading.valid()) readErr = reading.get();
+        if (!written) return Fail(kSortTempError, "writing a sorted run: " + ErrnoText(writeErr));
         runs.Runs.push_back({start, start + static_cast<int64_t>(n * rec_)});
+        if (nextN == 0) break;
+        done = next;
+        n = nextN;
+        cur ^= 1;
     }
     Stats.Runs = static_cast<int64_t>(runs.Runs.size());
     items_ = std::vector<Item>(); // the index is not needed while merging
 
     // Merge passes: as many runs at once as the block gives each a useful read buffer.
     size_t minBuf = std::max<size_t>(1, kMinMergeBuffer / rec_);
-    size_t buffers = blockRecords_ / minBuf; // runs plus the output
-    size_t fanIn = buffers < 3 ? 2 : buffers - 1;
-    fanIn = std::min(fanIn, blockRecords_ - 1);
+    size_t buffers = blockRecords_ / minBuf; // runs plus two for the output
+    size_t fanIn = buffers < 4 ? 2 : buffers - 2;
+    fanIn = std::min(fanIn, blockRecords_ - 2);
     if (fanIn < 2) return Fail(kSortNoMemory, "merge buffers");
     while (true) {
         ++Stats.MergePasses;
         if (runs.Runs.size() <= fanIn)
             return Merge(runs, 0, runs.Runs.size(), outFd, 0, kSortOutputError);
         RunSet next;
-        int32_t st = MakeTempFile(next.Fd);
+        st = MakeTempFile(next.Fd);
         if (st != kSortOk) return st;
         int64_t off = 0;
         for (size_t i = 0; i < runs.Runs.size(); i += fanIn) {

@@ -273,6 +273,35 @@ TEST_F(SortSolFiles, SpillsToRunsAndMergesInSeveralPasses) {
     EXPECT_EQ(ReadAll(in), std::string(data.begin(), data.end()));
 }
 
+TEST_F(SortSolFiles, LongTextKeysThatShareTheirStart) {
+    // Texts of up to 60 bytes that agree in their first 29 and differ in case, in characters of
+    // two and three bytes that straddle byte 32, and in invalid bytes further on.
+    const char* middles[] = {"e", "E", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "\xFF", ""};
+    const char* tails[] = {"abc", "ABD", "", "\xC3\xA4x", "zz\xFE", "a"};
+    std::mt19937 rng(5);
+    const size_t rs = 80;
+    std::vector<uint8_t> data(3000 * rs);
+    for (size_t i = 0; i < 3000; ++i) {
+        uint8_t* r = data.data() + i * rs;
+        for (size_t k = 0; k < rs; ++k) r[k] = static_cast<uint8_t>(rng());
+        std::string t = std::string(29, 'q') + middles[rng() % 7] + tails[rng() % 6] +
+                        middles[rng() % 7] + tails[rng() % 6];
+        std::memset(r, 0, 60);
+        std::memcpy(r, t.data(), std::min<size_t>(t.size(), 60));
+    }
+    SetSortMemoryLimit(64 * 1024);
+    std::string in = dir.File("in", std::string(data.begin(), data.end()));
+    for (const char* c : {"FILETYPE(FIXED,80)\r\nKEY(StringN, ASC, 0, 0, 60)\r\n",
+                          "FILETYPE(FIXED,80)\r\nKEY(StringN, DESC, 0, 0, 60)\r\n"}) {
+        std::string out = dir.Path() + "out";
+        ASSERT_EQ(SortWith(c, Params(in, out)), kSortOk);
+        std::vector<uint8_t> want = Expected(data, c);
+        std::string got = ReadAll(out);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_TRUE(std::memcmp(got.data(), want.data(), want.size()) == 0) << c;
+    }
+}
+
 TEST_F(SortSolFiles, EmptyInputGivesEmptyOutput) {
     std::string in = dir.File("in");
     std::string out = dir.File("out", "old contents");
