@@ -136,8 +136,15 @@ TSizeCriterion ParseSize(const std::string& expr) {
     auto dots = expr.find("..");
     if (dots != std::string::npos) {
         c.Type = 2;
-        ParseSizeValue(expr.substr(0, dots), expr, c.Lower, c.LowerUnit);
-        ParseSizeValue(expr.substr(dots + 2), expr, c.Upper, c.UpperUnit);
+        // Locals: the packed record's fields cannot be bound to references.
+        int64_t lo, hi;
+        uint8_t lu, hu;
+        ParseSizeValue(expr.substr(0, dots), expr, lo, lu);
+        ParseSizeValue(expr.substr(dots + 2), expr, hi, hu);
+        c.Lower = lo;
+        c.LowerUnit = lu;
+        c.Upper = hi;
+        c.UpperUnit = hu;
         if (SizeInBytes(c.UpperUnit, c.Upper) < SizeInBytes(c.LowerUnit, c.Lower))
             throw UsageError(MessageText(3) + ": " + expr);
         return c;
@@ -156,7 +163,11 @@ TSizeCriterion ParseSize(const std::string& expr) {
         c.Comparison = 0;
         v = expr;
     }
-    ParseSizeValue(v, expr, c.Value, c.Unit);
+    int64_t value;
+    uint8_t unit;
+    ParseSizeValue(v, expr, value, unit);
+    c.Value = value;
+    c.Unit = unit;
     if (c.Comparison == 2 && c.Value == 0) throw UsageError(MessageText(2));
     return c;
 }
@@ -167,8 +178,13 @@ TDateCriterion ParseDate(const std::string& expr) {
     auto dots = expr.find("..");
     if (dots != std::string::npos) {
         c.Type = 2;
-        ParseDateValue(expr.substr(0, dots), expr, c.FirstDate, c.FirstTime);
-        ParseDateValue(expr.substr(dots + 2), expr, c.LastDate, c.LastTime);
+        double fd, ft, ld, lt;
+        ParseDateValue(expr.substr(0, dots), expr, fd, ft);
+        ParseDateValue(expr.substr(dots + 2), expr, ld, lt);
+        c.FirstDate = fd;
+        c.FirstTime = ft;
+        c.LastDate = ld;
+        c.LastTime = lt;
         if (DateTimeToMs(c.LastDate + c.LastTime) < DateTimeToMs(c.FirstDate + c.FirstTime))
             throw UsageError(MessageText(4) + ": " + expr);
         return c;
@@ -187,7 +203,10 @@ TDateCriterion ParseDate(const std::string& expr) {
         c.Comparison = 0;
         v = expr;
     }
-    ParseDateValue(v, expr, c.Date, c.Time);
+    double date, time;
+    ParseDateValue(v, expr, date, time);
+    c.Date = date;
+    c.Time = time;
     return c;
 }
 

@@ -36,6 +36,7 @@ int RunFind(const std::vector<std::string>& argv) {
     TFunc* f = op.get();
     SetCurrentSearch(std::move(op));
     f->Go();
+    f->WaitForRun();
     Ui().Progress->Close();
     if (!f->Records || f->Records->Count() == 0)
         return NothingFound(progress && !progress->LastInfo.empty() ? progress->LastInfo

@@ -32,7 +32,9 @@ std::string HomeFolder() {
 }
 
 // A folder that is a real directory (not a link), owned by us and closed to others.
-bool IsPrivateFolder(const std::string& f) {
+bool IsPrivateFolder(std::string f) {
+    // Without the trailing "/", lstat looks at a link itself instead of what it points to.
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
     struct stat st;
     if (lstat(f.c_str(), &st) != 0) return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;

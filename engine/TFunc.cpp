@@ -1,11 +1,21 @@
 #include "engine/TFunc.h"
 
+#include "disks/FileSystem.h"
+#include "disks/MountTable.h"
 #include "engine/CoreUi.h"
 #include "engine/Messages.h"
 #include "engine/SearchContext.h"
+#include "engine/TMyThreadHandler.h"
 #include "engine/TSearchThread.h"
+#include "engine/TextCase.h"
+
 #include "engine/TextSlots.h"
 #include "engine/Texts.h"
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -15,7 +25,9 @@ TFunc::TFunc(uint32_t kind, bool easyPage, const TExtPar* ext, const TEasyPar* e
     : Kind(kind), EasyPage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {}
 
 TFunc::~TFunc() {
+    Handler.reset(); // waits for the coordinator
     Records.reset();
+    Threads.clear();
     SingleThread.reset();
 }
 
@@ -34,10 +46,142 @@ void TFunc::ShowProgress() {
 
 uint64_t TFunc::Go() {
     try {
+        // Text searches always run on one thread.
+        if (Options().MultiThreaded && Kind != kKindText) return RunThreads();
         return RunSingle();
     } catch (...) {
         return 0;
     }
+}
+
+void TFunc::WaitForRun() {
+    if (Handler) Handler->Wait();
+}
+
+uint64_t TFunc::RunThreads() {
+    MultiThreaded = true;
+    if (!InitFunc()) {
+        Ui().Messages->ErrorMsg(20);
+        return 0;
+    }
+    int limit = ListsByDisk ? Tuning().MaxThreads : Tuning().MaxFolderThreads;
+    InstallCallbacks();
+    Handler = std::make_unique<TMyThreadHandler>(this, Threads, limit);
+    return Counters[0];
+}
+
+bool TFunc::InitFunc() {
+    try {
+        for (auto& c : Counters) c = 0;
+        int n = Tuning().MTByPhysical ? PrepDirListsPhysical() : PrepDirListsDrives();
+        if (n == 1) n = PrepDirListsFolders();
+        if (n <= 0) return false;
+        CreateThreads();
+        Ui().Events->ProcessPendingEvents();
+        return true;
+    } catch (const std::exception& e) {
+        Ui().Messages->ErrorText(std::string("TFunc.InitFunc: ") + e.what());
+        return false;
+    }
+}
+
+namespace {
+// Groups the walk folders by a key, in the order the keys are first met.
+int GroupFolders(const std::vector<TDirlistEntry>& folders,
+                 const std::function<std::string(const std::string&)>& keyOf,
+                 std::vector<std::vector<TDirlistEntry>>& out) {
+    out.clear();
+    std::map<std::string, size_t> groups;
+    for (const auto& f : folders) {
+        std::string key = keyOf(f.Path);
+        auto it = groups.find(key);
+        if (it == groups.end()) {
+            it = groups.emplace(key, out.size()).first;
+            out.emplace_back();
+        }
+        out[it->second].push_back(f);
+    }
+    return static_cast<int>(out.size());
+}
+} // namespace
+
+int TFunc::PrepDirListsPhysical() {
+    ListsByDisk = true;
+    // The drive list's numbers: the position of each mounted volume; folders on no listed
+    // volume share one group.
+    std::vector<MountEntry> mounts;
+    for (auto& m : ReadMountTable())
+        if (!IsPseudoFileSystem(m.FsType)) mounts.push_back(m);
+    std::string other = std::to_string(mounts.size());
+    return GroupFolders(
+        SearchFolderList(),
+        [&](const std::string& path) {
+            std::string mp = MountPointOf(path, mounts);
+            for (size_t i = 0; i < mounts.size(); ++i)
+                if (mounts[i].MountPoint == mp) return std::to_string(i);
+            return other;
+        },
+        DirLists);
+}
+
+int TFunc::PrepDirListsDrives() {
+    ListsByDisk = true;
+    return GroupFolders(
+        SearchFolderList(), [](const std::string& path) { return DriveOfPath(path); }, DirLists);
+}
+
+int TFunc::PrepDirListsFolders() {
+    ListsByDisk = false;
+    DirLists.clear();
+    std::vector<TDirlistEntry> folders = SearchFolderList();
+    for (const auto& f : folders) DirLists.push_back({f});
+    if (DirLists.size() <= 1 && !folders.empty() && folders[0].Subfolders) {
+        // One folder: its own entries and the first half of its subfolders in one list, the
+        // other half in a second.
+        const std::string& F = folders[0].Path;
+        std::vector<std::string> subs;
+        if (DIR* d = opendir(F.c_str())) {
+            while (struct dirent* e = readdir(d)) {
+                std::string n = e->d_name;
+                if (n == "." || n == "..") continue;
+                bool dir = e->d_type == DT_DIR;
+                if (e->d_type == DT_UNKNOWN) {
+                    struct stat st;
+                    dir = fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISDIR(st.st_mode);
+                }
+                if (dir) subs.push_back(n);
+            }
+            closedir(d);
+        }
+        std::stable_sort(subs.begin(), subs.end(), [](const std::string& a, const std::string& b) {
+            return UpperUtf8(a) < UpperUtf8(b);
+        });
+        size_t n = subs.size(), h = n / 2;
+        DirLists.clear();
+        DirLists.push_back({{F, false}});
+        // A subfolder made a walk root is still subject to the folder exclusions, as it would
+        // be when the walk entered it.
+        TmySearch probe(Kind, Options(), ExtCriteria, EasyCriteria, EasyPage, false, WalkLists());
+        auto add = [&](std::vector<TDirlistEntry>& list, size_t i) {
+            std::string p = F + subs[i] + "/";
+            if (!probe.IsFolderExcluded(p)) list.push_back({p, true});
+        };
+        for (size_t i = 0; i < h; ++i) add(DirLists[0], i);
+        if (n - h > 0) {
+            DirLists.emplace_back();
+            for (size_t i = h; i < n; ++i) add(DirLists[1], i);
+        }
+    }
+    return static_cast<int>(DirLists.size());
+}
+
+void TFunc::CreateThreads() {
+    Threads.clear();
+    for (size_t i = 0; i < DirLists.size(); ++i)
+        Threads.push_back(std::make_unique<TSearchThread>(Kind, nullptr, &DirLists[i], ExtCriteria,
+                                                          EasyCriteria, EasyPage, false,
+                                                          static_cast<int>(i)));
 }
 
 std::vector<TDirlistEntry> TFunc::SearchFolderList() const {
@@ -124,7 +268,9 @@ void TFunc::SearchDone() {
 uint64_t TFunc::Stop() {
     Stopped = true;
     if (!MultiThreaded) return Counters[0];
-    return 0;
+    if (!Handler) return 0;
+    Handler->StopAll();
+    return static_cast<uint64_t>(std::max<int64_t>(0, Handler->LastFoundShown()));
 }
 
 void TFunc::ShowResult() {}

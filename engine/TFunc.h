@@ -17,6 +17,7 @@
 namespace skr {
 
 class TSearchThread;
+class TMyThreadHandler;
 
 // One folder of a folder list.
 struct TDirlistEntry {
@@ -68,8 +69,22 @@ public:
     uint64_t Counters[7] = {};
     std::mutex Lock; // guards Counters while threads fold theirs in
 
+    // Multi-threaded runs.
+    std::vector<std::unique_ptr<TSearchThread>> Threads;
+    std::vector<std::vector<TDirlistEntry>> DirLists;
+    std::unique_ptr<TMyThreadHandler> Handler;
+    bool InitFunc();
+    int PrepDirListsPhysical();
+    int PrepDirListsDrives();
+    int PrepDirListsFolders();
+    void CreateThreads();
+    // Waits until a multi-threaded run has ended (its SearchDone has run); returns at once for a
+    // single-threaded run, which ends inside Go.
+    void WaitForRun();
+
 protected:
     uint64_t RunSingle();
+    uint64_t RunThreads();
     // The folder list of a single-threaded run: the search walk list in slot order.
     std::vector<TDirlistEntry> SearchFolderList() const;
     void ShowNothingFound();

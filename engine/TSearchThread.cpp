@@ -45,6 +45,7 @@ TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
                                  rec.InArchive, rec.InArchive ? rec.Entry.Size : rec.Size);
             }
         });
+    Walker->SetNamePrefilter(true);
     if (singleMode && operation) {
         Walker->SetProgress([operation](uint64_t found, uint64_t folders, bool pump) {
             operation->Counters[0] = found;

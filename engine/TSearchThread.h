@@ -21,6 +21,8 @@ public:
 
     void SetCallbacks(TmySearch::FolderFn onFolder, TmySearch::FileFn onFile,
                       TmySearch::FilterFn onFilter, TmySearch::FoundFn onFound) {
+        // A filter of the search's own may look at more than the name: read every entry.
+        if (onFilter) Walker->SetNamePrefilter(false);
         Walker->SetCallbacks(std::move(onFolder), std::move(onFile), std::move(onFilter),
                              std::move(onFound));
     }

@@ -30,6 +30,9 @@ public:
     int64_t Count() const { return count_; }
     // Empties the list; the block and its capacity stay.
     void Clear();
+    // Writes the records still held for the spill file; the file then holds every spilled
+    // record (needed before the file is read by anyone else, such as the sorter).
+    bool Flush();
 
     uint16_t RecordSize() const { return recordSize_; }
     int64_t MemCapacity() const { return memCapacity_; }
@@ -55,6 +58,24 @@ private:
         return (i - memCapacity_ + fileHead_) * static_cast<int64_t>(recordSize_);
     }
     bool WriteAt(const void* data, size_t bytes, int64_t offset);
+    bool ReadAt(void* data, size_t bytes, int64_t offset);
+    bool AddSpilled(const void* record);
+    void DropCaches();
+
+    // Spilled records are appended through a write buffer of kBatch records. Space for them is
+    // reserved on disk first (without changing the file's length), so that a full disk is
+    // still reported by the Add that meets it; where reserving is not possible, each record
+    // is written at once.
+    static constexpr int64_t kBatch = 128;
+    std::vector<uint8_t> writeBuf_;
+    int64_t writeFirst_ = 0; // index of the first buffered record
+    int64_t writeCount_ = 0;
+    int64_t reservedEnd_ = 0; // file offset up to which space is reserved
+    bool canReserve_ = true;
+    // Sequential reads of spilled records go through a read cache of kBatch records.
+    std::vector<uint8_t> readCache_;
+    int64_t readFirst_ = 0;
+    int64_t readCount_ = 0;
 
     std::unique_ptr<uint8_t[]> block_;
     uint16_t recordSize_;

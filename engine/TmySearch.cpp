@@ -131,6 +131,21 @@ bool TmySearch::PassedOver(const std::string& name, bool folder, uint32_t attrs,
     return false;
 }
 
+bool TmySearch::NameMayMatch(const std::string& name) const {
+    if (easyPage_) return easyMask_.Match(name);
+    if (!ext_) return false;
+    bool any = false;
+    for (const auto& m : masks_)
+        if (m.Match(name)) {
+            any = true;
+            break;
+        }
+    if (!any) return false;
+    for (const auto& m : exclMasks_)
+        if (m.Match(name)) return false;
+    return true;
+}
+
 bool TmySearch::EasyFilter(const TWalkRec& rec) const {
     if (Stopped()) return false;
     return easyMask_.Match(rec.Name);
@@ -183,7 +198,8 @@ void TmySearch::WalkAt(int parentFd, const char* openName, const std::string& F,
                 const char* nm = d->d_name;
                 if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
                 size_t len = std::strlen(nm);
-                entries.push_back({names.size(), static_cast<uint16_t>(len), d->d_type == DT_DIR});
+                entries.push_back(
+                    {names.size(), static_cast<uint16_t>(len), d->d_type, d->d_type == DT_DIR});
                 names.append(nm, len);
                 names.push_back('\0');
             }
@@ -209,6 +225,13 @@ void TmySearch::WalkAt(int parentFd, const char* openName, const std::string& F,
             if (singleMode_ && progress_)
                 progress_(Counters[kCntFound], Counters[kCntFolders], false);
             const char* nm = names.data() + e.nameOff;
+            if (namePrefilter_ && e.type != DT_UNKNOWN) {
+                // Decide by the listing's type and the name alone where that is enough.
+                bool folder = e.type == DT_DIR;
+                rec.Name.assign(nm, e.nameLen);
+                if (folder && !options_.SearchFolderNames) continue;
+                if (!NameMayMatch(rec.Name)) continue;
+            }
             struct stat st;
             if (fstatat(fd, nm, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 e.folder = false;

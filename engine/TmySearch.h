@@ -29,6 +29,28 @@ struct TWalkRec {
     TArchiveEntryRec Entry{}; // the archive entry, when InArchive
 };
 
+// A counter written by one thread and read by others: relaxed loads and stores, so that the
+// writer pays no locked instruction and readers see a recent value.
+class RelaxedCounter {
+public:
+    RelaxedCounter& operator++() {
+        v_.store(v_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return *this;
+    }
+    RelaxedCounter& operator+=(uint64_t n) {
+        v_.store(v_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+        return *this;
+    }
+    RelaxedCounter& operator=(uint64_t n) {
+        v_.store(n, std::memory_order_relaxed);
+        return *this;
+    }
+    operator uint64_t() const { return v_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint64_t> v_{0};
+};
+
 enum WalkCounter { kCntFound = 0, kCntBytes = 1, kCntExamined = 2, kCntFolders = 3, kCntFifth = 4 };
 
 class TmySearch {
@@ -54,6 +76,12 @@ public:
     void Stop() { stopped_.store(true, std::memory_order_relaxed); }
     bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
+    // With the page's own filter installed, an entry whose name the page's masks reject cannot
+    // be found, so it is left before its status is read (saving a stat per entry). A search
+    // that installs a filter of its own turns this off unless that filter tests the masks first.
+    void SetNamePrefilter(bool on) { namePrefilter_ = on; }
+    bool NameMayMatch(const std::string& name) const;
+
     bool EasyFilter(const TWalkRec& rec) const;
     bool ExtFilter(const TWalkRec& rec) const;
     bool IsFolderExcluded(const std::string& folder) const;
@@ -61,7 +89,7 @@ public:
     uint32_t Kind() const { return kind_; }
     const TOptionsRec& Options() const { return options_; }
 
-    uint64_t Counters[5] = {};
+    RelaxedCounter Counters[5];
 
 private:
     struct Excl {
@@ -71,6 +99,7 @@ private:
     struct Entry {
         size_t nameOff;
         uint16_t nameLen;
+        uint8_t type; // d_type of the listing; DT_UNKNOWN until known
         bool folder;
     };
 
@@ -85,6 +114,7 @@ private:
     const TEasyPar* easy_;
     bool easyPage_;
     bool singleMode_;
+    bool namePrefilter_ = false;
     std::atomic<bool> stopped_{false};
 
     FolderFn onFolder_;
