@@ -28,6 +28,11 @@ bool TVLM::dllSort(int order) {
         ShowSortError();
         return false;
     }
+    // The file must hold every spilled record before anyone else reads it.
+    if (!Flush()) {
+        ShowSortError();
+        return false;
+    }
     const int64_t rec = recordSize_;
     const int64_t previousLength = FileLength(fd_);
     if (previousLength < 0) {
@@ -42,6 +47,7 @@ bool TVLM::dllSort(int order) {
         if (FileLength(fd_) != previousLength && ftruncate(fd_, previousLength) != 0) {
             // Records are addressed by position, so the extra bytes are never read.
         }
+        DropCaches(); // space reserved beyond the end went with the truncation
     };
     if (inMemory > 0 && !WriteAt(block_.get(), static_cast<size_t>(inMemory * rec), writeAt)) {
         restoreLength();
@@ -70,6 +76,7 @@ bool TVLM::dllSort(int order) {
     // 5. The output becomes the spill file; reload the first records into a new block.
     close(fd_);
     ForceDeleteFile(fileName_);
+    DropCaches();
     fd_ = outFd;
     fileName_ = output;
     fileOpen_ = true;

@@ -86,6 +86,7 @@ TEST_F(TVLMSort, SpilledListSortsAndKeepsAddressing) {
     EXPECT_EQ(reinterpret_cast<TFoundRec*>(l.Get(22))->Size, want[22]);
     TFoundRec extra = Rec(1000, "x", 25);
     ASSERT_TRUE(l.Add(&extra));
+    ASSERT_TRUE(l.Flush());
     EXPECT_EQ(FileLen(l.FileName()), 26 * 804);
     // A change made in memory after the sort counts in the next sort.
     TFoundRec big = Rec(5000, "big", 99);
@@ -112,6 +113,7 @@ TEST_F(TVLMSort, ShortListKeepsABlockOfItsOwnSize) {
     EXPECT_EQ(Sizes(l), (std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7}));
     TFoundRec r = Rec(8, "n", 7);
     ASSERT_TRUE(l.Add(&r));
+    ASSERT_TRUE(l.Flush());
     EXPECT_EQ(FileLen(l.FileName()), 8 * 804); // seven mirrored, the eighth spilled
     EXPECT_EQ(reinterpret_cast<TFoundRec*>(l.Get(7))->Size, 8);
 }
@@ -161,6 +163,7 @@ TEST_F(TVLMSort, FailedSortKeepsTheListAsItWas) {
         TFoundRec r = Rec(100 - i, "n", i);
         l.Add(&r);
     }
+    ASSERT_TRUE(l.Flush());
     std::vector<std::string> before = Snapshot(l);
     std::string file = l.FileName();
     int64_t len = FileLen(file);
@@ -175,6 +178,7 @@ TEST_F(TVLMSort, FailedSortKeepsTheListAsItWas) {
     // The list goes on: records are added where they belong, and a later sort works.
     TFoundRec r = Rec(1, "n", 25);
     ASSERT_TRUE(l.Add(&r));
+    ASSERT_TRUE(l.Flush());
     EXPECT_EQ(FileLen(file), 6 * 804);
     ASSERT_TRUE(l.dllSort(kSortSizeAsc));
     EXPECT_EQ(Sizes(l).front(), 1);
@@ -191,6 +195,7 @@ TEST_F(TVLMSort, ShortWriteOfTheBlockLeavesTheFileAtItsLength) {
         if (sortedBefore) {
             ASSERT_TRUE(l.dllSort(kSortSizeDesc));
         }
+        ASSERT_TRUE(l.Flush());
         std::vector<std::string> before = Snapshot(l);
         int64_t len = FileLen(l.FileName());
         // A file size limit below the end of the block's write: writing it out fails half way,
