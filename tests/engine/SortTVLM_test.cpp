@@ -34,8 +34,10 @@ int64_t FileLen(const std::string& path) {
 
 std::vector<int64_t> Sizes(TVLM& l) {
     std::vector<int64_t> v;
-    for (int64_t i = 0; i < l.Count(); ++i)
-        v.push_back(reinterpret_cast<TFoundRec*>(l.Get(i))->Size);
+    for (int64_t i = 0; i < l.Count(); ++i) {
+        int64_t size = reinterpret_cast<TFoundRec*>(l.Get(i))->Size; // packed: copy it
+        v.push_back(size);
+    }
     return v;
 }
 
