@@ -159,6 +159,22 @@ TEST_F(TVLMSort, ListFarLargerThanTheSorterMemory) {
     }
 }
 
+TEST_F(TVLMSort, WorkFolderWithAPathLongerThanTheSorterTakes) {
+    SetWorkFolder(dir.Folder(std::string(150, 'w') + "/" + std::string(150, 'v')));
+    SetSortMemoryLimit(64 * 1024); // several runs, in files beside the output
+    TVLM l(2, kFoundRecSize);
+    ASSERT_GT(l.FileName().size(), 300u);
+    for (int64_t s = 400; s > 0; --s) {
+        TFoundRec r = Rec(s, "n", 0);
+        ASSERT_TRUE(l.Add(&r));
+    }
+    ASSERT_TRUE(l.dllSort(kSortSizeAsc));
+    std::vector<int64_t> want(400);
+    for (int i = 0; i < 400; ++i) want[static_cast<size_t>(i)] = i + 1;
+    EXPECT_EQ(Sizes(l), want);
+    EXPECT_GT(l.FileName().size(), 300u);
+}
+
 TEST_F(TVLMSort, FailedSortKeepsTheListAsItWas) {
     TVLM l(20, kFoundRecSize);
     for (int i = 0; i < 25; ++i) {
