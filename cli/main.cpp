@@ -15,6 +15,7 @@ namespace {
 const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
                      "Functions:\n"
                      "  find   [criteria] FOLDER...      file search\n"
+                     "  large  [-n N] FOLDER             the largest files\n"
                      "  params list | show NAME          the saved parameter sets\n"
                      "  disks                            the drive list\n"
                      "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     try {
         if (fn == "find")
             rc = RunFind(args);
+        else if (fn == "large")
+            rc = RunLarge(args);
         else if (fn == "params")
             rc = RunParams(args);
         else if (fn == "disks")

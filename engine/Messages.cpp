@@ -23,7 +23,9 @@ const std::map<int, const char*>& Table() {
         {20, "Init. failed."},
         {22, "No text found."},
         {29, "Comparing files of size:"},
+        {38, "Please select a drive or folder."},
         {46, "Sorting could take a long time, sort list?"},
+        {47, "Folders does not exist or cannot be accessed."},
         {52, "Save Parameters"},
         {53, "Load Parameters"},
     };
