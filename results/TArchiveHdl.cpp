@@ -266,10 +266,20 @@ bool TArchiveHdl::ExtractOne(TArchiveReader& reader, const TReaderEntry& e, bool
         rel += '/';
     }
     rel += parts.back();
+    // A single entry replaces a file that an earlier extraction into this folder wrote under
+    // the same name (and only such a file); entries of one list never replace each other.
+    if (!keepFolders) {
+        auto own = std::find(out.files_.begin(), out.files_.end(), rel);
+        if (own != out.files_.end() && unlinkat(parent, parts.back().c_str(), 0) == 0) {
+            out.files_.erase(own);
+            std::erase_if(out.entries_,
+                          [&](const auto& f) { return f.second == out.folder_ + rel; });
+        }
+    }
     int fd = openat(parent, parts.back().c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (parent != out.dirFd_) close(parent);
-    if (fd < 0) return false; // another entry already took this name
+    if (fd < 0) return false; // another entry of the list already took this name
     size_t fileMark = out.files_.size();
     out.files_.push_back(rel);
 

@@ -3,6 +3,7 @@
 #include "disks/FileSystem.h"
 
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
@@ -72,6 +73,17 @@ void WriteFile(const std::string& path, const std::string& content) {
 bool Exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    if (folder.empty()) return files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_directory(ec) || it->is_symlink(ec)) files.push_back(it->path().string());
+    }
+    return files;
 }
 
 std::string RandomBytes(size_t size, uint32_t seed) {

@@ -39,6 +39,8 @@ std::string Shipped(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool Exists(const std::string& path);
+// Every entry but folders below a folder, recursively (none when the folder is empty text).
+std::vector<std::string> FilesBelow(const std::string& folder);
 // Bytes that do not compress, and text that does (words of a small vocabulary).
 std::string RandomBytes(size_t size, uint32_t seed);
 std::string WordText(size_t size, uint32_t seed);
