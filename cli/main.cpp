@@ -1,1 +1,66 @@
-int main() { return 0; }
+// seekraft-cli: the command-line front end over the search core.
+#include "cli/Commands.h"
+#include "cli/TerminalUi.h"
+#include "engine/CoreUi.h"
+#include "engine/TFunc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <sys/resource.h>
+
+namespace {
+
+const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
+                     "Functions:\n"
+                     "  find   [criteria] FOLDER...      file search\n"
+                     "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
+
+// A deep walk keeps one open folder per level: allow as many as the system lets us.
+void RaiseOpenFileLimit() {
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
+        rl.rlim_cur = rl.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &rl);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace skr;
+    using namespace skr::cli;
+    std::ios::sync_with_stdio(false);
+    RaiseOpenFileLimit();
+    TerminalMessages messages;
+    TerminalProgress progress;
+    SetUi(&messages, &progress, nullptr, nullptr);
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string fn = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    int rc = 2;
+    try {
+        if (fn == "find")
+            rc = RunFind(args);
+        else if (fn == "-h" || fn == "--help" || fn == "help") {
+            std::fputs(kUsage, stdout);
+            rc = 0;
+        } else {
+            std::fprintf(stderr, "seekraft-cli: unknown function '%s'\n%s", fn.c_str(), kUsage);
+            rc = 2;
+        }
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "seekraft-cli: %s\n", e.what());
+        rc = 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "seekraft-cli: %s\n", e.what());
+        rc = 2;
+    }
+    FreeCurrentSearch();
+    SetUi(nullptr, nullptr, nullptr, nullptr);
+    return rc;
+}

@@ -32,7 +32,9 @@ std::string HomeFolder() {
 }
 
 // A folder that is a real directory (not a link), owned by us and closed to others.
-bool IsPrivateFolder(const std::string& f) {
+bool IsPrivateFolder(std::string f) {
+    // Without the trailing "/", lstat looks at a link itself instead of what it points to.
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
     struct stat st;
     if (lstat(f.c_str(), &st) != 0) return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
@@ -46,11 +48,21 @@ std::string WithTrailingSlash(std::string path) {
     return path;
 }
 
-std::string SystemTempFolder() { return EnvFolder("TMPDIR", "/tmp/"); }
-std::string CacheFolder() { return EnvFolder("XDG_CACHE_HOME", HomeFolder() + ".cache/"); }
-std::string ConfigFolder() { return EnvFolder("XDG_CONFIG_HOME", HomeFolder() + ".config/"); }
-std::string WindowsFolder() { return "/proc/"; }
-std::string SystemFolder() { return "/sys/"; }
+std::string SystemTempFolder() {
+    return EnvFolder("TMPDIR", "/tmp/");
+}
+std::string CacheFolder() {
+    return EnvFolder("XDG_CACHE_HOME", HomeFolder() + ".cache/");
+}
+std::string ConfigFolder() {
+    return EnvFolder("XDG_CONFIG_HOME", HomeFolder() + ".config/");
+}
+std::string WindowsFolder() {
+    return "/proc/";
+}
+std::string SystemFolder() {
+    return "/sys/";
+}
 
 std::string ProgramFolder() {
     char buf[PATH_MAX];

@@ -45,7 +45,8 @@ std::vector<MountEntry> ReadMountTable(const std::string& mountinfoPath) {
         std::string id, parent, majmin, root, mnt;
         if (!(ls >> id >> parent >> majmin >> root >> mnt)) continue;
         std::string tok;
-        while (ls >> tok && tok != "-") {}
+        while (ls >> tok && tok != "-") {
+        }
         MountEntry e;
         if (!(ls >> e.FsType)) continue;
         ls >> e.Source;
@@ -63,10 +64,11 @@ std::vector<MountEntry> ReadMountTable(const std::string& mountinfoPath) {
 
 bool IsPseudoFileSystem(const std::string& t) {
     static const std::set<std::string> pseudo = {
-        "proc",       "sysfs",      "cgroup",    "cgroup2",  "devpts",   "tracefs",
-        "debugfs",    "securityfs", "pstore",    "bpf",      "configfs", "fusectl",
-        "mqueue",     "hugetlbfs",  "binfmt_misc", "autofs", "rpc_pipefs", "nsfs",
-        "efivarfs",   "selinuxfs",  "devtmpfs",  "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",     "sysfs",           "cgroup",     "cgroup2",   "devpts",
+        "tracefs",  "debugfs",         "securityfs", "pstore",    "bpf",
+        "configfs", "fusectl",         "mqueue",     "hugetlbfs", "binfmt_misc",
+        "autofs",   "rpc_pipefs",      "nsfs",       "efivarfs",  "selinuxfs",
+        "devtmpfs", "fuse.gvfsd-fuse", "fuse.portal"};
     return pseudo.count(t) != 0;
 }
 
@@ -74,7 +76,8 @@ std::string MountPointOf(const std::string& path, const std::vector<MountEntry>&
     std::string p = WithSlash(path);
     std::string best = "/";
     for (const auto& m : mounts)
-        if (p.compare(0, m.MountPoint.size(), m.MountPoint) == 0 && m.MountPoint.size() > best.size())
+        if (p.compare(0, m.MountPoint.size(), m.MountPoint) == 0 &&
+            m.MountPoint.size() > best.size())
             best = m.MountPoint;
     return best;
 }

@@ -9,7 +9,7 @@ namespace skr {
 struct MountEntry {
     std::string MountPoint; // with trailing "/"
     std::string FsType;
-    std::string Source;     // device or remote share
+    std::string Source; // device or remote share
     unsigned Major = 0, Minor = 0;
 };
 

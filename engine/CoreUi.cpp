@@ -6,8 +6,12 @@ void IMessages::ErrorMsg(int) {}
 void IMessages::ErrorText(const std::string&) {}
 void IMessages::PlainMsg(int) {}
 void IMessages::InfoText(const std::string&) {}
-bool IMessages::YesNo(const std::string&) { return false; }
-Answer IMessages::AskFive(const std::string&, const std::string&) { return Answer::Cancel; }
+bool IMessages::YesNo(const std::string&) {
+    return false;
+}
+Answer IMessages::AskFive(const std::string&, const std::string&) {
+    return Answer::Cancel;
+}
 
 namespace {
 IMessages gSilentMessages;
@@ -17,7 +21,9 @@ IEvents gSilentEvents;
 CoreUi gUi{&gSilentMessages, &gSilentProgress, &gSilentMain, &gSilentEvents};
 } // namespace
 
-CoreUi& Ui() { return gUi; }
+CoreUi& Ui() {
+    return gUi;
+}
 
 void SetUi(IMessages* m, IProgressView* p, IMainView* v, IEvents* e) {
     gUi.Messages = m ? m : &gSilentMessages;

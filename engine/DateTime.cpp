@@ -72,7 +72,9 @@ double EncodeDateTime(const DateTimeFields& f) {
                         ((f.Hour * 60LL + f.Minute) * 60 + f.Second) * 1000 + f.Ms);
 }
 
-int64_t DateTimeToMs(double dt) { return std::llround(dt * static_cast<double>(kMsPerDay)); }
+int64_t DateTimeToMs(double dt) {
+    return std::llround(dt * static_cast<double>(kMsPerDay));
+}
 
 double MsToDateTime(int64_t ms) {
     // Whole days and the time of day separately, so that the day part stays exact.

@@ -8,9 +8,8 @@
 namespace skr {
 
 namespace {
-const char* const kDefaultTextExclusions[] = {"*.DLL", "*.EXE", "*.OBJ", "*.SYS",
-                                              "*.TMP", "*.ZIP", "*.CAB", "*.ARJ",
-                                              "*.LZH", "*.RAR", "*.TAR", "*.7Z"};
+const char* const kDefaultTextExclusions[] = {"*.DLL", "*.EXE", "*.OBJ", "*.SYS", "*.TMP", "*.ZIP",
+                                              "*.CAB", "*.ARJ", "*.LZH", "*.RAR", "*.TAR", "*.7Z"};
 
 std::string WithSlash(std::string_view s) {
     std::string r(s);
@@ -42,9 +41,15 @@ TOptionsRec DefaultOptions(const std::string& programFolder) {
     return o;
 }
 
-TEasyPar EmptyEasyPar() { return ZeroRecord<TEasyPar>(); }
-TExtPar EmptyExtPar() { return ZeroRecord<TExtPar>(); }
-TDupSetRec EmptyDupSet() { return ZeroRecord<TDupSetRec>(); }
+TEasyPar EmptyEasyPar() {
+    return ZeroRecord<TEasyPar>();
+}
+TExtPar EmptyExtPar() {
+    return ZeroRecord<TExtPar>();
+}
+TDupSetRec EmptyDupSet() {
+    return ZeroRecord<TDupSetRec>();
+}
 
 bool ArchiveMatrixOn(const TOptionsRec& o, int function, int type) {
     if (function < 1 || function > 3 || type < 1 || type > 7) return false;
@@ -63,10 +68,14 @@ bool SizeTest(const TSizeCriterion& c, int64_t size) {
     case 1: {
         int64_t v = SizeInBytes(c.Unit, c.Value);
         switch (c.Comparison) {
-        case 0: return size == v;
-        case 1: return size > v;
-        case 2: return size < v;
-        default: return false;
+        case 0:
+            return size == v;
+        case 1:
+            return size > v;
+        case 2:
+            return size < v;
+        default:
+            return false;
         }
     }
     case 2: {
@@ -74,7 +83,8 @@ bool SizeTest(const TSizeCriterion& c, int64_t size) {
         int64_t hi = SizeInBytes(c.UpperUnit, c.Upper);
         return lo <= size && size <= hi;
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -118,10 +128,14 @@ bool DateTest(const TDateCriterion& c, double m) {
             n = ToMinute(m);
         }
         switch (c.Comparison) {
-        case 0: return n == a;
-        case 1: return n > a;
-        case 2: return n < a;
-        default: return false;
+        case 0:
+            return n == a;
+        case 1:
+            return n > a;
+        case 2:
+            return n < a;
+        default:
+            return false;
         }
     }
     case 2: {
@@ -140,7 +154,8 @@ bool DateTest(const TDateCriterion& c, double m) {
         }
         return n >= f && n <= l;
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -195,7 +210,8 @@ void MakeWalkLists(bool easyPage, const TEasyPar& easy, const TExtPar& ext, bool
     else
         BuildList(ext.Folders, ext.FolderSearch, ext.FolderSubdir, optimize, out.Search);
     out.Excluded = TWalkFolders{};
-    if (!easyPage) BuildList(ext.ExclFolders, ext.ExclSearch, ext.ExclSubdir, optimize, out.Excluded);
+    if (!easyPage)
+        BuildList(ext.ExclFolders, ext.ExclSearch, ext.ExclSubdir, optimize, out.Excluded);
 }
 
 std::vector<std::string> SlotList(const char (*slots)[kMaskSlot], int count) {

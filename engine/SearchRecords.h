@@ -14,7 +14,7 @@
 
 namespace skr {
 
-constexpr int kSlots = 101;       // folder and mask lists hold 101 slots
+constexpr int kSlots = 101; // folder and mask lists hold 101 slots
 constexpr size_t kFolderSlot = 256;
 constexpr size_t kMaskSlot = 201;
 
@@ -76,7 +76,7 @@ struct TEasyPar {
 };
 
 struct TSizeCriterion {
-    uint8_t Type;       // 0 none, 1 single value, 2 range
+    uint8_t Type; // 0 none, 1 single value, 2 range
     int64_t Value;
     uint8_t Comparison; // 0 equals, 1 larger than, 2 smaller than
     uint8_t Unit;       // 0 bytes, 1 KB, 2 MB, 3 GB
@@ -186,7 +186,13 @@ constexpr uint16_t kFoundRecSize = sizeof(TFoundRec);
 constexpr uint16_t kTextFoundRecSize = sizeof(TTextFoundRec);
 
 // Record kinds of the found-file record.
-enum : uint8_t { kRecFile = 1, kRecTextLine = 3, kRecDeleted = 4, kRecFolder = 5, kRecArchived = 6 };
+enum : uint8_t {
+    kRecFile = 1,
+    kRecTextLine = 3,
+    kRecDeleted = 4,
+    kRecFolder = 5,
+    kRecArchived = 6
+};
 
 // Attribute bits.
 enum : uint32_t {

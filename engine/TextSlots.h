@@ -21,7 +21,11 @@ void SetZSlot(char* slot, size_t slotSize, std::string_view text);
 std::string GetShortString(const uint8_t* slot, size_t slotSize);
 void SetShortString(uint8_t* slot, size_t slotSize, std::string_view text);
 
-template <size_t N> std::string GetZ(const char (&slot)[N]) { return GetZSlot(slot, N); }
-template <size_t N> void SetZ(char (&slot)[N], std::string_view text) { SetZSlot(slot, N, text); }
+template <size_t N> std::string GetZ(const char (&slot)[N]) {
+    return GetZSlot(slot, N);
+}
+template <size_t N> void SetZ(char (&slot)[N], std::string_view text) {
+    SetZSlot(slot, N, text);
+}
 
 } // namespace skr

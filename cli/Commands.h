@@ -1,0 +1,20 @@
+// The functions of seekraft-cli; each returns the exit status.
+#pragma once
+
+#include "cli/CliArgs.h"
+
+#include <string>
+#include <vector>
+
+namespace skr::cli {
+
+int RunFind(const std::vector<std::string>& args);
+
+// Loads the stored options of the data folder (defaults when there is no record store), then
+// applies the command line's option flags; also sets the tuning values from "skr.ini".
+void PrepareOptions(const CommonArgs& args);
+
+// Prints the outcome of a search that found nothing and returns 1.
+int NothingFound(const std::string& text);
+
+} // namespace skr::cli

@@ -1,0 +1,48 @@
+#include "cli/Commands.h"
+#include "cli/Output.h"
+#include "cli/TerminalUi.h"
+#include "engine/SearchContext.h"
+#include "engine/TFunc.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace skr::cli {
+
+void PrepareOptions(const CommonArgs& args) {
+    ApplyOptionFlags(Options(), args);
+}
+
+int NothingFound(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
+}
+
+int RunFind(const std::vector<std::string>& argv) {
+    CommonArgs args = ParseCommon(argv, nullptr, nullptr);
+    if (args.Help) {
+        std::cout << "Usage: seekraft-cli find [criteria] FOLDER...\n"
+                     "Finds files (and folders with --folders) below the folders.\n\n"
+                  << CommonHelp();
+        return 0;
+    }
+    if (args.Folders.empty()) throw UsageError("find needs at least one FOLDER");
+    PrepareOptions(args);
+    TEasyPar easy = EmptyEasyPar();
+    MakeWalkLists(false, easy, args.Ext, Tuning().OptimizeSearchList, WalkLists());
+
+    TerminalProgress* progress = dynamic_cast<TerminalProgress*>(Ui().Progress);
+    auto op = std::make_unique<TFind>(false, &args.Ext, nullptr);
+    TFunc* f = op.get();
+    SetCurrentSearch(std::move(op));
+    f->Go();
+    f->WaitForRun();
+    Ui().Progress->Close();
+    if (!f->Records || f->Records->Count() == 0)
+        return NothingFound(progress && !progress->LastInfo.empty() ? progress->LastInfo
+                                                                    : "No files found.");
+    WriteRecords(std::cout, *f->Records, static_cast<int>(f->Kind), args.OutFormat);
+    return 0;
+}
+
+} // namespace skr::cli

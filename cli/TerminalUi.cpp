@@ -1,0 +1,76 @@
+#include "cli/TerminalUi.h"
+
+#include "engine/Messages.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace skr::cli {
+
+void TerminalMessages::ErrorMsg(int n) {
+    std::fprintf(stderr, "seekraft-cli: %s\n", MessageText(n).c_str());
+}
+void TerminalMessages::ErrorText(const std::string& t) {
+    std::fprintf(stderr, "seekraft-cli: %s\n", t.c_str());
+}
+void TerminalMessages::PlainMsg(int n) {
+    std::fprintf(stderr, "%s\n", MessageText(n).c_str());
+}
+void TerminalMessages::InfoText(const std::string& t) {
+    std::fprintf(stderr, "%s\n", t.c_str());
+}
+bool TerminalMessages::YesNo(const std::string& t) {
+    std::fprintf(stderr, "%s (answered No)\n", t.c_str());
+    return false;
+}
+
+TerminalProgress::TerminalProgress() : tty_(isatty(STDERR_FILENO) != 0) {}
+
+void TerminalProgress::Open(int) {
+    found_ = dirs_ = text_ = 0;
+    drawn_ = false;
+}
+
+void TerminalProgress::Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (tty_ && drawn_) std::fputs("\r\033[K", stderr);
+    drawn_ = false;
+}
+
+void TerminalProgress::ShowFound(uint64_t c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    found_ = c;
+    Draw(false);
+}
+void TerminalProgress::ShowSearchedDirs(uint64_t c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dirs_ = c;
+    Draw(false);
+}
+void TerminalProgress::ShowFoundText(uint64_t c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_ = c;
+    Draw(false);
+}
+void TerminalProgress::ShowState(const std::string& t) {
+    LastState = t;
+}
+
+void TerminalProgress::Draw(bool force) {
+    if (!tty_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (!force && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    if (text_)
+        std::fprintf(
+            stderr, "\r\033[KFound files: %llu  Found text: %llu  Searched directories: %llu",
+            static_cast<unsigned long long>(found_), static_cast<unsigned long long>(text_),
+            static_cast<unsigned long long>(dirs_));
+    else
+        std::fprintf(stderr, "\r\033[KFound files: %llu  Searched directories: %llu",
+                     static_cast<unsigned long long>(found_),
+                     static_cast<unsigned long long>(dirs_));
+    drawn_ = true;
+}
+
+} // namespace skr::cli

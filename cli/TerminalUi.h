@@ -1,0 +1,46 @@
+// The core's small interfaces on a terminal: messages on standard error, progress on standard
+// error only when it is a terminal, no event loop.
+#pragma once
+
+#include "engine/CoreUi.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+namespace skr::cli {
+
+class TerminalMessages : public IMessages {
+public:
+    void ErrorMsg(int n) override;
+    void ErrorText(const std::string& text) override;
+    void PlainMsg(int n) override;
+    void InfoText(const std::string& text) override;
+    // The command line never waits for an answer: questions are answered No.
+    bool YesNo(const std::string& text) override;
+};
+
+class TerminalProgress : public IProgressView {
+public:
+    TerminalProgress();
+    void Open(int kind) override;
+    void Close() override;
+    bool IsOpen() const override { return false; } // no found-files list on a terminal
+    void ShowFound(uint64_t count) override;
+    void ShowSearchedDirs(uint64_t count) override;
+    void ShowFoundText(uint64_t count) override;
+    void ShowState(const std::string& text) override;
+    // What the progress window showed last in its status line and info label.
+    std::string LastState, LastInfo;
+    void ShowInfo(const std::string& text) override { LastInfo = text; }
+
+private:
+    void Draw(bool force);
+    bool tty_;
+    bool drawn_ = false;
+    uint64_t found_ = 0, dirs_ = 0, text_ = 0;
+    std::chrono::steady_clock::time_point last_{};
+    std::mutex mutex_;
+};
+
+} // namespace skr::cli

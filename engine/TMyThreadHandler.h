@@ -1,0 +1,68 @@
+// TMyThreadHandler: the coordinator of a multi-threaded search. It starts one worker per
+// folder list, lets at most a limited number walk at once, shows their summed progress, and
+// when all have ended combines their record lists (worker 0's first) and has the operation's
+// SearchDone run on the user-interface thread.
+#pragma once
+
+#include "engine/TFunc.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace skr {
+
+// A counting semaphore local to the process, with the run's limit.
+class CountingSemaphore {
+public:
+    explicit CountingSemaphore(int count) : count_(count) {}
+    void Acquire();
+    void Release();
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    int count_;
+};
+
+class TMyThreadHandler {
+public:
+    TMyThreadHandler(TFunc* operation, std::vector<std::unique_ptr<TSearchThread>>& threads,
+                     int limit);
+    ~TMyThreadHandler();
+    TMyThreadHandler(const TMyThreadHandler&) = delete;
+    TMyThreadHandler& operator=(const TMyThreadHandler&) = delete;
+
+    int RunningCount() const;
+    void UpdateProgress();
+    void StopAll();
+    // Waits until the run is over (SearchDone has run).
+    void Wait();
+    bool IsFinished() const { return Finished; }
+    int64_t LastFoundShown() const { return LastFound; }
+    bool Combined = false;
+
+private:
+    void Execute();
+    void Finish();
+    bool Combine();
+
+    CountingSemaphore Semaphore;
+    int MaxParallel;
+    TFunc* Operation;
+    std::vector<std::unique_ptr<TSearchThread>>& Threads;
+    std::vector<std::thread> Handles;
+    std::atomic<bool> Finished{false};
+    std::atomic<bool> StopRequested{false};
+    std::atomic<bool> Stopping{false};
+    std::atomic<int64_t> LastFound{-1};
+    int64_t LastFolders = -1;
+    bool shownNonZero_ = false;
+    std::mutex threadsMutex_; // StopAll against the clearing of the workers in Finish
+    std::thread thread_;
+};
+
+} // namespace skr

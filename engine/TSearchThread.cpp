@@ -1,0 +1,118 @@
+#include "engine/TSearchThread.h"
+
+#include "engine/CoreUi.h"
+#include "engine/SearchContext.h"
+#include "engine/TextSlots.h"
+
+#include <cstring>
+
+namespace skr {
+
+TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
+                             const std::vector<TDirlistEntry>* dirList, const TExtPar* ext,
+                             const TEasyPar* easy, bool easyPage, bool singleMode, int index)
+    : Index(index), Operation(operation), Kind(kind), SingleMode(singleMode), DirList(dirList),
+      EasyPage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {
+    uint16_t size = (operation && operation->Kind == kKindText) ? kTextFoundRecSize : kFoundRecSize;
+    Records = std::make_unique<TVLM>(Tuning().ItemsInMem, size);
+    Walker =
+        std::make_unique<TmySearch>(kind, Options(), ext, easy, easyPage, singleMode, WalkLists());
+    TmySearch* w = Walker.get();
+    Walker->SetCallbacks(
+        [this, w](const std::string& folder) {
+            if (Stopped) return;
+            ++w->Counters[kCntFolders];
+            CurrentFolder = folder;
+        },
+        [w](const std::string&, const std::string&) { ++w->Counters[kCntExamined]; },
+        [this, w](const TWalkRec& rec) {
+            if (Stopped) return false;
+            return EasyPage ? w->EasyFilter(rec) : w->ExtFilter(rec);
+        },
+        [this, w](const std::string& folder, const TWalkRec& rec, TArchiveHdl*) {
+            ++w->Counters[kCntFound];
+            if (!(rec.Attributes & kAttrFolder))
+                w->Counters[kCntBytes] +=
+                    static_cast<uint64_t>(rec.InArchive ? rec.Entry.Size : rec.Size);
+            AddFound(*Records, folder, rec);
+            IProgressView* pv = Ui().Progress;
+            if (pv->IsOpen()) {
+                std::lock_guard<std::mutex> lock(ProgressLock());
+                pv->AddFoundFile(rec.Name, folder,
+                                 rec.InArchive
+                                     ? GetShortString(rec.Entry.Name, sizeof rec.Entry.Name)
+                                     : std::string(),
+                                 rec.InArchive, rec.InArchive ? rec.Entry.Size : rec.Size);
+            }
+        });
+    Walker->SetNamePrefilter(true);
+    if (singleMode && operation) {
+        Walker->SetProgress([operation](uint64_t found, uint64_t folders, bool pump) {
+            operation->Counters[0] = found;
+            operation->Counters[3] = folders;
+            operation->UpdateProgress();
+            if (pump) Ui().Events->ProcessPendingEvents();
+        });
+    }
+}
+
+void TSearchThread::AddFound(TVLM& list, const std::string& folder, const TWalkRec& rec) {
+    if (Stopped) return;
+    if (list.RecordSize() == kTextFoundRecSize) {
+        TTextFoundRec r;
+        std::memset(&r, 0, sizeof r);
+        BuildFoundRecord(folder, rec, r.File);
+        list.Add(&r);
+    } else {
+        TFoundRec r;
+        BuildFoundRecord(folder, rec, r);
+        list.Add(&r);
+    }
+}
+
+void TSearchThread::Execute() {
+    struct SlotGuard {
+        TSearchThread* t;
+        bool held = false;
+        ~SlotGuard() {
+            if (held && t->Release) t->Release();
+        }
+    } guard{this};
+    if (!SingleMode && !Stopped && Acquire) {
+        Acquire();
+        guard.held = true;
+    }
+    if (!Stopped) {
+        Running = true;
+        Finished = false;
+        Walker->ResetCounters();
+        if (DirList)
+            for (const auto& e : *DirList) {
+                if (Stopped) break;
+                Walker->Walk(e.Path, e.Subfolders);
+            }
+    }
+    FoldCounters();
+    Finished = true;
+    Running = false;
+}
+
+void TSearchThread::FoldCounters() {
+    if (!Operation || !Walker || CountersFolded) return;
+    if (SingleMode) {
+        for (int k = 0; k < 5; ++k) Operation->Counters[k] = Walker->Counters[k];
+    } else {
+        std::lock_guard<std::mutex> lock(Operation->Lock);
+        for (int k = 0; k < 5; ++k) Operation->Counters[k] += Walker->Counters[k];
+    }
+    CountersFolded = true;
+}
+
+void TSearchThread::Stop() {
+    Stopped = true;
+    Running = false;
+    FoldCounters();
+    if (Walker) Walker->Stop();
+}
+
+} // namespace skr

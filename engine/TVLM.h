@@ -1,0 +1,91 @@
+// TVLM: an append-mostly list of fixed-size records addressed by a 64-bit index. The first
+// records live in one memory block of fixed capacity; the rest go to a spill file in the work
+// folder, which is deleted with the list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace skr {
+
+class TVLM {
+public:
+    // Creates the spill file and the block; throws std::system_error when the file cannot be
+    // made.
+    TVLM(int64_t capacity, uint16_t recordSize);
+    ~TVLM();
+    TVLM(const TVLM&) = delete;
+    TVLM& operator=(const TVLM&) = delete;
+
+    // Appends a copy of the record; false (and nothing stored) on a short write.
+    bool Add(const void* record);
+    // The record at index i, or null. A record in memory is returned in place (changes to it
+    // are part of the list); a spilled record is a copy valid until the next Get of a spilled
+    // record, changed only through Put.
+    uint8_t* Get(int64_t i);
+    // Replaces the record at an existing index.
+    bool Put(const void* record, int64_t i);
+    int64_t Count() const { return count_; }
+    // Empties the list; the block and its capacity stay.
+    void Clear();
+    // Writes the records still held for the spill file; the file then holds every spilled
+    // record (needed before the file is read by anyone else, such as the sorter).
+    bool Flush();
+
+    uint16_t RecordSize() const { return recordSize_; }
+    int64_t MemCapacity() const { return memCapacity_; }
+    int64_t FileHead() const { return fileHead_; }
+    const std::string& FileName() const { return fileName_; }
+    bool Ready() const { return ready_; }
+
+    // Copies every record of `source` to the end of `target`.
+    static bool AppendList(TVLM& target, TVLM& source);
+    // Appends each source in order; with progress the progress view's percentage steps by
+    // (100 div sources) per source and goes back to 0 at the end.
+    static bool AppendLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress);
+
+private:
+    friend class TVLMSortAccess;
+    bool AllocateBlock(int64_t capacity);
+    int64_t FileOffset(int64_t i) const {
+        return (i - memCapacity_ + fileHead_) * static_cast<int64_t>(recordSize_);
+    }
+    bool WriteAt(const void* data, size_t bytes, int64_t offset);
+    bool ReadAt(void* data, size_t bytes, int64_t offset);
+    bool AddSpilled(const void* record);
+    void DropCaches();
+
+    // Spilled records are appended through a write buffer of kBatch records. Space for them is
+    // reserved on disk first (without changing the file's length), so that a full disk is
+    // still reported by the Add that meets it; where reserving is not possible, each record
+    // is written at once.
+    static constexpr int64_t kBatch = 128;
+    std::vector<uint8_t> writeBuf_;
+    int64_t writeFirst_ = 0; // index of the first buffered record
+    int64_t writeCount_ = 0;
+    int64_t reservedEnd_ = 0; // file offset up to which space is reserved
+    bool canReserve_ = true;
+    // Sequential reads of spilled records go through a read cache of kBatch records.
+    std::vector<uint8_t> readCache_;
+    int64_t readFirst_ = 0;
+    int64_t readCount_ = 0;
+
+    std::unique_ptr<uint8_t[]> block_;
+    uint16_t recordSize_;
+    int64_t blockBytes_ = 0;
+    int64_t perBlock_ = 0;
+    int64_t memCapacity_ = 0;
+    int64_t savedMemCount_ = 0;
+    int blockCount_ = 0;
+    bool fileOpen_ = false;
+    std::string fileName_;
+    int64_t fileHead_ = 0;
+    int64_t count_ = 0;
+    bool ready_ = false;
+    int fd_ = -1;
+    std::vector<uint8_t> readBuffer_;
+};
+
+} // namespace skr

@@ -1,0 +1,17 @@
+// The count and size texts of totals, labels and size cells.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace skr {
+
+// Separators of the user's locale; "," and "." until the front end sets them.
+void SetNumberSeparators(std::string thousands, char decimal);
+
+// 1234567 -> "1,234,567"; "-" in front of negative counts.
+std::string CountText(int64_t n);
+// The short size form: "0 bytes", "1 byte", "512 bytes", " 9.5 KB", "1.0 MB", "2.0 GB".
+std::string SizeText(int64_t s);
+
+} // namespace skr

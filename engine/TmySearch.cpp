@@ -1,0 +1,325 @@
+#include "engine/TmySearch.h"
+
+#include "disks/MountTable.h"
+#include "engine/DateTime.h"
+#include "engine/TextSlots.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace skr {
+
+namespace {
+std::string WithSlash(std::string s) {
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+
+struct LinuxDirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+// Devices of the pseudo file systems mounted now; read once per process.
+const std::set<dev_t>& PseudoDevices() {
+    static const std::set<dev_t> devs = [] {
+        std::set<dev_t> d;
+        for (const auto& m : ReadMountTable())
+            if (IsPseudoFileSystem(m.FsType)) d.insert(makedev(m.Major, m.Minor));
+        return d;
+    }();
+    return devs;
+}
+} // namespace
+
+uint32_t AttributesOf(mode_t mode, const std::string& name) {
+    uint32_t a = 0;
+    if (S_ISDIR(mode))
+        a |= kAttrFolder;
+    else if (S_ISREG(mode))
+        a |= kAttrArchive;
+    else
+        a |= kAttrSystem; // links, devices, FIFOs, sockets
+    if (!(mode & S_IWUSR)) a |= kAttrReadOnly;
+    if (!name.empty() && name[0] == '.') a |= kAttrHidden;
+    return a;
+}
+
+TmySearch::TmySearch(uint32_t kind, const TOptionsRec& options, const TExtPar* ext,
+                     const TEasyPar* easy, bool easyPage, bool singleMode,
+                     const TWalkLists& walkLists)
+    : kind_(kind), options_(options), ext_(ext), easy_(easy), easyPage_(easyPage),
+      singleMode_(singleMode) {
+    if (easy_) easyMask_ = TMask(GetZ(easy_->Mask));
+    if (ext_) {
+        for (const auto& m : SlotList(ext_->Masks)) masks_.emplace_back(m);
+        for (const auto& m : SlotList(ext_->ExclMasks)) exclMasks_.emplace_back(m);
+        asksForEmpty_ = AsksForEmptyFiles(ext_->Size);
+        attrTest_ = ext_->AttrReadOnly || ext_->AttrSystem || ext_->AttrHidden || ext_->AttrArchive;
+        if (ext_->AttrReadOnly) attrWanted_ |= kAttrReadOnly;
+        if (ext_->AttrSystem) attrWanted_ |= kAttrSystem;
+        if (ext_->AttrHidden) attrWanted_ |= kAttrHidden;
+        if (ext_->AttrArchive) attrWanted_ |= kAttrArchive;
+    }
+    const TTextSearchParams* text =
+        easyPage_ ? (easy_ ? &easy_->Text : nullptr) : (ext_ ? &ext_->Text : nullptr);
+    textExclusion_ = kind_ == 3 && !(text && text->Hex);
+    if (textExclusion_)
+        for (const auto& m : SlotList(options_.TextExclMasks)) textExclMasks_.emplace_back(m);
+    // Every slot of the excluded walk list is tried, empty ones match nothing.
+    for (int i = 0; i < kSlots; ++i)
+        if (!walkLists.Excluded.Folders[i].empty())
+            excluded_.push_back(
+                {WithSlash(walkLists.Excluded.Folders[i]), walkLists.Excluded.Subdir[i] != 0});
+    for (int i = 0; i < kSlots; ++i) {
+        std::string f = GetZ(options_.ExclFolders[i]);
+        if (f.empty()) break;
+        if (options_.ExclActive[i])
+            excluded_.push_back({WithSlash(f), options_.ExclSubdir[i] != 0});
+    }
+    pseudoDevices_ = PseudoDevices();
+    ResetCounters();
+}
+
+void TmySearch::SetCallbacks(FolderFn onFolder, FileFn onFile, FilterFn onFilter, FoundFn onFound) {
+    if (onFolder) onFolder_ = std::move(onFolder);
+    if (onFile) onFile_ = std::move(onFile);
+    if (onFilter) onFilter_ = std::move(onFilter);
+    if (onFound) onFound_ = std::move(onFound);
+}
+
+void TmySearch::ResetCounters() {
+    for (auto& c : Counters) c = 0;
+}
+
+bool TmySearch::IsFolderExcluded(const std::string& folder) const {
+    std::string f = WithSlash(folder);
+    for (const auto& e : excluded_)
+        if (e.folder == f || (e.subdir && IsInsideFolder(e.folder, f))) return true;
+    return false;
+}
+
+bool TmySearch::TextExcluded(const std::string& name, bool withArchiveExemption) const {
+    if (!textExclusion_) return false;
+    (void)withArchiveExemption;
+    for (const auto& m : textExclMasks_)
+        if (m.Match(name)) return true;
+    return false;
+}
+
+bool TmySearch::PassedOver(const std::string& name, bool folder, uint32_t attrs,
+                           int64_t size) const {
+    if (folder && !options_.SearchFolderNames) return true;
+    if (options_.ExcludeHidden && (attrs & kAttrHidden) &&
+        (easyPage_ || !ext_ || !ext_->AttrHidden))
+        return true;
+    if (options_.ExcludeSystem && (attrs & kAttrSystem) &&
+        (easyPage_ || !ext_ || !ext_->AttrSystem))
+        return true;
+    if (options_.IgnoreZeroLength && !folder && size == 0 && (easyPage_ || !asksForEmpty_))
+        return true;
+    if (TextExcluded(name, true)) return true;
+    return false;
+}
+
+bool TmySearch::NameMayMatch(const std::string& name) const {
+    if (easyPage_) return easyMask_.Match(name);
+    if (!ext_) return false;
+    bool any = false;
+    for (const auto& m : masks_)
+        if (m.Match(name)) {
+            any = true;
+            break;
+        }
+    if (!any) return false;
+    for (const auto& m : exclMasks_)
+        if (m.Match(name)) return false;
+    return true;
+}
+
+bool TmySearch::EasyFilter(const TWalkRec& rec) const {
+    if (Stopped()) return false;
+    return easyMask_.Match(rec.Name);
+}
+
+bool TmySearch::ExtFilter(const TWalkRec& rec) const {
+    if (Stopped() || !ext_) return false;
+    bool any = false;
+    for (const auto& m : masks_)
+        if (m.Match(rec.Name)) {
+            any = true;
+            break;
+        }
+    if (!any) return false;
+    for (const auto& m : exclMasks_)
+        if (m.Match(rec.Name)) return false;
+    if (attrTest_ && !(rec.Attributes & attrWanted_)) return false;
+    if (!DateTest(ext_->Date, rec.Modified)) return false;
+    if (!SizeTest(ext_->Size, rec.Size)) return false;
+    return true;
+}
+
+void TmySearch::Walk(const std::string& folder, bool subfolders) {
+    std::string f = WithSlash(folder);
+    WalkAt(AT_FDCWD, f.c_str(), f, subfolders);
+}
+
+void TmySearch::WalkAt(int parentFd, const char* openName, const std::string& F, bool S) {
+    // A walk root may be a link to a folder; folders met on the way are opened without
+    // following links, so that no link can lead the walk elsewhere.
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    if (parentFd != AT_FDCWD) flags |= O_NOFOLLOW;
+    int fd = openat(parentFd, openName, flags);
+    if (fd < 0 && errno == EMFILE) fd = open(F.c_str(), flags); // deep tree: by path
+    std::string names;
+    std::vector<Entry> entries;
+    struct stat dst;
+    if (fd >= 0 && fstat(fd, &dst) == 0 && pseudoDevices_.count(dst.st_dev)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd >= 0) {
+        alignas(8) char buf[32768];
+        for (;;) {
+            long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+            if (n <= 0) break;
+            for (long pos = 0; pos < n;) {
+                auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
+                pos += d->d_reclen;
+                const char* nm = d->d_name;
+                if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
+                size_t len = std::strlen(nm);
+                entries.push_back(
+                    {names.size(), static_cast<uint16_t>(len), d->d_type, d->d_type == DT_DIR});
+                names.append(nm, len);
+                names.push_back('\0');
+            }
+        }
+    }
+
+    bool excluded = false;
+    if (!entries.empty()) {
+        if (Stopped()) {
+            if (fd >= 0) close(fd);
+            return;
+        }
+        excluded = IsFolderExcluded(F);
+    }
+    if (!excluded) {
+        if (onFolder_) onFolder_(F);
+        TWalkRec rec;
+        for (auto& e : entries) {
+            if (Stopped()) {
+                close(fd);
+                return;
+            }
+            if (singleMode_ && progress_)
+                progress_(Counters[kCntFound], Counters[kCntFolders], false);
+            const char* nm = names.data() + e.nameOff;
+            if (namePrefilter_ && e.type != DT_UNKNOWN) {
+                // Decide by the listing's type and the name alone where that is enough.
+                bool folder = e.type == DT_DIR;
+                rec.Name.assign(nm, e.nameLen);
+                if (folder && !options_.SearchFolderNames) continue;
+                if (!NameMayMatch(rec.Name)) continue;
+            }
+            struct stat st;
+            if (fstatat(fd, nm, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                e.folder = false;
+                continue; // vanished since it was listed
+            }
+            e.folder = S_ISDIR(st.st_mode);
+            rec.Name.assign(nm, e.nameLen);
+            uint32_t attrs = AttributesOf(st.st_mode, rec.Name);
+            int64_t size = e.folder ? 0 : static_cast<int64_t>(st.st_size);
+            if (PassedOver(rec.Name, e.folder, attrs, size)) continue;
+            if (onFile_) onFile_(F, rec.Name);
+            rec.Size = size;
+            rec.Attributes = attrs;
+            rec.InArchive = false;
+            rec.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+            if (!TextExcluded(rec.Name, false) && onFilter_ && onFilter_(rec) && onFound_)
+                onFound_(F, rec, nullptr);
+            if (Stopped()) {
+                close(fd);
+                return;
+            }
+        }
+    } else if (S && fd >= 0) {
+        // The folder's own entries are passed over, but its subfolders are walked: learn which
+        // entries are folders.
+        for (auto& e : entries) {
+            if (e.folder) continue;
+            struct stat st;
+            if (fstatat(fd, names.data() + e.nameOff, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                e.folder = S_ISDIR(st.st_mode);
+        }
+    }
+
+    if (S) {
+        for (const auto& e : entries) {
+            if (Stopped()) break;
+            if (singleMode_ && progress_)
+                progress_(Counters[kCntFound], Counters[kCntFolders], true);
+            if (!e.folder) continue;
+            std::string P = F;
+            P.append(names.data() + e.nameOff, e.nameLen);
+            P.push_back('/');
+            if (!IsFolderExcluded(P)) WalkAt(fd, names.data() + e.nameOff, P, S);
+            if (Stopped()) break;
+        }
+    }
+    if (fd >= 0) close(fd);
+}
+
+void BuildFoundRecord(const std::string& folder, const TWalkRec& r, TFoundRec& out) {
+    std::memset(&out, 0, sizeof out);
+    size_t nameLen = 0, folderLen = 0;
+    if (r.Attributes & kAttrFolder) {
+        std::string f = folder + r.Name + "/";
+        SetShortString(out.Folder, sizeof out.Folder, f);
+        folderLen = f.size();
+    } else {
+        SetShortString(out.Name, sizeof out.Name, r.Name);
+        SetShortString(out.Folder, sizeof out.Folder, folder);
+        nameLen = r.Name.size();
+        folderLen = folder.size();
+    }
+    out.Reserved486 = 1;
+    out.Size = r.Size;
+    out.Attributes = r.Attributes;
+    out.Modified = r.Modified;
+    out.InArchive = r.InArchive ? 1 : 0;
+    out.Reserved477 = -1;
+    if (r.InArchive) out.Entry = r.Entry;
+    out.Kind = kRecFile;
+    if (r.Attributes & kAttrFolder) out.Kind = kRecFolder;
+    if (r.InArchive) {
+        out.Kind = kRecArchived;
+        out.Size = r.Entry.Size;
+        out.Attributes = r.Entry.Attributes;
+        out.Modified = r.Entry.Modified;
+    }
+    out.Name[200] = 0;
+    out.Folder[255] = 0;
+    out.Group = -1;
+    out.LineColour = 0;
+    out.SignatureFlag = 0;
+    out.EntrySlot = -1;
+    // Set when a text filled its field: the stored text may be cut, so file operations refuse it.
+    if (out.Kind == kRecArchived)
+        out.Truncated = r.Entry.Name[0] >= 255 ? 1 : 0;
+    else
+        out.Truncated = (nameLen >= 200 || folderLen >= 255) ? 1 : 0;
+}
+
+} // namespace skr

@@ -1,0 +1,143 @@
+// TmySearch: the directory walker. It walks one folder (and its subfolders when asked), entry
+// by entry, passes over what the options exclude, turns every other entry into a walker
+// record, asks a filter and reports matches to a receiver. Symbolic links are never followed,
+// special files never opened, pseudo file systems never entered.
+#pragma once
+
+#include "engine/MatchMask.h"
+#include "engine/SearchRecords.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace skr {
+
+class TArchiveHdl;
+
+// One directory entry or archive entry as the walk sees it.
+struct TWalkRec {
+    std::string Name; // the entry's name (not its path), as the file system gives it
+    int64_t Size = 0;
+    double Modified = 0;     // local date-time
+    uint32_t Attributes = 0; // attribute bits of SearchRecords.h
+    bool InArchive = false;
+    TArchiveEntryRec Entry{}; // the archive entry, when InArchive
+};
+
+// A counter written by one thread and read by others: relaxed loads and stores, so that the
+// writer pays no locked instruction and readers see a recent value.
+class RelaxedCounter {
+public:
+    RelaxedCounter& operator++() {
+        v_.store(v_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return *this;
+    }
+    RelaxedCounter& operator+=(uint64_t n) {
+        v_.store(v_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+        return *this;
+    }
+    RelaxedCounter& operator=(uint64_t n) {
+        v_.store(n, std::memory_order_relaxed);
+        return *this;
+    }
+    operator uint64_t() const { return v_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint64_t> v_{0};
+};
+
+enum WalkCounter { kCntFound = 0, kCntBytes = 1, kCntExamined = 2, kCntFolders = 3, kCntFifth = 4 };
+
+class TmySearch {
+public:
+    using FolderFn = std::function<void(const std::string& folder)>;
+    using FileFn = std::function<void(const std::string& folder, const std::string& name)>;
+    using FilterFn = std::function<bool(const TWalkRec& rec)>;
+    using FoundFn =
+        std::function<void(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive)>;
+    // Single mode: called with the found and folders-walked counters before every entry, and
+    // with pumpEvents between subfolders.
+    using ProgressFn = std::function<void(uint64_t found, uint64_t folders, bool pumpEvents)>;
+
+    TmySearch(uint32_t kind, const TOptionsRec& options, const TExtPar* ext, const TEasyPar* easy,
+              bool easyPage, bool singleMode, const TWalkLists& walkLists);
+
+    // A callback given as empty keeps the current one.
+    void SetCallbacks(FolderFn onFolder, FileFn onFile, FilterFn onFilter, FoundFn onFound);
+    void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
+    void ResetCounters();
+    void Walk(const std::string& folder, bool subfolders);
+
+    void Stop() { stopped_.store(true, std::memory_order_relaxed); }
+    bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
+
+    // With the page's own filter installed, an entry whose name the page's masks reject cannot
+    // be found, so it is left before its status is read (saving a stat per entry). A search
+    // that installs a filter of its own turns this off unless that filter tests the masks first.
+    void SetNamePrefilter(bool on) { namePrefilter_ = on; }
+    bool NameMayMatch(const std::string& name) const;
+
+    bool EasyFilter(const TWalkRec& rec) const;
+    bool ExtFilter(const TWalkRec& rec) const;
+    bool IsFolderExcluded(const std::string& folder) const;
+
+    uint32_t Kind() const { return kind_; }
+    const TOptionsRec& Options() const { return options_; }
+
+    RelaxedCounter Counters[5];
+
+private:
+    struct Excl {
+        std::string folder;
+        bool subdir;
+    };
+    struct Entry {
+        size_t nameOff;
+        uint16_t nameLen;
+        uint8_t type; // d_type of the listing; DT_UNKNOWN until known
+        bool folder;
+    };
+
+    void WalkAt(int parentFd, const char* openName, const std::string& folder, bool subfolders);
+    // The option tests on a raw entry; true when the entry is passed over.
+    bool PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size) const;
+    bool TextExcluded(const std::string& name, bool withArchiveExemption) const;
+
+    uint32_t kind_;
+    TOptionsRec options_;
+    const TExtPar* ext_;
+    const TEasyPar* easy_;
+    bool easyPage_;
+    bool singleMode_;
+    bool namePrefilter_ = false;
+    std::atomic<bool> stopped_{false};
+
+    FolderFn onFolder_;
+    FileFn onFile_;
+    FilterFn onFilter_;
+    FoundFn onFound_;
+    ProgressFn progress_;
+
+    // Prepared once from the criteria, which do not change during a search.
+    TMask easyMask_;
+    std::vector<TMask> masks_, exclMasks_, textExclMasks_;
+    bool textExclusion_ = false;
+    bool asksForEmpty_ = false;
+    bool attrTest_ = false;
+    uint32_t attrWanted_ = 0;
+    std::vector<Excl> excluded_;
+    std::set<dev_t> pseudoDevices_;
+};
+
+// Builds the found-file record of a walker record found in `folder` (with trailing "/").
+void BuildFoundRecord(const std::string& folder, const TWalkRec& rec, TFoundRec& out);
+
+// Attribute bits of an entry from its lstat mode and name.
+uint32_t AttributesOf(mode_t mode, const std::string& name);
+
+} // namespace skr

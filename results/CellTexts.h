@@ -1,0 +1,25 @@
+// The cell texts of a result list row: the grid paints them and the list export writes them.
+#pragma once
+
+#include "engine/SearchRecords.h"
+
+#include <string>
+
+namespace skr {
+
+// " File": "*Folder*" for a folder, "entry*(archive)" for a file inside an archive, else the name.
+std::string NameText(const TFoundRec& r);
+std::string FolderText(const TFoundRec& r);
+// The size as a count text in bytes, or the short size text when `shortSize`.
+std::string SizeCellText(const TFoundRec& r, bool shortSize);
+// The local date and time; the time is left out when it is exactly midnight.
+std::string ModifiedText(double dt);
+// Four characters from "----": "a" archive, "s" system, "r" read-only, "h" hidden.
+std::string AttributesText(uint32_t attributes);
+// The text after the last "/", "\" or ":" of an archive entry name.
+std::string EntryFileNamePart(const std::string& entryName);
+
+// Date format of the Modified column (strftime form); ISO order until the front end sets it.
+void SetModifiedFormat(const std::string& dateFormat, const std::string& timeFormat);
+
+} // namespace skr

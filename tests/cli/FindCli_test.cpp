@@ -1,0 +1,72 @@
+// The command-line program run as a user runs it, over real trees.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace skr::test;
+
+namespace {
+int Cli(const std::string& args, std::string* out, std::string* err = nullptr) {
+    return Run(std::string(SEEKRAFT_CLI) + " " + args, out, err);
+}
+} // namespace
+
+TEST(FindCli, FormatsAndExitStatus) {
+    TempDir t;
+    t.File("src/main.c", "int main(){}");
+    t.File("src/util.h", "x");
+    t.File("doc/readme.txt", "hello world");
+    std::string out, err;
+    std::string root = ShellQuote(t.Path());
+    ASSERT_EQ(Cli("find --format json -m '*.c' " + root, &out), 0);
+    EXPECT_NE(out.find("\"name\":\"main.c\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"folder\":\"" + t.Path() + "src/\""), std::string::npos);
+    EXPECT_NE(out.find("\"size\":12"), std::string::npos);
+    EXPECT_NE(out.find("\"kind\":1"), std::string::npos);
+    EXPECT_EQ(out.find("util.h"), std::string::npos);
+
+    ASSERT_EQ(Cli("find --format tab -m readme* " + root, &out), 0);
+    EXPECT_EQ(out.substr(0, 36), "File\tFolder\tSize\tModified\tAttributes");
+    EXPECT_NE(out.find("readme.txt\t" + t.Path() + "doc/\t11\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\ta---\r\n"), std::string::npos);
+
+    ASSERT_EQ(Cli("find --format csv --size '>11B' " + root, &out), 0);
+    EXPECT_NE(out.find("main.c," + t.Path() + "src/,12,"), std::string::npos) << out;
+    EXPECT_EQ(out.find("readme.txt"), std::string::npos);
+
+    EXPECT_EQ(Cli("find -m '*.none' " + root, &out, &err), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("No files found."), std::string::npos);
+
+    // A missing folder is walked as an empty one.
+    EXPECT_EQ(Cli("find " + root + " /nonexistent-skr-folder/", &out), 0);
+}
+
+TEST(FindCli, BadInputIsExitStatusTwoWithAMessage) {
+    const char* bad[] = {"",
+                         "nosuchfunction",
+                         "find",
+                         "find --size '>10XB' /tmp",
+                         "find --size '<0' /tmp",
+                         "find --size 2MB..1MB /tmp",
+                         "find --date 2011-02-30 /tmp",
+                         "find --date 2011-03-02..2011-03-01T23:59 /tmp",
+                         "find --attr q /tmp",
+                         "find --format yaml /tmp",
+                         "find --bogus /tmp",
+                         "find -m",
+                         "find --size 99999999999999999999GB /tmp"};
+    for (const char* args : bad) {
+        std::string out, err;
+        EXPECT_EQ(Cli(args, &out, &err), 2) << args;
+        EXPECT_FALSE(err.empty()) << args;
+    }
+}
+
+TEST(FindCli, InvalidUtf8NamesInJson) {
+    TempDir t;
+    t.File("bad\xFFname.txt", "x");
+    std::string out;
+    ASSERT_EQ(Cli("find --format json " + ShellQuote(t.Path()), &out), 0);
+    EXPECT_NE(out.find("\"name\":\"bad\\udcffname.txt\""), std::string::npos) << out;
+}

@@ -1,0 +1,153 @@
+#include "engine/SearchContext.h"
+#include "engine/TFunc.h"
+#include "engine/TMyThreadHandler.h"
+#include "engine/TSearchThread.h"
+#include "engine/TextSlots.h"
+#include "support/FakeUi.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace skr;
+using skr::test::TempDir;
+
+namespace {
+TExtPar Criteria(const std::vector<std::pair<std::string, bool>>& folders) {
+    TExtPar x = EmptyExtPar();
+    SetZ(x.Masks[0], "*");
+    for (size_t i = 0; i < folders.size(); ++i) {
+        SetZ(x.Folders[i], folders[i].first);
+        x.FolderSearch[i] = 1;
+        x.FolderSubdir[i] = folders[i].second;
+    }
+    return x;
+}
+
+void Prepare(const TExtPar& x, bool threads) {
+    Options() = DefaultOptions("/nonexistent/");
+    Options().SearchArchives = 0;
+    Options().MultiThreaded = threads;
+    MakeWalkLists(false, EmptyEasyPar(), x, true, WalkLists());
+}
+
+std::vector<std::string> RunSearch(const TExtPar& x, bool threads, TFunc** keep = nullptr) {
+    Prepare(x, threads);
+    auto op = std::make_unique<TFind>(false, &x, nullptr);
+    op->Go();
+    op->WaitForRun();
+    std::vector<std::string> out;
+    if (op->Records)
+        for (int64_t i = 0; i < op->Records->Count(); ++i) {
+            TFoundRec r;
+            std::memcpy(&r, op->Records->Get(i), sizeof r);
+            out.push_back(GetShortString(r.Folder, sizeof r.Folder) +
+                          GetShortString(r.Name, sizeof r.Name));
+        }
+    if (keep) *keep = op.release();
+    return out;
+}
+} // namespace
+
+TEST(ParallelSearch, SplitsOneFolderInTwoSortedHalves) {
+    TempDir t;
+    for (const char* d : {"b", "A", "e", "C", "d", "f", "g", "h", "I"})
+        t.File(std::string(d) + "/x.txt", "x");
+    t.File("own.txt", "x");
+    TExtPar x = Criteria({{t.Path(), true}});
+    Prepare(x, true);
+    TFind op(false, &x, nullptr);
+    ASSERT_EQ(op.PrepDirListsFolders(), 2);
+    ASSERT_EQ(op.DirLists[0].size(), 5u);
+    EXPECT_EQ(op.DirLists[0][0].Path, t.Path());
+    EXPECT_FALSE(op.DirLists[0][0].Subfolders);
+    EXPECT_EQ(op.DirLists[0][1].Path, t.Path() + "A/");
+    EXPECT_EQ(op.DirLists[0][4].Path, t.Path() + "d/");
+    ASSERT_EQ(op.DirLists[1].size(), 5u);
+    EXPECT_EQ(op.DirLists[1][0].Path, t.Path() + "e/");
+    EXPECT_EQ(op.DirLists[1][4].Path, t.Path() + "I/");
+
+    TExtPar flat = Criteria({{t.Path(), false}});
+    Prepare(flat, true);
+    TFind op2(false, &flat, nullptr);
+    EXPECT_EQ(op2.PrepDirListsFolders(), 1);
+
+    TempDir empty;
+    TExtPar e = Criteria({{empty.Path(), true}});
+    Prepare(e, true);
+    TFind op3(false, &e, nullptr);
+    ASSERT_EQ(op3.PrepDirListsFolders(), 1);
+    EXPECT_FALSE(op3.DirLists[0][0].Subfolders);
+}
+
+TEST(ParallelSearch, SplitSubfoldersStillPassTheFolderExclusions) {
+    TempDir t;
+    t.File("a/x.txt", "x");
+    t.File("skip/y.txt", "x");
+    TExtPar x = Criteria({{t.Path(), true}});
+    SetZ(x.ExclFolders[0], t.Path() + "skip/");
+    x.ExclSearch[0] = 1;
+    x.ExclSubdir[0] = 1;
+    auto got = RunSearch(x, true);
+    EXPECT_EQ(got, std::vector<std::string>{t.Path() + "a/x.txt"});
+}
+
+TEST(ParallelSearch, SameRecordsAsOneThreadWorkerZeroFirst) {
+    TempDir t;
+    for (int i = 0; i < 40; ++i)
+        t.File("d" + std::to_string(i % 8) + "/f" + std::to_string(i), "x");
+    TExtPar x = Criteria({{t.Path(), true}});
+    auto single = RunSearch(x, false);
+    TFunc* op = nullptr;
+    auto multi = RunSearch(x, true, &op);
+    std::unique_ptr<TFunc> hold(op);
+    EXPECT_EQ(op->Counters[0], 40u);
+    ASSERT_EQ(multi.size(), single.size());
+    auto s1 = single, s2 = multi;
+    std::sort(s1.begin(), s1.end());
+    std::sort(s2.begin(), s2.end());
+    EXPECT_EQ(s1, s2);
+    // Worker 0 walks d0..d3 (sorted first half); its records come first.
+    for (size_t i = 0; i < 20; ++i)
+        EXPECT_LT(multi[i].substr(t.Path().size(), 2), "d4") << multi[i];
+}
+
+TEST(ParallelSearch, LimitOneWalksOneAfterTheOther) {
+    TempDir a, b, c;
+    a.File("1", "x");
+    b.File("2", "x");
+    c.File("3", "x");
+    int old = Tuning().MaxFolderThreads;
+    Tuning().MaxFolderThreads = 1;
+    TExtPar x = Criteria({{a.Path(), false}, {b.Path(), false}, {c.Path(), false}});
+    auto got = RunSearch(x, true);
+    Tuning().MaxFolderThreads = old;
+    EXPECT_EQ(got, (std::vector<std::string>{a.Path() + "1", b.Path() + "2", c.Path() + "3"}));
+}
+
+TEST(ParallelSearch, StopShowsWhatWasFound) {
+    TempDir t;
+    for (int i = 0; i < 4000; ++i)
+        t.File("d" + std::to_string(i % 40) + "/f" + std::to_string(i), "x");
+    skr::test::FakeUi ui;
+    TExtPar x = Criteria({{t.Path(), true}});
+    Prepare(x, true);
+    TFind op(false, &x, nullptr);
+    op.Go();
+    op.Stop();
+    op.WaitForRun();
+    ASSERT_TRUE(op.Records);
+    EXPECT_LE(op.Records->Count(), 4000);
+    EXPECT_TRUE(ui.Has("ShowFoundPage()") || ui.Info == "No files found.");
+}
+
+TEST(ParallelSearch, NoWalkFolderIsInitFailed) {
+    skr::test::FakeUi ui;
+    TExtPar x = Criteria({});
+    Prepare(x, true);
+    TFind op(false, &x, nullptr);
+    op.Go();
+    op.WaitForRun();
+    EXPECT_TRUE(ui.Has("ErrorMsg(20)"));
+}
