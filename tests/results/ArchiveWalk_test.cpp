@@ -263,7 +263,7 @@ TEST_F(ArchiveWalker, StopEndsTheListingAtTheNextEntry) {
 TEST_F(ArchiveWalk, CommandLineShowsEntries) {
     MakeDocsZip();
     std::string root = ShellQuote(tmp.Path() + "tree/");
-    std::string out;
+    std::string out, err;
     ASSERT_EQ(
         test::Run(std::string(SEEKRAFT_CLI) + " find --format json -m 'readme*' " + root, &out), 0);
     EXPECT_NE(out.find("\"kind\":6,\"name\":\"docs.zip\",\"folder\":\"" + tmp.Path() +
