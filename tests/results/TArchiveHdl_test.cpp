@@ -238,6 +238,7 @@ TEST_F(ArchiveListing, DamagedArchivesListWhatTheyCan) {
         {P("cut.zip"), {"a.txt"}},
         {Shipped("rar_invalid1.rar"), {"test"}},
         {Shipped("lha_symlink_missing_target.lzh"), {"second"}},
+        {Shipped("lha_oversize_header.lzh"), {"file1", "file2"}},
         {Shipped("cab_skip_malformed.cab"), {}},
         {Shipped("7zip_malformed.7z"), {}},
         {Shipped("rar5_truncated_huff.rar"), {}},
