@@ -5,6 +5,7 @@
 #include "engine/TFunc.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -29,6 +30,13 @@ void RaiseOpenFileLimit() {
     }
 }
 
+// With TZ unset, every local-time conversion (libarchive converts each ZIP and CAB entry's
+// time) makes the C library look at /etc/localtime again; naming that same zone once, before
+// any thread starts, saves two stat calls per archive entry and changes no result.
+void PinLocalTimeZone() {
+    if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +44,7 @@ int main(int argc, char** argv) {
     using namespace skr::cli;
     std::ios::sync_with_stdio(false);
     RaiseOpenFileLimit();
+    PinLocalTimeZone();
     TerminalMessages messages;
     TerminalProgress progress;
     SetUi(&messages, &progress, nullptr, nullptr);
