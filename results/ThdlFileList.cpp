@@ -52,7 +52,8 @@ public:
         if (l_.grid_) l_.grid_->SetBusy(true);
         Ui().Main->SetStatus(0, "Selecting entries...");
         mini_ = l_.grid_ && rows_ > threshold;
-        if (mini_) l_.grid_->OpenMiniProgress("Selecting Files:", [this] { l_.RequestStop(); });
+        ThdlFileList* list = &l_;
+        if (mini_) l_.grid_->OpenMiniProgress("Selecting Files:", [list] { list->RequestStop(); });
     }
     ~Frame() {
         l_.SelectedLabel();
