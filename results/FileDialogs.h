@@ -41,7 +41,10 @@ IDialogView& NoDialogView();
 class IFileDialogs {
 public:
     virtual ~IFileDialogs() = default;
-    // Each shows its dialog modally around the core object and returns when it closes.
+    // Each shows its dialog modally around the core object and returns when it closes. The
+    // copy dialog's window loads the stored "copyFiles" record into it when it opens
+    // (TCopyFiles::Load) and stores TCopyFiles::Save when it closes; closing is refused while
+    // the object is busy (CanClose).
     virtual void RunCopy(TCopyFiles& dialog) { (void)dialog; }
     virtual void RunDelete(TDelFiles& dialog) { (void)dialog; }
     virtual void RunRename(TRename& dialog) { (void)dialog; }

@@ -25,6 +25,8 @@ public:
     virtual void Repaint() = 0;
     // Merges the cells of a row from column `fromColumn` to the last (text-line rows).
     virtual void MergeRow(int64_t row, int fromColumn) = 0;
+    // Removes every cell merge (a new list that is not a text search list).
+    virtual void UnmergeAll() {}
     // The selection changed in the core; the view reflects it on the next paint.
     virtual void SelectionChanged() = 0;
 

@@ -105,6 +105,7 @@ void ThdlFileList::ShowList() {
     SyncRows();
     if (!grid_) return;
     grid_->SetRowCount(RecordCount() + 1);
+    if (listKind_ != 3) grid_->UnmergeAll();
     grid_->Repaint();
 }
 

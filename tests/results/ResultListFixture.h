@@ -37,6 +37,7 @@ struct FakeGrid : IResultGrid {
     void Repaint() override { ++Repaints; }
     void MergeRow(int64_t row, int) override { Merged.push_back(row); }
     void SelectionChanged() override {}
+    void UnmergeAll() override { Log.push_back("UnmergeAll"); }
     int ColumnsWidth() const override { return Width; }
     void SetColumnWidth(int c, int px) override { Widths[c] = px; }
     void ArrangeForKind(int k) override { Log.push_back("Arrange(" + std::to_string(k) + ")"); }

@@ -239,6 +239,8 @@ TEST_F(HandlerTest, PrepareViewAndTextRows) {
     SetShortString(line.data() + sizeof(TFoundRec), 151, "found text here");
     list->Put(line.data(), 1);
     ThdlFileList h(3, &grid, list.get());
+    h.ShowList(); // a text search list keeps its merges
+    EXPECT_EQ(grid.Rows, 5);
     grid.Width = 1000;
     grid.Top = 1;
     grid.Visible = 3; // rows 1..3 are visible
@@ -265,6 +267,8 @@ TEST_F(HandlerTest, PrepareViewAndTextRows) {
     grid.Log.clear();
     none.PrepareView(true);
     EXPECT_TRUE(grid.Log.empty());
+    none.ShowList();
+    EXPECT_EQ(grid.Log, (std::vector<std::string>{"UnmergeAll"}));
 }
 
 TEST_F(HandlerTest, ShellActionsOfRows) {
