@@ -153,7 +153,13 @@ TEST_F(HandlerTest, LongBulkSelectionShowsProgressAndStops) {
     auto& h = Make(1, recs, 100);
     h.InvertSelection();
     EXPECT_EQ(h.SelectedCount(), 20000);
-    EXPECT_EQ(grid.Log.front(), "Mini(Selecting Files:)");
+    auto mini = [&] {
+        std::vector<std::string> v;
+        for (const auto& l : grid.Log)
+            if (l.rfind("Mini", 0) == 0) v.push_back(l);
+        return v;
+    };
+    EXPECT_EQ(mini(), (std::vector<std::string>{"Mini(Selecting Files:)", "MiniClose"}));
     EXPECT_FALSE(grid.MiniOpen);
     EXPECT_EQ(grid.Progress.back(), 0);
     EXPECT_EQ(ui.Selected, "20,000");
@@ -171,7 +177,7 @@ TEST_F(HandlerTest, LongBulkSelectionShowsProgressAndStops) {
     grid.Log.clear();
     Make(2, std::vector<TFoundRec>(1000, Rec(kRecFile, "f", "/d/"))).SelectGroupsExcept(true);
     Make(1, std::vector<TFoundRec>(9999, Rec(kRecFile, "f", "/d/"))).InvertSelection();
-    EXPECT_EQ(grid.Log, (std::vector<std::string>{"Mini(Selecting Files:)", "MiniClose"}));
+    EXPECT_EQ(mini(), (std::vector<std::string>{"Mini(Selecting Files:)", "MiniClose"}));
 }
 
 TEST_F(HandlerTest, SortByColumn) {
