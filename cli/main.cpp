@@ -5,6 +5,7 @@
 #include "engine/TFunc.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -15,6 +16,8 @@ namespace {
 const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
                      "Functions:\n"
                      "  find   [criteria] FOLDER...      file search\n"
+                     "  large  [-n N] FOLDER             the largest files\n"
+                     "  params list | show NAME          the saved parameter sets\n"
                      "  disks                            the drive list\n"
                      "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
 
@@ -27,6 +30,13 @@ void RaiseOpenFileLimit() {
     }
 }
 
+// With TZ unset, every local-time conversion (libarchive converts each ZIP and CAB entry's
+// time) makes the C library look at /etc/localtime again; naming that same zone once, before
+// any thread starts, saves two stat calls per archive entry and changes no result.
+void PinLocalTimeZone() {
+    if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +44,7 @@ int main(int argc, char** argv) {
     using namespace skr::cli;
     std::ios::sync_with_stdio(false);
     RaiseOpenFileLimit();
+    PinLocalTimeZone();
     TerminalMessages messages;
     TerminalProgress progress;
     SetUi(&messages, &progress, nullptr, nullptr);
@@ -47,6 +58,10 @@ int main(int argc, char** argv) {
     try {
         if (fn == "find")
             rc = RunFind(args);
+        else if (fn == "large")
+            rc = RunLarge(args);
+        else if (fn == "params")
+            rc = RunParams(args);
         else if (fn == "disks")
             rc = RunDisks(args);
         else if (fn == "-h" || fn == "--help" || fn == "help") {

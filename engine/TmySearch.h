@@ -113,8 +113,8 @@ private:
     bool MayBeArchive(const std::string& name) const;
     // Lists the entries of the file when it is an archive; matching entries are found.
     void ListArchive(const std::string& folder, const TWalkRec& rec);
-    void OnArchiveEntry(const std::string& folder, const TWalkRec& archiveRec,
-                        TArchiveHdl& archive, const TArchiveEntry& entry, bool& cont);
+    void OnArchiveEntry(const std::string& folder, const TWalkRec& archiveRec, TArchiveHdl& archive,
+                        const TArchiveEntry& entry, bool& cont);
 
     uint32_t kind_;
     TOptionsRec options_;
