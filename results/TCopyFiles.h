@@ -3,7 +3,7 @@
 // target folder, optionally below the file's own folder path; remembers the targets.
 #pragma once
 
-#include "results/CopyFilesRec.h"
+#include "config/ConfigRecords.h"
 #include "results/FileDialogs.h"
 
 #include <cstdint>

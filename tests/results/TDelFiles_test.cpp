@@ -179,6 +179,24 @@ TEST_F(DeleteTest, TrashAndEmptyFolders) {
     EXPECT_TRUE(view.Closed);
 }
 
+TEST_F(DeleteTest, FileThatCannotGoStays) {
+    SmallVolume vol("64k");
+    if (!vol.Ok()) GTEST_SKIP() << "cannot mount a tmpfs";
+    WriteAll(vol.Path() + "a", "A");
+    Listed({RecOf(vol.Path() + "a")});
+    ASSERT_TRUE(vol.MakeReadOnly());
+    for (bool secure : {false, true}) {
+        auto& d = Dialog();
+        d.SetRecycle(false);
+        d.SetSecure(secure);
+        d.Run();
+        EXPECT_EQ(d.RunCount(), 0);
+        EXPECT_FALSE(d.ClearSelectionOnClose());
+        EXPECT_EQ(ReadAll(vol.Path() + "a"), "A");
+        EXPECT_EQ(At(*list, 0).Kind, kRecFile);
+    }
+}
+
 TEST_F(DeleteTest, SecureDeleteAndCancel) {
     std::string a = dir.File("a", Bytes(1000000, 7)), b = dir.File("b", "B");
     Listed({RecOf(a), RecOf(b)});
