@@ -54,4 +54,9 @@ public:
     virtual void CloseMiniProgress() {}
 };
 
+// The grid of the "Found Files" page, set by the window program at start-up; null without one
+// (the command line). New search operations put their result list handler on it.
+IResultGrid* MainResultGrid();
+void SetMainResultGrid(IResultGrid* grid);
+
 } // namespace skr
