@@ -14,6 +14,7 @@ const std::map<int, const char*>& Table() {
         {4, "Date needs to be equal or later"},
         {5, "No files found."},
         {6, "%s - Cannot open %s."},
+        {7, "Enter and select at least one drive/folder to be searched."},
         {8, "Enter a name."},
         {9, "Max. number of parameter names reached."},
         {10, "Parameters saved."},
@@ -23,9 +24,13 @@ const std::map<int, const char*>& Table() {
         {20, "Init. failed."},
         {22, "No text found."},
         {29, "Comparing files of size:"},
+        {34, "Please select at least one file."},
         {46, "Sorting could take a long time, sort list?"},
         {52, "Save Parameters"},
         {53, "Load Parameters"},
+        {54, "File saved."},
+        {55, "File not saved."},
+        {62, "Seekraft cannot search in this folder."},
     };
     return table;
 }

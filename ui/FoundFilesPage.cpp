@@ -1,0 +1,421 @@
+#include "ui/FoundFilesPage.h"
+
+#include "config/Options.h"
+#include "engine/CoreUi.h"
+#include "engine/Messages.h"
+#include "engine/TextSlots.h"
+#include "results/CellTexts.h"
+#include "results/ListWriter.h"
+#include "ui/GridExport.h"
+#include "ui/ListPrinter.h"
+#include "ui/QtCoreUi.h"
+#include "ui/TfrmListOptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace skr {
+
+namespace {
+struct LabelDef {
+    const char* name;
+    const char* caption;
+};
+const LabelDef kLabels[] = {{"lFoundFiles", "Found Files"},     {"lTotalSize", "Total Size"},
+                            {"lDupGroups", "Duplicate Groups"}, {"lDupFiles", "Duplicate Files"},
+                            {"lDupSize", "Duplicate Size"},     {"lDelFiles", "Deleted Files"},
+                            {"lDelSize", "Deleted Size"},       {"lFoundText", "Found Text"},
+                            {"lSelFiles", "Selected Files"}};
+
+// A busy cursor for the length of a scope.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("pgList"));
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(4, 4, 4, 0);
+    box->setSpacing(5);
+
+    // Tool panel.
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(new QLabel(QStringLiteral("Font"), this));
+    btnFontPlus_ = new QToolButton(this);
+    btnFontPlus_->setObjectName(QStringLiteral("btnFontPlus"));
+    btnFontPlus_->setText(QStringLiteral("+"));
+    btnFontMinus_ = new QToolButton(this);
+    btnFontMinus_->setObjectName(QStringLiteral("btnFontMinus"));
+    btnFontMinus_->setText(QStringLiteral("-"));
+    tools->addWidget(btnFontPlus_);
+    tools->addWidget(btnFontMinus_);
+    tools->addSpacing(12);
+    auto* hint = new QLabel(
+        QStringLiteral("-> Right-click into the list to see all available functions."), this);
+    hint->setObjectName(QStringLiteral("lHint"));
+    tools->addWidget(hint, 1);
+    auto* help = new QToolButton(this);
+    help->setObjectName(QStringLiteral("btnHelp"));
+    help->setText(QStringLiteral("?"));
+    tools->addWidget(help);
+    box->addLayout(tools);
+    connect(btnFontPlus_, &QToolButton::clicked, this, &FoundFilesPage::FontPlus);
+    connect(btnFontMinus_, &QToolButton::clicked, this, &FoundFilesPage::FontMinus);
+    connect(help, &QToolButton::clicked, this, [this] {
+        if (OnHelp) OnHelp();
+    });
+
+    grid_ = new ResultGridView(this);
+    box->addWidget(grid_, 1);
+
+    // Statistics: caption and value pairs, flowed three to a line.
+    auto* statsBox = new QWidget(this);
+    stats_ = new QGridLayout(statsBox);
+    stats_->setContentsMargins(4, 0, 4, 0);
+    stats_->setHorizontalSpacing(10);
+    stats_->setVerticalSpacing(2);
+    for (const auto& d : kLabels) {
+        auto* cap = new QLabel(QString::fromLatin1(d.caption) + QLatin1Char(':'), statsBox);
+        auto* val = new QLabel(QStringLiteral("0"), statsBox);
+        val->setObjectName(QString::fromLatin1(d.name));
+        QFont f = val->font();
+        f.setBold(true);
+        val->setFont(f);
+        val->setMinimumWidth(70);
+        labels_[QString::fromLatin1(d.name)] = {cap, val};
+        labelOrder_.push_back(QString::fromLatin1(d.name));
+    }
+    box->addWidget(statsBox);
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    status0_ = new QLabel(status);
+    status0_->setObjectName(QStringLiteral("status0"));
+    status->addWidget(status0_, 1);
+    status1_ = new QProgressBar(status);
+    status1_->setObjectName(QStringLiteral("status1"));
+    status1_->setRange(0, 100);
+    status1_->setValue(0);
+    status1_->setTextVisible(false);
+    status1_->setFixedWidth(160);
+    status->addPermanentWidget(status1_);
+    box->addWidget(status);
+
+    BuildMenu();
+    connect(grid_, &ResultGridView::SelectionEdited, this, &FoundFilesPage::UpdateSelectedCount);
+    connect(grid_, &ResultGridView::RowActivated, this, &FoundFilesPage::OpenRow);
+    connect(grid_, &ResultGridView::ContextMenuAsked, this, [this](const QPoint& at) {
+        UpdateMenu();
+        menu_->popup(at);
+    });
+    ApplyListOptions();
+    PrepareView();
+}
+
+void FoundFilesPage::BuildMenu() {
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("pop1"));
+    auto add = [this](const char* name, const char* text, const QKeySequence& key,
+                      std::function<void()> fn) {
+        auto* a = new QAction(QString::fromLatin1(text), this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            grid_->addAction(a);
+        }
+        connect(a, &QAction::triggered, this, [fn = std::move(fn)] { fn(); });
+        menu_->addAction(a);
+        actions_[a->objectName()] = a;
+        return a;
+    };
+    add("selGrpNew", "Select in each group all except newest file", {}, [] {});
+    add("selGrpOld", "Select in each group all except oldest file", {}, [] {});
+    add("selInFolder", "Select all Files in Folder", {}, [] {});
+    add("selNotInFolder", "Select all Files NOT in Folder", {}, [] {});
+    add("Inversselections1", "Invert selections", {}, [this] { InvertSelection(); });
+    add("MoreSelections1", "More Selections...", {}, [] {});
+    menu_->addSeparator();
+    add("Open1", "Open/Run", {}, [this] { OpenRow(grid_->CurrentRecord()); });
+    add("Copy1", "Copy...", {}, [] {});
+    add("Move1", "Move...", {}, [] {});
+    add("Delete2", "Delete...", QKeySequence(Qt::Key_Delete), [] {});
+    add("Rename2", "Rename...", QKeySequence(Qt::Key_F2), [] {});
+    add("Properties1", "Properties...", {}, [] {});
+    add("OpenDirectoryinExplorer1", "Open Directory in Explorer", {},
+        [this] { ExploreRow(grid_->CurrentRecord()); });
+    menu_->addSeparator();
+    add("ListOptions1", "List Options...", {}, [this] { ListOptionsDialog(); });
+    add("SaveList1", "Save List...", {}, [this] { SaveListDialog(); });
+    add("PrintList1", "Print List...", {}, [this] { PrintDialog(); });
+    // The menu also opens from the keyboard: Ctrl+M, or Ctrl with the keypad minus.
+    for (QKeySequence k :
+         {QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_M)),
+          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))}) {
+        auto* a = new QAction(this);
+        a->setShortcut(k);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, [this] {
+            UpdateMenu();
+            QRect r = grid_->visualRect(grid_->currentIndex());
+            QPoint at = r.isValid() ? r.bottomLeft() : QPoint(10, 10);
+            menu_->popup(grid_->viewport()->mapToGlobal(at));
+        });
+        grid_->addAction(a);
+    }
+    UpdateMenu();
+}
+
+QAction* FoundFilesPage::Action(const QString& name) const {
+    auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void FoundFilesPage::UpdateMenu() {
+    FoundList* l = List();
+    int kind = l ? l->ListKind() : -1;
+    Action(QStringLiteral("selGrpNew"))->setVisible(kind == 2);
+    Action(QStringLiteral("selGrpOld"))->setVisible(kind == 2);
+    bool rows = HasList();
+    for (const char* n :
+         {"Inversselections1", "Open1", "OpenDirectoryinExplorer1", "SaveList1", "PrintList1"})
+        Action(QString::fromLatin1(n))->setEnabled(rows);
+    // Commands whose runs belong to the result list handler.
+    for (const char* n : {"selGrpNew", "selGrpOld", "selInFolder", "selNotInFolder",
+                          "MoreSelections1", "Copy1", "Move1", "Delete2", "Rename2", "Properties1"})
+        Action(QString::fromLatin1(n))->setEnabled(false);
+}
+
+void FoundFilesPage::SetList(TVLM* records, int kind) {
+    auto list = records ? std::make_unique<FoundList>(records, kind) : nullptr;
+    grid_->clearSpans();
+    grid_->Model()->SetList(std::move(list));
+    ApplyListOptions();
+    UpdateMenu();
+}
+
+void FoundFilesPage::PrepareView() {
+    FoundList* l = List();
+    int kind = l ? l->ListKind() : 1;
+    // Duplicate labels only for duplicate lists; found text only for text searches.
+    bool dup = kind == 2 || kind == 4;
+    std::map<QString, bool> shown;
+    for (const auto& n : labelOrder_) shown[n] = true;
+    if (!dup)
+        shown[QStringLiteral("lDupGroups")] = shown[QStringLiteral("lDupFiles")] =
+            shown[QStringLiteral("lDupSize")] = false;
+    shown[QStringLiteral("lFoundText")] = kind == 3;
+    while (stats_->count() > 0) stats_->takeAt(0);
+    int slot = 0;
+    for (const auto& n : labelOrder_) {
+        auto [cap, val] = labels_[n];
+        cap->setVisible(shown[n]);
+        val->setVisible(shown[n]);
+        if (!shown[n]) continue;
+        int r = slot / 3, c = (slot % 3) * 2;
+        stats_->addWidget(cap, r, c);
+        stats_->addWidget(val, r, c + 1);
+        ++slot;
+    }
+    for (int c = 1; c < 6; c += 2) stats_->setColumnStretch(c, 1);
+    SetLabel(QStringLiteral("lSelFiles"), QStringLiteral("0"));
+    SetStatus(0, QStringLiteral("-> Right-click into the list to see all options."));
+    if (l) l->ClearSelection();
+    grid_->FitColumns();
+    grid_->MergeVisibleTextRows();
+    grid_->Repaint();
+    UpdateMenu();
+}
+
+void FoundFilesPage::SetLabel(const QString& name, const QString& text) {
+    auto it = labels_.find(name);
+    if (it != labels_.end()) it->second.second->setText(text.trimmed());
+}
+
+QString FoundFilesPage::LabelText(const QString& name) const {
+    auto it = labels_.find(name);
+    return it == labels_.end() ? QString() : it->second.second->text();
+}
+
+bool FoundFilesPage::LabelShown(const QString& name) const {
+    auto it = labels_.find(name);
+    return it != labels_.end() && !it->second.second->isHidden();
+}
+
+void FoundFilesPage::SetStatus(int panel, const QString& text) {
+    if (panel == 0)
+        status0_->setText(text);
+    else
+        status1_->setValue(text.toInt());
+}
+
+QString FoundFilesPage::StatusText() const {
+    return status0_->text();
+}
+
+void FoundFilesPage::UpdateSelectedCount() {
+    if (FoundList* l = List())
+        SetLabel(QStringLiteral("lSelFiles"), QString::number(l->SelectedCount()));
+}
+
+void FoundFilesPage::InvertSelection() {
+    FoundList* l = List();
+    if (!l) return;
+    BusyCursor busy;
+    for (int64_t i = 0; i < l->Count(); ++i) {
+        TFoundRec r;
+        if (l->Record(i, r) && (r.Kind == kRecFile || r.Kind == kRecArchived))
+            l->SetSelected(i, !l->IsSelected(i));
+    }
+    grid_->Repaint();
+    UpdateSelectedCount();
+}
+
+void FoundFilesPage::OpenRow(int64_t record) {
+    FoundList* l = List();
+    TFoundRec r;
+    if (!l || record < 0 || !l->Record(record, r)) return;
+    std::string folder = FolderText(r);
+    if (r.Kind == kRecFolder)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folder)));
+    else if (r.Kind == kRecFile || r.Kind == kRecArchived)
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(Q(folder + GetShortString(r.Name, sizeof r.Name))));
+}
+
+void FoundFilesPage::ExploreRow(int64_t record) {
+    FoundList* l = List();
+    TFoundRec r;
+    if (!l || record < 0 || !l->Record(record, r)) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(FolderText(r))));
+}
+
+void FoundFilesPage::ApplyListOptions() {
+    const TListOptionsRec& o = ListOptions();
+    QFont f = ListFontOf(o);
+    grid_->setFont(f);
+    QFontMetrics fm(f);
+    grid_->verticalHeader()->setDefaultSectionSize(std::max(20, fm.height() + 4));
+    grid_->Model()->SelectionColour = FromBgr(o.SelectionColour);
+    if (FoundList* l = List()) {
+        l->ShortSizes = o.ShortSizes != 0;
+        l->GroupColour1 = o.GroupColour1;
+        l->GroupColour2 = o.GroupColour2;
+    }
+    UpdateFontButtons();
+    grid_->Model()->RowsChanged();
+    grid_->Repaint();
+}
+
+void FoundFilesPage::UpdateFontButtons() {
+    int size = ListOptions().FontSize > 0 ? ListOptions().FontSize : 8;
+    btnFontPlus_->setEnabled(size <= 14);
+    btnFontMinus_->setEnabled(size >= 7);
+}
+
+void FoundFilesPage::FontPlus() {
+    TListOptionsRec& o = ListOptions();
+    int size = o.FontSize > 0 ? o.FontSize : 8;
+    if (size > 14) return;
+    o.FontSize = size + 1;
+    ApplyListOptions();
+}
+
+void FoundFilesPage::FontMinus() {
+    TListOptionsRec& o = ListOptions();
+    int size = o.FontSize > 0 ? o.FontSize : 8;
+    if (size < 7) return;
+    o.FontSize = size - 1;
+    ApplyListOptions();
+}
+
+void FoundFilesPage::ListOptionsDialog() {
+    TfrmListOptions dlg(this, grid_->font(), ListOptions());
+    if (dlg.exec() != QDialog::Accepted) return;
+    ListOptions() = dlg.Result();
+    if (TIni* store = Store())
+        if (!store->Write(kListOptionsRecord, ListOptions()))
+            Ui().Messages->ErrorText("Error in saveOptions (listOpt)");
+    ApplyListOptions();
+}
+
+QStringList FoundFilesPage::SaveFilters() {
+    return {QStringLiteral("Web-page (*.html)"), QStringLiteral("CSV (comma delimited) (*.csv)"),
+            QStringLiteral("Textfile (*.txt)"), QStringLiteral("TAB delimited (*.txt)")};
+}
+
+bool FoundFilesPage::SaveList(const QString& fileName, int filterIndex) {
+    FoundList* l = List();
+    if (!l) return false;
+    bool ok;
+    {
+        BusyCursor busy;
+        if (filterIndex == 1 || filterIndex == 3) {
+            ok = WriteListFile(S(fileName), *l->Records(), l->ListKind(),
+                               filterIndex == 1 ? ',' : '\t', l->ShortSizes);
+        } else {
+            GridExportKind k = GridExportKindOf(fileName);
+            if (QFile::exists(fileName)) QFile::remove(fileName);
+            ok = ExportGrid(*l, k, fileName) && QFile::exists(fileName);
+        }
+    }
+    if (ok)
+        Ui().Messages->PlainMsg(54);
+    else
+        Ui().Messages->ErrorMsg(55);
+    return ok;
+}
+
+void FoundFilesPage::SaveListDialog() {
+    if (!HasList()) return;
+    QFileDialog dlg(this, QStringLiteral("Save List"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilters(SaveFilters());
+    dlg.setDefaultSuffix(QStringLiteral("html"));
+    connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& f) {
+        int at = f.lastIndexOf(QStringLiteral("*."));
+        if (at >= 0) dlg.setDefaultSuffix(f.mid(at + 2).chopped(1));
+    });
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    SaveList(dlg.selectedFiles().first(), SaveFilters().indexOf(dlg.selectedNameFilter()));
+}
+
+bool FoundFilesPage::PrintTo(QPrinter& printer) {
+    FoundList* l = List();
+    if (!l) return false;
+    BusyCursor busy;
+    return PrintList(printer, *l, ListOptions().FontSize);
+}
+
+void FoundFilesPage::PrintDialog() {
+    if (!HasList()) return;
+    if (grid_->RowCount() >= 1001 &&
+        !Ui().Messages->YesNo("This will produce a lot of pages, are you sure you want to print "
+                              "the list?"))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    PrintTo(printer);
+}
+
+} // namespace skr
