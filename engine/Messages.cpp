@@ -24,7 +24,12 @@ const std::map<int, const char*>& Table() {
         {20, "Init. failed."},
         {22, "No text found."},
         {29, "Comparing files of size:"},
+        {32, "Enter at least a file or a folder name."},
+        {33, "Disk is full!"},
         {34, "Please select at least one file."},
+        {35, "Please enter or select target folder."},
+        {36, "Cannot write into selected folder."},
+        {37, "Cannot create target folder."},
         {38, "Please select a drive or folder."},
         {46, "Sorting could take a long time, sort list?"},
         {47, "Folders does not exist or cannot be accessed."},
@@ -32,7 +37,13 @@ const std::map<int, const char*>& Table() {
         {53, "Load Parameters"},
         {54, "File saved."},
         {55, "File not saved."},
+        {56, "Must be on same drive."},
+        {57, "directory"},
+        {58, "file"},
+        {60, "Cannot rename this file."},
+        {61, "Deleted files:"},
         {62, "Seekraft cannot search in this folder."},
+        {63, "Target folder does not exist, create it?"},
     };
     return table;
 }
