@@ -5,8 +5,8 @@
 #include "engine/Messages.h"
 #include "engine/TextSlots.h"
 #include "results/CellTexts.h"
+#include "results/ListExport.h"
 #include "results/ListWriter.h"
-#include "ui/GridExport.h"
 #include "ui/ListPrinter.h"
 #include "ui/QtCoreUi.h"
 #include "ui/TfrmListOptions.h"
@@ -119,14 +119,23 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     box->addWidget(status);
 
     BuildMenu();
-    connect(grid_, &ResultGridView::SelectionEdited, this, &FoundFilesPage::UpdateSelectedCount);
-    connect(grid_, &ResultGridView::RowActivated, this, &FoundFilesPage::OpenRow);
+    connect(grid_, &ResultGridView::SelectionEdited, this, [this] {
+        if (handler_) handler_->UpdateSelectedCount();
+    });
+    connect(grid_, &ResultGridView::RowActivated, this, [this](int64_t record) {
+        if (handler_) handler_->OpenRow(record + 1);
+    });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (handler_) handler_->SortByColumn(section + 2);
+    });
+    grid_->OnArrange = [this](int kind) { ArrangeForKind(kind); };
+    grid_->OnProgressBar = [this](int percent) { status1_->setValue(percent); };
     connect(grid_, &ResultGridView::ContextMenuAsked, this, [this](const QPoint& at) {
         UpdateMenu();
         menu_->popup(at);
     });
     ApplyListOptions();
-    PrepareView();
+    ArrangeForKind(1);
 }
 
 void FoundFilesPage::BuildMenu() {
@@ -146,21 +155,56 @@ void FoundFilesPage::BuildMenu() {
         actions_[a->objectName()] = a;
         return a;
     };
-    add("selGrpNew", "Select in each group all except newest file", {}, [] {});
-    add("selGrpOld", "Select in each group all except oldest file", {}, [] {});
-    add("selInFolder", "Select all Files in Folder", {}, [] {});
-    add("selNotInFolder", "Select all Files NOT in Folder", {}, [] {});
-    add("Inversselections1", "Invert selections", {}, [this] { InvertSelection(); });
-    add("MoreSelections1", "More Selections...", {}, [] {});
+    auto ctrl = [] {
+        return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    };
+    add("selGrpNew", "Select in each group all except newest file", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.SelectGroupsExcept(true); }); });
+    add("selGrpOld", "Select in each group all except oldest file", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.SelectGroupsExcept(false); }); });
+    add("selInFolder", "Select all Files in Folder", {}, [this, ctrl] {
+        bool keep = ctrl();
+        WithList([keep](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.SelectFolderFiles(row, true, keep);
+        });
+    });
+    add("selNotInFolder", "Select all Files NOT in Folder", {}, [this, ctrl] {
+        bool keep = ctrl();
+        WithList([keep](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.SelectFolderFiles(row, false, keep);
+        });
+    });
+    add("Inversselections1", "Invert selections", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.InvertSelection(); }); });
+    add("MoreSelections1", "More Selections...", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.MoreSelections(); }); });
     menu_->addSeparator();
-    add("Open1", "Open/Run", {}, [this] { OpenRow(grid_->CurrentRecord()); });
-    add("Copy1", "Copy...", {}, [] {});
-    add("Move1", "Move...", {}, [] {});
-    add("Delete2", "Delete...", QKeySequence(Qt::Key_Delete), [] {});
-    add("Rename2", "Rename...", QKeySequence(Qt::Key_F2), [] {});
-    add("Properties1", "Properties...", {}, [] {});
-    add("OpenDirectoryinExplorer1", "Open Directory in Explorer", {},
-        [this] { ExploreRow(grid_->CurrentRecord()); });
+    add("Open1", "Open/Run", {}, [this] {
+        WithList([](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.OpenRow(row);
+        });
+    });
+    add("Copy1", "Copy...", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.CopySelected(true); }); });
+    add("Move1", "Move...", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.CopySelected(false); }); });
+    add("Delete2", "Delete...", QKeySequence(Qt::Key_Delete),
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.DeleteSelected(); }); });
+    add("Rename2", "Rename...", QKeySequence(Qt::Key_F2), [this] {
+        WithList([](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.RenameRow(row);
+        });
+    });
+    add("Properties1", "Properties...", {}, [this] {
+        WithList([](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.ShowRowProperties(row);
+        });
+    });
+    add("OpenDirectoryinExplorer1", "Open Directory in Explorer", {}, [this] {
+        WithList([](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.ExploreRow(row);
+        });
+    });
     menu_->addSeparator();
     add("ListOptions1", "List Options...", {}, [this] { ListOptionsDialog(); });
     add("SaveList1", "Save List...", {}, [this] { SaveListDialog(); });
@@ -188,32 +232,42 @@ QAction* FoundFilesPage::Action(const QString& name) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+void FoundFilesPage::WithList(const std::function<void(ThdlFileList&, int64_t)>& fn) {
+    if (!handler_) return;
+    fn(*handler_, grid_->CurrentRow());
+    grid_->Repaint();
+}
+
 void FoundFilesPage::UpdateMenu() {
-    FoundList* l = List();
-    int kind = l ? l->ListKind() : -1;
-    Action(QStringLiteral("selGrpNew"))->setVisible(kind == 2);
-    Action(QStringLiteral("selGrpOld"))->setVisible(kind == 2);
     bool rows = HasList();
-    for (const char* n :
-         {"Inversselections1", "Open1", "OpenDirectoryinExplorer1", "SaveList1", "PrintList1"})
-        Action(QString::fromLatin1(n))->setEnabled(rows);
-    // Commands whose runs belong to the result list handler.
-    for (const char* n : {"selGrpNew", "selGrpOld", "selInFolder", "selNotInFolder",
-                          "MoreSelections1", "Copy1", "Move1", "Delete2", "Rename2", "Properties1"})
-        Action(QString::fromLatin1(n))->setEnabled(false);
+    for (QAction* a : menu_->actions())
+        if (!a->isSeparator() && a->objectName() != QLatin1String("ListOptions1"))
+            a->setEnabled(rows);
 }
 
 void FoundFilesPage::SetList(TVLM* records, int kind) {
-    auto list = records ? std::make_unique<FoundList>(records, kind) : nullptr;
     grid_->clearSpans();
-    grid_->Model()->SetList(std::move(list));
-    ApplyListOptions();
+    grid_->Model()->SetList(nullptr);
+    handler_.reset();
+    if (records) {
+        handler_ = std::make_unique<ThdlFileList>(kind, grid_, records);
+        grid_->Model()->SetList(handler_.get());
+        ApplyListOptions();
+        handler_->ShowList();
+        // Removes all merges unless the list is a text search list.
+        if (kind != 3) grid_->clearSpans();
+    }
     UpdateMenu();
 }
 
-void FoundFilesPage::PrepareView() {
-    FoundList* l = List();
-    int kind = l ? l->ListKind() : 1;
+void FoundFilesPage::PrepareView(bool closeProgress) {
+    if (handler_) handler_->PrepareView(closeProgress);
+    grid_->MergeVisibleTextRows();
+    grid_->Repaint();
+    UpdateMenu();
+}
+
+void FoundFilesPage::ArrangeForKind(int kind) {
     // Duplicate labels only for duplicate lists; found text only for text searches.
     bool dup = kind == 2 || kind == 4;
     std::map<QString, bool> shown;
@@ -235,13 +289,8 @@ void FoundFilesPage::PrepareView() {
         ++slot;
     }
     for (int c = 1; c < 6; c += 2) stats_->setColumnStretch(c, 1);
-    SetLabel(QStringLiteral("lSelFiles"), QStringLiteral("0"));
-    SetStatus(0, QStringLiteral("-> Right-click into the list to see all options."));
-    if (l) l->ClearSelection();
-    grid_->FitColumns();
-    grid_->MergeVisibleTextRows();
-    grid_->Repaint();
-    UpdateMenu();
+    Action(QStringLiteral("selGrpNew"))->setVisible(kind == 2);
+    Action(QStringLiteral("selGrpOld"))->setVisible(kind == 2);
 }
 
 void FoundFilesPage::SetLabel(const QString& name, const QString& text) {
@@ -270,43 +319,6 @@ QString FoundFilesPage::StatusText() const {
     return status0_->text();
 }
 
-void FoundFilesPage::UpdateSelectedCount() {
-    if (FoundList* l = List())
-        SetLabel(QStringLiteral("lSelFiles"), QString::number(l->SelectedCount()));
-}
-
-void FoundFilesPage::InvertSelection() {
-    FoundList* l = List();
-    if (!l) return;
-    BusyCursor busy;
-    for (int64_t i = 0; i < l->Count(); ++i) {
-        TFoundRec r;
-        if (l->Record(i, r) && (r.Kind == kRecFile || r.Kind == kRecArchived))
-            l->SetSelected(i, !l->IsSelected(i));
-    }
-    grid_->Repaint();
-    UpdateSelectedCount();
-}
-
-void FoundFilesPage::OpenRow(int64_t record) {
-    FoundList* l = List();
-    TFoundRec r;
-    if (!l || record < 0 || !l->Record(record, r)) return;
-    std::string folder = FolderText(r);
-    if (r.Kind == kRecFolder)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Q(folder)));
-    else if (r.Kind == kRecFile || r.Kind == kRecArchived)
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(Q(folder + GetShortString(r.Name, sizeof r.Name))));
-}
-
-void FoundFilesPage::ExploreRow(int64_t record) {
-    FoundList* l = List();
-    TFoundRec r;
-    if (!l || record < 0 || !l->Record(record, r)) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(FolderText(r))));
-}
-
 void FoundFilesPage::ApplyListOptions() {
     const TListOptionsRec& o = ListOptions();
     QFont f = ListFontOf(o);
@@ -314,10 +326,10 @@ void FoundFilesPage::ApplyListOptions() {
     QFontMetrics fm(f);
     grid_->verticalHeader()->setDefaultSectionSize(std::max(20, fm.height() + 4));
     grid_->Model()->SelectionColour = FromBgr(o.SelectionColour);
-    if (FoundList* l = List()) {
-        l->ShortSizes = o.ShortSizes != 0;
-        l->GroupColour1 = o.GroupColour1;
-        l->GroupColour2 = o.GroupColour2;
+    if (handler_) {
+        handler_->Display.ShortSizes = o.ShortSizes != 0;
+        handler_->Display.GroupColour1 = o.GroupColour1;
+        handler_->Display.GroupColour2 = o.GroupColour2;
     }
     UpdateFontButtons();
     grid_->Model()->RowsChanged();
@@ -362,25 +374,10 @@ QStringList FoundFilesPage::SaveFilters() {
 }
 
 bool FoundFilesPage::SaveList(const QString& fileName, int filterIndex) {
-    FoundList* l = List();
-    if (!l) return false;
-    bool ok;
-    {
-        BusyCursor busy;
-        if (filterIndex == 1 || filterIndex == 3) {
-            ok = WriteListFile(S(fileName), *l->Records(), l->ListKind(),
-                               filterIndex == 1 ? ',' : '\t', l->ShortSizes);
-        } else {
-            GridExportKind k = GridExportKindOf(fileName);
-            if (QFile::exists(fileName)) QFile::remove(fileName);
-            ok = ExportGrid(*l, k, fileName) && QFile::exists(fileName);
-        }
-    }
-    if (ok)
-        Ui().Messages->PlainMsg(54);
-    else
-        Ui().Messages->ErrorMsg(55);
-    return ok;
+    if (!handler_) return false;
+    BusyCursor busy;
+    // The filters are numbered from 1 in the core.
+    return skr::SaveList(S(fileName), filterIndex + 1, *handler_);
 }
 
 void FoundFilesPage::SaveListDialog() {
@@ -399,10 +396,9 @@ void FoundFilesPage::SaveListDialog() {
 }
 
 bool FoundFilesPage::PrintTo(QPrinter& printer) {
-    FoundList* l = List();
-    if (!l) return false;
+    if (!handler_) return false;
     BusyCursor busy;
-    return PrintList(printer, *l, ListOptions().FontSize);
+    return PrintList(printer, *handler_, ListOptions().FontSize);
 }
 
 void FoundFilesPage::PrintDialog() {

@@ -7,7 +7,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class QGridLayout;
@@ -25,12 +27,16 @@ public:
     explicit FoundFilesPage(QWidget* parent = nullptr);
 
     ResultGridView* Grid() const { return grid_; }
-    FoundList* List() const { return grid_->List(); }
-    // Shows a result list (`records` not owned; null shows none) made by a search of `kind`.
+    ThdlFileList* List() const { return handler_.get(); }
+    // Shows a result list (`records` not owned; null shows none) made by a search of `kind`:
+    // a result list handler is made for it.
     void SetList(TVLM* records, int kind);
-    bool HasList() const { return List() && List()->Count() > 0; }
-    // Arranges the page for the list's kind and resets the selection and sort directions.
-    void PrepareView();
+    bool HasList() const { return List() && List()->RecordCount() > 0; }
+    // The page is shown: the handler arranges it for its list kind and resets the selection
+    // and sort directions.
+    void PrepareView(bool closeProgress);
+    // The labels and group-selection items for a list kind.
+    void ArrangeForKind(int kind);
 
     // Statistics values by label name ("lFoundFiles", "lTotalSize", "lDupGroups", "lDupFiles",
     // "lDupSize", "lDelFiles", "lDelSize", "lFoundText", "lSelFiles").
@@ -59,16 +65,15 @@ public:
 private:
     void BuildMenu();
     void UpdateMenu();
-    void UpdateSelectedCount();
-    void OpenRow(int64_t record);
-    void ExploreRow(int64_t record);
     void SaveListDialog();
     void PrintDialog();
     void ListOptionsDialog();
-    void InvertSelection();
     void UpdateFontButtons();
+    // Runs `fn` with the handler and the current grid row, if there is a handler.
+    void WithList(const std::function<void(ThdlFileList&, int64_t row)>& fn);
 
     ResultGridView* grid_;
+    std::unique_ptr<ThdlFileList> handler_;
     QGridLayout* stats_;
     std::map<QString, std::pair<QLabel*, QLabel*>> labels_;
     std::vector<QString> labelOrder_;

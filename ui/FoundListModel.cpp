@@ -16,9 +16,9 @@ uint32_t ToBgr(const QColor& c) {
 
 FoundListModel::FoundListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void FoundListModel::SetList(std::unique_ptr<FoundList> list) {
+void FoundListModel::SetList(ThdlFileList* list) {
     beginResetModel();
-    list_ = std::move(list);
+    list_ = list;
     endResetModel();
 }
 
@@ -30,7 +30,7 @@ void FoundListModel::Reset() {
 int FoundListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !list_) return 0;
     // Qt's views count rows in int; a longer list shows its first INT_MAX rows.
-    return static_cast<int>(std::min<int64_t>(list_->Count(), INT_MAX));
+    return static_cast<int>(std::min<int64_t>(list_->RecordCount(), INT_MAX));
 }
 
 int FoundListModel::columnCount(const QModelIndex& parent) const {
@@ -41,27 +41,32 @@ QVariant FoundListModel::data(const QModelIndex& index, int role) const {
     if (!list_ || !index.isValid()) return {};
     int64_t r = index.row();
     switch (role) {
-    case Qt::DisplayRole:
-        return Q(list_->CellText(r, index.column()));
+    case Qt::DisplayRole: {
+        std::string line;
+        uint32_t colour;
+        if (list_->TextRow(r, line, colour)) return index.column() == kFile ? Q(line) : QString();
+        return Q(list_->CellText(r, index.column() + 2));
+    }
     case Qt::TextAlignmentRole:
         if (index.column() == kSize) return int(Qt::AlignRight | Qt::AlignVCenter);
         if (index.column() == kModified || index.column() == kAttrib) return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole: {
         if (list_->IsSelected(r)) return SelectionColour;
-        int64_t c = list_->RowColour(r);
-        if (c >= 0) return FromBgr(static_cast<uint32_t>(c));
+        constexpr uint32_t kDefault = 0xFF000000u; // not a colour value: the view's own
+        uint32_t c = list_->RowColor(r, kDefault);
+        if (c != kDefault) return FromBgr(c);
         return {};
     }
     case Qt::ForegroundRole: {
         if (list_->IsSelected(r)) return QColor(Qt::white);
-        TFoundRec rec;
-        if (list_->Record(r, rec) && rec.Kind == kRecTextLine)
-            return FromBgr(static_cast<uint32_t>(rec.LineColour));
+        std::string line;
+        uint32_t colour;
+        if (list_->TextRow(r, line, colour)) return FromBgr(colour);
         return {};
     }
     case Qt::ToolTipRole:
-        if (index.column() <= kFolder) return Q(list_->CellText(r, index.column()));
+        if (index.column() <= kFolder) return Q(list_->CellText(r, index.column() + 2));
         return {};
     }
     return {};
@@ -70,8 +75,8 @@ QVariant FoundListModel::data(const QModelIndex& index, int role) const {
 QVariant FoundListModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
-        static const char* names[] = {" File", " Folder", "Size", "Modified", "Attrib."};
-        return section >= 0 && section < kColumns ? QString::fromLatin1(names[section]) : QString();
+        return section >= 0 && section < kColumns ? Q(ThdlFileList::HeaderText(section + 2))
+                                                  : QString();
     }
     if (role == Qt::TextAlignmentRole) {
         if (section == kSize) return int(Qt::AlignRight | Qt::AlignVCenter);

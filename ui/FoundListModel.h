@@ -1,25 +1,24 @@
-// The virtual table model of the "Found Files" grid: it holds no cell texts, it asks the found
-// list for the rows the view paints, and only for those.
+// The virtual table model of the "Found Files" grid: it holds no cell texts, it asks the result
+// list handler for the rows the view paints, and only for those.
 #pragma once
 
-#include "ui/FoundList.h"
+#include "results/ThdlFileList.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
-
-#include <memory>
 
 namespace skr {
 
 class FoundListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Model columns 0..4 are the grid columns 2..6 of the handler.
     enum Column { kFile, kFolder, kSize, kModified, kAttrib, kColumns };
 
     explicit FoundListModel(QObject* parent = nullptr);
-    // Shows another list (null: none). The model owns the list.
-    void SetList(std::unique_ptr<FoundList> list);
-    FoundList* List() const { return list_.get(); }
+    // Shows another list (null: none); not owned.
+    void SetList(ThdlFileList* list);
+    ThdlFileList* List() const { return list_; }
     // The list's row count changed: the view asks for everything again.
     void Reset();
 
@@ -33,7 +32,7 @@ public:
     void RowsChanged();
 
 private:
-    std::unique_ptr<FoundList> list_;
+    ThdlFileList* list_ = nullptr;
 };
 
 // 0x00BBGGRR as a Qt colour.

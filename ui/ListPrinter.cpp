@@ -9,7 +9,7 @@
 
 namespace skr {
 
-bool PrintList(QPrinter& printer, const FoundList& list, int fontSize) {
+bool PrintList(QPrinter& printer, const ThdlFileList& list, int fontSize) {
     printer.setPageOrientation(QPageLayout::Landscape);
     QPainter p;
     if (!p.begin(&printer)) return false;
@@ -22,7 +22,7 @@ bool PrintList(QPrinter& printer, const FoundList& list, int fontSize) {
     int lineH = fm.height() + fm.height() / 4;
     int headH = lineH * 2, footH = lineH * 2;
     int rowsPerPage = std::max(1, (page.height() - headH - footH - lineH) / lineH);
-    int64_t n = list.Count();
+    int64_t n = list.RecordCount();
     int64_t pages = std::max<int64_t>(1, (n + rowsPerPage - 1) / rowsPerPage);
     // Fitted to the page width by the grid's shares.
     const int shares[] = {20, 40, 14, 18, 8};
@@ -50,12 +50,13 @@ bool PrintList(QPrinter& printer, const FoundList& list, int fontSize) {
         p.setFont(font);
         y += lineH;
         for (int64_t i = pg * rowsPerPage; i < std::min<int64_t>(n, (pg + 1) * rowsPerPage); ++i) {
-            TFoundRec rec;
-            bool line = list.Record(i, rec) && rec.Kind == kRecTextLine;
+            std::string lineText;
+            uint32_t colour;
+            bool line = list.TextRow(i, lineText, colour);
             for (int c = 0; c < (line ? 1 : 5); ++c) {
                 int right = line ? x[5] : x[c + 1];
-                QString text =
-                    fm.elidedText(Q(list.CellText(i, c)), Qt::ElideRight, right - x[c] - 2 * pad);
+                QString text = fm.elidedText(Q(line ? lineText : list.CellText(i, c + 2)),
+                                             Qt::ElideRight, right - x[c] - 2 * pad);
                 p.drawText(QRect(x[c] + pad, y, right - x[c] - 2 * pad, lineH),
                            (c == 2   ? Qt::AlignRight
                             : c >= 3 ? Qt::AlignHCenter

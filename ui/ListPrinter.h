@@ -2,13 +2,13 @@
 // top left, the date (dd/mm/yyyy) at the top right and "page/pages" at the bottom centre.
 #pragma once
 
-#include "ui/FoundList.h"
+#include "results/ThdlFileList.h"
 
 class QPrinter;
 
 namespace skr {
 
 // Prints every row of the list with the five columns; false when the printer cannot start.
-bool PrintList(QPrinter& printer, const FoundList& list, int fontSize);
+bool PrintList(QPrinter& printer, const ThdlFileList& list, int fontSize);
 
 } // namespace skr

@@ -65,7 +65,18 @@ Answer QtMessages::AskFive(const std::string& caption, const std::string& text) 
         Ui().Events->RunOnUiThread([&] { r = AskFive(caption, text); });
         return r;
     }
-    return TfrmYesNoAll::Ask(Owner(), Q(caption), Q(text));
+    QString t = Q(text);
+    if (caption == TfrmFileInfo::kCaption) {
+        // The copy's file-exists question: question, file name, source and target details.
+        QStringList l = t.split(QLatin1Char('\n'));
+        auto detail = [&](int i) {
+            QString s = l.value(i);
+            int colon = s.indexOf(QStringLiteral(": "));
+            return colon >= 0 ? s.mid(colon + 2) : s;
+        };
+        return TfrmFileInfo::Ask(Owner(), l.value(1), detail(2), detail(3));
+    }
+    return TfrmYesNoAll::Ask(Owner(), Q(caption), t);
 }
 
 QtEvents::QtEvents() : receiver_(new QObject) {}

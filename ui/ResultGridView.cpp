@@ -1,5 +1,10 @@
 #include "ui/ResultGridView.h"
 
+#include "results/TfrmProgMini.h"
+#include "ui/QtCoreUi.h"
+
+#include <QApplication>
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -74,43 +79,81 @@ void ResultGridView::SelectionChanged() {
     viewport()->update();
 }
 
-void ResultGridView::FitColumns() {
-    int w = viewport()->width();
-    if (w <= 0) return;
-    setColumnWidth(FoundListModel::kFile, w * 20 / 100);
-    setColumnWidth(FoundListModel::kFolder, w * 40 / 100);
-    setColumnWidth(FoundListModel::kSize, w * 14 / 100);
-    setColumnWidth(FoundListModel::kModified, w * 18 / 100);
-    setColumnWidth(FoundListModel::kAttrib, std::max(20, w - w * 92 / 100 - 5));
+int ResultGridView::ColumnsWidth() const {
+    // The client width already leaves out a vertical scroll bar that is shown.
+    return viewport()->width();
 }
 
-void ResultGridView::MergeVisibleTextRows() {
-    FoundList* l = List();
-    if (!l || l->ListKind() != 3) return;
-    // Spans are kept only for the rows on screen.
-    clearSpans();
-    int64_t top = TopRow();
-    if (top <= 0) return;
-    for (int64_t row = top; row < top + VisibleRows() && row <= l->Count(); ++row) {
-        TFoundRec rec;
-        if (l->Record(row - 1, rec) && rec.Kind == kRecTextLine) MergeRow(row, 2);
+void ResultGridView::SetColumnWidth(int column, int pixels) {
+    if (column >= 2 && column <= 6) setColumnWidth(column - 2, pixels);
+}
+
+void ResultGridView::ArrangeForKind(int listKind) {
+    if (OnArrange) OnArrange(listKind);
+}
+
+void ResultGridView::SetBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    QWidget* w = window();
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        w->setEnabled(false);
+    } else {
+        w->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+        w->activateWindow();
+        setFocus();
     }
 }
 
+void ResultGridView::SetProgressBar(int percent) {
+    if (OnProgressBar) OnProgressBar(percent);
+}
+
+void ResultGridView::OpenMiniProgress(const std::string& caption, std::function<void()> cancel) {
+    CloseMiniProgress();
+    // A window of its own: it stays usable while the main window is disabled.
+    mini_ = new TfrmProgMini(Q(caption), std::move(cancel));
+    QWidget* w = window();
+    mini_->move(w->geometry().center() - mini_->rect().center());
+    mini_->show();
+    QCoreApplication::processEvents();
+}
+
+void ResultGridView::MiniProgressCount(int64_t count) {
+    if (mini_) mini_->SetCount(count);
+}
+
+void ResultGridView::CloseMiniProgress() {
+    if (!mini_) return;
+    mini_->close();
+    delete mini_;
+    mini_ = nullptr;
+}
+
+void ResultGridView::MergeVisibleTextRows() {
+    ThdlFileList* l = List();
+    if (!l || l->ListKind() != 3) return;
+    // Spans are kept only for the rows on screen.
+    clearSpans();
+    l->MergeTextRows();
+}
+
 void ResultGridView::SelectAt(int64_t r, Qt::KeyboardModifiers mods, bool byKey) {
-    FoundList* l = List();
+    ThdlFileList* l = List();
     if (!l || r < 0) return;
     bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier;
     if (shift && anchor_ >= 0) {
         if (!ctrl) l->ClearSelection();
-        l->SelectRange(anchor_, r);
+        l->SelectRange(anchor_, r, true);
     } else if (ctrl) {
         // Ctrl-click toggles the row; Ctrl with a cursor key only moves the cursor.
-        if (!byKey) l->SetSelected(r, !l->IsSelected(r));
+        if (!byKey) l->Select(r, !l->IsSelected(r));
         anchor_ = r;
     } else {
         l->ClearSelection();
-        l->SetSelected(r, true);
+        l->Select(r, true);
         anchor_ = r;
     }
     Repaint();
@@ -147,23 +190,20 @@ void ResultGridView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void ResultGridView::keyPressEvent(QKeyEvent* e) {
-    FoundList* l = List();
+    ThdlFileList* l = List();
     if (!l) {
         QTableView::keyPressEvent(e);
         return;
     }
     if (e->key() == Qt::Key_A && e->modifiers() == Qt::ControlModifier) {
-        l->SelectAll();
+        l->SelectRange(0, l->RecordCount() - 1, true);
         Repaint();
         Q_EMIT SelectionEdited();
         return;
     }
     if (e->key() == Qt::Key_Space && CurrentRecord() >= 0) {
         int64_t r = CurrentRecord();
-        if (e->modifiers() & Qt::ControlModifier)
-            l->SetSelected(r, !l->IsSelected(r));
-        else
-            l->SetSelected(r, true);
+        l->Select(r, (e->modifiers() & Qt::ControlModifier) ? !l->IsSelected(r) : true);
         anchor_ = r;
         Repaint();
         Q_EMIT SelectionEdited();
@@ -215,7 +255,7 @@ void ResultGridView::keyPressEvent(QKeyEvent* e) {
 
 void ResultGridView::resizeEvent(QResizeEvent* e) {
     QTableView::resizeEvent(e);
-    FitColumns();
+    if (ThdlFileList* l = List()) l->FitColumns();
 }
 
 void ResultGridView::scrollContentsBy(int dx, int dy) {

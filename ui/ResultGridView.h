@@ -16,7 +16,7 @@ class ResultGridView : public QTableView, public IResultGrid {
 public:
     explicit ResultGridView(QWidget* parent = nullptr);
     FoundListModel* Model() const { return model_; }
-    FoundList* List() const { return model_->List(); }
+    ThdlFileList* List() const { return model_->List(); }
 
     // IResultGrid.
     void SetRowCount(int64_t rows) override;
@@ -27,12 +27,24 @@ public:
     void Repaint() override;
     void MergeRow(int64_t row, int fromColumn) override;
     void SelectionChanged() override;
+    int ColumnsWidth() const override;
+    void SetColumnWidth(int column, int pixels) override;
+    void ArrangeForKind(int listKind) override;
+    void SetBusy(bool busy) override;
+    void SetProgressBar(int percent) override;
+    void OpenMiniProgress(const std::string& caption, std::function<void()> cancel) override;
+    void MiniProgressCount(int64_t count) override;
+    void CloseMiniProgress() override;
 
-    // Column widths in shares of the client width: File 20, Folder 40, Size 14, Modified 18 (%),
-    // Attrib. the rest less 5 pixels.
-    void FitColumns();
+    // The page's parts of the grid interface.
+    std::function<void(int listKind)> OnArrange;
+    std::function<void(int percent)> OnProgressBar;
+
     // Merges the text-line rows that are visible now (text search lists).
     void MergeVisibleTextRows();
+    class TfrmProgMini* MiniProgress() const {
+        return mini_;
+    }
     // The record index of the current row, or -1.
     int64_t CurrentRecord() const;
 
@@ -56,6 +68,8 @@ private:
     void SelectAt(int64_t r, Qt::KeyboardModifiers mods, bool byKey);
     FoundListModel* model_;
     int64_t anchor_ = -1;
+    class TfrmProgMini* mini_ = nullptr;
+    bool busy_ = false;
 };
 
 } // namespace skr

@@ -429,10 +429,7 @@ void TfrmMain::PageChanged(int index) {
         if (kind_ >= 1 && kind_ <= 3) pages_->LoadExtPar(kind_, Now());
     } else if (index == pgList) {
         // Help context 10043; the page is arranged for its list and the progress window goes.
-        if (kind_ != -1 && listPage_->List()) {
-            listPage_->PrepareView();
-            progress_->Close();
-        }
+        if (kind_ != -1 && listPage_->List()) listPage_->PrepareView(true);
     }
 }
 

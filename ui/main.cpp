@@ -2,6 +2,7 @@
 #include "engine/TFunc.h"
 #include "ui/ProgressView.h"
 #include "ui/QtCoreUi.h"
+#include "ui/QtFileDialogs.h"
 #include "ui/TfrmMain.h"
 #include "ui/TfrmSplash.h"
 
@@ -34,7 +35,11 @@ int main(int argc, char** argv) {
     QtMessages messages;
     QtEvents events;
     ProgressView progress;
+    QtFileDialogs dialogs;
+    QtShell shell;
     SetUi(&messages, &progress, nullptr, &events);
+    SetFileDialogs(&dialogs);
+    SetShell(&shell);
     int rc;
     {
         QStringList args = QApplication::arguments().mid(1);
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
         FreeCurrentSearch();
         SetUi(&messages, &progress, nullptr, &events);
     }
+    SetFileDialogs(nullptr);
+    SetShell(nullptr);
     SetUi(nullptr, nullptr, nullptr, nullptr);
     return rc;
 }
