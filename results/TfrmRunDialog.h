@@ -24,6 +24,8 @@ public:
     void CloseDialog() override;
     QString StatusText() const;
     int ProgressValue() const;
+    // Escape and the window's close button: not while a run is going.
+    void reject() override;
 
 protected:
     // The dialog's own controls go here; the status bar sits below.
@@ -31,7 +33,6 @@ protected:
     // Whether the window may close now (the run is not busy).
     std::function<bool()> CanClose;
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;
 
 private:
     QVBoxLayout* body_;
