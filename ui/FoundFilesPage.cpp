@@ -267,7 +267,18 @@ void FoundFilesPage::PrepareView(bool closeProgress) {
     UpdateMenu();
 }
 
+void FoundFilesPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // Narrow pages put two pairs of labels to a line, so that no caption is cut.
+    int cols = width() >= 640 ? 3 : 2;
+    if (cols != statColumns_) {
+        statColumns_ = cols;
+        ArrangeForKind(arrangedKind_);
+    }
+}
+
 void FoundFilesPage::ArrangeForKind(int kind) {
+    arrangedKind_ = kind;
     // Duplicate labels only for duplicate lists; found text only for text searches.
     bool dup = kind == 2 || kind == 4;
     std::map<QString, bool> shown;
@@ -283,12 +294,13 @@ void FoundFilesPage::ArrangeForKind(int kind) {
         cap->setVisible(shown[n]);
         val->setVisible(shown[n]);
         if (!shown[n]) continue;
-        int r = slot / 3, c = (slot % 3) * 2;
+        int r = slot / statColumns_, c = (slot % statColumns_) * 2;
         stats_->addWidget(cap, r, c);
         stats_->addWidget(val, r, c + 1);
         ++slot;
     }
-    for (int c = 1; c < 6; c += 2) stats_->setColumnStretch(c, 1);
+    for (int c = 0; c < 6; ++c)
+        stats_->setColumnStretch(c, c % 2 == 1 && c < 2 * statColumns_ ? 1 : 0);
     Action(QStringLiteral("selGrpNew"))->setVisible(kind == 2);
     Action(QStringLiteral("selGrpOld"))->setVisible(kind == 2);
 }

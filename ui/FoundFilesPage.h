@@ -62,6 +62,9 @@ public:
     // Help button and the menu's page help.
     std::function<void()> OnHelp;
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void BuildMenu();
     void UpdateMenu();
@@ -82,6 +85,8 @@ private:
     QProgressBar* status1_;
     QMenu* menu_;
     std::map<QString, QAction*> actions_;
+    int arrangedKind_ = 1;
+    int statColumns_ = 3; // caption and value pairs to a line
 };
 
 } // namespace skr
