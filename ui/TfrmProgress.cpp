@@ -154,7 +154,12 @@ TfrmProgress::TfrmProgress(int kind, bool showProgressOption, bool showFoundOpti
 
     // Fixed border: the window takes the size of its contents, less the panel when it is hidden.
     setFixedWidth(560);
-    setFixedHeight(sizeHint().height());
+    Refit();
+}
+
+void TfrmProgress::Refit() {
+    layout()->activate();
+    setFixedHeight(layout()->sizeHint().height());
 }
 
 void TfrmProgress::ShowFound(uint64_t count) {
@@ -181,7 +186,10 @@ void TfrmProgress::ShowState(const QString& text) {
 }
 void TfrmProgress::ShowInfo(const QString& text) {
     lInfo_->setText(text);
-    lInfo_->show();
+    if (lInfo_->isHidden()) {
+        lInfo_->show();
+        Refit();
+    }
 }
 void TfrmProgress::ShowFileProgress(int position) {
     progressFile_->setValue(position);
@@ -223,12 +231,15 @@ void TfrmProgress::SetMainWindowButtonVisible(bool on) {
 }
 void TfrmProgress::SetInfoVisible(bool on) {
     lInfo_->setVisible(on);
+    Refit();
 }
 void TfrmProgress::SetCompareVisible(bool on) {
     ltCompare_->setVisible(on);
+    Refit();
 }
 void TfrmProgress::SetFileProgressVisible(bool on) {
     progressFile_->setVisible(on);
+    Refit();
 }
 
 bool TfrmProgress::Running() const {

@@ -70,6 +70,8 @@ protected:
 
 private:
     void SortGrid(int column);
+    // The height of the contents shown now.
+    void Refit();
     int kind_;
     bool somethingFound_ = false;
     bool foundPanelShown_;
