@@ -14,7 +14,9 @@ ProgressView::ProgressView() = default;
 
 ProgressView::~ProgressView() {
     open_ = false;
-    if (window_) delete window_.data();
+    OnClosed = nullptr;
+    OnMainWindow = nullptr;
+    delete window_;
 }
 
 void ProgressView::WithWindow(const std::function<void(TfrmProgress*)>& fn) {
@@ -41,8 +43,9 @@ void ProgressView::Open(int kind) {
         new TfrmProgress(kind, Options().ShowProgress != 0, Options().ShowFoundInProgress != 0);
     w->OnMainWindow = OnMainWindow;
     w->MinimizeToTray = MinimizeToTray;
-    connect(w, &QObject::destroyed, this, [this] {
-        if (window_) return; // a newer window has taken its place
+    connect(w, &QObject::destroyed, this, [this, w] {
+        if (window_ != w) return; // a newer window has taken its place
+        window_ = nullptr;
         open_ = false;
         if (OnClosed) OnClosed();
     });

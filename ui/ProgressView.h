@@ -8,7 +8,6 @@
 #include "ui/TfrmProgress.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <atomic>
 #include <mutex>
@@ -55,7 +54,7 @@ private:
     void WithWindow(const std::function<void(TfrmProgress*)>& fn);
     void FlushFound();
 
-    QPointer<TfrmProgress> window_;
+    TfrmProgress* window_ = nullptr; // cleared when the window is destroyed
     std::atomic<bool> open_{false};
     std::mutex foundMutex_;
     std::vector<std::array<QString, 3>> pending_;

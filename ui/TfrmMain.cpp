@@ -259,6 +259,14 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
 
 TfrmMain::~TfrmMain() {
     if (gMain == this) gMain = nullptr;
+    // The progress view outlives this window: it must not call back into it.
+    progress_->OnMainWindow = nullptr;
+    progress_->OnClosed = nullptr;
+    progress_->MinimizeToTray = nullptr;
+    if (TfrmProgress* w = progress_->Window()) {
+        w->OnMainWindow = nullptr;
+        w->MinimizeToTray = nullptr;
+    }
 }
 
 void TfrmMain::BuildLeftPanel(QWidget* parent) {
