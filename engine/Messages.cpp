@@ -14,6 +14,7 @@ const std::map<int, const char*>& Table() {
         {4, "Date needs to be equal or later"},
         {5, "No files found."},
         {6, "%s - Cannot open %s."},
+        {7, "Enter and select at least one drive/folder to be searched."},
         {8, "Enter a name."},
         {9, "Max. number of parameter names reached."},
         {10, "Parameters saved."},
@@ -41,6 +42,7 @@ const std::map<int, const char*>& Table() {
         {58, "file"},
         {60, "Cannot rename this file."},
         {61, "Deleted files:"},
+        {62, "Seekraft cannot search in this folder."},
         {63, "Target folder does not exist, create it?"},
     };
     return table;
