@@ -1,5 +1,7 @@
 #include "ui/TfrmMain.h"
 
+#include "results/ThdlFileList.h"
+
 #include "config/MainSettings.h"
 #include "config/Options.h"
 #include "disks/FileSystem.h"
@@ -570,6 +572,9 @@ void TfrmMain::ShowFoundPage() {
     TFunc* op = CurrentSearch();
     listPage_->SetList(op && op->Records ? op->Records.get() : nullptr,
                        op ? static_cast<int>(op->Kind) : -1);
+    // What the search knows about its list (a text search's line rows) goes with it.
+    if (op && op->ResultList && listPage_->List())
+        listPage_->List()->TextLineRows = op->ResultList->TextLineRows;
     right_->setCurrentWidget(pager_);
     pager_->setTabVisible(pgList, HasResult());
     ActivatePage(pgList);
