@@ -296,7 +296,7 @@ std::string ConvertToText(int kind, const std::string& source, const std::string
     int in = OpenRegular(source);
     if (in < 0) return std::string();
     std::string target;
-    int out = CreateTarget(targetFolder, source, target);
+    int out = CreateTarget(targetFolder.empty() ? WorkFolder() : targetFolder, source, target);
     if (out < 0) {
         close(in);
         return std::string();

@@ -50,7 +50,8 @@ int FilterKindOf(const std::string& path);
 // returns the text file's path, or empty when there is no usable filter or the conversion
 // failed. The text file gets a new private name of its own ("SKR" + unique part + "-" + the
 // document's name with ".txt"), so it never replaces another file, and a failed conversion
-// deletes only the file it made. The caller deletes the text file when done.
+// deletes only the file it made. An empty target folder means the work folder. The caller
+// deletes the text file when done.
 std::string ConvertToText(int kind, const std::string& source, const std::string& targetFolder);
 
 } // namespace skr

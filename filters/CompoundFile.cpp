@@ -50,6 +50,7 @@ bool CompoundFile::Open(const uint8_t* data, size_t size) {
 
     // No table can hold more sectors than the file has.
     uint64_t fileSectors = size / sectorSize_ + 1;
+    fileSectors_ = static_cast<size_t>(fileSectors);
     uint32_t perSector = sectorSize_ / 4;
     if (fatSectors > fileSectors) return false;
 
@@ -119,9 +120,9 @@ bool CompoundFile::ReadChain(uint32_t start, uint64_t size, std::vector<uint8_t>
     // `size` UINT64_MAX: read the whole chain (the directory).
     out.clear();
     uint32_t s = start;
-    // A chain cannot be longer than the table: more steps mean a loop.
+    // A chain cannot have more sectors than the file: more steps mean a loop.
     for (size_t steps = 0; s != kEndOfChain; ++steps) {
-        if (steps > fat_.size() || s >= fat_.size()) break;
+        if (steps >= fileSectors_ || s >= fat_.size()) break;
         const uint8_t* p;
         size_t n;
         if (!SectorAt(s, p, n)) break;
@@ -140,7 +141,8 @@ bool CompoundFile::ReadMiniChain(uint32_t start, uint64_t size, std::vector<uint
     out.clear();
     uint32_t s = start;
     for (size_t steps = 0; out.size() < size; ++steps) {
-        if (s == kEndOfChain || steps > miniFat_.size() || s >= miniFat_.size()) return false;
+        if (s == kEndOfChain || steps >= miniStream_.size() / 64 || s >= miniFat_.size())
+            return false;
         uint64_t off = uint64_t(s) * 64;
         if (off + 64 > miniStream_.size()) return false;
         out.insert(out.end(), miniStream_.begin() + static_cast<ptrdiff_t>(off),

@@ -35,6 +35,7 @@ private:
 
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
+    size_t fileSectors_ = 0; // no chain can be longer
     uint32_t sectorShift_ = 9;
     uint32_t sectorSize_ = 512;
     uint32_t miniCutoff_ = 4096;

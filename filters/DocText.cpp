@@ -93,6 +93,7 @@ bool Convert(const std::vector<uint8_t>& doc, std::string& text) {
 
     DocText out(text);
     for (size_t i = 0; i < pieces; ++i) {
+        if (TextTooLong(text.size(), doc.size())) return false;
         uint32_t cpStart = Le32(plc + 4 * i);
         uint32_t cpEnd = Le32(plc + 4 * (i + 1));
         if (cpEnd <= cpStart) continue;

@@ -18,6 +18,12 @@ namespace skr::filters {
 // Documents larger than this are not converted (their raw bytes are searched instead).
 constexpr uint64_t kMaxDocumentBytes = uint64_t(1) << 30;
 
+// Text far longer than its document means a document made to blow up (many references to one
+// long string, overlapping pieces): its conversion fails instead.
+inline bool TextTooLong(size_t textBytes, size_t documentBytes) {
+    return textBytes > 64 * documentBytes + (size_t(64) << 20);
+}
+
 // Turns a document into UTF-8 text with "\n" line ends; false when it is not a document of
 // this kind or cannot be read. Must never read outside `doc`.
 using Converter = bool (*)(const std::vector<uint8_t>& doc, std::string& text);

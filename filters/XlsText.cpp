@@ -276,6 +276,7 @@ bool Convert(const std::vector<uint8_t>& doc, std::string& text) {
     uint16_t pendingRow = 0;
     for (++i; i < recs.size(); ++i) {
         const Record& r = recs[i];
+        if (TextTooLong(text.size(), doc.size())) return false;
         if (r.type == kBof) {
             uint16_t kind = r.len >= 4 ? Le16(r.data + 2) : 0;
             bofTypes.push_back(kind);

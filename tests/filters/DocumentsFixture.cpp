@@ -38,6 +38,7 @@ const char* const kSlidesTexts[] = {"Quarterly Review",
                                     "Русский заголовок",
                                     nullptr};
 const char* const kSlidesMaster = "Click to edit the title text format";
+const char* const kPlainText = "Plain words for an eight-bit piece";
 
 namespace {
 
@@ -160,6 +161,7 @@ Documents Make(TempDir& dir) {
     Write(d.folder + "letter.fodt", Letter());
     Write(d.folder + "sheet.fods", Sheet());
     Write(d.folder + "slides.fodp", Slides());
+    Write(d.folder + "plain.txt", std::string(kPlainText) + "\n");
     // One LibreOffice profile for all calls; each call writes one target format.
     const std::string soffice = "cd " + ShellQuote(d.folder) + " && HOME=" + ShellQuote(d.folder) +
                                 " soffice -env:UserInstallation=file://" + d.folder +
@@ -167,7 +169,7 @@ Documents Make(TempDir& dir) {
     const struct {
         const char* format;
         const char* source;
-    } jobs[] = {{"doc", "letter.fodt"},
+    } jobs[] = {{"doc", "letter.fodt plain.txt"},
                 {"rtf", "letter.fodt"},
                 {"pdf", "letter.fodt"},
                 {"xls", "sheet.fods"},
@@ -184,8 +186,9 @@ Documents Make(TempDir& dir) {
     d.letterPdf = d.folder + "letter.pdf";
     d.sheetXls = d.folder + "sheet.xls";
     d.slidesPpt = d.folder + "slides.ppt";
+    d.plainDoc = d.folder + "plain.doc";
     for (const std::string* p :
-         {&d.letterDoc, &d.letterRtf, &d.letterPdf, &d.sheetXls, &d.slidesPpt})
+         {&d.letterDoc, &d.letterRtf, &d.letterPdf, &d.sheetXls, &d.slidesPpt, &d.plainDoc})
         if (!Exists(*p)) {
             d.error = "soffice made no " + *p;
             return d;

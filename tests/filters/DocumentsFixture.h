@@ -1,5 +1,6 @@
 // Documents made by LibreOffice (headless) from texts the tests know: a letter (as DOC, RTF and
-// PDF), a workbook (XLS) and a presentation (PPT). They are made once per test program.
+// PDF), a line of plain text (DOC), a workbook (XLS) and a presentation (PPT). They are made once
+// per test program.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@ struct Documents {
     std::string error;  // why they could not be made
     std::string folder; // with trailing "/"
     std::string letterDoc, letterRtf, letterPdf, sheetXls, slidesPpt;
+    std::string plainDoc; // a one-line text as DOC
 };
 
 // Makes the documents on first use.
@@ -22,5 +24,6 @@ extern const char* const kLetterHidden;  // the link's target: an instruction, n
 extern const char* const kSheetTexts[];  // strings, numbers, formula result, sheet names
 extern const char* const kSlidesTexts[]; // titles, bullets, notes, a free text box
 extern const char* const kSlidesMaster;  // placeholder text of the master slide
+extern const char* const kPlainText;     // the line of plain.doc
 
 } // namespace skr::test

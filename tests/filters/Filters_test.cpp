@@ -100,6 +100,71 @@ TEST_F(Filters, SomethingThatIsNotADocumentIsReportedAsFailed) {
     EXPECT_EQ(FilesIn(out_.Path()), std::vector<std::string>{"in"});
 }
 
+TEST_F(Filters, WordPiecesOfEightBitCharactersAreWindows1252) {
+    // LibreOffice stores text as 16-bit characters; Word often stores 8-bit pieces. Turn the
+    // one piece of plain.doc into such a piece: mark it compressed and put the bytes in place.
+    std::string doc = ReadFile(test::TestDocuments().plainDoc);
+    const std::string plain = test::kPlainText;
+    std::string wide;
+    for (char c : plain) wide += std::string{c, '\0'};
+    size_t text = doc.find(wide);
+    ASSERT_NE(text, std::string::npos);
+    // The piece table: character positions 0 and n, then the piece at stream offset 0x800.
+    size_t piece = std::string::npos;
+    uint32_t count = 0;
+    for (uint32_t n = uint32_t(plain.size()); n <= plain.size() + 2 && piece == std::string::npos;
+         ++n) {
+        std::string cps = std::string(4, '\0') + std::string{char(n), 0, 0, 0};
+        for (size_t at = doc.find(cps); at != std::string::npos; at = doc.find(cps, at + 1))
+            if (doc.compare(at + 10, 4, std::string{0, 0x08, 0, 0}) == 0) {
+                piece = at;
+                count = n;
+                break;
+            }
+    }
+    ASSERT_NE(piece, std::string::npos) << "no piece table of one piece at 0x800";
+    std::string bytes = "Caf\xE9 \x80 \x96 na\xEFve";
+    const size_t pad = count - 1 - bytes.size();
+    bytes.append(pad, ' ');
+    bytes += '\r';
+    doc.replace(text, bytes.size(), bytes);
+    const char fc[4] = {0x00, 0x10, 0x00, 0x40}; // 0x800 * 2, compressed
+    doc.replace(piece + 10, 4, fc, 4);
+    std::string path = out_.File("in/eight.doc", doc);
+    std::string want = "Café € – naïve";
+    want.append(pad, ' ');
+    EXPECT_EQ(Text(path), want + "\n");
+}
+
+// Hand-written RTF for what LibreOffice does not write: code-page bytes, font charsets,
+// surrogate pairs, binary data, unknown destinations and unbalanced groups.
+TEST(RtfFilter, ReadsTheSyntaxItMeets) {
+    ASSERT_EQ(LoadFilters(), kFilterKinds);
+    const struct {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1\\ansi caf\\'e9 \\'80 5\\par next}", "café € 5\nnext"},
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}", "Привет"},
+        {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Greek;}}\\f1 \\'e1\\'e2 \\f0 \\'e1}",
+         "αβ á"},
+        {"{\\rtf1\\uc1 \\u-10179?\\u-8704? \\u8364\\'80 x}", "😀 € x"},
+        {"{\\rtf1 a{\\*\\unknowndest hidden {nested}}b{\\pict\\bin4 }}}}}c}", "abc"},
+        {"{\\rtf1 x}}}} y{{{ z", "x y z"},
+        {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt shown}}\\tab\\~\\emdash}",
+         "shown\t\u00a0\u2014"},
+        {"{\\rtf1{\\upr{ansi}{\\*\\ud{unicode}}}}", "unicode"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        std::string path = dir.File("in/t.rtf", c.rtf);
+        std::string txt = ConvertToText(kFilterRtf, path, dir.Path());
+        ASSERT_FALSE(txt.empty()) << c.rtf;
+        EXPECT_EQ(ReadFile(txt), c.text) << c.rtf;
+        ForceDeleteFile(txt);
+    }
+}
+
 // Damaged copies of every document: cut off at many lengths, bytes and whole sectors
 // overwritten. A filter runs inside the program, so none of this may crash it or read outside
 // the document; a failed conversion leaves nothing behind.
