@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     try {
         if (fn == "find")
             rc = RunFind(args);
+        else if (fn == "text")
+            rc = RunText(args);
         else if (fn == "-h" || fn == "--help" || fn == "help") {
             std::fputs(kUsage, stdout);
             rc = 0;

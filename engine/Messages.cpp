@@ -14,8 +14,14 @@ const std::map<int, const char*>& Table() {
         {5, "No files found."},
         {20, "Init. failed."},
         {22, "No text found."},
+        {26, "Enter text to be searched."},
+        {27, "Invalid hex-character entered."},
+        {28, "Hex text has invalid length (needs to even number)."},
         {29, "Comparing files of size:"},
+        {30, "Enter number of lines to be shown."},
+        {31, "Searching file of size:"},
         {46, "Sorting could take a long time, sort list?"},
+        {50, "Cannot allocate memory in TText.Go"},
     };
     return table;
 }
