@@ -187,7 +187,10 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
         Ui().Events->ProcessPendingEvents();
     }
     Sink sink(*this, folder, rec, big ? size : 0);
-    scan_->SearchFile(path, sink); // a file that cannot be opened is passed over
+    // A file that cannot be opened is passed over. The walk has seen a plain file of this size
+    // (links, devices, FIFOs and sockets are never opened); a converted or extracted copy is
+    // checked when it is opened.
+    scan_->SearchFile(path, sink, path == source && !rec.InArchive ? rec.Size : -1);
     const int64_t found = scan_->Hits();
     hits_ += found;
     if (!converted.empty()) ForceDeleteFile(converted);

@@ -94,7 +94,7 @@ std::string MakeText(bool numbers, int64_t number, const uint8_t* raw, size_t ra
 // number of zeros that ended the data before. Returns the new length. In text mode zeros neither
 // match nor break an occurrence, and a line text never reaches past such a run, so nothing
 // found or shown changes; what is carried into the next block stays small.
-size_t CompactZeros(uint8_t* p, size_t n, size_t& run) {
+size_t CompactZeros(uint8_t* p, size_t n, size_t& run, bool& sawZero) {
     size_t w = 0, r = 0;
     while (r < n) {
         const void* z = std::memchr(p + r, 0, n - r);
@@ -106,6 +106,7 @@ size_t CompactZeros(uint8_t* p, size_t n, size_t& run) {
         }
         r = zi;
         if (r == n) break;
+        sawZero = true;
         size_t e = r;
         while (e < n && (e & 7) != 0 && p[e] == 0) ++e;
         if (e < n && p[e] == 0) {
@@ -126,12 +127,6 @@ size_t CompactZeros(uint8_t* p, size_t n, size_t& run) {
     }
     return w;
 }
-
-// The pattern matcher over one block, started where the block's unread part begins.
-class TBlockSearch : public TBaseSearch {
-public:
-    void StartAt(int64_t offset) { position_ = offset; }
-};
 
 #if SKR_X86
 __attribute__((target("avx2"))) size_t CountAvx2(const uint8_t* d, size_t n) {
@@ -156,6 +151,13 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 } // namespace
+
+// The pattern matcher over one block, started where the block's unread part begins. One is
+// prepared per run: its tables stay valid from file to file.
+class TTextScan::BlockSearch : public TBaseSearch {
+public:
+    void StartAt(int64_t offset) { position_ = offset; }
+};
 
 size_t CountLineFeeds(const uint8_t* d, size_t n) {
 #if SKR_X86
@@ -215,6 +217,19 @@ TTextScan::TTextScan(const TTextScanSetup& setup, uint8_t* buffer, size_t buffer
     const auto* pat = reinterpret_cast<const uint8_t*>(setup_.Pattern.data());
     for (size_t i = 0; i < setup_.Pattern.size(); ++i)
         if (IsDelimiterAt(pat, setup_.Pattern.size(), i)) patternHasDelimiter_ = true;
+    matcher_ = std::make_unique<BlockSearch>();
+    matcher_->SetCaseSensitive(setup_.MatchCase || setup_.Hex);
+    // In text mode zeros are passed over (whole words end at them).
+    matcher_->SetSkipZeros(!setup_.WholeWords && !setup_.Hex);
+    matcher_->SetPattern(setup_.Pattern);
+    // Where a block holds no zero, passing over zeros changes nothing: a matcher without that
+    // rule spares the scan for them.
+    std::string noZeros = setup_.Pattern;
+    noZeros.erase(std::remove(noZeros.begin(), noZeros.end(), '\0'), noZeros.end());
+    zeroFreeMatcher_ = std::make_unique<BlockSearch>();
+    zeroFreeMatcher_->SetCaseSensitive(setup_.MatchCase || setup_.Hex);
+    zeroFreeMatcher_->SetSkipZeros(false);
+    zeroFreeMatcher_->SetPattern(noZeros);
 }
 
 TTextScan::~TTextScan() = default;
@@ -234,9 +249,9 @@ bool TTextScan::Stopped() const {
            (stopB_ && stopB_->load(std::memory_order_relaxed));
 }
 
-bool TTextScan::SearchFile(const std::string& path, ITextSink& sink) {
+bool TTextScan::SearchFile(const std::string& path, ITextSink& sink, int64_t regularSize) {
     hits_ = 0;
-    return setup_.Fast ? SearchFast(path, sink) : SearchStream(path, sink);
+    return setup_.Fast ? SearchFast(path, sink) : SearchStream(path, sink, regularSize);
 }
 
 bool TTextScan::SearchFast(const std::string& path, ITextSink& sink) {
@@ -271,7 +286,8 @@ struct TTextScan::State {
 
     int64_t pos = 0;       // bytes before pos are done with
     int64_t lineStart = 0; // start of the current line
-    int64_t lineNo = 0;    // line feeds before pos (counted only when numbers are shown)
+    int64_t lineNo = 0;    // line feeds before countedTo (counted only when numbers are shown)
+    int64_t countedTo = 0; // line feeds are counted lazily, when a number is needed
     bool pending = false;  // the current line has a hit
     int after = 0;         // lines after still to output
     bool firstHit = false; // first-only mode: the hit is found, no more are looked for
@@ -331,9 +347,20 @@ struct TTextScan::State {
         std::memcpy(r.bytes, h.raw, r.len);
     }
 
+    // Counts the line feeds up to `to`, which lies in the buffer.
+    void CountTo(int64_t to) {
+        if (!setup.LineNumbers || to <= countedTo) return;
+        int64_t from = std::max(countedTo, base);
+        lineNo +=
+            static_cast<int64_t>(CountLineFeeds(d + (from - base), static_cast<size_t>(to - from)));
+        countedTo = to;
+    }
+
     // A line feed (or the end of the file) at x ends the current line.
     void OnLineEnd(int64_t x) {
+        CountTo(x);
         ++lineNo;
+        countedTo = x + 1;
         if (pending) {
             LineHead h;
             LineOf(lineStart, x, h);
@@ -370,7 +397,6 @@ struct TTextScan::State {
             size_t len = static_cast<size_t>(b - a);
             if (Idle()) {
                 // Nothing to output until the next hit: only where the last line starts.
-                if (setup.LineNumbers) lineNo += static_cast<int64_t>(CountLineFeeds(p, len));
                 if (const void* last = memrchr(p, '\n', len)) {
                     lineStart = base + (static_cast<const uint8_t*>(last) - d) + 1;
                     head.Clear();
@@ -407,17 +433,20 @@ struct TTextScan::State {
     }
 };
 
-bool TTextScan::SearchStream(const std::string& path, ITextSink& sink) {
+bool TTextScan::SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize) {
     if (block_ == 0) return false;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
+    // The size bounds the search: a file that keeps growing does not keep it going.
+    int64_t limit = regularSize;
+    if (limit < 0) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            return false;
+        }
+        limit = st.st_size;
     }
-    // The size at opening bounds the search: a file that keeps growing does not keep it going.
-    const int64_t limit = st.st_size;
     if (limit > static_cast<int64_t>(block_)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const bool words = setup_.WholeWords;
@@ -425,11 +454,7 @@ bool TTextScan::SearchStream(const std::string& path, ITextSink& sink) {
     // A whole-word search for a text with a delimiter in it can find nothing.
     const bool noHits = setup_.Pattern.empty() || (words && patternHasDelimiter_);
 
-    TBlockSearch matcher;
-    matcher.SetCaseSensitive(setup_.MatchCase || setup_.Hex);
-    matcher.SetSkipZeros(compact);
-    matcher.SetPattern(setup_.Pattern);
-
+    bool carryHasZero = false;
     if (noHits) {
         close(fd);
         return true;
@@ -459,7 +484,9 @@ bool TTextScan::SearchStream(const std::string& path, ITextSink& sink) {
         readTotal += static_cast<int64_t>(got);
         // A read error ends the file where it is, as its end would.
         bool final = got == 0 || readTotal >= limit;
-        if (compact && got) got = CompactZeros(buffer_ + keep, got, zeroRun);
+        bool sawZero = carryHasZero;
+        if (compact && got) got = CompactZeros(buffer_ + keep, got, zeroRun, sawZero);
+        BlockSearch& matcher = compact && !sawZero ? *zeroFreeMatcher_ : *matcher_;
         s.n = keep + got;
         sink.BlockRead(readTotal);
 
@@ -512,17 +539,21 @@ bool TTextScan::SearchStream(const std::string& path, ITextSink& sink) {
 
         // Carry the bytes from the cut on, with a few before it for the word test.
         int64_t from = std::max(cut - static_cast<int64_t>(kLookBehind), s.base);
-        s.KeepHead(from);
         keep = static_cast<size_t>(s.base + static_cast<int64_t>(s.n) - from);
         if (keep > kCarryArea) { // cannot happen: a partial occurrence is short
             from = s.base + static_cast<int64_t>(s.n) - static_cast<int64_t>(kCarryArea);
             keep = kCarryArea;
             s.pos = std::max(s.pos, from);
         }
+        s.KeepHead(from);
+        s.CountTo(from);
         std::memmove(buffer_, buffer_ + (from - s.base), keep);
         s.base = from;
+        carryHasZero = compact && std::memchr(buffer_, 0, keep) != nullptr;
     }
     close(fd);
+    matcher_->ClearBuffer();
+    zeroFreeMatcher_->ClearBuffer();
     if (!stopped && !s.done && setup_.LineOutput) {
         // A last line without a line feed ends with the file.
         int64_t end = s.base + static_cast<int64_t>(s.n);

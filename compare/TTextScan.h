@@ -84,8 +84,10 @@ public:
     void SetStopFlag(const std::atomic<bool>* a, const std::atomic<bool>* b = nullptr);
 
     // Searches the file with the method of the setup. False when the file could not be opened
-    // (it is then skipped); hits of the file in Hits().
-    bool SearchFile(const std::string& path, ITextSink& sink);
+    // (it is then skipped); hits of the file in Hits(). `regularSize`, when not -1, is the size
+    // of a file the caller already knows to be a regular file (as the walk does); otherwise the
+    // opened file is checked.
+    bool SearchFile(const std::string& path, ITextSink& sink, int64_t regularSize = -1);
     int64_t Hits() const { return hits_; }
 
     // Whether the byte at `p` of d[0..n) is a word delimiter. In UTF-8 the broken bar and the
@@ -96,9 +98,10 @@ public:
 
 private:
     struct State;
+    class BlockSearch;
     bool Stopped() const;
     bool SearchFast(const std::string& path, ITextSink& sink);
-    bool SearchStream(const std::string& path, ITextSink& sink);
+    bool SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize);
 
     TTextScanSetup setup_;
     uint8_t* buffer_;
@@ -108,6 +111,7 @@ private:
     const std::atomic<bool>* stopB_ = nullptr;
     int64_t hits_ = 0;
     bool patternHasDelimiter_ = false;
+    std::unique_ptr<BlockSearch> matcher_, zeroFreeMatcher_;
 };
 
 // Number of line feeds in d[0..n), vectorised.
