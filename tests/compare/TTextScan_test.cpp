@@ -499,3 +499,26 @@ TEST(TextScan, StopEndsTheFileAtTheNextBlock) {
 
 } // namespace
 } // namespace skr
+
+namespace skr {
+namespace {
+
+TEST(TextScan, FileThatChangedSizeIsSearchedAsFarAsItCanBe) {
+    ScanFiles files;
+    std::vector<uint8_t> buf(TTextScan::BufferSizeFor(8));
+    TTextScan scan(Opts("cat", "n"), buf.data(), buf.size());
+    scan.SetBlockSize(8);
+    std::string path = files.Write("a cat\nb cat\nc cat\n");
+    // Shrunk since the walk saw it: the bytes still there.
+    Collect shrunk;
+    EXPECT_TRUE(scan.SearchFile(path, shrunk, 1000));
+    EXPECT_EQ(shrunk.lines, (Lines{"F 1:a cat", "F 2:b cat", "F 3:c cat"}));
+    // Grown since: the size the walk saw (a growing file does not keep the search going).
+    Collect grown;
+    EXPECT_TRUE(scan.SearchFile(path, grown, 10)); // "a cat\nb ca"
+    EXPECT_EQ(scan.Hits(), 1);
+    EXPECT_EQ(grown.lines, (Lines{"F 1:a cat"}));
+}
+
+} // namespace
+} // namespace skr
