@@ -5,6 +5,7 @@
 #include "engine/TFunc.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -15,6 +16,9 @@ namespace {
 const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
                      "Functions:\n"
                      "  find   [criteria] FOLDER...      file search\n"
+                     "  large  [-n N] FOLDER             the largest files\n"
+                     "  params list | show NAME          the saved parameter sets\n"
+                     "  disks                            the drive list\n"
                      "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
 
 // A deep walk keeps one open folder per level: allow as many as the system lets us.
@@ -26,6 +30,13 @@ void RaiseOpenFileLimit() {
     }
 }
 
+// With TZ unset, every local-time conversion (libarchive converts each ZIP and CAB entry's
+// time) makes the C library look at /etc/localtime again; naming that same zone once, before
+// any thread starts, saves two stat calls per archive entry and changes no result.
+void PinLocalTimeZone() {
+    if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -33,6 +44,7 @@ int main(int argc, char** argv) {
     using namespace skr::cli;
     std::ios::sync_with_stdio(false);
     RaiseOpenFileLimit();
+    PinLocalTimeZone();
     TerminalMessages messages;
     TerminalProgress progress;
     SetUi(&messages, &progress, nullptr, nullptr);
@@ -48,6 +60,12 @@ int main(int argc, char** argv) {
             rc = RunFind(args);
         else if (fn == "text")
             rc = RunText(args);
+        else if (fn == "large")
+            rc = RunLarge(args);
+        else if (fn == "params")
+            rc = RunParams(args);
+        else if (fn == "disks")
+            rc = RunDisks(args);
         else if (fn == "-h" || fn == "--help" || fn == "help") {
             std::fputs(kUsage, stdout);
             rc = 0;

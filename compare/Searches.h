@@ -22,6 +22,12 @@
 //   at 0 and 2 in "aaaa". Every other possible start is examined: "aab" is found in "aaab".
 // - Offsets are 64-bit: buffers and files of 2 GiB and more are searched in full.
 //
+// Settings for the text search: text mode SetCaseSensitive(MatchCase), SetSkipZeros(true);
+// hex mode SetCaseSensitive(true), SetSkipZeros(false); the pattern is given as entered (no
+// upper-casing by the caller). Reading a file block by block: search each block with
+// SetBuffer/FindFirst/FindNext, then keep the bytes from PartialMatchStart() on in front of
+// the next block (see there). A whole-word test of a word found by other means: MatchEndAt.
+//
 // Speed: the scan looks for the two rarest bytes of the pattern at their distance with vector
 // instructions (AVX2 where the processor has it, else SSE2) and compares the whole pattern only
 // at candidates, so most of the buffer is touched once.
