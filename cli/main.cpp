@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     try {
         if (fn == "find")
             rc = RunFind(args);
+        else if (fn == "text")
+            rc = RunText(args);
         else if (fn == "large")
             rc = RunLarge(args);
         else if (fn == "params")
