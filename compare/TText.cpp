@@ -1,5 +1,7 @@
 #include "compare/TText.h"
 
+#include "results/ThdlFileList.h"
+
 #include "compare/DocFilters.h"
 #include "compare/TextSearchParams.h"
 #include "disks/FileSystem.h"
@@ -116,6 +118,8 @@ uint64_t TText::Go() {
     Ui().Progress->ShowState("Searching Text...");
     hits_ = 0;
     setup_ = MakeScanSetup(params_);
+    // Lists with text-line rows are not sorted by column.
+    ResultList->TextLineRows = setup_.LineOutput;
 
     // The read buffer: 5 percent of the free memory within its bounds, or half or a quarter
     // of that when memory is short; blocks are at most the buffer less one byte.
