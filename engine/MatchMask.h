@@ -2,6 +2,7 @@
 // itself, without regard to case. Time is bounded by name length times mask length.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ private:
     std::string asciiUpperDot_;
     bool ascii_ = false;
     bool hasDot_ = false;
+    // The common forms, decided without copying the name: only stars (every name), and a star
+    // followed by plain ASCII characters (a name ending with them, like "*.DLL").
+    enum class Form : uint8_t { General, Any, Suffix };
+    Form form_ = Form::General;
 };
 
 bool MatchMask(std::string_view mask, std::string_view name);

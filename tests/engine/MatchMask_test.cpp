@@ -32,6 +32,14 @@ TEST(MatchMask, Table) {
         {"?pfel", "\xC3\x84pfel", true},     // one character, two bytes
         {"*\xC3\xA9", "caf\xC3\x89", true},
         {"*.txt", "bad\xFFname.TXT", true}, // invalid UTF-8 is kept and still matched
+        {"*.dll", "A.DLL", true},
+        {"*.DLL", "x.dl", false},
+        {"*.DLL", "DLL", false},
+        {"*.DLL", "\xC3\xA4.dll", true},
+        {"*.s", "x.\xC5\xBF", true}, // long s is an S
+        {"*abc", "xabc.", true},
+        {"*", "", true},
+        {"***", "x.", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchMask(c.mask, c.name), c.match) << c.mask << " / " << c.name;
