@@ -50,32 +50,17 @@ public:
         : op_(op), folder_(folder), rec_(rec), progressSize_(progressSize) {}
 
     void Line(bool found, const std::string& text) override {
-        // The walk's list while it runs; the operation's once the walk has handed it over.
-        TVLM* list = op_.SingleThread && op_.SingleThread->Records ? op_.SingleThread->Records.get()
-                                                                   : op_.Records.get();
+        TVLM* list = op_.List();
         if (!list) return;
         if (first_) {
             first_ = false;
-            std::memset(&file_, 0, sizeof file_);
-            BuildFoundRecord(folder_, rec_, file_.File);
+            BuildTextFileRecord(folder_, rec_, file_);
             list->Add(&file_);
-            IProgressView* pv = Ui().Progress;
-            if (pv->IsOpen()) {
-                std::lock_guard<std::mutex> lock(ProgressLock());
-                pv->AddFoundFile(rec_.Name, folder_,
-                                 rec_.InArchive
-                                     ? GetShortString(rec_.Entry.Name, sizeof rec_.Entry.Name)
-                                     : std::string(),
-                                 rec_.InArchive, rec_.InArchive ? rec_.Entry.Size : rec_.Size);
-            }
+            op_.ShowFoundFile(folder_, rec_);
         }
         if (!op_.setup_.LineOutput) return;
-        TTextFoundRec r = file_;
-        r.File.Kind = kRecTextLine;
-        bool context = op_.setup_.Before > 0 || op_.setup_.After > 0;
-        r.File.LineColour = found && context ? kFoundLineColour : kContextLineColour;
-        SetShortString(r.Line, sizeof r.Line, text);
-        list->Add(&r);
+        BuildTextLineRecord(file_, op_.setup_, found, text, line_);
+        list->Add(&line_);
     }
 
     void BlockRead(int64_t bytesRead) override {
@@ -91,7 +76,7 @@ private:
     const TWalkRec& rec_;
     int64_t progressSize_;
     bool first_ = true;
-    TTextFoundRec file_;
+    TTextFoundRec file_, line_;
 };
 
 TText::TText(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
@@ -143,7 +128,7 @@ uint64_t TText::Go() {
 
     int helpers = helperThreads_ >= 0 ? helperThreads_ : Tuning().TextThreads;
     if (helpers < 0) helpers = TTextPool::DefaultThreads();
-    if (helpers > 0) pool_ = std::make_unique<TTextPool>(setup_, block, helpers, &Stopped, nullptr);
+    if (helpers > 0) pool_ = std::make_unique<TTextPool>(setup_, block, helpers, &Stopped);
 
     TFunc::Go(); // always the single-threaded walk for this kind
 
@@ -164,10 +149,44 @@ void TText::UpdateProgress() {
     }
 }
 
+TVLM* TText::List() {
+    return SingleThread && SingleThread->Records ? SingleThread->Records.get() : Records.get();
+}
+
+void TText::ShowFoundFile(const std::string& folder, const TWalkRec& rec) {
+    IProgressView* pv = Ui().Progress;
+    if (!pv->IsOpen()) return;
+    std::lock_guard<std::mutex> lock(ProgressLock());
+    pv->AddFoundFile(rec.Name, folder,
+                     rec.InArchive ? GetShortString(rec.Entry.Name, sizeof rec.Entry.Name)
+                                   : std::string(),
+                     rec.InArchive, rec.InArchive ? rec.Entry.Size : rec.Size);
+}
+
 void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive) {
     if (!scan_ || !SingleThread || Stopped || SingleThread->Stopped) return;
     // Folders are not searched; links, devices, FIFOs and sockets are never opened.
     if (rec.Attributes & (kAttrFolder | kAttrSystem)) return;
+    if (pool_) {
+        if (!rec.InArchive && FilterKindOf(rec.Name) < 0) {
+            // A plain file: searched on a helper, taken into the list in walk order.
+            TextJob* job;
+            while (!(job = pool_->Slot())) CommitOldest();
+            job->Folder.assign(folder);
+            job->Rec = rec;
+            job->RegularSize = rec.Size;
+            job->Big = rec.Size > kBigFile && !setup_.Fast;
+            pool_->Publish();
+            CommitSearched(false);
+            return;
+        }
+        // Anything else is searched here, after the files before it.
+        CommitSearched(true);
+    }
+    SearchHere(folder, rec, archive);
+}
+
+void TText::SearchHere(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive) {
     const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
 
     // An archive entry is searched in a copy of its own, in a private folder that goes with it.
@@ -190,25 +209,6 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
 
     IProgressView* pv = Ui().Progress;
     const bool big = size > kBigFile && !setup_.Fast;
-    if (pool_) {
-        if (!rec.InArchive && converted.empty() && !big) {
-            // A plain file: searched on a helper, taken into the list in walk order.
-            auto job = std::make_unique<TextJob>();
-            job->Folder = folder;
-            job->Rec = rec;
-            job->Path = source;
-            job->RegularSize = rec.Size;
-            pool_->Submit(std::move(job));
-            CommitSearched(false);
-            // Keep the files in flight bounded; the oldest is the next one needed anyway.
-            while (pool_->Pending() > 256)
-                if (auto oldest = pool_->TakeOldest(true))
-                    Commit(oldest->Folder, oldest->Rec, oldest->Lines, oldest->Hits);
-            return;
-        }
-        // Anything else is searched here, after the files before it.
-        CommitSearched(true);
-    }
     if (big) {
         pv->SetFileProgressVisible(true);
         pv->ShowFileProgress(0);
@@ -224,19 +224,30 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
     const int64_t found = scan_->Hits();
     if (!converted.empty()) ForceDeleteFile(converted);
     extraction.Remove();
-    Commit(folder, rec, {}, found);
+    Count(rec, found);
     if (big) {
         pv->SetFileProgressVisible(false);
         pv->SetCompareVisible(false);
     }
 }
 
-void TText::Commit(const std::string& folder, const TWalkRec& rec,
-                   const std::vector<std::pair<bool, std::string>>& lines, int64_t found) {
-    if (!lines.empty()) {
-        Sink sink(*this, folder, rec, 0);
-        for (const auto& [isFound, text] : lines) sink.Line(isFound, text);
+void TText::Commit(TextJob& job) {
+    if (job.Redo) {
+        // Not begun on a helper, or more lines than the helpers hold: searched here.
+        SearchHere(job.Folder, job.Rec, nullptr);
+        return;
     }
+    if (!job.Records.empty()) {
+        if (TVLM* list = List()) {
+            list->Add(&job.Records[0]);
+            ShowFoundFile(job.Folder, job.Rec);
+            for (size_t i = 1; i < job.Records.size(); ++i) list->Add(&job.Records[i]);
+        }
+    }
+    Count(job.Rec, job.Hits);
+}
+
+void TText::Count(const TWalkRec& rec, int64_t found) {
     hits_ += found;
     const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
     TmySearch* w = SingleThread ? SingleThread->Walker.get() : nullptr;
@@ -256,7 +267,42 @@ void TText::Commit(const std::string& folder, const TWalkRec& rec,
 
 void TText::CommitSearched(bool all) {
     if (!pool_) return;
-    while (auto job = pool_->TakeOldest(all)) Commit(job->Folder, job->Rec, job->Lines, job->Hits);
+    if (all) {
+        while (pool_->Pending() > 0) CommitOldest();
+        return;
+    }
+    while (TextJob* job = pool_->Oldest(false)) {
+        Commit(*job);
+        pool_->Release();
+    }
+}
+
+void TText::CommitOldest() {
+    // While a large file is searched on a helper, its progress is shown and the window kept
+    // alive.
+    bool shown = false;
+    TextJob* job = pool_->Oldest(true, [&](const TextJob& j) {
+        IProgressView* pv = Ui().Progress;
+        if (j.Big && j.RegularSize > 0) {
+            if (!shown) {
+                shown = true;
+                pv->SetFileProgressVisible(true);
+                pv->ShowCompareSize(MessageText(31) + " " + SizeText(j.RegularSize));
+                pv->SetCompareVisible(true);
+            }
+            int64_t read = j.BytesRead.load(std::memory_order_relaxed);
+            pv->ShowFileProgress(
+                static_cast<int>(std::min<int64_t>(100, read * 100 / j.RegularSize)));
+        }
+        Ui().Events->ProcessPendingEvents();
+    });
+    if (shown) {
+        Ui().Progress->SetFileProgressVisible(false);
+        Ui().Progress->SetCompareVisible(false);
+    }
+    if (!job) return;
+    Commit(*job);
+    pool_->Release();
 }
 
 void TText::SearchDone() {

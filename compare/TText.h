@@ -6,6 +6,7 @@
 
 #include "compare/TTextPool.h"
 #include "compare/TTextScan.h"
+#include "compare/TextRecords.h"
 #include "engine/TFunc.h"
 #include "engine/TmySearch.h"
 
@@ -14,11 +15,6 @@
 #include <string>
 
 namespace skr {
-
-// Line colours of text-line records (0x00BBGGRR): found lines when context lines are shown,
-// and context lines or found lines without context.
-constexpr int32_t kFoundLineColour = 0x0000FF;
-constexpr int32_t kContextLineColour = 0xFF0000;
 
 class TText : public TFunc {
 public:
@@ -47,11 +43,20 @@ public:
 
 private:
     class Sink;
-    // Adds the files searched on helpers, oldest first: those done, or all with `all`.
+    // The list the records go to: the walk's while it runs, then the operation's.
+    TVLM* List();
+    // The file's row in the progress window's list of found files.
+    void ShowFoundFile(const std::string& folder, const TWalkRec& rec);
+    // Searches an entry on this thread, its records straight into the list.
+    void SearchHere(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive);
+    // Takes the files searched on helpers into the list, oldest first: those done, or all
+    // with `all`.
     void CommitSearched(bool all);
-    // The file's lines into the list, and the counters, as after searching it here.
-    void Commit(const std::string& folder, const TWalkRec& rec,
-                const std::vector<std::pair<bool, std::string>>& lines, int64_t found);
+    // Takes the oldest file given to the helpers, waiting for it.
+    void CommitOldest();
+    void Commit(TextJob& job);
+    // The hits and counters after a file's search.
+    void Count(const TWalkRec& rec, int64_t found);
     std::unique_ptr<TTextPool> pool_;
     int helperThreads_ = -1;
     TTextSearchParams params_;

@@ -1,22 +1,79 @@
 #include "compare/TTextPool.h"
 
+#include "compare/TextRecords.h"
+
 #include <algorithm>
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SKR_PAUSE() _mm_pause()
+#else
+#define SKR_PAUSE() std::this_thread::yield()
+#endif
 
 namespace skr {
 
 namespace {
-// Collects the lines of one file.
-class CollectSink : public ITextSink {
-public:
-    explicit CollectSink(TextJob& job) : job_(job) {}
-    void Line(bool found, const std::string& text) override {
-        job_.Lines.emplace_back(found, text);
+// How long a thread without work looks for more before it sleeps, in microseconds: longer than
+// the walk usually takes from one file to the next.
+constexpr int kSpinMicros = 40;
+// Jobs waiting before a sleeping helper is woken.
+constexpr uint64_t kWakeAt = 4;
+// A job's record list keeps at most this much room for the next file.
+constexpr size_t kKeptRecords = 512;
+
+// Looks for `ready()` for a short while; true when it came.
+template <class F> bool SpinFor(F&& ready) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicros);
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+            SKR_PAUSE();
+        }
+        if (std::chrono::steady_clock::now() >= until) return ready();
     }
+}
+} // namespace
+
+// Makes the file's records in its job. When the jobs hold too many records together the search
+// is abandoned: the walk then searches the file straight into its list.
+class TTextPool::CollectSink : public ITextSink {
+public:
+    CollectSink(TTextPool& pool, TextJob& job, std::atomic<bool>& abandon)
+        : pool_(pool), job_(job), abandon_(abandon) {}
+
+    void Line(bool found, const std::string& text) override {
+        if (overflow_) return;
+        auto& out = job_.Records;
+        if (out.empty()) {
+            if (!Hold()) return;
+            out.emplace_back();
+            BuildTextFileRecord(job_.Folder, job_.Rec, out.back());
+        }
+        if (!pool_.setup_.LineOutput) return;
+        if (!Hold()) return;
+        out.emplace_back();
+        BuildTextLineRecord(out.front(), pool_.setup_, found, text, out.back());
+    }
+    void BlockRead(int64_t bytesRead) override {
+        if (job_.Big) job_.BytesRead.store(bytesRead, std::memory_order_relaxed);
+    }
+    bool Overflow() const { return overflow_; }
 
 private:
+    bool Hold() {
+        if (pool_.held_.fetch_add(1, std::memory_order_relaxed) < kHeldRecords) return true;
+        pool_.held_.fetch_sub(1, std::memory_order_relaxed);
+        overflow_ = true;
+        abandon_.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    TTextPool& pool_;
     TextJob& job_;
+    std::atomic<bool>& abandon_;
+    bool overflow_ = false;
 };
-} // namespace
 
 int TTextPool::DefaultThreads() {
     int hw = static_cast<int>(std::thread::hardware_concurrency());
@@ -25,82 +82,143 @@ int TTextPool::DefaultThreads() {
 }
 
 TTextPool::TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
-                     const std::atomic<bool>* stopA, const std::atomic<bool>* stopB)
-    : setup_(setup), blockSize_(blockSize), stopA_(stopA), stopB_(stopB) {
-    for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this, i] { Work(static_cast<size_t>(i)); });
+                     const std::atomic<bool>* stop)
+    : setup_(setup), blockSize_(blockSize), stop_(stop), ring_(new TextJob[kRing]) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
 TTextPool::~TTextPool() {
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        quit_ = true;
-    }
+    quit_.store(true);
+    { std::lock_guard<std::mutex> lock(m_); }
     work_.notify_all();
     for (auto& t : threads_) t.join();
 }
 
-void TTextPool::Submit(std::unique_ptr<TextJob> job) {
-    batch_.push_back(std::move(job));
-    if (batch_.size() >= 32) Flush();
+TextJob* TTextPool::Slot() {
+    const uint64_t p = published_.load(std::memory_order_relaxed);
+    if (p - taken_ >= kRing) return nullptr;
+    TextJob& job = ring_[p % kRing];
+    job.Records.clear();
+    job.Hits = 0;
+    job.Redo = false;
+    job.Big = false;
+    job.BytesRead.store(0, std::memory_order_relaxed);
+    job.Done.store(false, std::memory_order_relaxed);
+    return &job;
 }
 
-void TTextPool::Flush() {
-    if (batch_.empty()) return;
-    size_t wake;
+void TTextPool::Publish() {
+    const uint64_t p = published_.load(std::memory_order_relaxed) + 1;
+    published_.store(p, std::memory_order_seq_cst);
+    // Only when every helper sleeps: an awake one wakes the others when work piles up.
+    if (threads_.empty() ||
+        sleepers_.load(std::memory_order_seq_cst) < static_cast<int>(threads_.size()))
+        return;
+    if (p - next_.load(std::memory_order_relaxed) >= kWakeAt || ring_[(p - 1) % kRing].Big)
+        WakeHelper();
+}
+
+void TTextPool::WakeHelper() {
     {
+        // Taken so that a helper between its last look and its sleep gets the signal.
         std::lock_guard<std::mutex> lock(m_);
-        for (auto& j : batch_) {
-            todo_.push_back(j.get());
-            jobs_.push_back(std::move(j));
+    }
+    work_.notify_one();
+}
+
+bool TTextPool::Claim(uint64_t& index) {
+    uint64_t n = next_.load(std::memory_order_acquire);
+    while (n < published_.load(std::memory_order_acquire))
+        if (next_.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) {
+            index = n;
+            return true;
         }
-        wake = std::min(idle_, batch_.size());
+    return false;
+}
+
+TextJob* TTextPool::Oldest(bool wait, const std::function<void(const TextJob&)>& tick, int tickMs) {
+    if (taken_ == published_.load(std::memory_order_relaxed)) return nullptr;
+    TextJob& job = ring_[taken_ % kRing];
+    if (job.Done.load(std::memory_order_acquire)) return &job;
+    if (!wait) return nullptr;
+    // Not begun: the caller searches it now rather than waiting for a helper to come.
+    uint64_t n = taken_;
+    if (next_.load(std::memory_order_acquire) == n &&
+        next_.compare_exchange_strong(n, n + 1, std::memory_order_acq_rel)) {
+        job.Redo = true;
+        return &job;
     }
-    batch_.clear();
-    for (size_t i = 0; i < wake; ++i) work_.notify_one();
-}
-
-size_t TTextPool::Pending() {
-    std::lock_guard<std::mutex> lock(m_);
-    return jobs_.size() + batch_.size();
-}
-
-std::unique_ptr<TextJob> TTextPool::TakeOldest(bool wait) {
-    if (wait) Flush();
+    auto done = [&] { return job.Done.load(std::memory_order_acquire); };
+    if (SpinFor(done)) return &job;
+    walkWaiting_.store(true, std::memory_order_seq_cst);
     std::unique_lock<std::mutex> lock(m_);
-    if (jobs_.empty()) return nullptr;
-    if (!jobs_.front()->Done) {
-        if (!wait) return nullptr;
-        consumerWaiting_ = true;
-        done_.wait(lock, [&] { return jobs_.front()->Done; });
-        consumerWaiting_ = false;
+    while (!job.Done.load()) {
+        done_.wait_for(lock, std::chrono::milliseconds(tickMs));
+        if (!done() && tick) {
+            lock.unlock();
+            tick(job);
+            lock.lock();
+        }
     }
-    std::unique_ptr<TextJob> j = std::move(jobs_.front());
-    jobs_.pop_front();
-    return j;
+    walkWaiting_.store(false, std::memory_order_relaxed);
+    return &job;
 }
 
-void TTextPool::Work(size_t) {
+void TTextPool::Release() {
+    TextJob& job = ring_[taken_ % kRing];
+    if (!job.Redo) held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
+    if (job.Records.capacity() > kKeptRecords) std::vector<TTextFoundRec>().swap(job.Records);
+    job.Records.clear();
+    ++taken_;
+}
+
+void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon) {
+    abandon.store(false, std::memory_order_relaxed);
+    job.Path.assign(job.Folder).append(job.Rec.Name);
+    CollectSink sink(*this, job, abandon);
+    scan.SearchFile(job.Path, sink, job.RegularSize);
+    if (sink.Overflow()) {
+        held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
+        job.Records.clear();
+        job.Redo = true;
+    } else {
+        job.Hits = scan.Hits();
+    }
+    job.Done.store(true, std::memory_order_seq_cst);
+    if (walkWaiting_.load(std::memory_order_seq_cst)) {
+        { std::lock_guard<std::mutex> lock(m_); }
+        done_.notify_all();
+    }
+}
+
+void TTextPool::Work() {
     // Each helper has its own scanner and buffer: a scan's state belongs to one file.
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[TTextScan::BufferSizeFor(blockSize_)]);
     TTextScan scan(setup_, buffer.get(), TTextScan::BufferSizeFor(blockSize_));
     scan.SetBlockSize(blockSize_);
-    scan.SetStopFlag(stopA_, stopB_);
-    std::unique_lock<std::mutex> lock(m_);
+    std::atomic<bool> abandon{false};
+    scan.SetStopFlag(stop_, &abandon);
+    auto work = [&] {
+        return next_.load(std::memory_order_acquire) < published_.load(std::memory_order_acquire);
+    };
     for (;;) {
-        ++idle_;
-        work_.wait(lock, [&] { return quit_ || !todo_.empty(); });
-        --idle_;
-        if (quit_) return;
-        TextJob* job = todo_.front();
-        todo_.pop_front();
-        lock.unlock();
-        CollectSink sink(*job);
-        scan.SearchFile(job->Path, sink, job->RegularSize);
-        job->Hits = scan.Hits();
-        lock.lock();
-        job->Done = true;
-        if (consumerWaiting_) done_.notify_one();
+        uint64_t i;
+        if (Claim(i)) {
+            // Work piling up: one more helper joins.
+            if (sleepers_.load(std::memory_order_relaxed) > 0 &&
+                published_.load(std::memory_order_relaxed) -
+                        next_.load(std::memory_order_relaxed) >=
+                    kWakeAt)
+                WakeHelper();
+            Run(ring_[i % kRing], scan, abandon);
+            continue;
+        }
+        if (quit_.load()) return;
+        if (SpinFor([&] { return work() || quit_.load(std::memory_order_relaxed); })) continue;
+        std::unique_lock<std::mutex> lock(m_);
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        while (!quit_.load() && next_.load() >= published_.load()) work_.wait(lock);
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 

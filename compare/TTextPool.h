@@ -1,6 +1,12 @@
-// Searching the files of a text search on helper threads while the walk goes on. Each file's
-// lines are collected on its own and handed back in the order the files were given, so the
-// found list is the same as when every file is searched on the walk's thread.
+// Searching the files of a text search on helper threads while the walk goes on. The walk
+// fills jobs at the end of a ring; helpers take them in order, search the file and make its
+// records; the walk takes the jobs back from the front in the order it gave them, so the found
+// list is the same as when every file is searched on the walk's thread.
+//
+// Handing over costs the walk next to nothing: giving a job is a store, helpers that run out of
+// work wait a moment for the next one before they sleep, a sleeping helper is woken only when
+// several jobs wait, and helpers wake each other. A job the walk needs before any helper has
+// taken it is searched by the walk itself.
 #pragma once
 
 #include "compare/TTextScan.h"
@@ -8,61 +14,89 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace skr {
 
+// One plain file to search, and what its search gave.
 struct TextJob {
     std::string Folder;
     TWalkRec Rec;
-    std::string Path;
-    int64_t RegularSize = -1;
-    // Results: the lines in the order the scan gave them, and the hit count.
-    std::vector<std::pair<bool, std::string>> Lines;
+    int64_t RegularSize = -1; // the size the walk saw; the search reads no further
+    bool Big = false;         // the walk shows its progress while it waits for it
+
+    // The file's own record (before its first line), then a record per output line.
+    std::vector<TTextFoundRec> Records;
     int64_t Hits = 0;
-    bool Done = false;
+    // The search gave more lines than the helpers may hold: the walk searches the file again,
+    // straight into its list.
+    bool Redo = false;
+    std::atomic<int64_t> BytesRead{0};
+
+    std::atomic<bool> Done{false};
+    std::string Path; // scratch of the searching thread
 };
 
 class TTextPool {
 public:
+    // `stop` ends the searches of the files (and what remains of each) when it becomes true.
     TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
-              const std::atomic<bool>* stopA, const std::atomic<bool>* stopB);
+              const std::atomic<bool>* stop);
     ~TTextPool();
     TTextPool(const TTextPool&) = delete;
     TTextPool& operator=(const TTextPool&) = delete;
 
-    // Queues a file. Files are handed to the helpers in batches (waking a thread costs more
-    // than searching a small file); Flush hands over a batch begun.
-    void Submit(std::unique_ptr<TextJob> job);
-    void Flush();
-    // The oldest job given, once it is done; with `wait` false, null while it is not done.
-    std::unique_ptr<TextJob> TakeOldest(bool wait);
-    size_t Pending();
+    // The job to fill at the end of the ring, or null while the ring is full (take the oldest
+    // first). Give it to the helpers with Publish.
+    TextJob* Slot();
+    void Publish();
+
+    // The oldest job given and not yet taken back, once it is done; null when there is none
+    // or (without `wait`) it is not done yet. With `wait`, a job that no helper has begun is
+    // returned at once with Redo set (the caller searches it itself), and while a helper
+    // searches it `tick` is called about every `tickMs` milliseconds. Release gives its slot
+    // back.
+    TextJob* Oldest(bool wait, const std::function<void(const TextJob&)>& tick = {},
+                    int tickMs = 50);
+    void Release();
+    size_t Pending() const { return published_.load(std::memory_order_relaxed) - taken_; }
 
     // Helper threads worth starting on this machine (0: search on the walk's thread).
     static int DefaultThreads();
+    // Records that jobs may hold together before a file's lines go straight into the list.
+    static constexpr size_t kHeldRecords = 32768;
 
 private:
-    void Work(size_t index);
+    static constexpr size_t kRing = 1024;
+    class CollectSink;
+    void Work();
+    // Takes the next job not begun; false when there is none.
+    bool Claim(uint64_t& index);
+    void WakeHelper();
+    void Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon);
 
     TTextScanSetup setup_;
     size_t blockSize_;
-    const std::atomic<bool>* stopA_;
-    const std::atomic<bool>* stopB_;
+    const std::atomic<bool>* stop_;
+    std::unique_ptr<TextJob[]> ring_;
+
+    // Walk-side counters (read by helpers where atomic).
+    alignas(64) std::atomic<uint64_t> published_{0}; // jobs [0, published_) may be taken
+    uint64_t taken_ = 0;                             // jobs taken back by the walk
+    alignas(64) std::atomic<uint64_t> next_{0};      // the next job to begin
+    alignas(64) std::atomic<size_t> held_{0};        // records held by jobs not taken back
+    alignas(64) std::atomic<int> sleepers_{0};
+    std::atomic<bool> walkWaiting_{false};
+    std::atomic<bool> quit_{false};
+
     std::mutex m_;
     std::condition_variable work_, done_;
-    std::deque<std::unique_ptr<TextJob>> jobs_; // in the order given
-    std::deque<TextJob*> todo_;                 // not started yet
-    bool quit_ = false;
-    bool consumerWaiting_ = false;
-    size_t idle_ = 0;
-    std::vector<std::unique_ptr<TextJob>> batch_; // given, not yet handed over
     std::vector<std::thread> threads_;
 };
 
