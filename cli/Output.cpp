@@ -6,31 +6,66 @@
 #include "results/CellTexts.h"
 #include "results/ListWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace skr::cli {
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char32_t c : DecodeUtf8(s)) {
-        char buf[16];
-        if (c == '"') {
-            out += "\\\"";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c < 0x20) {
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-            out += buf;
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-            out += buf;
-        } else {
-            out += EncodeUtf8(std::u32string(1, c));
+namespace {
+void AppendEscape(std::string& out, unsigned c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+    out += buf;
+}
+} // namespace
+
+void AppendJsonString(std::string& out, std::string_view s) {
+    out += '"';
+    size_t i = 0;
+    while (i < s.size()) {
+        // Plain ASCII goes as it is, in runs.
+        size_t j = i;
+        while (j < s.size()) {
+            unsigned char c = static_cast<unsigned char>(s[j]);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+            ++j;
         }
+        out.append(s.data() + i, j - i);
+        i = j;
+        if (i == s.size()) break;
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c == '"')
+                out += "\\\"";
+            else if (c == '\\')
+                out += "\\\\";
+            else
+                AppendEscape(out, c);
+            ++i;
+            continue;
+        }
+        // A run of bytes above 0x7F: UTF-8 characters as they are, other bytes as \udcXX. No
+        // character spans an ASCII byte, so the run decodes on its own.
+        j = i;
+        while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x80) ++j;
+        for (char32_t cp : DecodeUtf8(s.substr(i, j - i))) {
+            if (cp >= 0xDC80 && cp <= 0xDCFF)
+                AppendEscape(out, static_cast<unsigned>(cp));
+            else
+                out += EncodeUtf8(std::u32string(1, cp));
+        }
+        i = j;
     }
-    return out + "\"";
+    out += '"';
+}
+
+std::string JsonString(const std::string& s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    AppendJsonString(out, s);
+    return out;
 }
 
 std::string IsoDateTime(double dt) {
@@ -43,30 +78,55 @@ std::string IsoDateTime(double dt) {
 }
 
 namespace {
+void AppendShort(std::string& out, const uint8_t* slot, size_t size) {
+    size_t n = std::min<size_t>(slot[0], size - 1);
+    AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(slot + 1), n));
+}
+
 void WriteJson(std::ostream& out, TVLM& records) {
     bool text = records.RecordSize() >= kTextFoundRecSize;
-    std::string line;
+    // Records are written into one buffer, handed to the stream in large pieces.
+    std::string buf;
+    buf.reserve(size_t(1) << 17);
+    char num[64];
     for (int64_t i = 0; i < records.Count(); ++i) {
         const uint8_t* p = records.Get(i);
         if (!p) break;
         TFoundRec r;
         std::memcpy(&r, p, sizeof r);
-        line.clear();
-        line += "{\"kind\":" + std::to_string(r.Kind);
-        line += ",\"name\":" + JsonString(GetShortString(r.Name, sizeof r.Name));
-        line += ",\"folder\":" + JsonString(GetShortString(r.Folder, sizeof r.Folder));
-        line += ",\"size\":" + std::to_string(r.Size);
-        line += ",\"modified\":" + JsonString(IsoDateTime(r.Modified));
-        line += ",\"attributes\":" + std::to_string(r.Attributes);
-        line += ",\"group\":" + std::to_string(r.Group);
-        line += std::string(",\"truncated\":") + (r.Truncated ? "true" : "false");
-        if (r.InArchive || r.Kind == kRecArchived)
-            line += ",\"entry\":" + JsonString(GetShortString(r.Entry.Name, sizeof r.Entry.Name));
-        if (text && r.Kind == kRecTextLine)
-            line += ",\"line\":" + JsonString(GetShortString(p + sizeof(TFoundRec), 151));
-        line += "}\n";
-        out << line;
+        buf += "{\"kind\":";
+        buf.append(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%d", r.Kind)));
+        buf += ",\"name\":";
+        AppendShort(buf, r.Name, sizeof r.Name);
+        buf += ",\"folder\":";
+        AppendShort(buf, r.Folder, sizeof r.Folder);
+        buf += ",\"size\":";
+        buf.append(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%lld",
+                                                          static_cast<long long>(r.Size))));
+        buf += ",\"modified\":";
+        AppendJsonString(buf, IsoDateTime(r.Modified));
+        buf += ",\"attributes\":";
+        buf.append(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%u",
+                                                          static_cast<unsigned>(r.Attributes))));
+        buf += ",\"group\":";
+        buf.append(num, static_cast<size_t>(
+                            std::snprintf(num, sizeof num, "%d", static_cast<int>(r.Group))));
+        buf += r.Truncated ? ",\"truncated\":true" : ",\"truncated\":false";
+        if (r.InArchive || r.Kind == kRecArchived) {
+            buf += ",\"entry\":";
+            AppendShort(buf, r.Entry.Name, sizeof r.Entry.Name);
+        }
+        if (text && r.Kind == kRecTextLine) {
+            buf += ",\"line\":";
+            AppendShort(buf, p + sizeof(TFoundRec), 151);
+        }
+        buf += "}\n";
+        if (buf.size() >= (size_t(1) << 16)) {
+            out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+            buf.clear();
+        }
     }
+    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
 }
 
 void WriteText(std::ostream& out, TVLM& records, int listKind) {

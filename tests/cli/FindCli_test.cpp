@@ -68,9 +68,13 @@ TEST(FindCli, BadInputIsExitStatusTwoWithAMessage) {
 TEST(FindCli, InvalidUtf8NamesInJson) {
     TempDir t;
     t.File("bad\xFFname.txt", "x");
+    // Quote, backslash, a control character, a lone lead byte before ASCII, then a character.
+    t.File("q\"b\\s\x01\xC3(\xC3\xA4.txt", "x");
     std::string out;
     ASSERT_EQ(Cli("find --format json " + ShellQuote(t.Path()), &out), 0);
     EXPECT_NE(out.find("\"name\":\"bad\\udcffname.txt\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"name\":\"q\\\"b\\\\s\\u0001\\udcc3(\xC3\xA4.txt\""), std::string::npos)
+        << out;
 }
 
 TEST(LargeCli, LargestFirstAndBadInput) {
