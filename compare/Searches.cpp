@@ -131,11 +131,27 @@ __attribute__((target("avx2"))) int64_t ScanAvx2(const uint8_t* d, int64_t a, in
         w2[i] = _mm256_set1_epi8(static_cast<char>(s2.v[std::min(i, s2.n - 1)]));
     }
     int64_t s = a;
+    auto pair = [&](int64_t at) __attribute__((target("avx2"))) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + at + o1));
+        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + at + o2));
+        return _mm256_and_si256(Eq32(x, s1, w1), Eq32(y, s2, w2));
+    };
+    // Two blocks at a time: most of them hold no candidate at all.
+    for (; s + 63 <= last; s += 64) {
+        __m256i m0 = pair(s), m1 = pair(s + 32);
+        __m256i any = _mm256_or_si256(m0, m1);
+        if (_mm256_testz_si256(any, any)) continue;
+        uint64_t mask =
+            static_cast<uint32_t>(_mm256_movemask_epi8(m0)) |
+            (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m1))) << 32);
+        while (mask) {
+            int bit = __builtin_ctzll(mask);
+            if (ok(s + bit)) return s + bit;
+            mask &= mask - 1;
+        }
+    }
     for (; s + 31 <= last; s += 32) {
-        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + s + o1));
-        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + s + o2));
-        unsigned mask = static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_and_si256(Eq32(x, s1, w1), Eq32(y, s2, w2))));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(pair(s)));
         while (mask) {
             int bit = __builtin_ctz(mask);
             if (ok(s + bit)) return s + bit;
@@ -147,8 +163,59 @@ __attribute__((target("avx2"))) int64_t ScanAvx2(const uint8_t* d, int64_t a, in
     return -1;
 }
 
+// The first p in [a, last] whose byte is in the set and where `ok(p)` holds, or -1; one load
+// per 32 bytes, two blocks tested together.
+template <class F>
+__attribute__((target("avx2"))) int64_t ScanSetAvx2(const uint8_t* d, int64_t a, int64_t last,
+                                                    const ByteSet& s, F&& ok) {
+    __m256i w[4];
+    for (int i = 0; i < 4; ++i)
+        w[i] = _mm256_set1_epi8(static_cast<char>(s.v[std::min(i, s.n - 1)]));
+    int64_t p = a;
+    for (; p + 63 <= last; p += 64) {
+        __m256i m0 = Eq32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + p)), s, w);
+        __m256i m1 = Eq32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + p + 32)), s, w);
+        if (_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1))) continue;
+        uint64_t mask =
+            static_cast<uint32_t>(_mm256_movemask_epi8(m0)) |
+            (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m1))) << 32);
+        while (mask) {
+            int bit = __builtin_ctzll(mask);
+            if (ok(p + bit)) return p + bit;
+            mask &= mask - 1;
+        }
+    }
+    for (; p <= last; ++p)
+        if (s.in[d[p]] && ok(p)) return p;
+    return -1;
+}
+
 const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
+
+// The first p in [a, last] whose byte is in the set (at most four values) and where `ok(p)`
+// holds, or -1.
+template <class F>
+int64_t ScanSet(const uint8_t* d, int64_t a, int64_t last, const ByteSet& s, F&& ok) {
+    if (a > last) return -1;
+#if SKR_X86
+    if (kHaveAvx2) return ScanSetAvx2(d, a, last, s, ok);
+#endif
+    if (s.n == 1) {
+        int64_t p = a;
+        while (p <= last) {
+            const void* hit = std::memchr(d + p, s.v[0], static_cast<size_t>(last - p + 1));
+            if (!hit) return -1;
+            p = static_cast<const uint8_t*>(hit) - d;
+            if (ok(p)) return p;
+            ++p;
+        }
+        return -1;
+    }
+    for (int64_t p = a; p <= last; ++p)
+        if (s.in[d[p]] && ok(p)) return p;
+    return -1;
+}
 
 template <class F>
 int64_t ScanPair(const uint8_t* d, int64_t a, int64_t last, int o1, const ByteSet& s1, int o2,
@@ -422,7 +489,7 @@ int64_t TBaseSearch::NextBarrier(int64_t from) {
         for (int64_t p = from; p < end && z < 0; ++p)
             if (c.barrier.in[d[p]] && ok(p)) z = p;
     } else {
-        z = ScanPair(d, from, end - 1, 0, c.barrier, 0, c.barrier, ok);
+        z = ScanSet(d, from, end - 1, c.barrier, ok);
     }
     barrier_ = z < 0 ? end : z;
     barrierFrom_ = from;
