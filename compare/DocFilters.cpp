@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <shared_mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,9 +283,19 @@ bool FilterLoaded(int kind) {
 }
 
 int FilterKindOf(const std::string& path) {
-    std::string ext = UpperExtension(path);
+    // Asked for every file a text search meets: the extension is compared in place.
+    std::string_view name(path);
+    if (auto slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.size() - dot != 4) return -1;
+    char ext[4];
+    for (int i = 0; i < 4; ++i) {
+        char c = name[dot + static_cast<size_t>(i)];
+        ext[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    }
     for (int k = 0; k < kFilterKinds; ++k)
-        if (ext == kExtensions[k]) return k;
+        if (std::memcmp(ext, kExtensions[k], 4) == 0) return k;
     return -1;
 }
 

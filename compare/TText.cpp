@@ -168,25 +168,28 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
     // Folders are not searched; links, devices, FIFOs and sockets are never opened.
     if (rec.Attributes & (kAttrFolder | kAttrSystem)) return;
     if (pool_) {
-        if (!rec.InArchive && FilterKindOf(rec.Name) < 0) {
-            // A plain file: searched on a helper, taken into the list in walk order.
+        if (!rec.InArchive) {
+            // A plain file: searched on a helper, taken into the list in walk order. A document
+            // is converted and searched here when its turn comes.
             TextJob* job;
             while (!(job = pool_->Slot())) CommitOldest();
             job->Folder.assign(folder);
             job->Rec = rec;
             job->RegularSize = rec.Size;
             job->Big = rec.Size > kBigFile && !setup_.Fast;
+            job->Redo = FilterKindOf(rec.Name) >= 0;
             pool_->Publish();
             CommitSearched(false);
             return;
         }
-        // Anything else is searched here, after the files before it.
+        // An archive entry is searched here while its archive is open, after the files before.
         CommitSearched(true);
     }
     SearchHere(folder, rec, archive);
 }
 
 void TText::SearchHere(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive) {
+    if (Stopped || (SingleThread && SingleThread->Stopped)) return;
     const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
 
     // An archive entry is searched in a copy of its own, in a private folder that goes with it.
@@ -233,7 +236,8 @@ void TText::SearchHere(const std::string& folder, const TWalkRec& rec, TArchiveH
 
 void TText::Commit(TextJob& job) {
     if (job.Redo) {
-        // Not begun on a helper, or more lines than the helpers hold: searched here.
+        // A document, a file not begun on a helper, or one with more lines than the helpers
+        // hold: searched here.
         SearchHere(job.Folder, job.Rec, nullptr);
         return;
     }

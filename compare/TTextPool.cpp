@@ -18,10 +18,12 @@ namespace {
 // How long a thread without work looks for more before it sleeps, in microseconds: longer than
 // the walk usually takes from one file to the next.
 constexpr int kSpinMicros = 40;
-// Jobs waiting before a sleeping helper is woken.
-constexpr uint64_t kWakeAt = 4;
+// Jobs waiting before the walk wakes a helper when all sleep (waking costs the walk more than a
+// few files take it), and before an awake helper wakes one more.
+constexpr uint64_t kWalkWakeAt = 16;
+constexpr uint64_t kHelperWakeAt = 4;
 // A job's record list keeps at most this much room for the next file.
-constexpr size_t kKeptRecords = 512;
+constexpr size_t kKeptRecords = 8;
 
 // Looks for `ready()` for a short while; true when it came.
 template <class F> bool SpinFor(F&& ready) {
@@ -114,7 +116,7 @@ void TTextPool::Publish() {
     if (threads_.empty() ||
         sleepers_.load(std::memory_order_seq_cst) < static_cast<int>(threads_.size()))
         return;
-    if (p - next_.load(std::memory_order_relaxed) >= kWakeAt || ring_[(p - 1) % kRing].Big)
+    if (p - next_.load(std::memory_order_relaxed) >= kWalkWakeAt || ring_[(p - 1) % kRing].Big)
         WakeHelper();
 }
 
@@ -173,6 +175,11 @@ void TTextPool::Release() {
 }
 
 void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon) {
+    if (job.Redo) {
+        // Given to be searched by the walk itself, in its turn.
+        Finish(job);
+        return;
+    }
     abandon.store(false, std::memory_order_relaxed);
     job.Path.assign(job.Folder).append(job.Rec.Name);
     CollectSink sink(*this, job, abandon);
@@ -184,6 +191,10 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon) {
     } else {
         job.Hits = scan.Hits();
     }
+    Finish(job);
+}
+
+void TTextPool::Finish(TextJob& job) {
     job.Done.store(true, std::memory_order_seq_cst);
     if (walkWaiting_.load(std::memory_order_seq_cst)) {
         { std::lock_guard<std::mutex> lock(m_); }
@@ -208,7 +219,7 @@ void TTextPool::Work() {
             if (sleepers_.load(std::memory_order_relaxed) > 0 &&
                 published_.load(std::memory_order_relaxed) -
                         next_.load(std::memory_order_relaxed) >=
-                    kWakeAt)
+                    kHelperWakeAt)
                 WakeHelper();
             Run(ring_[i % kRing], scan, abandon);
             continue;

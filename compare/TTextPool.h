@@ -34,8 +34,9 @@ struct TextJob {
     // The file's own record (before its first line), then a record per output line.
     std::vector<TTextFoundRec> Records;
     int64_t Hits = 0;
-    // The search gave more lines than the helpers may hold: the walk searches the file again,
-    // straight into its list.
+    // The walk searches the file itself, straight into its list: set by the walk for a file to
+    // be searched on its own thread in its turn, or by a helper when the search gave more lines
+    // than the helpers may hold.
     bool Redo = false;
     std::atomic<int64_t> BytesRead{0};
 
@@ -53,7 +54,8 @@ public:
     TTextPool& operator=(const TTextPool&) = delete;
 
     // The job to fill at the end of the ring, or null while the ring is full (take the oldest
-    // first). Give it to the helpers with Publish.
+    // first). Give it to the helpers with Publish (with Redo set, the walk searches it itself
+    // when it takes it back).
     TextJob* Slot();
     void Publish();
 
@@ -73,13 +75,15 @@ public:
     static constexpr size_t kHeldRecords = 32768;
 
 private:
-    static constexpr size_t kRing = 1024;
+    // Jobs in flight: enough for the walk to go on while a large file is searched.
+    static constexpr size_t kRing = 8192;
     class CollectSink;
     void Work();
     // Takes the next job not begun; false when there is none.
     bool Claim(uint64_t& index);
     void WakeHelper();
     void Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon);
+    void Finish(TextJob& job);
 
     TTextScanSetup setup_;
     size_t blockSize_;

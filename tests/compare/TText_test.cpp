@@ -85,7 +85,7 @@ protected:
             if (r.File.Kind == kRecTextLine) {
                 EXPECT_EQ(path + entry, file) << "a line record after another file's record";
                 std::string line = GetShortString(r.Line, sizeof r.Line);
-                if (colours) line += "|" + std::to_string(r.File.LineColour);
+                if (colours) line.append("|").append(std::to_string(r.File.LineColour));
                 g[file].lines.push_back(line);
             } else {
                 file = path + entry;
