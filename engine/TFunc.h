@@ -18,6 +18,7 @@ namespace skr {
 
 class TSearchThread;
 class TMyThreadHandler;
+class ThdlFileList;
 
 // One folder of a folder list.
 struct TDirlistEntry {
@@ -61,6 +62,8 @@ public:
     std::atomic<bool> Stopped{false};
     uint32_t Kind;
     std::unique_ptr<TVLM> Records;
+    // The result list handler of this search's list, on the main window's grid.
+    std::unique_ptr<ThdlFileList> ResultList;
     bool EasyPage;
     const TEasyPar* EasyCriteria;
     const TExtPar* ExtCriteria;
