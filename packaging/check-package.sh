@@ -27,7 +27,7 @@ debs=("$tmp"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single .deb" >&2; exit 1; }
 deb=${debs[0]}
 gui=0
-[ -x "$build/ui/seekraft" ] && gui=1
+[ -x "$build/seekraft" ] && gui=1
 
 # Control data: name, version, architecture, and the libraries the programs and filters link.
 info=$(dpkg-deb -I "$deb")
@@ -156,8 +156,37 @@ fi
 if [ $gui -eq 1 ]; then
     desktop=$root/usr/share/applications/org.seekraft.Seekraft.desktop
     desktop-file-validate "$desktop" || fail "desktop-file-validate"
+    # Started as a launcher starts them (GLib's "gio launch"), with a stand-in seekraft that
+    # records its arguments: the entry without any, each action with the folder passed to it
+    # or, as from a menu, with none (the home folder then).
+    fakebin=$tmp/fakebin
+    mkdir -p "$fakebin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$SKR_ARGS.tmp" && mv "$SKR_ARGS.tmp" "$SKR_ARGS"\n' \
+        >"$fakebin/seekraft"
+    chmod +x "$fakebin/seekraft"
+    launched() { # DESKTOP_FILE [FOLDER] -> the arguments seekraft was started with
+        rm -f "$tmp/args"
+        SKR_ARGS=$tmp/args PATH="$fakebin:$PATH" gio launch "$@" >/dev/null 2>&1 || return 1
+        for _ in $(seq 100); do
+            [ -f "$tmp/args" ] && { cat "$tmp/args"; return 0; }
+            sleep 0.05
+        done
+        return 1
+    }
+    got=$(launched "$desktop") || fail "gio launch of the desktop entry"
+    [ -z "$got" ] || fail "the desktop entry started seekraft with '$got'"
+    odd=$tmp/'a folder $HOME "x"'
+    mkdir -p "$odd"
     for a in search text duplicate; do
-        grep -qx "Exec=seekraft /$a %f" "$desktop" || fail "desktop action /$a"
+        exec_line=$(awk -v s="[Desktop Action $a]" '$0 == s {on = 1; next}
+            /^\[/ {on = 0} on && /^Exec=/ {print; exit}' "$desktop")
+        [ -n "$exec_line" ] || { fail "no desktop action $a"; continue; }
+        printf '[Desktop Entry]\nType=Application\nName=%s\n%s\n' "$a" "$exec_line" \
+            >"$tmp/action-$a.desktop"
+        got=$(launched "$tmp/action-$a.desktop" "$odd") || fail "gio launch of action $a"
+        [ "$got" = "/$a"$'\n'"$odd" ] || fail "action $a with a folder started seekraft with '$got'"
+        got=$(launched "$tmp/action-$a.desktop") || fail "gio launch of action $a"
+        [ "$got" = "/$a"$'\n'"$HOME" ] || fail "action $a from a menu started seekraft with '$got'"
     done
     appstreamcli validate --no-net "$root/usr/share/metainfo/org.seekraft.Seekraft.metainfo.xml" \
         >"$tmp/as.log" 2>&1 || { cat "$tmp/as.log" >&2; fail "appstreamcli validate"; }
