@@ -70,7 +70,7 @@ if(TARGET seekraft)
 endif()
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps; the Qt platform
-# plugins are loaded at run time, so the window program names them itself.
+# plugins are loaded at run time and xdg-open is run, so the window program names them itself.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME seekraft)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -96,9 +96,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The window program opens files, folders and its user guide through xdg-open.
 if(TARGET seekraft)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, xdg-utils")
 endif()
 include(CPack)
 

@@ -41,7 +41,7 @@ for lib in libc6 libstdc++6 libarchive13 libpoppler-cpp; do
     expect_has "$depends" "$lib" "Depends"
 done
 if [ $gui -eq 1 ]; then
-    for lib in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins; do
+    for lib in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins xdg-utils; do
         expect_has "$depends" "$lib" "Depends"
     done
 fi
@@ -114,6 +114,22 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
     err=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man -l $page"
     [ -z "$err" ] || fail "man warnings in $page: $err"
     MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME' || fail "no NAME in $page"
+done
+# Every function the program lists, and every option its help names, is in the manual page
+# and in the completion.
+manual=$(MANWIDTH=400 man -l "$root/usr/share/man/man1/seekraft-cli.1.gz" 2>/dev/null)
+completion=$(cat "$root/usr/share/bash-completion/completions/seekraft-cli")
+has_word() { grep -qE -- "(^|[^a-z-])$2([^a-z-]|\$)" <<<"$1"; } # TEXT WORD
+functions=$("$cli" --help | awk '/^Functions:/ {on = 1; next} on && /^  [a-z]/ {print $1}')
+[ -n "$functions" ] || fail "no functions in 'seekraft-cli --help'"
+for f in $functions; do
+    has_word "$manual" "$f" || fail "manual page lacks the function $f"
+    has_word "$completion" "$f" || fail "completion lacks the function $f"
+    for o in $("$cli" "$f" --help | grep -oE -- '(^|[][ (,|])--?[a-zA-Z][a-z-]*' |
+        grep -oE -- '--?[a-zA-Z][a-z-]*' | sort -u); do
+        has_word "$manual" "$o" || fail "manual page lacks $f $o"
+        has_word "$completion" "$o" || fail "completion lacks $f $o"
+    done
 done
 
 # Bash completion of the unpacked program.
