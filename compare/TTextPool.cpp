@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -128,14 +130,23 @@ void TTextPool::WakeHelper() {
     work_.notify_one();
 }
 
-bool TTextPool::Claim(uint64_t& index) {
+bool TTextPool::Claim(uint64_t& first, uint64_t& count) {
     uint64_t n = next_.load(std::memory_order_acquire);
-    while (n < published_.load(std::memory_order_acquire))
-        if (next_.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) {
-            index = n;
-            return true;
-        }
-    return false;
+    for (;;) {
+        if (n >= published_.load(std::memory_order_acquire)) return false;
+        if (next_.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) break;
+    }
+    first = n;
+    count = 1;
+    // The files after it in the same folder come along (opened relative to the folder). While
+    // job n is held no slot after it can be given again, so they can be read.
+    const std::string& folder = ring_[n % kRing].Folder;
+    const uint64_t p = published_.load(std::memory_order_acquire);
+    uint64_t k = 1;
+    while (k < kRun && n + k < p && ring_[(n + k) % kRing].Folder == folder) ++k;
+    uint64_t expect = n + 1;
+    if (k > 1 && next_.compare_exchange_strong(expect, n + k, std::memory_order_acq_rel)) count = k;
+    return true;
 }
 
 TextJob* TTextPool::Oldest(bool wait, const std::function<void(const TextJob&)>& tick, int tickMs) {
@@ -174,16 +185,21 @@ void TTextPool::Release() {
     ++taken_;
 }
 
-void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon) {
-    if (job.Redo) {
-        // Given to be searched by the walk itself, in its turn.
+void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, int dirFd) {
+    if (job.Redo || (job.RegularSize == 0 && !setup_.Fast)) {
+        // Given to be searched by the walk itself in its turn; or empty when the walk saw it,
+        // and no more than that is read.
         Finish(job);
         return;
     }
     abandon.store(false, std::memory_order_relaxed);
-    job.Path.assign(job.Folder).append(job.Rec.Name);
     CollectSink sink(*this, job, abandon);
-    scan.SearchFile(job.Path, sink, job.RegularSize);
+    if (dirFd >= 0) {
+        scan.SearchFile(job.Rec.Name, sink, job.RegularSize, dirFd);
+    } else {
+        job.Path.assign(job.Folder).append(job.Rec.Name);
+        scan.SearchFile(job.Path, sink, job.RegularSize);
+    }
     if (sink.Overflow()) {
         held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
         job.Records.clear();
@@ -213,19 +229,34 @@ void TTextPool::Work() {
         return next_.load(std::memory_order_acquire) < published_.load(std::memory_order_acquire);
     };
     for (;;) {
-        uint64_t i;
-        if (Claim(i)) {
+        uint64_t first, count;
+        if (Claim(first, count)) {
             // Work piling up: one more helper joins.
             if (sleepers_.load(std::memory_order_relaxed) > 0 &&
                 published_.load(std::memory_order_relaxed) -
                         next_.load(std::memory_order_relaxed) >=
                     kHelperWakeAt)
                 WakeHelper();
-            Run(ring_[i % kRing], scan, abandon);
+            // Several files of one folder: opened relative to it, saving the walk along the
+            // path for each.
+            int dirFd = -1;
+            if (count > 1 && !setup_.Fast)
+                dirFd = open(ring_[first % kRing].Folder.c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+            for (uint64_t i = first; i < first + count; ++i)
+                Run(ring_[i % kRing], scan, abandon, dirFd);
+            if (dirFd >= 0) close(dirFd);
             continue;
         }
         if (quit_.load()) return;
-        if (SpinFor([&] { return work() || quit_.load(std::memory_order_relaxed); })) continue;
+        // One helper at a time waits a moment for more work; the others sleep at once.
+        if (spinners_.fetch_add(1, std::memory_order_relaxed) == 0) {
+            bool got = SpinFor([&] { return work() || quit_.load(std::memory_order_relaxed); });
+            spinners_.fetch_sub(1, std::memory_order_relaxed);
+            if (got) continue;
+        } else {
+            spinners_.fetch_sub(1, std::memory_order_relaxed);
+        }
         std::unique_lock<std::mutex> lock(m_);
         sleepers_.fetch_add(1, std::memory_order_seq_cst);
         while (!quit_.load() && next_.load() >= published_.load()) work_.wait(lock);

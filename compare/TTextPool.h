@@ -77,12 +77,15 @@ public:
 private:
     // Jobs in flight: enough for the walk to go on while a large file is searched.
     static constexpr size_t kRing = 8192;
+    // Files of one folder taken at once.
+    static constexpr uint64_t kRun = 8;
     class CollectSink;
     void Work();
-    // Takes the next job not begun; false when there is none.
-    bool Claim(uint64_t& index);
+    // Takes the next job not begun, with the jobs of the same folder after it (`count` in
+    // all); false when there is none.
+    bool Claim(uint64_t& first, uint64_t& count);
     void WakeHelper();
-    void Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon);
+    void Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, int dirFd);
     void Finish(TextJob& job);
 
     TTextScanSetup setup_;
@@ -96,6 +99,7 @@ private:
     alignas(64) std::atomic<uint64_t> next_{0};      // the next job to begin
     alignas(64) std::atomic<size_t> held_{0};        // records held by jobs not taken back
     alignas(64) std::atomic<int> sleepers_{0};
+    std::atomic<int> spinners_{0};
     std::atomic<bool> walkWaiting_{false};
     std::atomic<bool> quit_{false};
 

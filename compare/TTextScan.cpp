@@ -249,9 +249,10 @@ bool TTextScan::Stopped() const {
            (stopB_ && stopB_->load(std::memory_order_relaxed));
 }
 
-bool TTextScan::SearchFile(const std::string& path, ITextSink& sink, int64_t regularSize) {
+bool TTextScan::SearchFile(const std::string& path, ITextSink& sink, int64_t regularSize,
+                           int dirFd) {
     hits_ = 0;
-    return setup_.Fast ? SearchFast(path, sink) : SearchStream(path, sink, regularSize);
+    return setup_.Fast ? SearchFast(path, sink) : SearchStream(path, sink, regularSize, dirFd);
 }
 
 bool TTextScan::SearchFast(const std::string& path, ITextSink& sink) {
@@ -433,9 +434,11 @@ struct TTextScan::State {
     }
 };
 
-bool TTextScan::SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize) {
+bool TTextScan::SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize,
+                             int dirFd) {
     if (block_ == 0) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    int fd = openat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(),
+                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     // The size bounds the search: a file that keeps growing does not keep it going.
     int64_t limit = regularSize;

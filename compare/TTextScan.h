@@ -87,7 +87,10 @@ public:
     // (it is then skipped); hits of the file in Hits(). `regularSize`, when not -1, is the size
     // of a file the caller already knows to be a regular file (as the walk does); otherwise the
     // opened file is checked.
-    bool SearchFile(const std::string& path, ITextSink& sink, int64_t regularSize = -1);
+    // With `dirFd` not -1 the path is taken relative to that folder (the fast search takes a
+    // full path only).
+    bool SearchFile(const std::string& path, ITextSink& sink, int64_t regularSize = -1,
+                    int dirFd = -1);
     int64_t Hits() const { return hits_; }
 
     // Whether the byte at `p` of d[0..n) is a word delimiter. In UTF-8 the broken bar and the
@@ -101,7 +104,7 @@ private:
     class BlockSearch;
     bool Stopped() const;
     bool SearchFast(const std::string& path, ITextSink& sink);
-    bool SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize);
+    bool SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize, int dirFd);
 
     TTextScanSetup setup_;
     uint8_t* buffer_;
