@@ -25,6 +25,7 @@ private:
     bool haveCurrent_ = false;
     bool currentReadable_ = false;
     int64_t currentSize_ = -1; // -1 when unknown
+    bool broken_ = false;      // reading data failed fatally: no header after it is read
 };
 
 } // namespace skr

@@ -129,8 +129,9 @@ TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
        "tar -cPf ../h.tar --transform='s,^dotdot,../../evil,;s,^abs," +
        outside +
        "abs,;s,^through,lnk/through,' lnk pw dotdot.txt abs.txt through.txt SKRspill ok.txt");
-    tmp.File("m/entries.mtree", "#mtree\ndev type=char device=native,1,3\nfifo type=fifo\n"
-                       "blk type=block device=native,7,0\nok.txt type=file contents=ok.txt\n");
+    tmp.File("m/entries.mtree",
+             "#mtree\ndev type=char device=native,1,3\nfifo type=fifo\n"
+             "blk type=block device=native,7,0\nok.txt type=file contents=ok.txt\n");
     Sh("cp w/ok.txt m/ && cd m && bsdtar -cf ../dev.tar @entries.mtree");
     Sh("cd w && zip -qy ../h.zip lnk pw ok.txt ../w/dotdot.txt && "
        "7z a -bd -spf ../h.7z " +
@@ -243,6 +244,15 @@ TEST_F(ArchiveExtract, DamagedDataFailsAndLeavesNothing) {
         TArchiveHdl h(P(std::string("bad-") + f));
         TExtraction x;
         EXPECT_FALSE(h.ExtractEntry("a.txt", x));
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    // A cabinet whose data block is damaged: libarchive must not be asked for a further header
+    // (its skip over the rest of the broken block reads through a null pointer).
+    {
+        TArchiveHdl h(Shipped("cab_skip_malformed.cab"));
+        TExtraction x;
+        EXPECT_FALSE(h.ExtractEntry("0/@", x));
+        EXPECT_FALSE(h.ExtractEntries({"0/@"}, x));
         EXPECT_TRUE(FilesBelow(x.Folder()).empty());
     }
     // A tar cut inside the data.
