@@ -114,6 +114,25 @@ TEST_F(ArchiveExtract, NameTwiceInTheArchiveIsNoSingleEntry) {
     // In a list the first of them is extracted.
     ASSERT_TRUE(h.ExtractEntries({"a.txt"}, x));
     EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "first");
+    // A single entry that fails (its name twice, its data damaged) leaves an earlier file of
+    // the same name and the list of files as they were; one that is out whole replaces it.
+    tmp.File("w/a.txt", WordText(100000, 3));
+    Sh("cd w && tar -cf ../long.tar a.txt && cd ../v && echo third > a.txt && tar -cf ../one.tar "
+       "a.txt");
+    WriteFile(P("cut.tar"), ReadFile(P("long.tar")).substr(0, 50000));
+    for (const char* name : {"dup.tar", "cut.tar"}) {
+        SCOPED_TRACE(name);
+        TArchiveHdl again(P(name));
+        EXPECT_FALSE(again.ExtractEntry("a.txt", x));
+        EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "first");
+        EXPECT_EQ(x.Files().size(), 1u);
+        EXPECT_EQ(FilesBelow(x.Folder()).size(), 1u);
+    }
+    TArchiveHdl one(P("one.tar"));
+    ASSERT_TRUE(one.ExtractEntry("a.txt", x));
+    EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "third\n");
+    EXPECT_EQ(x.Files().size(), 1u);
+    EXPECT_EQ(FilesBelow(x.Folder()).size(), 1u);
 }
 
 TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
