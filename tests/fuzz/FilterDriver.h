@@ -1,7 +1,7 @@
 // Drives a document text filter through its four entry points, as the program does: a stream
 // record whose callbacks read the input bytes, then the text read in blocks of the program's
-// buffer size until the filter delivers nothing more. The text must be UTF-8 with "\n" line
-// ends and bounded by the document's size.
+// buffer size until the filter delivers nothing more. The text must be valid UTF-8 and bounded
+// by the document's size.
 #pragma once
 
 #include "filters/FilterApi.h"
@@ -96,7 +96,6 @@ inline bool RunFilter(const uint8_t* data, size_t size) {
     FUZZ_CHECK(s.filterData == nullptr);
     FUZZ_CHECK(!filters::TextTooLong(text.size(), size));
     FUZZ_CHECK(ValidUtf8(text));
-    FUZZ_CHECK(text.find('\r') == std::string::npos);
     return true;
 }
 

@@ -80,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!handle) return 0;
     FUZZ_CHECK(parsed);
 
-    // Records: as many as the control byte's upper bits ask for (up to about 2000, so that the
-    // sort needs several runs), each made from the input's bytes with the record's number.
+    // Records: up to 252 KiB of them as the control byte's upper bits ask (so that the sort
+    // needs up to four runs of its 64 KiB), each made from the input's bytes and its number.
     std::vector<uint8_t> in;
     size_t rs = cmd.RecordSize;
-    size_t count = rs <= 4096 ? (static_cast<size_t>(control >> 2) * 32) : 0;
+    size_t count = std::min<size_t>(static_cast<size_t>(control >> 2) * 4096 / rs, 3000);
     size_t bytes = static_cast<size_t>(end - p);
     in.resize(count * rs);
     for (size_t i = 0; i < count; ++i)
