@@ -117,6 +117,7 @@ TArchiveReader::Next TLibArchiveReader::NextEntry(TReaderEntry& entry) {
         haveCurrent_ = true;
         currentReadable_ = entry.Readable && !entry.Encrypted;
         currentSize_ = entry.SizeKnown ? entry.Size : -1;
+        currentSparse_ = archive_entry_sparse_count(e) > 0;
         return Next::Entry;
     }
 }
@@ -141,7 +142,11 @@ bool TLibArchiveReader::ReadData(const DataSink& sink) {
         size_t size = 0;
         la_int64_t offset = 0;
         int r = archive_read_data_block(a_, &buf, &size, &offset);
-        if (r == ARCHIVE_EOF) return currentSize_ < 0 || fill(pos, currentSize_);
+        // A trailing hole of a sparse entry comes out as zeros; any other entry whose data
+        // ends before its size is damaged (its header may claim gigabytes that are not there).
+        if (r == ARCHIVE_EOF)
+            return currentSize_ < 0 || pos == currentSize_ ||
+                   (currentSparse_ && fill(pos, currentSize_));
         if (r != ARCHIVE_OK) {
             // Damaged, encrypted, or an unknown method. After a fatal status libarchive allows no
             // further call, though not every format says so on its next header.

@@ -38,8 +38,9 @@ void CheckFiles(const TExtraction& out) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A decompression bomb ends at 64 MiB per file: writes beyond fail as on a full disk.
-    signal(SIGXFSZ, SIG_IGN);
+    // A decompression bomb ends at 64 MiB per file: writes beyond fail as on a full disk (the
+    // signal that would end the process is ignored on the first input, as libFuzzer installs
+    // its own handler after this).
     struct rlimit rl = {64u << 20, 64u << 20};
     setrlimit(RLIMIT_FSIZE, &rl);
     std::string work = fuzz::Folder() + "work/";
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool xfszIgnored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    FUZZ_CHECK(xfszIgnored);
     std::string path = fuzz::WriteFile("archive.bin", data, size);
     std::vector<std::string> names;
     TArchiveHdl hdl(path, [&](const TArchiveEntry& e, bool& cont) {

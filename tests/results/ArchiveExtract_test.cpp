@@ -79,6 +79,25 @@ TEST_F(ArchiveExtract, OneEntryOfEveryType) {
     EXPECT_EQ(x.Files().size(), 2u);
 }
 
+// Sparse tar entries (GNU and POSIX forms) come out whole, their holes, a trailing one too,
+// as zero bytes.
+TEST_F(ArchiveExtract, SparseEntriesKeepTheirHoles) {
+    tmp.File("src/holes.bin", "");
+    Sh("cd src && printf start | dd of=holes.bin bs=1 seek=0 conv=notrunc 2>/dev/null && "
+       "printf middle | dd of=holes.bin bs=1 seek=300000 conv=notrunc 2>/dev/null && "
+       "truncate -s 1000000 holes.bin && tar --sparse --format=gnu -cf ../gnu.tar holes.bin && "
+       "tar --sparse --format=posix -cf ../pax.tar holes.bin");
+    std::string want = ReadFile(P("src/holes.bin"));
+    ASSERT_EQ(want.size(), 1000000u);
+    for (const char* f : {"gnu.tar", "pax.tar"}) {
+        SCOPED_TRACE(f);
+        TArchiveHdl h(P(f));
+        TExtraction x;
+        ASSERT_TRUE(h.ExtractEntry("holes.bin", x));
+        EXPECT_EQ(ReadFile(x.PathOf("holes.bin")), want);
+    }
+}
+
 TEST_F(ArchiveExtract, ListOfEntriesKeepsTheirFolders) {
     MakeSource();
     Sh("cd src && zip -qr ../t.zip . && arj a -r ../t.arj '*' >/dev/null");
@@ -272,6 +291,30 @@ TEST_F(ArchiveExtract, DamagedDataFailsAndLeavesNothing) {
         TExtraction x;
         EXPECT_FALSE(h.ExtractEntry("0/@", x));
         EXPECT_FALSE(h.ExtractEntries({"0/@"}, x));
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    // A stored ZIP entry without data whose headers claim 100 MB (a damaged header: the
+    // check sum of no bytes is 0): the missing part is no hole to fill with zeros.
+    {
+        tmp.File("src/empty", "");
+        Sh("cd src && zip -q -0 ../stored.zip empty");
+        std::string zip = ReadFile(P("stored.zip"));
+        auto claim = [&](size_t at) {
+            for (int i = 0; i < 4; ++i)
+                zip[at + i] = static_cast<char>((100000000 >> (8 * i)) & 0xFF);
+        };
+        size_t central = zip.find("PK\x01\x02");
+        ASSERT_EQ(zip.compare(0, 4, "PK\x03\x04"), 0);
+        ASSERT_NE(central, std::string::npos);
+        claim(22);           // the local header's uncompressed size
+        claim(central + 24); // the central directory's
+        WriteFile(P("claims.zip"), zip);
+        auto entries = ListAll(P("claims.zip"));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].Size, 100000000);
+        TArchiveHdl h(P("claims.zip"));
+        TExtraction x;
+        EXPECT_FALSE(h.ExtractEntry("empty", x));
         EXPECT_TRUE(FilesBelow(x.Folder()).empty());
     }
     // A tar cut inside the data.
