@@ -154,18 +154,13 @@ int TArchiveHdl::ArchiveType(std::string_view ext) {
     static const char* const kZipBased[] = {".ZIP", ".SXW",  ".DOCX", ".WAR", ".JAR",
                                             ".XPI", ".MMAP", ".U3I",  ".DGN", ".WMD"};
     static const char* const kTypeNames[] = {"ZIP", "CAB", "ARJ", "LZH", "RAR", "TAR", "7Z"};
-    // Called for every entry of a walk: compared in place, without copies.
-    if (ext.size() < 2 || ext.size() > 5 || ext[0] != '.') return 0;
-    char up[8];
-    for (size_t i = 0; i < ext.size(); ++i) {
-        char c = ext[i];
-        up[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    const std::string_view u(up, ext.size());
+    std::string up(ext);
+    for (char& c : up)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     for (const char* z : kZipBased)
-        if (u == z) return 1;
+        if (up == z) return 1;
     for (int t = 0; t < 7; ++t)
-        if (u.substr(1) == kTypeNames[t]) return t + 1;
+        if (up == std::string(".") + kTypeNames[t]) return t + 1;
     return 0;
 }
 
