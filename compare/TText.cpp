@@ -173,9 +173,7 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
             // is converted and searched here when its turn comes.
             TextJob* job;
             while (!(job = pool_->Slot())) CommitOldest();
-            job->Folder.assign(folder);
-            job->Rec = rec;
-            job->RegularSize = rec.Size;
+            job->SetFile(folder, rec);
             job->Big = rec.Size > kBigFile && !setup_.Fast;
             job->Redo = FilterKindOf(rec.Name) >= 0;
             pool_->Publish();
@@ -227,7 +225,7 @@ void TText::SearchHere(const std::string& folder, const TWalkRec& rec, TArchiveH
     const int64_t found = scan_->Hits();
     if (!converted.empty()) ForceDeleteFile(converted);
     extraction.Remove();
-    Count(rec, found);
+    Count(size, found);
     if (big) {
         pv->SetFileProgressVisible(false);
         pv->SetCompareVisible(false);
@@ -238,22 +236,25 @@ void TText::Commit(TextJob& job) {
     if (job.Redo) {
         // A document, a file not begun on a helper, or one with more lines than the helpers
         // hold: searched here.
-        SearchHere(job.Folder, job.Rec, nullptr);
+        job.GetRec(commitRec_);
+        SearchHere(job.Folder, commitRec_, nullptr);
         return;
     }
     if (!job.Records.empty()) {
         if (TVLM* list = List()) {
             list->Add(&job.Records[0]);
-            ShowFoundFile(job.Folder, job.Rec);
+            if (Ui().Progress->IsOpen()) {
+                job.GetRec(commitRec_);
+                ShowFoundFile(job.Folder, commitRec_);
+            }
             for (size_t i = 1; i < job.Records.size(); ++i) list->Add(&job.Records[i]);
         }
     }
-    Count(job.Rec, job.Hits);
+    Count(job.Size, job.Hits);
 }
 
-void TText::Count(const TWalkRec& rec, int64_t found) {
+void TText::Count(int64_t size, int64_t found) {
     hits_ += found;
-    const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
     TmySearch* w = SingleThread ? SingleThread->Walker.get() : nullptr;
     if (w) {
         if (found > 0) {
@@ -287,16 +288,15 @@ void TText::CommitOldest() {
     bool shown = false;
     TextJob* job = pool_->Oldest(true, [&](const TextJob& j) {
         IProgressView* pv = Ui().Progress;
-        if (j.Big && j.RegularSize > 0) {
+        if (j.Big && j.Size > 0) {
             if (!shown) {
                 shown = true;
                 pv->SetFileProgressVisible(true);
-                pv->ShowCompareSize(MessageText(31) + " " + SizeText(j.RegularSize));
+                pv->ShowCompareSize(MessageText(31) + " " + SizeText(j.Size));
                 pv->SetCompareVisible(true);
             }
             int64_t read = j.BytesRead.load(std::memory_order_relaxed);
-            pv->ShowFileProgress(
-                static_cast<int>(std::min<int64_t>(100, read * 100 / j.RegularSize)));
+            pv->ShowFileProgress(static_cast<int>(std::min<int64_t>(100, read * 100 / j.Size)));
         }
         Ui().Events->ProcessPendingEvents();
     });

@@ -55,8 +55,9 @@ private:
     // Takes the oldest file given to the helpers, waiting for it.
     void CommitOldest();
     void Commit(TextJob& job);
-    // The hits and counters after a file's search.
-    void Count(const TWalkRec& rec, int64_t found);
+    // The hits and counters after a file's search (`size` counted when it had hits).
+    void Count(int64_t size, int64_t found);
+    TWalkRec commitRec_; // scratch of the commits
     std::unique_ptr<TTextPool> pool_;
     int helperThreads_ = -1;
     TTextSearchParams params_;

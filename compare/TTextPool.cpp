@@ -53,7 +53,9 @@ public:
         if (out.empty()) {
             if (!Hold()) return;
             out.emplace_back();
-            BuildTextFileRecord(job_.Folder, job_.Rec, out.back());
+            TWalkRec rec;
+            job_.GetRec(rec);
+            BuildTextFileRecord(job_.Folder, rec, out.back());
         }
         if (!pool_.setup_.LineOutput) return;
         if (!Hold()) return;
@@ -79,6 +81,23 @@ private:
     bool overflow_ = false;
 };
 
+void TextJob::SetFile(const std::string& folder, const TWalkRec& rec) {
+    Folder.assign(folder);
+    Name.assign(rec.Name);
+    Size = rec.Size;
+    Modified = rec.Modified;
+    Attributes = rec.Attributes;
+}
+
+void TextJob::GetRec(TWalkRec& out) const {
+    out.Name.assign(Name);
+    out.Size = Size;
+    out.Modified = Modified;
+    out.Attributes = Attributes;
+    out.InArchive = false;
+    out.Entry = TArchiveEntryRec{};
+}
+
 int TTextPool::DefaultThreads() {
     int hw = static_cast<int>(std::thread::hardware_concurrency());
     if (hw <= 2) return 0;
@@ -87,7 +106,7 @@ int TTextPool::DefaultThreads() {
 
 TTextPool::TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
                      const std::atomic<bool>* stop)
-    : setup_(setup), blockSize_(blockSize), stop_(stop), ring_(new TextJob[kRing]) {
+    : setup_(setup), blockSize_(blockSize), stop_(stop) {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
@@ -101,7 +120,9 @@ TTextPool::~TTextPool() {
 TextJob* TTextPool::Slot() {
     const uint64_t p = published_.load(std::memory_order_relaxed);
     if (p - taken_ >= kRing) return nullptr;
-    TextJob& job = ring_[p % kRing];
+    auto& chunk = chunks_[(p % kRing) / kChunk];
+    if (!chunk) chunk.reset(new TextJob[kChunk]);
+    TextJob& job = At(p);
     job.Records.clear();
     job.Hits = 0;
     job.Redo = false;
@@ -118,8 +139,7 @@ void TTextPool::Publish() {
     if (threads_.empty() ||
         sleepers_.load(std::memory_order_seq_cst) < static_cast<int>(threads_.size()))
         return;
-    if (p - next_.load(std::memory_order_relaxed) >= kWalkWakeAt || ring_[(p - 1) % kRing].Big)
-        WakeHelper();
+    if (p - next_.load(std::memory_order_relaxed) >= kWalkWakeAt || At(p - 1).Big) WakeHelper();
 }
 
 void TTextPool::WakeHelper() {
@@ -140,10 +160,10 @@ bool TTextPool::Claim(uint64_t& first, uint64_t& count) {
     count = 1;
     // The files after it in the same folder come along (opened relative to the folder). While
     // job n is held no slot after it can be given again, so they can be read.
-    const std::string& folder = ring_[n % kRing].Folder;
+    const std::string& folder = At(n).Folder;
     const uint64_t p = published_.load(std::memory_order_acquire);
     uint64_t k = 1;
-    while (k < kRun && n + k < p && ring_[(n + k) % kRing].Folder == folder) ++k;
+    while (k < kRun && n + k < p && At(n + k).Folder == folder) ++k;
     uint64_t expect = n + 1;
     if (k > 1 && next_.compare_exchange_strong(expect, n + k, std::memory_order_acq_rel)) count = k;
     return true;
@@ -151,7 +171,7 @@ bool TTextPool::Claim(uint64_t& first, uint64_t& count) {
 
 TextJob* TTextPool::Oldest(bool wait, const std::function<void(const TextJob&)>& tick, int tickMs) {
     if (taken_ == published_.load(std::memory_order_relaxed)) return nullptr;
-    TextJob& job = ring_[taken_ % kRing];
+    TextJob& job = At(taken_);
     if (job.Done.load(std::memory_order_acquire)) return &job;
     if (!wait) return nullptr;
     // Not begun: the caller searches it now rather than waiting for a helper to come.
@@ -178,7 +198,7 @@ TextJob* TTextPool::Oldest(bool wait, const std::function<void(const TextJob&)>&
 }
 
 void TTextPool::Release() {
-    TextJob& job = ring_[taken_ % kRing];
+    TextJob& job = At(taken_);
     if (!job.Redo) held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
     if (job.Records.capacity() > kKeptRecords) std::vector<TTextFoundRec>().swap(job.Records);
     job.Records.clear();
@@ -186,7 +206,7 @@ void TTextPool::Release() {
 }
 
 void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, int dirFd) {
-    if (job.Redo || (job.RegularSize == 0 && !setup_.Fast)) {
+    if (job.Redo || (job.Size == 0 && !setup_.Fast)) {
         // Given to be searched by the walk itself in its turn; or empty when the walk saw it,
         // and no more than that is read.
         Finish(job);
@@ -195,10 +215,10 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
     abandon.store(false, std::memory_order_relaxed);
     CollectSink sink(*this, job, abandon);
     if (dirFd >= 0) {
-        scan.SearchFile(job.Rec.Name, sink, job.RegularSize, dirFd);
+        scan.SearchFile(job.Name, sink, job.Size, dirFd);
     } else {
-        job.Path.assign(job.Folder).append(job.Rec.Name);
-        scan.SearchFile(job.Path, sink, job.RegularSize);
+        job.Path.assign(job.Folder).append(job.Name);
+        scan.SearchFile(job.Path, sink, job.Size);
     }
     if (sink.Overflow()) {
         held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
@@ -241,10 +261,9 @@ void TTextPool::Work() {
             // path for each.
             int dirFd = -1;
             if (count > 1 && !setup_.Fast)
-                dirFd = open(ring_[first % kRing].Folder.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-            for (uint64_t i = first; i < first + count; ++i)
-                Run(ring_[i % kRing], scan, abandon, dirFd);
+                dirFd =
+                    open(At(first).Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+            for (uint64_t i = first; i < first + count; ++i) Run(At(i), scan, abandon, dirFd);
             if (dirFd >= 0) close(dirFd);
             continue;
         }

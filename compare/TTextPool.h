@@ -26,10 +26,13 @@ namespace skr {
 
 // One plain file to search, and what its search gave.
 struct TextJob {
+    // The walk's data of the file (a plain file: no archive entry).
     std::string Folder;
-    TWalkRec Rec;
-    int64_t RegularSize = -1; // the size the walk saw; the search reads no further
-    bool Big = false;         // the walk shows its progress while it waits for it
+    std::string Name;
+    int64_t Size = 0; // the size the walk saw; the search reads no further
+    double Modified = 0;
+    uint32_t Attributes = 0;
+    bool Big = false; // the walk shows its progress while it waits for it
 
     // The file's own record (before its first line), then a record per output line.
     std::vector<TTextFoundRec> Records;
@@ -42,6 +45,10 @@ struct TextJob {
 
     std::atomic<bool> Done{false};
     std::string Path; // scratch of the searching thread
+
+    void SetFile(const std::string& folder, const TWalkRec& rec);
+    // The walk's record of the file.
+    void GetRec(TWalkRec& out) const;
 };
 
 class TTextPool {
@@ -75,8 +82,11 @@ public:
     static constexpr size_t kHeldRecords = 32768;
 
 private:
-    // Jobs in flight: enough for the walk to go on while a large file is searched.
-    static constexpr size_t kRing = 8192;
+    // Jobs in flight: enough for the walk to go on while a large file is searched. Slots are
+    // made a chunk at a time, as the ring fills.
+    static constexpr size_t kRing = 65536;
+    static constexpr size_t kChunk = 1024;
+    TextJob& At(uint64_t i) { return chunks_[(i % kRing) / kChunk][i % kChunk]; }
     // Files of one folder taken at once.
     static constexpr uint64_t kRun = 8;
     class CollectSink;
@@ -91,7 +101,7 @@ private:
     TTextScanSetup setup_;
     size_t blockSize_;
     const std::atomic<bool>* stop_;
-    std::unique_ptr<TextJob[]> ring_;
+    std::unique_ptr<TextJob[]> chunks_[kRing / kChunk];
 
     // Walk-side counters (read by helpers where atomic).
     alignas(64) std::atomic<uint64_t> published_{0}; // jobs [0, published_) may be taken
