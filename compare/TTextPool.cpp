@@ -105,8 +105,9 @@ int TTextPool::DefaultThreads() {
 }
 
 TTextPool::TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
-                     const std::atomic<bool>* stop)
-    : setup_(setup), blockSize_(blockSize), stop_(stop) {
+                     const std::atomic<bool>* stop, size_t ringJobs)
+    : setup_(setup), blockSize_(blockSize), stop_(stop),
+      ring_(std::clamp<size_t>(ringJobs / kChunk, 2, kRing / kChunk) * kChunk) {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
@@ -119,9 +120,16 @@ TTextPool::~TTextPool() {
 
 TextJob* TTextPool::Slot() {
     const uint64_t p = published_.load(std::memory_order_relaxed);
-    if (p - taken_ >= kRing) return nullptr;
-    auto& chunk = chunks_[(p % kRing) / kChunk];
-    if (!chunk) chunk.reset(new TextJob[kChunk]);
+    // A chunk's place in the ring is taken again only once all its jobs are taken back.
+    if (p - taken_ > ring_ - kChunk) return nullptr;
+    if (p % kChunk == 0) {
+        if (spare_.empty()) {
+            owned_.emplace_back(new TextJob[kChunk]);
+            spare_.push_back(owned_.back().get());
+        }
+        chunks_[(p % ring_) / kChunk] = spare_.back();
+        spare_.pop_back();
+    }
     TextJob& job = At(p);
     job.Records.clear();
     job.Hits = 0;
@@ -200,9 +208,11 @@ TextJob* TTextPool::Oldest(bool wait, const std::function<void(const TextJob&)>&
 void TTextPool::Release() {
     TextJob& job = At(taken_);
     if (!job.Redo) held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
-    if (job.Records.capacity() > kKeptRecords) std::vector<TTextFoundRec>().swap(job.Records);
+    // The records' memory is given back by the helper that fills the job next (memory of
+    // another thread is given back slowly).
     job.Records.clear();
     ++taken_;
+    if (taken_ % kChunk == 0) spare_.push_back(chunks_[((taken_ - 1) % ring_) / kChunk]);
 }
 
 void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, int dirFd) {
@@ -213,6 +223,7 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
         return;
     }
     abandon.store(false, std::memory_order_relaxed);
+    if (job.Records.capacity() > kKeptRecords) std::vector<TTextFoundRec>().swap(job.Records);
     CollectSink sink(*this, job, abandon);
     if (dirFd >= 0) {
         scan.SearchFile(job.Name, sink, job.Size, dirFd);

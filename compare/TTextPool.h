@@ -54,8 +54,10 @@ struct TextJob {
 class TTextPool {
 public:
     // `stop` ends the searches of the files (and what remains of each) when it becomes true.
+    // `ringJobs` (a multiple of kChunk, at least two chunks, at most kRing) bounds the jobs in
+    // flight.
     TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
-              const std::atomic<bool>* stop);
+              const std::atomic<bool>* stop, size_t ringJobs = kRing);
     ~TTextPool();
     TTextPool(const TTextPool&) = delete;
     TTextPool& operator=(const TTextPool&) = delete;
@@ -80,13 +82,14 @@ public:
     static int DefaultThreads();
     // Records that jobs may hold together before a file's lines go straight into the list.
     static constexpr size_t kHeldRecords = 32768;
-
-private:
-    // Jobs in flight: enough for the walk to go on while a large file is searched. Slots are
-    // made a chunk at a time, as the ring fills.
+    // Jobs in flight: enough for the walk to go on while a large file is searched. Jobs live in
+    // chunks, taken when the walk enters one and given back for reuse once all its jobs are
+    // taken back, so only the chunks in flight exist.
     static constexpr size_t kRing = 65536;
     static constexpr size_t kChunk = 1024;
-    TextJob& At(uint64_t i) { return chunks_[(i % kRing) / kChunk][i % kChunk]; }
+
+private:
+    TextJob& At(uint64_t i) { return chunks_[(i % ring_) / kChunk][i % kChunk]; }
     // Files of one folder taken at once.
     static constexpr uint64_t kRun = 8;
     class CollectSink;
@@ -101,7 +104,10 @@ private:
     TTextScanSetup setup_;
     size_t blockSize_;
     const std::atomic<bool>* stop_;
-    std::unique_ptr<TextJob[]> chunks_[kRing / kChunk];
+    uint64_t ring_;
+    TextJob* chunks_[kRing / kChunk] = {};
+    std::vector<std::unique_ptr<TextJob[]>> owned_; // every chunk made
+    std::vector<TextJob*> spare_;                   // chunks not in use
 
     // Walk-side counters (read by helpers where atomic).
     alignas(64) std::atomic<uint64_t> published_{0}; // jobs [0, published_) may be taken
