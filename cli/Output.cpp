@@ -7,6 +7,7 @@
 #include "results/ListWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,10 +73,40 @@ std::string IsoDateTime(double dt) {
     if (!std::isfinite(dt)) return std::string();
     DateTimeFields f = DecodeDateTime(dt);
     char buf[40];
+    auto in = [](int v, int hi) { return v >= 0 && v <= hi; };
+    if (in(f.Year, 9999) && in(f.Month, 99) && in(f.Day, 99) && in(f.Hour, 99) &&
+        in(f.Minute, 99) && in(f.Second, 99)) {
+        // The usual case, written digit by digit (one record per found file).
+        auto two = [](char* p, int v) {
+            p[0] = static_cast<char>('0' + v / 10);
+            p[1] = static_cast<char>('0' + v % 10);
+        };
+        two(buf, f.Year / 100);
+        two(buf + 2, f.Year % 100);
+        buf[4] = '-';
+        two(buf + 5, f.Month);
+        buf[7] = '-';
+        two(buf + 8, f.Day);
+        buf[10] = 'T';
+        two(buf + 11, f.Hour);
+        buf[13] = ':';
+        two(buf + 14, f.Minute);
+        buf[16] = ':';
+        two(buf + 17, f.Second);
+        return std::string(buf, 19);
+    }
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", f.Year, f.Month, f.Day, f.Hour,
                   f.Minute, f.Second);
     return buf;
 }
+
+namespace {
+template <class T> void AppendNumber(std::string& out, T v) {
+    char num[24];
+    auto r = std::to_chars(num, num + sizeof num, v);
+    out.append(num, static_cast<size_t>(r.ptr - num));
+}
+} // namespace
 
 namespace {
 void AppendShort(std::string& out, const uint8_t* slot, size_t size) {
@@ -88,29 +119,25 @@ void WriteJson(std::ostream& out, TVLM& records) {
     // Records are written into one buffer, handed to the stream in large pieces.
     std::string buf;
     buf.reserve(size_t(1) << 17);
-    char num[64];
     for (int64_t i = 0; i < records.Count(); ++i) {
         const uint8_t* p = records.Get(i);
         if (!p) break;
         TFoundRec r;
         std::memcpy(&r, p, sizeof r);
         buf += "{\"kind\":";
-        buf.append(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%d", r.Kind)));
+        AppendNumber(buf, static_cast<int>(r.Kind));
         buf += ",\"name\":";
         AppendShort(buf, r.Name, sizeof r.Name);
         buf += ",\"folder\":";
         AppendShort(buf, r.Folder, sizeof r.Folder);
         buf += ",\"size\":";
-        buf.append(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%lld",
-                                                          static_cast<long long>(r.Size))));
+        AppendNumber(buf, static_cast<long long>(r.Size));
         buf += ",\"modified\":";
         AppendJsonString(buf, IsoDateTime(r.Modified));
         buf += ",\"attributes\":";
-        buf.append(num, static_cast<size_t>(std::snprintf(num, sizeof num, "%u",
-                                                          static_cast<unsigned>(r.Attributes))));
+        AppendNumber(buf, static_cast<unsigned>(r.Attributes));
         buf += ",\"group\":";
-        buf.append(num, static_cast<size_t>(
-                            std::snprintf(num, sizeof num, "%d", static_cast<int>(r.Group))));
+        AppendNumber(buf, static_cast<int>(r.Group));
         buf += r.Truncated ? ",\"truncated\":true" : ",\"truncated\":false";
         if (r.InArchive || r.Kind == kRecArchived) {
             buf += ",\"entry\":";
