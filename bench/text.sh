@@ -6,7 +6,9 @@
 # Without arguments: Debian's linux-source-6.1 (mutex_lock, heisenbug) and the gen-tree corpus
 # (the text patterns of its manifest). RUNS (default 5) sets the runs per command.
 # The walk runs on one thread; plain files are searched on helper threads ("ours", by the
-# machine) or on the walk's thread ("ours-1", SKR_TEXT_THREADS=0, set beside rg -j1).
+# machine) or on the walk's thread ("ours-1", SKR_TEXT_THREADS=0, set beside rg -j1). rg does
+# not look inside archives: "-na" runs are ours with --no-archives, the same work ("ours" looks
+# inside, as stored by default; on gen-tree that opens 55,000 fake archives on the walk).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
@@ -18,7 +20,7 @@ command -v hyperfine >/dev/null && command -v rg >/dev/null || {
     echo "needs: apt-get install hyperfine ripgrep" >&2
     exit 2
 }
-cli=$here/build/seekraft-cli
+cli=${SKR_CLI:-$here/build/seekraft-cli}
 [ -x "$cli" ] || cmake --build "$here/build"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -38,14 +40,16 @@ while [ $# -ge 3 ]; do
         # Commands alternate (hyperfine runs each in turn), so load changes hit them alike.
         hyperfine -N --warmup 1 --runs "$runs" --output=pipe --style none --export-json "$json" \
             -n ours "$cli text --text $pat --line --line-numbers $tree" \
+            -n ours-na "$cli text --no-archives --text $pat --line --line-numbers $tree" \
             -n rg "rg -uu -F -i -n $pat $tree" \
-            -n ours-1 "env SKR_TEXT_THREADS=0 $cli text --text $pat --line --line-numbers $tree" \
-            -n rg-j1 "rg -uu -j1 -F -i -n $pat $tree" >/dev/null
+            -n ours-1-na \
+            "env SKR_TEXT_THREADS=0 $cli text --no-archives --text $pat --line --line-numbers $tree" \
+            -n rg-j1 "rg -uu -j1 -F -i -n $pat $tree" >/dev/null 2>&1
         python3 - "$json" <<'PY'
 import json, sys
 r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-for ours, peer in (("ours", "rg"), ("ours-1", "rg-j1"), ("ours", "rg-j1")):
-    print(f"  {ours:6s} / {peer:5s}: {r[ours] / r[peer]:5.2f}  ({r[ours]:.3f} s / {r[peer]:.3f} s)")
+for ours, peer in (("ours-na", "rg"), ("ours", "rg"), ("ours-1-na", "rg-j1")):
+    print(f"  {ours:9s} / {peer:5s}: {r[ours] / r[peer]:5.2f}  ({r[ours]:.3f} s / {r[peer]:.3f} s)")
 PY
         # The same lines are found: ours lists each file's record before its lines.
         printf '  lines: ours %s, rg %s\n' \
