@@ -8,6 +8,8 @@
 #include "engine/SortSol.h"
 #include "engine/TextSlots.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace skr;
@@ -57,17 +61,39 @@ int Gen(const char* path, long count) {
     return std::fclose(f) == 0 ? 0 : 1;
 }
 
+// Resident memory of the process that is not a mapping of a file, in KiB.
+long PrivateKiB() {
+    long size = 0, resident = 0, shared = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld %ld", &size, &resident, &shared) != 3) resident = shared = 0;
+    std::fclose(f);
+    return (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 int Sort(const char* in, const char* out, int order, long mib) {
     if (mib > 0) SetSortMemoryLimit(static_cast<size_t>(mib) << 20);
     SetSortDataFolder("/tmp/");
+    // The peak of private memory, sampled every millisecond while the sort runs; the maximum
+    // resident set also counts the pages of the mapped input, which belong to the page cache.
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{PrivateKiB()};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), PrivateKiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     auto t0 = std::chrono::steady_clock::now();
     bool ok = SortFile(in, out, order, kFoundRecSize);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    done = true;
+    sampler.join();
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     SortStats st = LastSortStats();
-    std::printf("%s %.3f %ld %lld %lld %d\n", ok ? "ok" : "FAILED", secs, ru.ru_maxrss,
-                static_cast<long long>(st.Records), static_cast<long long>(st.Runs),
+    std::printf("%s %.3f %ld %ld %lld %lld %d\n", ok ? "ok" : "FAILED", secs, ru.ru_maxrss,
+                peak.load(), static_cast<long long>(st.Records), static_cast<long long>(st.Runs),
                 st.MergePasses);
     return ok ? 0 : 1;
 }
@@ -82,8 +108,12 @@ int Check(const char* path, int order) {
     long n = 0;
     std::vector<bool> seen;
     while (std::fread(&cur, sizeof cur, 1, f) == 1) {
-        if (n > 0 && CompareRecords(cmd, reinterpret_cast<uint8_t*>(&prev),
-                                    reinterpret_cast<uint8_t*>(&cur)) > 0) {
+        // In key order, and records with equal keys in their input order (their Group holds
+        // their input position): that leaves one correct result.
+        int c = n > 0 ? CompareRecords(cmd, reinterpret_cast<uint8_t*>(&prev),
+                                       reinterpret_cast<uint8_t*>(&cur))
+                      : -1;
+        if (c > 0 || (c == 0 && prev.Group >= cur.Group)) {
             std::printf("out of order at record %ld\n", n);
             return 1;
         }

@@ -7,19 +7,28 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <new>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace skr {
 
 namespace {
 
+static double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+static bool Trace() { static bool t = getenv("SKR_SORT_TRACE"); return t; }
 constexpr uint32_t kMaxRecordSize = 1u << 20;
 constexpr size_t kMinMemory = 64 * 1024;
 constexpr size_t kMinMergeBuffer = 64 * 1024; // smallest read buffer per run while merging
@@ -223,18 +232,24 @@ inline int CompareAll(const SortCommand& cmd, const uint8_t* a, const uint8_t* b
     return 0;
 }
 
-// An order-keeping byte string of the keys, cut to 32 bytes and held as four big-endian words:
-// a smaller head means a smaller record, equal heads need the full comparison. Numbers are
-// stored big-endian with the sign flipped; texts as their folded characters in UTF-8 (whose
-// byte order is code point order), a byte that is not UTF-8 as F8 and the byte, and the end of
-// the text as 00; descending keys inverted.
+// An order-keeping byte string of the keys, cut to 40 bytes and held as five big-endian words:
+// a smaller head means a smaller record. Numbers are stored big-endian with the sign flipped;
+// texts as their folded characters in UTF-8 (whose byte order is code point order), a byte that
+// is not UTF-8 as F8 and the byte, and the end of the text as 00; descending keys inverted. The
+// encoding is prefix-free, so when the whole string fits (`Complete`), equal heads mean equal
+// keys; otherwise equal heads need the full comparison of the records.
+constexpr int kHeadWords = 5;
+constexpr int kHeadBytes = 8 * kHeadWords;
+
 struct KeyHead {
-    uint64_t W[4];
+    uint64_t W[kHeadWords];
     bool operator==(const KeyHead& o) const {
-        return W[0] == o.W[0] && W[1] == o.W[1] && W[2] == o.W[2] && W[3] == o.W[3];
+        for (int i = 0; i < kHeadWords; ++i)
+            if (W[i] != o.W[i]) return false;
+        return true;
     }
     bool operator<(const KeyHead& o) const {
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < kHeadWords; ++i)
             if (W[i] != o.W[i]) return W[i] < o.W[i];
         return false;
     }
@@ -242,9 +257,13 @@ struct KeyHead {
 
 class HeadWriter {
 public:
-    bool Full() const { return n_ == 32; }
+    // True once a byte did not fit.
+    bool Overflow() const { return overflow_; }
     void Put(uint8_t b) {
-        if (n_ < 32) bytes_[n_++] = static_cast<uint8_t>(b ^ invert_);
+        if (n_ < kHeadBytes)
+            bytes_[n_++] = static_cast<uint8_t>(b ^ invert_);
+        else
+            overflow_ = true;
     }
     void Invert(bool on) { invert_ = on ? 0xFF : 0; }
     // Puts the leading ASCII characters of a text, upper-cased, while there is room; returns
@@ -252,7 +271,7 @@ public:
     size_t PutAscii(const uint8_t* p, size_t len) {
         size_t i = 0;
         const uint8_t inv = invert_;
-        while (n_ < 32 && i < len) {
+        while (n_ < kHeadBytes && i < len) {
             uint8_t b = p[i];
             if (b == 0 || b >= 0x80) break;
             bytes_[n_++] = static_cast<uint8_t>(((b >= 'a' && b <= 'z') ? b - 32 : b) ^ inv);
@@ -262,7 +281,7 @@ public:
     }
     KeyHead Head() const {
         KeyHead h;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < kHeadWords; ++i) {
             uint64_t w;
             std::memcpy(&w, bytes_ + 8 * i, 8);
             h.W[i] = __builtin_bswap64(w);
@@ -271,19 +290,22 @@ public:
     }
 
 private:
-    uint8_t bytes_[32] = {};
+    uint8_t bytes_[kHeadBytes] = {};
     int n_ = 0;
     uint8_t invert_ = 0;
+    bool overflow_ = false;
 };
 
 inline void PutBigEndian(HeadWriter& w, uint64_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) w.Put(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-inline KeyHead MakeHead(const SortCommand& cmd, const uint8_t* rec, const FoldTable& ft) {
+// The head of a record's keys; `complete` tells whether the whole key string fit.
+inline KeyHead MakeHead(const SortCommand& cmd, const uint8_t* rec, const FoldTable& ft,
+                        bool* complete = nullptr) {
     HeadWriter w;
     for (const SortKey& k : cmd.Keys) {
-        if (w.Full()) break;
+        if (w.Overflow()) break;
         const uint8_t* p = rec + k.Offset;
         w.Invert(k.Descending);
         switch (k.Type) {
@@ -304,7 +326,7 @@ inline KeyHead MakeHead(const SortCommand& cmd, const uint8_t* rec, const FoldTa
             break;
         case SortKeyType::String: {
             size_t i = w.PutAscii(p, k.Length);
-            while (!w.Full()) {
+            while (!w.Overflow()) {
                 int64_t c = NextChar(p, k.Length, i, ft);
                 if (c == kEndOfText) {
                     w.Put(0);
@@ -334,6 +356,7 @@ inline KeyHead MakeHead(const SortCommand& cmd, const uint8_t* rec, const FoldTa
         }
         }
     }
+    if (complete) *complete = !w.Overflow();
     return w.Head();
 }
 
@@ -424,6 +447,7 @@ public:
     Sorter(const SortHandle& h, const FoldTable& ft) : h_(h), cmd_(h.Command), ft_(ft) {}
     ~Sorter() {
         for (int f : tempFds_) close(f);
+        if (map_) munmap(const_cast<uint8_t*>(map_), mapBytes_);
     }
     int32_t Run(int inFd, int outFd, int64_t records);
     SortStats Stats;
@@ -433,10 +457,23 @@ private:
         KeyHead Head;
         uint32_t Index;
     };
+    // The key of one record of a run of the mapped input: its head, its number in the run and
+    // whether the head holds the whole key.
+    struct KeyItem {
+        KeyHead Head;
+        uint32_t Index;
+        uint32_t Complete;
+    };
     int32_t MakeTempFile(int& fd);
     bool WriteRun(const uint8_t* base, int fd, int64_t off, size_t count);
     int32_t Merge(const RunSet& in, size_t first, size_t count, int outFd, int64_t outOff,
                   int32_t writeStatus);
+    int32_t MergeRuns(RunSet& runs, int outFd);
+    int32_t RunRead(int inFd, int outFd, int64_t records);
+    bool MapInput(int inFd, int64_t records);
+    int32_t RunMapped(int outFd, int64_t records);
+    void SortKeys(const uint8_t* base, size_t count);
+    bool GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off);
 
     const SortHandle& h_;
     const SortCommand& cmd_;
@@ -446,6 +483,15 @@ private:
     size_t blockRecords_ = 0;
     std::vector<Item> items_;
     std::vector<int> tempFds_;
+    // The mapped input and what its runs use: the keys, the sorted order, and a ring of slices
+    // of the output that helper threads fill while the calling thread writes them.
+    const uint8_t* map_ = nullptr;
+    size_t mapBytes_ = 0;
+    unsigned threads_ = 1;
+    std::unique_ptr<KeyItem[]> keys_;
+    std::unique_ptr<uint32_t[]> order_;
+    std::unique_ptr<uint8_t[]> ring_;
+    size_t sliceRecords_ = 0;
 };
 
 int32_t Sorter::MakeTempFile(int& fd) {
@@ -593,7 +639,14 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
     rec_ = cmd_.RecordSize;
     Stats.Records = records;
     if (records == 0) return kSortOk;
+    double tm = Now();
+    bool mapped = MapInput(inFd, records);
+    if (Trace()) fprintf(stderr, "map %.3f\n", Now() - tm);
+    if (mapped) return RunMapped(outFd, records);
+    return RunRead(inFd, outFd, records);
+}
 
+int32_t Sorter::RunRead(int inFd, int outFd, int64_t records) {
     // One block serves as the run buffer and, later, as the merge buffers.
     size_t budget = std::max(SortMemoryLimit(), kMinMemory);
     size_t perRecord = rec_ + sizeof(Item);
@@ -661,7 +714,11 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
     }
     Stats.Runs = static_cast<int64_t>(runs.Runs.size());
     items_ = std::vector<Item>(); // the index is not needed while merging
+    return MergeRuns(runs, outFd);
+}
 
+int32_t Sorter::MergeRuns(RunSet& runs, int outFd) {
+    int32_t st = kSortOk;
     // Merge passes: as many runs at once as the block gives each a useful read buffer.
     size_t minBuf = std::max<size_t>(1, kMinMergeBuffer / rec_);
     size_t buffers = blockRecords_ / minBuf; // runs plus two for the output
@@ -692,6 +749,277 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
         }
         runs = std::move(next);
     }
+}
+
+// ---- sorting through a mapping of the input ----
+
+constexpr size_t kRingSlots = 32;
+constexpr size_t kMaxSliceRecords = 256;
+constexpr size_t kWriteSlots = 8; // slices written at most in one write
+constexpr size_t kKeySlice = 4096; // records per task while the keys are made
+
+// Helper threads for a run of `records`: none for small runs, at most eight.
+unsigned SortThreads(int64_t records) {
+    unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    int64_t byWork = records / 32768 + 1;
+    return static_cast<unsigned>(std::min<int64_t>({static_cast<int64_t>(hw), 8, byWork}));
+}
+
+// Runs f(0) .. f(threads - 1), each on its own thread but the first on the caller's.
+template <class F> void OnThreads(unsigned threads, F&& f) {
+    std::vector<std::thread> helpers;
+    unsigned t = 1;
+    try {
+        for (; t < threads; ++t) helpers.emplace_back([&f, t] { f(t); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the caller does the rest.
+    }
+    for (unsigned rest = t; rest < threads; ++rest) f(rest);
+    f(0);
+    for (std::thread& h : helpers) h.join();
+}
+
+// Input files that half the memory can hold are sorted from a read-only mapping: the records
+// are read where the page cache holds them, without a copy of their own. Larger files are read
+// into runs and merged, so that they are read from disk in order.
+bool Sorter::MapInput(int inFd, int64_t records) {
+    const uint64_t bytes = static_cast<uint64_t>(records) * rec_;
+    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0 || bytes > static_cast<uint64_t>(pages) * page / 2) return false;
+    if (bytes > SIZE_MAX) return false;
+    void* m = mmap(nullptr, static_cast<size_t>(bytes), PROT_READ, MAP_SHARED | (getenv("SKR_POP") ? MAP_POPULATE : 0), inFd, 0);
+    if (m == MAP_FAILED) return false;
+    map_ = static_cast<const uint8_t*>(m);
+    mapBytes_ = static_cast<size_t>(bytes);
+    return true;
+}
+
+// Runs are as long as the memory limit holds their keys and order; a single run goes straight
+// into the output, several go to a run file and are merged.
+int32_t Sorter::RunMapped(int outFd, int64_t records) {
+    const size_t budget = std::max(SortMemoryLimit(), kMinMemory);
+    sliceRecords_ = std::clamp<size_t>(budget / 8 / kRingSlots / rec_, 1, kMaxSliceRecords);
+    const size_t ringBytes = sliceRecords_ * kRingSlots * rec_;
+    const size_t perRecord = sizeof(KeyItem) + sizeof(uint32_t);
+    size_t runMax = budget > ringBytes ? (budget - ringBytes) / perRecord : 0;
+    runMax = std::clamp<size_t>(runMax, 2, UINT32_MAX);
+    const size_t first = static_cast<size_t>(std::min<int64_t>(records, runMax));
+    keys_.reset(new (std::nothrow) KeyItem[first]);
+    order_.reset(new (std::nothrow) uint32_t[first]);
+    ring_.reset(new (std::nothrow) uint8_t[ringBytes]);
+    if (!keys_ || !order_ || !ring_)
+        return Fail(kSortNoMemory, std::to_string(first * perRecord + ringBytes) + " bytes");
+    Stats.MemoryUsed = first * perRecord + ringBytes;
+    threads_ = SortThreads(records);
+
+    if (records <= static_cast<int64_t>(runMax)) {
+        SortKeys(map_, first);
+        if (!GatherWrite(map_, first, outFd, 0))
+            return Fail(kSortOutputError, "writing: " + ErrnoText(errno));
+        Stats.Runs = 1;
+        return kSortOk;
+    }
+    RunSet runs;
+    int32_t st = MakeTempFile(runs.Fd);
+    if (st != kSortOk) return st;
+    for (int64_t start = 0; start < records;) {
+        size_t n = static_cast<size_t>(std::min<int64_t>(records - start, runMax));
+        const uint8_t* base = map_ + static_cast<size_t>(start) * rec_;
+        int64_t off = runs.Runs.empty() ? 0 : runs.Runs.back().second;
+        SortKeys(base, n);
+        if (!GatherWrite(base, n, runs.Fd, off))
+            return Fail(kSortTempError, "writing a sorted run: " + ErrnoText(errno));
+        runs.Runs.push_back({off, off + static_cast<int64_t>(n * rec_)});
+        // The run's pages stay in the page cache but leave this process.
+        uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        uintptr_t from = reinterpret_cast<uintptr_t>(base) & ~(page - 1);
+        uintptr_t to = (reinterpret_cast<uintptr_t>(base) + n * rec_) & ~(page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        start += static_cast<int64_t>(n);
+    }
+    Stats.Runs = static_cast<int64_t>(runs.Runs.size());
+    keys_.reset();
+    order_.reset();
+    ring_.reset();
+    blockRecords_ = std::max<size_t>(4, budget / rec_);
+    block_.reset(new (std::nothrow) uint8_t[blockRecords_ * rec_]);
+    if (!block_) return Fail(kSortNoMemory, std::to_string(blockRecords_ * rec_) + " bytes");
+    Stats.MemoryUsed = std::max(Stats.MemoryUsed, blockRecords_ * rec_);
+    return MergeRuns(runs, outFd);
+}
+
+// Makes the keys of the `count` records at `base` and puts their numbers into order_, in the
+// order of the keys and, among equal keys, of the records. The keys are made and sorted in
+// parts on the helper threads; the sorted parts are then merged, each thread merging the keys
+// between two splitters taken from the parts.
+void Sorter::SortKeys(const uint8_t* base, size_t count) {
+    double t0 = Now();
+    KeyItem* keys = keys_.get();
+    const unsigned threads = count < 65536 ? 1 : threads_;
+    std::atomic<size_t> nextSlice{0};
+    OnThreads(threads, [&](unsigned) {
+        for (size_t s; (s = nextSlice.fetch_add(1)) * kKeySlice < count;) {
+            size_t end = std::min(count, (s + 1) * kKeySlice);
+            for (size_t i = s * kKeySlice; i < end; ++i) {
+                if (i + 8 < end)
+                    for (const SortKey& k : cmd_.Keys)
+                        __builtin_prefetch(base + (i + 8) * rec_ + k.Offset);
+                bool complete;
+                keys[i].Head = MakeHead(cmd_, base + i * rec_, ft_, &complete);
+                keys[i].Index = static_cast<uint32_t>(i);
+                keys[i].Complete = complete;
+            }
+        }
+    });
+    const size_t rec = rec_;
+    auto less = [this, base, rec](const KeyItem& x, const KeyItem& y) {
+        for (int w = 0; w < kHeadWords; ++w)
+            if (x.Head.W[w] != y.Head.W[w]) return x.Head.W[w] < y.Head.W[w];
+        // A head that holds its whole key equals every key with the same head.
+        if (!x.Complete && !y.Complete) {
+            int r = CompareAll(cmd_, base + x.Index * rec, base + y.Index * rec, ft_);
+            if (r != 0) return r < 0;
+        }
+        return x.Index < y.Index; // equal keys keep their input order
+    };
+    double t1 = Now();
+    std::vector<size_t> part(threads + 1);
+    for (unsigned t = 0; t <= threads; ++t) part[t] = count * t / threads;
+    OnThreads(threads, [&](unsigned t) { std::sort(keys + part[t], keys + part[t + 1], less); });
+    double t2 = Now();
+    struct P { double a,b,c,d; ~P() { if (Trace()) fprintf(stderr, "keys %.3f sort %.3f merge %.3f\n", b-a, c-b, Now()-c); } } pr{t0,t1,t2,0};
+    uint32_t* order = order_.get();
+    if (threads == 1) {
+        for (size_t i = 0; i < count; ++i) order[i] = keys[i].Index;
+        return;
+    }
+    std::vector<KeyItem> samples;
+    for (unsigned t = 0; t < threads; ++t)
+        for (unsigned j = 1; j < threads; ++j)
+            samples.push_back(keys[part[t] + (part[t + 1] - part[t]) * j / threads]);
+    std::sort(samples.begin(), samples.end(), less);
+    // cut[k][t]: where the keys of part t before splitter k end.
+    std::vector<std::vector<size_t>> cut(threads + 1, std::vector<size_t>(threads));
+    for (unsigned t = 0; t < threads; ++t) {
+        cut[0][t] = part[t];
+        cut[threads][t] = part[t + 1];
+        for (unsigned k = 1; k < threads; ++k) {
+            const KeyItem& splitter = samples[samples.size() * k / threads];
+            cut[k][t] = static_cast<size_t>(
+                std::lower_bound(keys + part[t], keys + part[t + 1], splitter, less) - keys);
+        }
+    }
+    OnThreads(threads, [&](unsigned k) {
+        std::vector<size_t> at(cut[k]), end(cut[k + 1]);
+        size_t out = 0;
+        for (unsigned t = 0; t < threads; ++t) out += at[t] - part[t];
+        while (true) {
+            int best = -1;
+            for (unsigned t = 0; t < threads; ++t)
+                if (at[t] < end[t] && (best < 0 || less(keys[at[t]], keys[at[best]])))
+                    best = static_cast<int>(t);
+            if (best < 0) break;
+            order[out++] = keys[at[best]++].Index;
+        }
+    });
+}
+
+// Writes the `count` records at `base` in the order of order_ at `off` of `fd`. Helper threads
+// copy slices of the output into the ring; this thread writes the filled slices in order.
+// False with errno set when a write fails.
+bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off) {
+    struct P { double a = Now(); double w = 0, wt = 0; int n = 0, waits = 0, early = 0; ~P() { if (Trace()) fprintf(stderr, "gather+write %.3f in write %.3f (%d writes) waiting %.3f (%d waits, %d early)\n", Now()-a, w, n, wt, waits, early); } } pr;
+    const size_t rec = rec_, per = sliceRecords_;
+    const size_t slices = (count + per - 1) / per;
+    const uint32_t* order = order_.get();
+    uint8_t* ring = ring_.get();
+    std::mutex m;
+    std::condition_variable filledCv, freeCv;
+    std::vector<char> filled(kRingSlots, 0);
+    size_t written = 0; // slices written, under m
+    bool stop = false;
+    std::atomic<size_t> nextSlice{0};
+    auto fill = [&](size_t s) {
+        uint8_t* dst = ring + (s % kRingSlots) * per * rec;
+        size_t from = s * per, to = std::min(count, from + per);
+        constexpr size_t kAhead = 4;
+        for (size_t i = from; i < to; ++i) {
+            if (i + kAhead < to) {
+                const uint8_t* p = base + order[i + kAhead] * rec;
+                for (size_t b = 0; b < rec; b += 64) __builtin_prefetch(p + b);
+            }
+            std::memcpy(dst + (i - from) * rec, base + order[i] * rec, rec);
+        }
+    };
+    std::vector<std::thread> workers;
+    std::atomic<double> fillT{0};
+    auto work = [&] {
+        for (size_t s; (s = nextSlice.fetch_add(1)) < slices;) {
+            {
+                std::unique_lock<std::mutex> lock(m);
+                freeCv.wait(lock, [&] { return stop || s < written + kRingSlots; });
+                if (stop) return;
+            }
+            double tf = Now();
+            fill(s);
+            fillT += Now() - tf;
+            std::lock_guard<std::mutex> lock(m);
+            filled[s % kRingSlots] = 1;
+            filledCv.notify_one();
+        }
+    };
+    try {
+        unsigned nw = getenv("SKR_GW") ? atoi(getenv("SKR_GW")) : std::min(threads_, 4u);
+        for (unsigned t = 0; count >= 4096 && t < nw; ++t) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: then this thread fills the slices itself.
+    }
+    const size_t helpers = workers.size();
+    bool ok = true;
+    struct rusage ru0; getrusage(RUSAGE_THREAD, &ru0);
+    double tstart = Now();
+    for (size_t s = 0; s < slices && ok;) {
+        // The filled slices from s on that lie together in the ring go out in one write.
+        size_t e = s;
+        if (helpers == 0) {
+            fill(s);
+            e = s + 1;
+        } else {
+            std::unique_lock<std::mutex> lock(m);
+            double tq = Now();
+            if (!filled[s % kRingSlots]) { pr.waits++; if (s < 8) pr.early++; }
+            filledCv.wait(lock, [&] { return filled[s % kRingSlots] != 0; });
+            pr.wt += Now() - tq;
+            e = s + 1;
+            while (e < slices && e % kRingSlots != 0 && e - s < kWriteSlots &&
+                   filled[e % kRingSlots])
+                ++e;
+        }
+        size_t firstRecord = s * per, lastRecord = std::min(count, e * per);
+        const uint8_t* data = ring + (s % kRingSlots) * per * rec;
+        double tw = Now();
+        ok = WriteAt(fd, data, (lastRecord - firstRecord) * rec,
+                     off + static_cast<int64_t>(firstRecord * rec));
+        pr.w += Now() - tw; pr.n++;
+        int err = errno;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            for (size_t k = s; k < e; ++k) filled[k % kRingSlots] = 0;
+            written = e;
+            if (!ok) stop = true;
+        }
+        freeCv.notify_all();
+        errno = err;
+        s = e;
+    }
+    int err = errno;
+    double tj = Now();
+    struct rusage ru1; getrusage(RUSAGE_THREAD, &ru1);
+    if (Trace()) fprintf(stderr, "writer cpu user %.3f sys %.3f nvcsw %ld nivcsw %ld\n", (ru1.ru_utime.tv_sec-ru0.ru_utime.tv_sec)+(ru1.ru_utime.tv_usec-ru0.ru_utime.tv_usec)/1e6, (ru1.ru_stime.tv_sec-ru0.ru_stime.tv_sec)+(ru1.ru_stime.tv_usec-ru0.ru_stime.tv_usec)/1e6, ru1.ru_nvcsw-ru0.ru_nvcsw, ru1.ru_nivcsw-ru0.ru_nivcsw);
+    for (std::thread& w : workers) w.join();
+    if (Trace()) fprintf(stderr, "fill total %.3f on %zu loop %.3f join %.3f\n", fillT.load(), helpers, tj - tstart, Now() - tj);
+    errno = err;
+    return ok;
 }
 
 std::string StatusText(int32_t status) {
@@ -916,7 +1244,9 @@ int32_t SSISort(SortHandle* h) {
             return Fail(kSortOutputError, h->Output + ": not a regular file");
         if (ost.st_dev == ist.st_dev && ost.st_ino == ist.st_ino)
             return Fail(kSortBadParams, "input and output are the same file");
-        if (ftruncate(out.F, 0) != 0)
+        // An empty output is left as it is: on some file systems a truncation makes the
+        // close wait for the written data to go to disk.
+        if (ost.st_size != 0 && ftruncate(out.F, 0) != 0)
             return Fail(kSortOutputError, h->Output + ": " + ErrnoText(errno));
         Sorter sorter(*h, Folds());
         int32_t st = sorter.Run(in.F, out.F, ist.st_size / h->Command.RecordSize);
