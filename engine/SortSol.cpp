@@ -8,7 +8,6 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -17,7 +16,6 @@
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -27,13 +25,12 @@ namespace skr {
 
 namespace {
 
-static double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-static bool Trace() { static bool t = getenv("SKR_SORT_TRACE"); return t; }
 constexpr uint32_t kMaxRecordSize = 1u << 20;
 constexpr size_t kMinMemory = 64 * 1024;
 constexpr size_t kMinMergeBuffer = 64 * 1024; // smallest read buffer per run while merging
 
 std::atomic<size_t> gMemoryLimit{64u * 1024 * 1024};
+std::atomic<size_t> gMapLimit{SIZE_MAX}; // SIZE_MAX: half the physical memory
 
 struct LastError {
     int32_t Status = kSortOk;
@@ -639,10 +636,7 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
     rec_ = cmd_.RecordSize;
     Stats.Records = records;
     if (records == 0) return kSortOk;
-    double tm = Now();
-    bool mapped = MapInput(inFd, records);
-    if (Trace()) fprintf(stderr, "map %.3f\n", Now() - tm);
-    if (mapped) return RunMapped(outFd, records);
+    if (MapInput(inFd, records)) return RunMapped(outFd, records);
     return RunRead(inFd, outFd, records);
 }
 
@@ -755,7 +749,7 @@ int32_t Sorter::MergeRuns(RunSet& runs, int outFd) {
 
 constexpr size_t kRingSlots = 32;
 constexpr size_t kMaxSliceRecords = 256;
-constexpr size_t kWriteSlots = 8; // slices written at most in one write
+constexpr size_t kWriteSlots = 8;  // slices written at most in one write
 constexpr size_t kKeySlice = 4096; // records per task while the keys are made
 
 // Helper threads for a run of `records`: none for small runs, at most eight.
@@ -779,15 +773,13 @@ template <class F> void OnThreads(unsigned threads, F&& f) {
     for (std::thread& h : helpers) h.join();
 }
 
-// Input files that half the memory can hold are sorted from a read-only mapping: the records
-// are read where the page cache holds them, without a copy of their own. Larger files are read
-// into runs and merged, so that they are read from disk in order.
+// Input files up to the map limit are sorted from a read-only mapping: the records are read
+// where the page cache holds them, without a copy of their own. Larger files are read into runs
+// and merged, so that they are read from disk in order.
 bool Sorter::MapInput(int inFd, int64_t records) {
     const uint64_t bytes = static_cast<uint64_t>(records) * rec_;
-    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page <= 0 || bytes > static_cast<uint64_t>(pages) * page / 2) return false;
-    if (bytes > SIZE_MAX) return false;
-    void* m = mmap(nullptr, static_cast<size_t>(bytes), PROT_READ, MAP_SHARED | (getenv("SKR_POP") ? MAP_POPULATE : 0), inFd, 0);
+    if (bytes > SortMapLimit()) return false;
+    void* m = mmap(nullptr, static_cast<size_t>(bytes), PROT_READ, MAP_SHARED, inFd, 0);
     if (m == MAP_FAILED) return false;
     map_ = static_cast<const uint8_t*>(m);
     mapBytes_ = static_cast<size_t>(bytes);
@@ -853,7 +845,6 @@ int32_t Sorter::RunMapped(int outFd, int64_t records) {
 // parts on the helper threads; the sorted parts are then merged, each thread merging the keys
 // between two splitters taken from the parts.
 void Sorter::SortKeys(const uint8_t* base, size_t count) {
-    double t0 = Now();
     KeyItem* keys = keys_.get();
     const unsigned threads = count < 65536 ? 1 : threads_;
     std::atomic<size_t> nextSlice{0};
@@ -882,12 +873,9 @@ void Sorter::SortKeys(const uint8_t* base, size_t count) {
         }
         return x.Index < y.Index; // equal keys keep their input order
     };
-    double t1 = Now();
     std::vector<size_t> part(threads + 1);
     for (unsigned t = 0; t <= threads; ++t) part[t] = count * t / threads;
     OnThreads(threads, [&](unsigned t) { std::sort(keys + part[t], keys + part[t + 1], less); });
-    double t2 = Now();
-    struct P { double a,b,c,d; ~P() { if (Trace()) fprintf(stderr, "keys %.3f sort %.3f merge %.3f\n", b-a, c-b, Now()-c); } } pr{t0,t1,t2,0};
     uint32_t* order = order_.get();
     if (threads == 1) {
         for (size_t i = 0; i < count; ++i) order[i] = keys[i].Index;
@@ -928,7 +916,6 @@ void Sorter::SortKeys(const uint8_t* base, size_t count) {
 // copy slices of the output into the ring; this thread writes the filled slices in order.
 // False with errno set when a write fails.
 bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off) {
-    struct P { double a = Now(); double w = 0, wt = 0; int n = 0, waits = 0, early = 0; ~P() { if (Trace()) fprintf(stderr, "gather+write %.3f in write %.3f (%d writes) waiting %.3f (%d waits, %d early)\n", Now()-a, w, n, wt, waits, early); } } pr;
     const size_t rec = rec_, per = sliceRecords_;
     const size_t slices = (count + per - 1) / per;
     const uint32_t* order = order_.get();
@@ -952,7 +939,6 @@ bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off)
         }
     };
     std::vector<std::thread> workers;
-    std::atomic<double> fillT{0};
     auto work = [&] {
         for (size_t s; (s = nextSlice.fetch_add(1)) < slices;) {
             {
@@ -960,24 +946,21 @@ bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off)
                 freeCv.wait(lock, [&] { return stop || s < written + kRingSlots; });
                 if (stop) return;
             }
-            double tf = Now();
             fill(s);
-            fillT += Now() - tf;
             std::lock_guard<std::mutex> lock(m);
             filled[s % kRingSlots] = 1;
             filledCv.notify_one();
         }
     };
     try {
-        unsigned nw = getenv("SKR_GW") ? atoi(getenv("SKR_GW")) : std::min(threads_, 4u);
+        // Four threads copy faster than one thread writes; more only compete with the writer.
+        const unsigned nw = std::min(threads_, 4u);
         for (unsigned t = 0; count >= 4096 && t < nw; ++t) workers.emplace_back(work);
     } catch (const std::system_error&) {
         // Fewer helpers, or none: then this thread fills the slices itself.
     }
     const size_t helpers = workers.size();
     bool ok = true;
-    struct rusage ru0; getrusage(RUSAGE_THREAD, &ru0);
-    double tstart = Now();
     for (size_t s = 0; s < slices && ok;) {
         // The filled slices from s on that lie together in the ring go out in one write.
         size_t e = s;
@@ -986,10 +969,7 @@ bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off)
             e = s + 1;
         } else {
             std::unique_lock<std::mutex> lock(m);
-            double tq = Now();
-            if (!filled[s % kRingSlots]) { pr.waits++; if (s < 8) pr.early++; }
             filledCv.wait(lock, [&] { return filled[s % kRingSlots] != 0; });
-            pr.wt += Now() - tq;
             e = s + 1;
             while (e < slices && e % kRingSlots != 0 && e - s < kWriteSlots &&
                    filled[e % kRingSlots])
@@ -997,10 +977,8 @@ bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off)
         }
         size_t firstRecord = s * per, lastRecord = std::min(count, e * per);
         const uint8_t* data = ring + (s % kRingSlots) * per * rec;
-        double tw = Now();
         ok = WriteAt(fd, data, (lastRecord - firstRecord) * rec,
                      off + static_cast<int64_t>(firstRecord * rec));
-        pr.w += Now() - tw; pr.n++;
         int err = errno;
         {
             std::lock_guard<std::mutex> lock(m);
@@ -1013,11 +991,7 @@ bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off)
         s = e;
     }
     int err = errno;
-    double tj = Now();
-    struct rusage ru1; getrusage(RUSAGE_THREAD, &ru1);
-    if (Trace()) fprintf(stderr, "writer cpu user %.3f sys %.3f nvcsw %ld nivcsw %ld\n", (ru1.ru_utime.tv_sec-ru0.ru_utime.tv_sec)+(ru1.ru_utime.tv_usec-ru0.ru_utime.tv_usec)/1e6, (ru1.ru_stime.tv_sec-ru0.ru_stime.tv_sec)+(ru1.ru_stime.tv_usec-ru0.ru_stime.tv_usec)/1e6, ru1.ru_nvcsw-ru0.ru_nvcsw, ru1.ru_nivcsw-ru0.ru_nivcsw);
     for (std::thread& w : workers) w.join();
-    if (Trace()) fprintf(stderr, "fill total %.3f on %zu loop %.3f join %.3f\n", fillT.load(), helpers, tj - tstart, Now() - tj);
     errno = err;
     return ok;
 }
@@ -1187,6 +1161,17 @@ void SetSortMemoryLimit(size_t bytes) {
 }
 size_t SortMemoryLimit() {
     return gMemoryLimit;
+}
+
+void SetSortMapLimit(size_t bytes) {
+    gMapLimit = bytes;
+}
+size_t SortMapLimit() {
+    size_t limit = gMapLimit;
+    if (limit != SIZE_MAX) return limit;
+    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return 0;
+    return static_cast<size_t>(pages) / 2 * static_cast<size_t>(page);
 }
 
 int32_t SSICreateFromCommandString(SortHandle** handle, const char* command,
