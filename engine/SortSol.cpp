@@ -924,6 +924,7 @@ bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off)
     std::condition_variable filledCv, freeCv;
     std::vector<char> filled(kRingSlots, 0);
     size_t written = 0; // slices written, under m
+    size_t waiting = 0; // helpers waiting for a free slot, under m
     bool stop = false;
     std::atomic<size_t> nextSlice{0};
     auto fill = [&](size_t s) {
@@ -942,8 +943,14 @@ bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off)
     auto work = [&] {
         for (size_t s; (s = nextSlice.fetch_add(1)) < slices;) {
             {
+                // A helper that finds the ring full waits until half of it is free, so that
+                // the writer is not woken and interrupted after every write.
                 std::unique_lock<std::mutex> lock(m);
-                freeCv.wait(lock, [&] { return stop || s < written + kRingSlots; });
+                if (!stop && s >= written + kRingSlots) {
+                    ++waiting;
+                    freeCv.wait(lock, [&] { return stop || s < written + kRingSlots / 2; });
+                    --waiting;
+                }
                 if (stop) return;
             }
             fill(s);
@@ -969,6 +976,7 @@ bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off)
             e = s + 1;
         } else {
             std::unique_lock<std::mutex> lock(m);
+            if (!filled[s % kRingSlots] && waiting > 0) freeCv.notify_all();
             filledCv.wait(lock, [&] { return filled[s % kRingSlots] != 0; });
             e = s + 1;
             while (e < slices && e % kRingSlots != 0 && e - s < kWriteSlots &&
@@ -980,13 +988,16 @@ bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off)
         ok = WriteAt(fd, data, (lastRecord - firstRecord) * rec,
                      off + static_cast<int64_t>(firstRecord * rec));
         int err = errno;
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(m);
             for (size_t k = s; k < e; ++k) filled[k % kRingSlots] = 0;
+            // Wake waiting helpers once half the ring is free (or when stopping).
+            wake = waiting > 0 && (!ok || e / (kRingSlots / 2) != s / (kRingSlots / 2));
             written = e;
             if (!ok) stop = true;
         }
-        freeCv.notify_all();
+        if (wake) freeCv.notify_all();
         errno = err;
         s = e;
     }
