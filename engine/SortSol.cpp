@@ -433,6 +433,52 @@ struct SortHandle {
 
 namespace {
 
+// Unmaps the region on a thread of its own; false when no thread can be had.
+bool UnmapOnHelper(void* p, size_t n) {
+    try {
+        std::thread([p, n] { munmap(p, n); }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// Mapped pages: anonymous memory, or a read-only view of a file. Unmapping a large region takes
+// a good part of a tenth of a second and nothing needs to wait for it, so it happens on a
+// helper thread.
+class Pages {
+public:
+    Pages() = default;
+    Pages(const Pages&) = delete;
+    Pages& operator=(const Pages&) = delete;
+    ~Pages() { Release(); }
+    bool MapFile(int fd, size_t bytes) { return Map(bytes, PROT_READ, MAP_SHARED, fd); }
+    bool Allocate(size_t bytes) {
+        return Map(bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1);
+    }
+    uint8_t* Data() const { return static_cast<uint8_t*>(p_); }
+    void Release() {
+        if (!p_) return;
+        void* p = p_;
+        size_t n = n_;
+        p_ = nullptr;
+        n_ = 0;
+        if (n < (16u << 20) || !UnmapOnHelper(p, n)) munmap(p, n);
+    }
+
+private:
+    bool Map(size_t bytes, int prot, int flags, int fd) {
+        Release();
+        void* m = mmap(nullptr, std::max<size_t>(bytes, 1), prot, flags, fd, 0);
+        if (m == MAP_FAILED) return false;
+        p_ = m;
+        n_ = std::max<size_t>(bytes, 1);
+        return true;
+    }
+    void* p_ = nullptr;
+    size_t n_ = 0;
+};
+
 // A sequence of sorted runs, each a byte range of one file.
 struct RunSet {
     int Fd = -1;
@@ -444,7 +490,6 @@ public:
     Sorter(const SortHandle& h, const FoldTable& ft) : h_(h), cmd_(h.Command), ft_(ft) {}
     ~Sorter() {
         for (int f : tempFds_) close(f);
-        if (map_) munmap(const_cast<uint8_t*>(map_), mapBytes_);
     }
     int32_t Run(int inFd, int outFd, int64_t records);
     SortStats Stats;
@@ -482,11 +527,10 @@ private:
     std::vector<int> tempFds_;
     // The mapped input and what its runs use: the keys, the sorted order, and a ring of slices
     // of the output that helper threads fill while the calling thread writes them.
+    Pages input_;
     const uint8_t* map_ = nullptr;
-    size_t mapBytes_ = 0;
     unsigned threads_ = 1;
-    std::unique_ptr<KeyItem[]> keys_;
-    std::unique_ptr<uint32_t[]> order_;
+    Pages keys_, order_;
     std::unique_ptr<uint8_t[]> ring_;
     size_t sliceRecords_ = 0;
 };
@@ -779,10 +823,8 @@ template <class F> void OnThreads(unsigned threads, F&& f) {
 bool Sorter::MapInput(int inFd, int64_t records) {
     const uint64_t bytes = static_cast<uint64_t>(records) * rec_;
     if (bytes > SortMapLimit()) return false;
-    void* m = mmap(nullptr, static_cast<size_t>(bytes), PROT_READ, MAP_SHARED, inFd, 0);
-    if (m == MAP_FAILED) return false;
-    map_ = static_cast<const uint8_t*>(m);
-    mapBytes_ = static_cast<size_t>(bytes);
+    if (!input_.MapFile(inFd, static_cast<size_t>(bytes))) return false;
+    map_ = input_.Data();
     return true;
 }
 
@@ -796,10 +838,9 @@ int32_t Sorter::RunMapped(int outFd, int64_t records) {
     size_t runMax = budget > ringBytes ? (budget - ringBytes) / perRecord : 0;
     runMax = std::clamp<size_t>(runMax, 2, UINT32_MAX);
     const size_t first = static_cast<size_t>(std::min<int64_t>(records, runMax));
-    keys_.reset(new (std::nothrow) KeyItem[first]);
-    order_.reset(new (std::nothrow) uint32_t[first]);
     ring_.reset(new (std::nothrow) uint8_t[ringBytes]);
-    if (!keys_ || !order_ || !ring_)
+    if (!keys_.Allocate(first * sizeof(KeyItem)) || !order_.Allocate(first * sizeof(uint32_t)) ||
+        !ring_)
         return Fail(kSortNoMemory, std::to_string(first * perRecord + ringBytes) + " bytes");
     Stats.MemoryUsed = first * perRecord + ringBytes;
     threads_ = SortThreads(records);
@@ -830,8 +871,8 @@ int32_t Sorter::RunMapped(int outFd, int64_t records) {
         start += static_cast<int64_t>(n);
     }
     Stats.Runs = static_cast<int64_t>(runs.Runs.size());
-    keys_.reset();
-    order_.reset();
+    keys_.Release();
+    order_.Release();
     ring_.reset();
     blockRecords_ = std::max<size_t>(4, budget / rec_);
     block_.reset(new (std::nothrow) uint8_t[blockRecords_ * rec_]);
@@ -845,7 +886,7 @@ int32_t Sorter::RunMapped(int outFd, int64_t records) {
 // parts on the helper threads; the sorted parts are then merged, each thread merging the keys
 // between two splitters taken from the parts.
 void Sorter::SortKeys(const uint8_t* base, size_t count) {
-    KeyItem* keys = keys_.get();
+    KeyItem* keys = reinterpret_cast<KeyItem*>(keys_.Data());
     const unsigned threads = count < 65536 ? 1 : threads_;
     std::atomic<size_t> nextSlice{0};
     OnThreads(threads, [&](unsigned) {
@@ -876,7 +917,7 @@ void Sorter::SortKeys(const uint8_t* base, size_t count) {
     std::vector<size_t> part(threads + 1);
     for (unsigned t = 0; t <= threads; ++t) part[t] = count * t / threads;
     OnThreads(threads, [&](unsigned t) { std::sort(keys + part[t], keys + part[t + 1], less); });
-    uint32_t* order = order_.get();
+    uint32_t* order = reinterpret_cast<uint32_t*>(order_.Data());
     if (threads == 1) {
         for (size_t i = 0; i < count; ++i) order[i] = keys[i].Index;
         return;
@@ -918,7 +959,7 @@ void Sorter::SortKeys(const uint8_t* base, size_t count) {
 bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off) {
     const size_t rec = rec_, per = sliceRecords_;
     const size_t slices = (count + per - 1) / per;
-    const uint32_t* order = order_.get();
+    const uint32_t* order = reinterpret_cast<const uint32_t*>(order_.Data());
     uint8_t* ring = ring_.get();
     std::mutex m;
     std::condition_variable filledCv, freeCv;
