@@ -514,8 +514,10 @@ private:
     int32_t RunRead(int inFd, int outFd, int64_t records);
     bool MapInput(int inFd, int64_t records);
     int32_t RunMapped(int outFd, int64_t records);
-    void SortKeys(const uint8_t* base, size_t count);
-    bool GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off);
+    void SortKeys(const uint8_t* base, size_t count, bool positions);
+    bool KeyLess(const KeyItem& x, const KeyItem& y, const uint8_t* base) const;
+    int32_t MergeKeyRuns(const RunSet& runs, int outFd);
+    bool GatherWrite(const uint8_t* base, const uint32_t* order, size_t count, int fd, int64_t off);
 
     const SortHandle& h_;
     const SortCommand& cmd_;
@@ -822,7 +824,8 @@ template <class F> void OnThreads(unsigned threads, F&& f) {
 // and merged, so that they are read from disk in order.
 bool Sorter::MapInput(int inFd, int64_t records) {
     const uint64_t bytes = static_cast<uint64_t>(records) * rec_;
-    if (bytes > SortMapLimit()) return false;
+    // Keys name their records by 32-bit numbers.
+    if (bytes > SortMapLimit() || records > static_cast<int64_t>(UINT32_MAX)) return false;
     if (!input_.MapFile(inFd, static_cast<size_t>(bytes))) return false;
     map_ = input_.Data();
     return true;
@@ -836,7 +839,7 @@ int32_t Sorter::RunMapped(int outFd, int64_t records) {
     const size_t ringBytes = sliceRecords_ * kRingSlots * rec_;
     const size_t perRecord = sizeof(KeyItem) + sizeof(uint32_t);
     size_t runMax = budget > ringBytes ? (budget - ringBytes) / perRecord : 0;
-    runMax = std::clamp<size_t>(runMax, 2, UINT32_MAX);
+    runMax = std::max<size_t>(runMax, 2);
     const size_t first = static_cast<size_t>(std::min<int64_t>(records, runMax));
     ring_.reset(new (std::nothrow) uint8_t[ringBytes]);
     if (!keys_.Allocate(first * sizeof(KeyItem)) || !order_.Allocate(first * sizeof(uint32_t)) ||
@@ -845,47 +848,135 @@ int32_t Sorter::RunMapped(int outFd, int64_t records) {
     Stats.MemoryUsed = first * perRecord + ringBytes;
     threads_ = SortThreads(records);
 
+    const uint32_t* order = reinterpret_cast<const uint32_t*>(order_.Data());
     if (records <= static_cast<int64_t>(runMax)) {
-        SortKeys(map_, first);
-        if (!GatherWrite(map_, first, outFd, 0))
+        SortKeys(map_, first, false);
+        if (!GatherWrite(map_, order, first, outFd, 0))
             return Fail(kSortOutputError, "writing: " + ErrnoText(errno));
         Stats.Runs = 1;
         return kSortOk;
     }
+    // More keys than the memory holds: sorted runs of keys go to a file, with the records'
+    // numbers in the whole input, and are merged into the output.
     RunSet runs;
     int32_t st = MakeTempFile(runs.Fd);
     if (st != kSortOk) return st;
+    const KeyItem* keys = reinterpret_cast<const KeyItem*>(keys_.Data());
+    KeyItem* stage = reinterpret_cast<KeyItem*>(ring_.get());
+    const size_t perStage = std::max<size_t>(1, ringBytes / sizeof(KeyItem));
+    int64_t off = 0;
     for (int64_t start = 0; start < records;) {
         size_t n = static_cast<size_t>(std::min<int64_t>(records - start, runMax));
-        const uint8_t* base = map_ + static_cast<size_t>(start) * rec_;
-        int64_t off = runs.Runs.empty() ? 0 : runs.Runs.back().second;
-        SortKeys(base, n);
-        if (!GatherWrite(base, n, runs.Fd, off))
-            return Fail(kSortTempError, "writing a sorted run: " + ErrnoText(errno));
-        runs.Runs.push_back({off, off + static_cast<int64_t>(n * rec_)});
-        // The run's pages stay in the page cache but leave this process.
-        uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-        uintptr_t from = reinterpret_cast<uintptr_t>(base) & ~(page - 1);
-        uintptr_t to = (reinterpret_cast<uintptr_t>(base) + n * rec_) & ~(page - 1);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        SortKeys(map_ + static_cast<size_t>(start) * rec_, n, true);
+        for (size_t i = 0; i < n;) {
+            size_t m = std::min(perStage, n - i);
+            for (size_t k = 0; k < m; ++k) {
+                stage[k] = keys[order[i + k]];
+                stage[k].Index += static_cast<uint32_t>(start);
+            }
+            if (!WriteAt(runs.Fd, reinterpret_cast<const uint8_t*>(stage), m * sizeof(KeyItem),
+                         off + static_cast<int64_t>(i * sizeof(KeyItem))))
+                return Fail(kSortTempError, "writing sorted keys: " + ErrnoText(errno));
+            i += m;
+        }
+        runs.Runs.push_back({off, off + static_cast<int64_t>(n * sizeof(KeyItem))});
+        off = runs.Runs.back().second;
         start += static_cast<int64_t>(n);
     }
     Stats.Runs = static_cast<int64_t>(runs.Runs.size());
     keys_.Release();
     order_.Release();
-    ring_.reset();
-    blockRecords_ = std::max<size_t>(4, budget / rec_);
-    block_.reset(new (std::nothrow) uint8_t[blockRecords_ * rec_]);
-    if (!block_) return Fail(kSortNoMemory, std::to_string(blockRecords_ * rec_) + " bytes");
-    Stats.MemoryUsed = std::max(Stats.MemoryUsed, blockRecords_ * rec_);
-    return MergeRuns(runs, outFd);
+    return MergeKeyRuns(runs, outFd);
 }
 
-// Makes the keys of the `count` records at `base` and puts their numbers into order_, in the
-// order of the keys and, among equal keys, of the records. The keys are made and sorted in
-// parts on the helper threads; the sorted parts are then merged, each thread merging the keys
-// between two splitters taken from the parts.
-void Sorter::SortKeys(const uint8_t* base, size_t count) {
+// Merges the sorted runs of keys and writes the records in their order, a stretch at a time.
+// Half the memory serves as read buffers of the runs, a quarter holds the order of a stretch.
+int32_t Sorter::MergeKeyRuns(const RunSet& runs, int outFd) {
+    const size_t budget = std::max(SortMemoryLimit(), kMinMemory);
+    const size_t count = runs.Runs.size();
+    const size_t bufItems = std::max<size_t>(64, budget / 2 / count / sizeof(KeyItem));
+    const size_t stretch = std::max<size_t>(4096, budget / 4 / sizeof(uint32_t));
+    Pages bufs, orderPages;
+    if (!bufs.Allocate(count * bufItems * sizeof(KeyItem)) ||
+        !orderPages.Allocate(stretch * sizeof(uint32_t)))
+        return Fail(kSortNoMemory, "merge buffers");
+    Stats.MemoryUsed =
+        std::max(Stats.MemoryUsed, count * bufItems * sizeof(KeyItem) + stretch * sizeof(uint32_t) +
+                                       sliceRecords_ * kRingSlots * rec_);
+    ++Stats.MergePasses;
+    struct Source {
+        int64_t Pos, End; // bytes of the run still to read
+        KeyItem* Buf;
+        size_t Have, At;
+    };
+    std::vector<Source> src(count);
+    auto refill = [&](Source& s) -> bool {
+        size_t left = static_cast<size_t>(s.End - s.Pos) / sizeof(KeyItem);
+        s.Have = std::min(left, bufItems);
+        s.At = 0;
+        if (s.Have == 0) return true;
+        if (!ReadAt(runs.Fd, reinterpret_cast<uint8_t*>(s.Buf), s.Have * sizeof(KeyItem), s.Pos))
+            return false;
+        s.Pos += static_cast<int64_t>(s.Have * sizeof(KeyItem));
+        return true;
+    };
+    // Heap of run numbers, the smallest key on top; equal keys are told apart by the record
+    // numbers, so the earlier record comes first.
+    auto after = [&](size_t x, size_t y) {
+        return KeyLess(src[y].Buf[src[y].At], src[x].Buf[src[x].At], map_);
+    };
+    std::vector<size_t> heap;
+    for (size_t r = 0; r < count; ++r) {
+        Source& s = src[r];
+        s.Pos = runs.Runs[r].first;
+        s.End = runs.Runs[r].second;
+        s.Buf = reinterpret_cast<KeyItem*>(bufs.Data()) + r * bufItems;
+        if (!refill(s)) return Fail(kSortTempError, "reading sorted keys: " + ErrnoText(errno));
+        if (s.Have > 0) heap.push_back(r);
+    }
+    std::make_heap(heap.begin(), heap.end(), after);
+    uint32_t* order = reinterpret_cast<uint32_t*>(orderPages.Data());
+    size_t have = 0;
+    int64_t outOff = 0;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), after);
+        Source& s = src[heap.back()];
+        order[have++] = s.Buf[s.At].Index;
+        if (++s.At == s.Have && !refill(s))
+            return Fail(kSortTempError, "reading sorted keys: " + ErrnoText(errno));
+        if (s.Have == 0)
+            heap.pop_back();
+        else
+            std::push_heap(heap.begin(), heap.end(), after);
+        if (have == stretch || heap.empty()) {
+            if (!GatherWrite(map_, order, have, outFd, outOff))
+                return Fail(kSortOutputError, "writing: " + ErrnoText(errno));
+            outOff += static_cast<int64_t>(have * rec_);
+            have = 0;
+        }
+    }
+    return kSortOk;
+}
+
+// The order of two keys of records at `base`: by their heads, then (when neither head holds
+// its whole key) by the records, then by the records' numbers.
+bool Sorter::KeyLess(const KeyItem& x, const KeyItem& y, const uint8_t* base) const {
+    for (int w = 0; w < kHeadWords; ++w)
+        if (x.Head.W[w] != y.Head.W[w]) return x.Head.W[w] < y.Head.W[w];
+    // A head that holds its whole key equals every key with the same head.
+    if (!x.Complete && !y.Complete) {
+        int r = CompareAll(cmd_, base + static_cast<size_t>(x.Index) * rec_,
+                           base + static_cast<size_t>(y.Index) * rec_, ft_);
+        if (r != 0) return r < 0;
+    }
+    return x.Index < y.Index; // equal keys keep their input order
+}
+
+// Makes the keys of the `count` records at `base` and puts their numbers (with `positions`, the
+// places of their keys in keys_) into order_, in the order of the keys and, among equal keys,
+// of the records. The keys are made and sorted in parts on the helper threads; the sorted parts
+// are then merged, each thread merging the keys between two splitters taken from the parts.
+void Sorter::SortKeys(const uint8_t* base, size_t count, bool positions) {
     KeyItem* keys = reinterpret_cast<KeyItem*>(keys_.Data());
     const unsigned threads = count < 65536 ? 1 : threads_;
     std::atomic<size_t> nextSlice{0};
@@ -903,23 +994,14 @@ void Sorter::SortKeys(const uint8_t* base, size_t count) {
             }
         }
     });
-    const size_t rec = rec_;
-    auto less = [this, base, rec](const KeyItem& x, const KeyItem& y) {
-        for (int w = 0; w < kHeadWords; ++w)
-            if (x.Head.W[w] != y.Head.W[w]) return x.Head.W[w] < y.Head.W[w];
-        // A head that holds its whole key equals every key with the same head.
-        if (!x.Complete && !y.Complete) {
-            int r = CompareAll(cmd_, base + x.Index * rec, base + y.Index * rec, ft_);
-            if (r != 0) return r < 0;
-        }
-        return x.Index < y.Index; // equal keys keep their input order
-    };
+    auto less = [this, base](const KeyItem& x, const KeyItem& y) { return KeyLess(x, y, base); };
     std::vector<size_t> part(threads + 1);
     for (unsigned t = 0; t <= threads; ++t) part[t] = count * t / threads;
     OnThreads(threads, [&](unsigned t) { std::sort(keys + part[t], keys + part[t + 1], less); });
     uint32_t* order = reinterpret_cast<uint32_t*>(order_.Data());
     if (threads == 1) {
-        for (size_t i = 0; i < count; ++i) order[i] = keys[i].Index;
+        for (size_t i = 0; i < count; ++i)
+            order[i] = positions ? static_cast<uint32_t>(i) : keys[i].Index;
         return;
     }
     std::vector<KeyItem> samples;
@@ -948,18 +1030,19 @@ void Sorter::SortKeys(const uint8_t* base, size_t count) {
                 if (at[t] < end[t] && (best < 0 || less(keys[at[t]], keys[at[best]])))
                     best = static_cast<int>(t);
             if (best < 0) break;
-            order[out++] = keys[at[best]++].Index;
+            size_t p = at[best]++;
+            order[out++] = positions ? static_cast<uint32_t>(p) : keys[p].Index;
         }
     });
 }
 
-// Writes the `count` records at `base` in the order of order_ at `off` of `fd`. Helper threads
+// Writes the `count` records at `base` in the order of `order` at `off` of `fd`. Helper threads
 // copy slices of the output into the ring; this thread writes the filled slices in order.
 // False with errno set when a write fails.
-bool Sorter::GatherWrite(const uint8_t* base, size_t count, int fd, int64_t off) {
+bool Sorter::GatherWrite(const uint8_t* base, const uint32_t* order, size_t count, int fd,
+                         int64_t off) {
     const size_t rec = rec_, per = sliceRecords_;
     const size_t slices = (count + per - 1) / per;
-    const uint32_t* order = reinterpret_cast<const uint32_t*>(order_.Data());
     uint8_t* ring = ring_.get();
     std::mutex m;
     std::condition_variable filledCv, freeCv;

@@ -281,9 +281,9 @@ std::vector<uint8_t> FoundLikeRecords(size_t n, uint32_t seed) {
 }
 
 TEST_F(SortSolFiles, LargeInputsMatchAStableSortOnEveryPath) {
-    // 80,000 records: enough for the helper threads, and two runs in 4 MiB. Name, folder, size
-    // as the result list sorts them, size then name as the duplicate search does, and names
-    // descending.
+    // 80,000 records: enough for the helper threads, two runs in 4 MiB, many in 256 KiB. Name,
+    // folder, size as the result list sorts them, size then name as the duplicate search does, and
+    // names descending.
     const std::string commands[] = {
         "FILETYPE(FIXED,64)\r\nKEY(StringN, ASC,  0, 0, 30)\r\nKEY(StringN, ASC, 0, 30, 22)\r\n"
         "KEY(Longint64, DESC, 0, 52)\r\n",
@@ -299,6 +299,7 @@ TEST_F(SortSolFiles, LargeInputsMatchAStableSortOnEveryPath) {
     } paths[] = {
         {"mapped, one run", 64u << 20, SIZE_MAX, 1},
         {"mapped, runs merged", 4u << 20, SIZE_MAX, 2},
+        {"mapped, many runs merged", 256u << 10, SIZE_MAX, 10},
         {"read into runs", 4u << 20, 0, 2},
     };
     for (const std::string& c : commands) {
@@ -324,9 +325,11 @@ TEST_F(SortSolFiles, SpillsToRunsAndMergesInSeveralPasses) {
         "FILETYPE(FIXED,40)\r\nKEY(Longint64, DESC, 0, 18)\r\nKEY(LongInt, ASC, 0, 26)\r\n"
         "KEY(StringN, DESC, 0, 0, 10)",
     };
-    // 64 KiB of memory holds about 1,400 records of 40 bytes: 20,000 records need 14 runs and,
-    // with merge buffers of 64 KiB, a merge in pairs over four passes.
+    // Read into runs (as files larger than the map limit are): 64 KiB of memory holds about
+    // 1,400 records of 40 bytes, so 20,000 records need 14 runs and, with merge buffers of
+    // 64 KiB, a merge in pairs over four passes.
     SetSortMemoryLimit(64 * 1024);
+    SetSortMapLimit(0);
     std::vector<uint8_t> data = RandomRecords(20000, 40, 7);
     std::string in = dir.File("in", std::string(data.begin(), data.end()));
     for (const std::string& c : commands) {
