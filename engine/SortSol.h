@@ -1,4 +1,4 @@
-// The record sorter: an external merge sort over files of fixed-length records. It is driven
+// The record sorter: an external sort over files of fixed-length records. It is driven
 // by a command text (record size and keys) and a parameter record (input, output and log file
 // names), through four calls: create a handle from the command, sort, free, and the message of
 // a status. Every record leaves the sorter unchanged, and records with equal keys keep their
@@ -8,8 +8,9 @@
 // records are sorted in memory, on helper threads, and the records are then copied in that
 // order from the mapping into the output. Only the keys (48 bytes a record) and a ring of
 // output slices count against the memory limit; an input with more keys than the limit holds
-// is sorted in runs that are merged. A larger input is read into runs of whole records within
-// the limit and merged from disk, so files far larger than memory can be sorted.
+// is sorted in runs of keys, written to a file and merged straight into the output. A larger
+// input is read into runs of whole records within the limit and merged from disk, so files far
+// larger than memory can be sorted.
 //
 // Command text, one line per item (CR LF or LF between lines, blanks around the values free,
 // key words without regard to case):
