@@ -23,6 +23,7 @@ const std::map<int, const char*>& Table() {
         {14, "Parameter name doesn't exist."},
         {20, "Init. failed."},
         {22, "No text found."},
+        {26, "Enter text to be searched."},
         {29, "Comparing files of size:"},
         {32, "Enter at least a file or a folder name."},
         {33, "Disk is full!"},
@@ -40,10 +41,17 @@ const std::map<int, const char*>& Table() {
         {56, "Must be on same drive."},
         {57, "directory"},
         {58, "file"},
+        {59, "Deleted files: %d, size: %s"},
         {60, "Cannot rename this file."},
         {61, "Deleted files:"},
         {62, "Seekraft cannot search in this folder."},
         {63, "Target folder does not exist, create it?"},
+        {64, "Enter and select at least one source folder."},
+        {65, "Enter and select at least one search folder."},
+        {66, "Search folder %s and excluded folder %s are contradicting."},
+        {67, "Search file %s and excluded file %s are contradicting."},
+        {68, "Search file %s and excluded file %s are contradicting (from Options-Window)."},
+        {69, "Source file filter %s and Exclude file %s are contradicting."},
     };
     return table;
 }

@@ -416,7 +416,7 @@ void TfrmMain::ActivatePage(Page p) {
 void TfrmMain::LoadEasy() {
     if (kind_ < 1 || kind_ > 3) return;
     pages_->LoadEasyPar(kind_);
-    easyPage_->Load(pages_->Easy);
+    easyPage_->Load(pages_->Easy, kind_);
     easyPage_->SearchButton()->setEnabled(kind_ == kKindFind);
     easyPage_->SearchButton()->setToolTip(
         kind_ == kKindFind ? QString()

@@ -13,6 +13,7 @@
 #include "results/TfrmSelections.h"
 #include "support/TestSupport.h"
 #include "ui/EasySearchPage.h"
+#include "ui/FolderGrid.h"
 #include "ui/FoundFilesPage.h"
 #include "ui/ProgressView.h"
 #include "ui/QtCoreUi.h"
