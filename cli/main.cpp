@@ -17,6 +17,7 @@ const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
                      "Functions:\n"
                      "  find   [criteria] FOLDER...      file search\n"
                      "  large  [-n N] FOLDER             the largest files\n"
+                     "  text   [criteria] (--text T | --hex H) [...] FOLDER...  text in files\n"
                      "  params list | show NAME          the saved parameter sets\n"
                      "  disks                            the drive list\n"
                      "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     try {
         if (fn == "find")
             rc = RunFind(args);
+        else if (fn == "text")
+            rc = RunText(args);
         else if (fn == "large")
             rc = RunLarge(args);
         else if (fn == "params")

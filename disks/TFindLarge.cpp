@@ -109,7 +109,6 @@ void TFindLarge::AddFile(const std::string& folder, const TWalkRec& rec) {
 }
 
 void TFindLarge::SearchDone() {
-    IProgressView* pv = Ui().Progress;
     if (Candidates.Count() == 0) {
         ShowNothingFound();
         Ui().Events->ProcessPendingEvents();
@@ -131,16 +130,7 @@ void TFindLarge::SearchDone() {
         }
     }
     Records->dllSort(1);
-    pv->Close();
-    ShowResult();
-    IMainView* mv = Ui().Main;
-    mv->ShowMainWindow();
-    mv->ShowFoundPage();
-    mv->SetFoundLabel(CountText(static_cast<int64_t>(Counters[0])));
-    mv->SetSizeLabel(SizeText(static_cast<int64_t>(Counters[1])));
-    mv->SetDeletedLabel("0");
-    mv->SetDeletedSizeLabel("0");
-    mv->SetSelectedLabel("0");
+    ShowFoundList();
     Ui().Events->ProcessPendingEvents();
 }
 

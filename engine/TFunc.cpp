@@ -255,19 +255,24 @@ void TFunc::SearchDone() {
     if (nothing) {
         ShowNothingFound();
     } else if (Kind == kKindFind || Kind == kKindText) {
-        Ui().Progress->Close();
-        ShowResult();
-        IMainView* mv = Ui().Main;
-        mv->ShowMainWindow();
-        mv->ShowFoundPage();
-        mv->SetFoundLabel(CountText(static_cast<int64_t>(Counters[0])));
-        mv->SetSizeLabel(SizeText(static_cast<int64_t>(Counters[1])));
-        mv->SetDeletedLabel("0");
-        mv->SetDeletedSizeLabel("0");
-        mv->SetSelectedLabel("0");
-        if (Kind == kKindText) mv->SetFoundTextLabel(CountText(static_cast<int64_t>(FoundCount())));
+        ShowFoundList();
+        if (Kind == kKindText)
+            Ui().Main->SetFoundTextLabel(CountText(static_cast<int64_t>(FoundCount())));
     }
     Ui().Events->ProcessPendingEvents();
+}
+
+void TFunc::ShowFoundList() {
+    Ui().Progress->Close();
+    ShowResult();
+    IMainView* mv = Ui().Main;
+    mv->ShowMainWindow();
+    mv->ShowFoundPage();
+    mv->SetFoundLabel(CountText(static_cast<int64_t>(Counters[0])));
+    mv->SetSizeLabel(SizeText(static_cast<int64_t>(Counters[1])));
+    mv->SetDeletedLabel("0");
+    mv->SetDeletedSizeLabel("0");
+    mv->SetSelectedLabel("0");
 }
 
 uint64_t TFunc::Stop() {
