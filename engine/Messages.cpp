@@ -77,4 +77,19 @@ std::string FormatMessage(int n, const std::string& arg) {
     return t;
 }
 
+std::string FormatMessage(int n, std::initializer_list<std::string> args) {
+    std::string t = MessageText(n), out;
+    auto arg = args.begin();
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '%' && i + 1 < t.size() && (t[i + 1] == 's' || t[i + 1] == 'd') &&
+            arg != args.end()) {
+            out += *arg++;
+            ++i;
+        } else {
+            out += t[i];
+        }
+    }
+    return out;
+}
+
 } // namespace skr

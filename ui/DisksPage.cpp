@@ -4,10 +4,10 @@
 #include "disks/TmyDelDirectory.h"
 #include "engine/CoreUi.h"
 #include "engine/DateTime.h"
+#include "engine/Messages.h"
 #include "engine/Texts.h"
 #include "results/ShellActions.h"
 #include "ui/QtCoreUi.h"
-#include "ui/SearchChecks.h"
 #include "ui/SearchGroups.h"
 
 #include <QApplication>
@@ -413,7 +413,7 @@ void SysInfoPanel::EmptyClick(int which) {
     // The cache loses all its files, the temp folder only those older than a day.
     EmptyResult r =
         which == 0 ? EmptyFolder(folder, false, 0) : EmptyFolder(folder, true, NowDateTime() - 1.0);
-    Ui().Messages->InfoText(FormatMessageArgs(59, {CountText(r.Count), SizeText(r.Size)}));
+    Ui().Messages->InfoText(FormatMessage(59, {CountText(r.Count), SizeText(r.Size)}));
     FillSystemPanel();
 }
 

@@ -1,12 +1,12 @@
 #include "ui/ExtSearchPage.h"
 
 #include "config/OptionsPage.h"
+#include "engine/SizeDateWords.h"
 #include "engine/TfrmFileDate.h"
 #include "engine/TfrmFileSize.h"
 #include "ui/FolderGrid.h"
 #include "ui/MaskGrid.h"
 #include "ui/QtCoreUi.h"
-#include "ui/SearchChecks.h"
 #include "ui/SearchGroups.h"
 
 #include <QCheckBox>
@@ -226,11 +226,11 @@ void ExtSearchPage::Store(ExtPage& model) const {
 
 void ExtSearchPage::ShowCriteria() {
     if (!model_) return;
-    auto size = SizeSummary(model_->Size);
+    auto size = SizeSummaryLines(model_->Size);
     lSize1->setText(Q(size.first));
     lSize2->setText(Q(size.second));
     SetBold(grpSize, model_->Size.Type != 0);
-    auto date = DateSummary(model_->Date);
+    auto date = DateSummaryLines(model_->Date);
     lDate1->setText(Q(date.first));
     lDate2->setText(Q(date.second));
     SetBold(grpDate, model_->Date.Type != 0);

@@ -1,11 +1,10 @@
-// The checks the search pages make before a search starts, and the summaries of the size and
-// date criteria. Plain C++ over the page records, so the pages only show what these give.
+// The checks the search pages make before a search starts, over their page records: the pages
+// only show the message these give.
 #pragma once
 
 #include "engine/SearchRecords.h"
 
 #include <string>
-#include <utility>
 
 namespace skr {
 
@@ -24,12 +23,5 @@ std::string CheckDupSetPage(const TDupSetRec& rec);
 
 // Whether the text search block holds a text to search (the hex codes in hex mode).
 bool HasSearchText(const TTextSearchParams& t);
-
-// The two summary lines of the size and date groups.
-std::pair<std::string, std::string> SizeSummary(const TSizeCriterion& c);
-std::pair<std::string, std::string> DateSummary(const TDateCriterion& c);
-
-// A numbered message with its "%s" (or "%d") places filled in order.
-std::string FormatMessageArgs(int n, std::initializer_list<std::string> args);
 
 } // namespace skr

@@ -1,13 +1,10 @@
-#include "ui/SearchChecks.h"
+#include "config/SearchChecks.h"
 
-#include "engine/DateTime.h"
 #include "engine/MatchMask.h"
 #include "engine/Messages.h"
-#include "engine/SizeDateWords.h"
 #include "engine/TextCase.h"
 #include "engine/TextSlots.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace skr {
@@ -35,7 +32,7 @@ void MaskContradictions(std::string& msg, const std::vector<std::string>& search
         if (skipStarDotStar && MatchMask(s, "*.*")) continue;
         for (const auto& x : excl) {
             if (msg.size() > kMaskLimit) return;
-            if (MasksContradict(s, x)) AddLine(msg, FormatMessageArgs(message, {s, x}));
+            if (MasksContradict(s, x)) AddLine(msg, FormatMessage(message, {s, x}));
         }
     }
 }
@@ -48,45 +45,7 @@ bool AnyChecked(const char (*folders)[kFolderSlot], const uint8_t* search) {
     return false;
 }
 
-std::string Two(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
-}
-
-// "dd-mmm-yy" and "hh:nn".
-std::string DateWord(double d) {
-    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    DateTimeFields f = DecodeDateTime(d);
-    int m = f.Month >= 1 && f.Month <= 12 ? f.Month - 1 : 0;
-    return Two(f.Day) + "-" + months[m] + "-" + Two(f.Year % 100);
-}
-std::string TimeWord(double t) {
-    DateTimeFields f = DecodeDateTime(t);
-    return Two(f.Hour) + ":" + Two(f.Minute);
-}
-
-std::string Unit(int u) {
-    return MeasureText(u).value_or(kUnknownWord);
-}
-
 } // namespace
-
-std::string FormatMessageArgs(int n, std::initializer_list<std::string> args) {
-    std::string t = MessageText(n), out;
-    auto arg = args.begin();
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '%' && i + 1 < t.size() && (t[i + 1] == 's' || t[i + 1] == 'd') &&
-            arg != args.end()) {
-            out += *arg++;
-            ++i;
-        } else {
-            out += t[i];
-        }
-    }
-    return out;
-}
 
 bool HasSearchText(const TTextSearchParams& t) {
     return t.Hex ? GetZ(t.HexText).size() > 0 : GetZ(t.Text).size() > 0;
@@ -111,7 +70,7 @@ std::string CheckExtPage(const TExtPar& rec, const TWalkLists& lists, int kind,
             if (msg.size() > kFolderLimit) break;
             std::string x = GetZ(rec.ExclFolders[j]);
             if (w == x || (rec.ExclSubdir[j] && IsInsideFolder(x, w)))
-                AddLine(msg, FormatMessageArgs(66, {w, x}));
+                AddLine(msg, FormatMessage(66, {w, x}));
         }
     }
     std::vector<std::string> masks = SlotList(rec.Masks);
@@ -129,42 +88,6 @@ std::string CheckDupSetPage(const TDupSetRec& rec) {
     if (!AnyChecked(rec.SearchFolders, rec.SearchSearch)) AddLine(msg, MessageText(65));
     MaskContradictions(msg, SlotList(rec.SourceMasks), SlotList(rec.ExclMasks), 69, false);
     return msg;
-}
-
-std::pair<std::string, std::string> SizeSummary(const TSizeCriterion& c) {
-    char b[160];
-    if (c.Type == 1) {
-        std::snprintf(b, sizeof b, "%s %lld %s", SizeCompareText(c.Comparison).c_str(),
-                      static_cast<long long>(c.Value), Unit(c.Unit).c_str());
-        return {b, ""};
-    }
-    if (c.Type == 2) {
-        char b2[160];
-        std::snprintf(b, sizeof b, "%-7s %6llu %s", "between",
-                      static_cast<unsigned long long>(c.Lower), Unit(c.LowerUnit).c_str());
-        std::snprintf(b2, sizeof b2, "%-7s %6llu %s", "and",
-                      static_cast<unsigned long long>(c.Upper), Unit(c.UpperUnit).c_str());
-        return {b, b2};
-    }
-    return {"ignored", ""};
-}
-
-std::pair<std::string, std::string> DateSummary(const TDateCriterion& c) {
-    char b[160];
-    if (c.Type == 1) {
-        std::snprintf(b, sizeof b, "%s %s %s", DateCompareText(c.Comparison).c_str(),
-                      DateWord(c.Date).c_str(), TimeWord(c.Time).c_str());
-        return {b, ""};
-    }
-    if (c.Type == 2) {
-        char b2[160];
-        std::snprintf(b, sizeof b, "%-7s %s %s", "between", DateWord(c.FirstDate).c_str(),
-                      TimeWord(c.FirstTime).c_str());
-        std::snprintf(b2, sizeof b2, "%-7s %s %s", "and", DateWord(c.LastDate).c_str(),
-                      TimeWord(c.LastTime).c_str());
-        return {b, b2};
-    }
-    return {"ignored", ""};
 }
 
 } // namespace skr
