@@ -1,6 +1,7 @@
 #include "compare/TfrmText.h"
 
 #include "engine/CoreUi.h"
+#include "ui/QtCoreUi.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -212,7 +213,7 @@ bool TfrmText::OkClick() {
 
 bool TfrmText::Edit(TTextSearchParams& block, QWidget* parent) {
     TfrmText dlg(block, parent);
-    if (parent) dlg.move(parent->window()->geometry().center() - dlg.rect().center());
+    CenterOn(&dlg, parent);
     dlg.exec();
     if (!dlg.Accepted()) return false;
     block = dlg.Result();

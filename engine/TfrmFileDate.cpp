@@ -4,6 +4,7 @@
 #include "engine/CoreUi.h"
 #include "engine/DateTime.h"
 #include "engine/SizeDateWords.h"
+#include "ui/QtCoreUi.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -183,6 +184,7 @@ bool TfrmFileDate::OkClick() {
 
 bool TfrmFileDate::Edit(TDateCriterion& data, QWidget* parent) {
     TfrmFileDate dlg(data, NowDateTime(), parent);
+    CenterOn(&dlg, parent);
     dlg.exec();
     if (!dlg.Accepted()) return false;
     data = dlg.Data();

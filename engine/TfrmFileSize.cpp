@@ -3,6 +3,7 @@
 #include "config/SizeDateChecks.h"
 #include "engine/CoreUi.h"
 #include "engine/SizeDateWords.h"
+#include "ui/QtCoreUi.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -167,6 +168,7 @@ bool TfrmFileSize::OkClick() {
 
 bool TfrmFileSize::Edit(TSizeCriterion& data, QWidget* parent) {
     TfrmFileSize dlg(data, parent);
+    CenterOn(&dlg, parent);
     dlg.exec();
     if (!dlg.Accepted()) return false;
     data = dlg.Data();

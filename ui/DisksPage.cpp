@@ -127,6 +127,7 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     gridDrives->setColumnWidth(kColDrive, 150);
     gridDrives->setContextMenuPolicy(Qt::CustomContextMenu);
     gridDrives->setWordWrap(false);
+    gridDrives->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     box->addWidget(gridDrives, 1);
 
     auto* large = new QHBoxLayout;
@@ -240,6 +241,12 @@ void DisksPage::Fill() {
         }
     }
     gridDrives->resizeColumnToContents(3);
+    // Mount points are long: the drive and label columns take their text's width, within
+    // bounds.
+    for (int c : {kColDrive, 7}) {
+        gridDrives->resizeColumnToContents(c);
+        gridDrives->setColumnWidth(c, std::clamp(gridDrives->columnWidth(c), 90, 280));
+    }
 }
 
 const TmyDrive* DisksPage::DriveAt(int row) const {

@@ -1,14 +1,18 @@
 #include "ui/TfrmSelDir.h"
 
 #include "disks/Drives.h"
+#include "engine/CoreUi.h"
 #include "ui/QtCoreUi.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -91,7 +95,30 @@ TfrmSelDir::TfrmSelDir(QWidget* owner) : QDialog(owner) {
     tree_->setHeaderHidden(true);
     for (int c = 1; c < model_->columnCount(); ++c) tree_->hideColumn(c);
     box->addWidget(tree_, 1);
-    box->addWidget(new QLabel(QStringLiteral("Tick the folders to add."), this));
+    auto* typed = new QHBoxLayout;
+    typed->addWidget(new QLabel(QStringLiteral("Folder:"), this));
+    path_ = new QLineEdit(this);
+    path_->setObjectName(QStringLiteral("edPath"));
+    path_->setPlaceholderText(QStringLiteral("Type a folder and press Enter to tick it"));
+    typed->addWidget(path_, 1);
+    auto* tick = new QPushButton(QStringLiteral("Tick"), this);
+    tick->setObjectName(QStringLiteral("btnTick"));
+    tick->setAutoDefault(false);
+    typed->addWidget(tick);
+    box->addLayout(typed);
+    ticked_ = new QLabel(this);
+    ticked_->setObjectName(QStringLiteral("lTicked"));
+    ticked_->setTextFormat(Qt::PlainText);
+    ticked_->setWordWrap(true);
+    box->addWidget(ticked_);
+    ShowTicked();
+    connect(path_, &QLineEdit::returnPressed, this, &TfrmSelDir::TickTyped);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &TfrmSelDir::ShowTicked);
+    // A typed folder is shown once the folders leading to it have been read.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
+        if (!pending_.isEmpty()) Reveal(pending_);
+    });
+    connect(tick, &QPushButton::clicked, this, &TfrmSelDir::TickTyped);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -112,11 +139,8 @@ TfrmSelDir::TfrmSelDir(QWidget* owner) : QDialog(owner) {
     drives_->setCurrentIndex(root >= 0 ? root : 0);
     ChooseDrive(drives_->currentIndex());
 
-    resize(420, 460);
-    if (owner) {
-        QWidget* top = owner->window();
-        move(top->geometry().center() - rect().center());
-    }
+    resize(440, 480);
+    if (owner) move(owner->window()->geometry().center() - rect().center());
 }
 
 void TfrmSelDir::ChooseDrive(int index) {
@@ -131,6 +155,62 @@ void TfrmSelDir::ChooseDrive(int index) {
     tree_->setRootIndex(r.parent());
     tree_->expand(r);
     tree_->setCurrentIndex(r);
+}
+
+bool TfrmSelDir::TickTyped() {
+    QString typed = path_->text().trimmed();
+    if (typed.isEmpty()) return false;
+    QFileInfo fi(typed);
+    if (!fi.isDir()) {
+        Ui().Messages->ErrorMsg(47);
+        return false;
+    }
+    QString path = QDir::cleanPath(fi.absoluteFilePath());
+    // The drive holding the folder, so that the tree shows it.
+    int best = -1;
+    qsizetype bestLen = -1;
+    for (int i = 0; i < drives_->count(); ++i) {
+        QString root = QDir::cleanPath(drives_->itemData(i).toString());
+        if (root.isEmpty()) continue;
+        bool holds = root == QLatin1String("/") || path == root || path.startsWith(root + '/');
+        if (holds && root.size() > bestLen) {
+            best = i;
+            bestLen = root.size();
+        }
+    }
+    if (best >= 0 && best != drives_->currentIndex()) {
+        drives_->setCurrentIndex(best);
+        ChooseDrive(best);
+    }
+    model_->SetChecked(path, true);
+    QModelIndex src = model_->index(path);
+    Q_EMIT model_->dataChanged(src, src, {Qt::CheckStateRole});
+    pending_ = path;
+    Reveal(path);
+    path_->clear();
+    return true;
+}
+
+void TfrmSelDir::Reveal(const QString& path) {
+    QModelIndex ix = filter_->mapFromSource(model_->index(path));
+    if (!ix.isValid()) return;
+    tree_->scrollTo(ix);
+    tree_->setCurrentIndex(ix);
+    if (tree_->visualRect(ix).isValid()) pending_.clear();
+}
+
+void TfrmSelDir::ShowTicked() {
+    QStringList t = model_->Checked();
+    ticked_->setText(t.isEmpty() ? QStringLiteral("Tick the folders to add.")
+                                 : QStringLiteral("Ticked: ") + t.join(QStringLiteral(", ")));
+}
+
+void TfrmSelDir::keyPressEvent(QKeyEvent* e) {
+    if (focusWidget() == path_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 QStringList TfrmSelDir::Result() const {

@@ -9,6 +9,8 @@
 #include <QSortFilterProxyModel>
 
 class QComboBox;
+class QLabel;
+class QLineEdit;
 class QTreeView;
 
 namespace skr {
@@ -58,10 +60,23 @@ public:
     CheckedFolderModel* Model() const { return model_; }
     // Switches the tree to a drive of the box (only drives whose volume could be read).
     void ChooseDrive(int index);
+    // The folder typed into the path box: shown in the tree and ticked. False (and a message)
+    // when it is no folder.
+    bool TickTyped();
+    QLineEdit* PathBox() const { return path_; }
     QStringList Result() const;
+
+protected:
+    // Enter in the path box ticks the folder; it does not close the dialog.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QComboBox* drives_;
+    QLineEdit* path_;
+    QLabel* ticked_;
+    QString pending_; // a typed folder to show once its parents are read
+    void ShowTicked();
+    void Reveal(const QString& path);
     QTreeView* tree_;
     CheckedFolderModel* model_;
     OneDriveFilter* filter_;
