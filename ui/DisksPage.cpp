@@ -46,11 +46,6 @@ QString Gb(int64_t bytes) {
     return QString::fromLatin1(b);
 }
 
-bool LowOnSpace(const TmyDrive& d) {
-    return d.DriveType != kDriveOptical &&
-           static_cast<double>(d.TotalBytes) / 100.0 * 10.0 > static_cast<double>(d.FreeBytes);
-}
-
 // A number cell that sorts by its value.
 class NumberItem : public QTableWidgetItem {
 public:
@@ -234,7 +229,7 @@ void DisksPage::Fill() {
             it->setData(Qt::UserRole, r);
             gridDrives->setItem(r, c + 2, it);
         }
-        if (!gRefreshing && LowOnSpace(d)) {
+        if (!gRefreshing && LowOnFreeSpace(d)) {
             QTableWidgetItem* f = gridDrives->item(r, kColFree);
             f->setForeground(QColor(Qt::red));
             f->setToolTip(QStringLiteral("Less than a tenth of the capacity is free."));

@@ -237,13 +237,17 @@ void FolderGrid::dragMoveEvent(QDragMoveEvent* e) {
 }
 
 void FolderGrid::dropEvent(QDropEvent* e) {
-    QStringList folders = DroppedFolders(e->mimeData());
-    if (!drop_ || folders.isEmpty()) {
+    if (!drop_ || DroppedFolders(e->mimeData()).isEmpty()) {
         e->ignore();
         return;
     }
     e->acceptProposedAction();
-    for (const QString& f : folders) {
+    Drop(e->mimeData());
+}
+
+void FolderGrid::Drop(const QMimeData* data) {
+    if (!drop_) return;
+    for (const QString& f : DroppedFolders(data)) {
         bool known = false;
         for (int i = 0; i < RowCount() && !known; ++i) known = FolderAt(i) == WithSlash(f);
         if (!known && Rows().size() >= static_cast<size_t>(kGridRows)) {

@@ -7,6 +7,8 @@
 
 #include <QTreeWidget>
 
+class QMimeData;
+
 #include <functional>
 
 namespace skr {
@@ -33,6 +35,9 @@ public:
     void ReplaceFolder(int row, const QString& folder);
     // Clears the selected rows and deletes the empty ones; a last row is emptied instead.
     void RemoveSelectedRows();
+    // Folders dropped from a file manager (files are not taken), added with sorting and the
+    // 100-row check; nothing on a grid that is no drop target.
+    void Drop(const QMimeData* data);
     // "Add": the folder picker, then AddFolders.
     void AddFromPicker();
 
