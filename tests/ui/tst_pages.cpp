@@ -1,6 +1,7 @@
 // Qt Test of the search pages, their dialogs, the Options page and the disks page: the grids'
 // rules, the checks with their messages, the searches each page starts, and the page states
 // and options kept across a restart of the main window.
+#include "compare/TfrmDupWarning.h"
 #include "compare/TfrmText.h"
 #include "config/Options.h"
 #include "config/OptionsPage.h"
@@ -137,6 +138,19 @@ private Q_SLOTS:
         QCOMPARE(grid.RowCount(), 100);
         QVERIFY(messages_.Log.contains(
             QStringLiteral("ErrorText(Max. number of Drives/folders reached (100))")));
+        // Double-click on a folder: the chosen folder replaces it unless another row holds it.
+        FolderGrid two(QStringLiteral("t"), true, true);
+        two.AddFolder(QStringLiteral("/b"), false);
+        two.AddFolder(QStringLiteral("/c"), false);
+        two.ClickCheck(1, FolderGrid::kColSearch);
+        two.AskFolder = [](const QString& preset) {
+            return preset == QLatin1String("/c/") ? QStringLiteral("/a") : QStringLiteral("/b");
+        };
+        Q_EMIT two.itemDoubleClicked(two.topLevelItem(0), FolderGrid::kColFolder);
+        QCOMPARE(two.FolderAt(0), QStringLiteral("/b/")); // "/b" is there already
+        Q_EMIT two.itemDoubleClicked(two.topLevelItem(1), FolderGrid::kColFolder);
+        QCOMPARE(two.FolderAt(0), QStringLiteral("/a/")); // replaced, checked, sorted
+        QVERIFY(two.SearchAt(0) && two.SubdirAt(0));
         // A grid that does not grey its rows (the source folders of a set).
         FolderGrid plain(QStringLiteral("p"), false, false);
         plain.AddFolder(QStringLiteral("/a"), false);
@@ -598,6 +612,22 @@ private Q_SLOTS:
         QVERIFY(access((temp + "old.tmp").c_str(), F_OK) != 0);
         QTRY_COMPARE(p->Rows[4].Value->toolTip(), Q(temp + " - (3 bytes)"));
         Shot(m, "start-screen");
+    }
+
+    void duplicateNote() {
+        TOptionsRec o = ZeroRecord<TOptionsRec>();
+        o.ShowDupNote = 1;
+        OnModal<TfrmDupWarning>([](TfrmDupWarning* d) {
+            QVERIFY(d->findChild<QLabel*>(QStringLiteral("lNote"))
+                        ->text()
+                        .contains(QStringLiteral("NOTE on Find Duplicate File function")));
+            d->cbDontShow->click();
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        TfrmDupWarning::ShowAtStart(o, nullptr);
+        QCOMPARE(int(o.ShowDupNote), 0);
+        // Not shown again: no dialog comes up.
+        TfrmDupWarning::ShowAtStart(o, nullptr);
     }
 
     void folderPicker() {
