@@ -240,7 +240,7 @@ void DisksPage::Fill() {
     // bounds.
     for (int c : {kColDrive, 7}) {
         gridDrives->resizeColumnToContents(c);
-        gridDrives->setColumnWidth(c, std::clamp(gridDrives->columnWidth(c), 90, 280));
+        gridDrives->setColumnWidth(c, std::clamp(gridDrives->columnWidth(c), 90, 220));
     }
 }
 
@@ -358,6 +358,16 @@ SysInfoPanel::~SysInfoPanel() {
         counter_->wait();
         delete counter_;
     }
+}
+
+void SysInfoPanel::AddInfoRow(const QString& caption, const QString& value) {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    int row = grid->rowCount();
+    grid->addWidget(new QLabel(caption, this), row, 0);
+    auto* v = new ElidedLabel(this);
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v->SetFullText(value);
+    grid->addWidget(v, row, 1);
 }
 
 void SysInfoPanel::SetRow(int i, const std::string& folder, int64_t size, bool withSize) {

@@ -66,6 +66,8 @@ public:
     void FillSystemPanel();
     // "Empty" of the cache (0) or the temp folder (1).
     void EmptyClick(int which);
+    // A further row of plain information below the five.
+    void AddInfoRow(const QString& caption, const QString& value);
 
     struct Row {
         QWidget* Value;

@@ -38,14 +38,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -365,15 +364,8 @@ QWidget* TfrmMain::BuildStartScreen() {
     box->addWidget(title);
     sysPanel_ = new SysInfoPanel(w);
     box->addWidget(sysPanel_);
-    auto* form = new QFormLayout;
-    auto add = [&](const char* caption, const QString& value) {
-        auto* v = new QLabel(value, w);
-        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(QString::fromLatin1(caption), v);
-    };
-    add("Work Directory:", Q(WorkFolder()));
-    add("Data Directory:", Q(Settings().DataFolder));
-    box->addLayout(form);
+    sysPanel_->AddInfoRow(QStringLiteral("Work Directory:"), Q(WorkFolder()));
+    sysPanel_->AddInfoRow(QStringLiteral("Data Directory:"), Q(Settings().DataFolder));
     box->addStretch();
     auto* pic = new QLabel(w);
     pic->setObjectName(QStringLiteral("startPicture"));

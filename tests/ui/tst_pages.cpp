@@ -547,6 +547,7 @@ private Q_SLOTS:
         QCOMPARE(names(), QStringList{disk});
         QVERIFY(d->cbInternal->font().bold());
         d->cbInternal->click();
+        Shot(m, "disks-overview");
         // Every drive's free cell follows the warning rule of its drive.
         for (int r = 0; r < d->gridDrives->rowCount(); ++r)
             QCOMPARE(d->FreeIsRed(r), LowOnFreeSpace(*d->DriveAt(r)));
@@ -640,6 +641,8 @@ private Q_SLOTS:
         QVERIFY(!dlg.TickTyped());
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(47)"));
         QCOMPARE(dlg.Result(), QStringList{Q(dir).chopped(1)});
+        dlg.show();
+        Shot(&dlg, "folder-picker");
         // "Cancel" gives nothing.
         OnModal<TfrmSelDir>([](TfrmSelDir* d) { d->reject(); });
         QVERIFY(TfrmSelDir::PickFolders(nullptr).isEmpty());
