@@ -459,6 +459,38 @@ private Q_SLOTS:
         QVERIFY(m->EasyPageWidget()->Dup()->cbContent->isChecked());
     }
 
+    void dupSetPageChecks() {
+        TfrmMain* m = Start();
+        m->ModeButton(4);
+        QCOMPARE(m->ActivePage(), TfrmMain::pgDupSet);
+        QVERIFY(m->ModeButtonOf(2)->isChecked());
+        DupSetSearchPage* page = m->DupSetPageWidget();
+        QVERIFY(page->Dup->cbContent->isChecked() && !page->Dup->cbIgnoreExt->isEnabled());
+        page->SourceFolders->Load({{"/home/me/Pictures/", true, true}});
+        page->SearchFolders->Load(
+            {{"/media/backup/", true, true}, {"/home/me/Downloads/", true, true}});
+        page->SourceMasks->Load({"*.jpg", "*.png"});
+        Shot(m, "dup-set");
+        // Nothing ticked on either side and a filter that an excluded mask leaves out.
+        page->SourceFolders->Load({{"/src/", false, true}});
+        page->SearchFolders->Load({{"/dst/", false, true}});
+        QVERIFY(!page->SourceFolders->GreyAt(0) && page->SearchFolders->GreyAt(0));
+        page->SourceMasks->Load({"a.jpg"});
+        page->ExclMasks->Load({"*.JPG"});
+        QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+        QCOMPARE(messages_.Log,
+                 QStringList{QStringLiteral(
+                     "ErrorText(Enter and select at least one source folder.\n"
+                     "Enter and select at least one search folder.\n"
+                     "Source file filter a.jpg and Exclude file *.JPG are contradicting.\n)")});
+        QVERIFY(!CurrentSearch());
+        // The page was stored when its search was asked for.
+        TfrmMain* again = Start();
+        again->ModeButton(4);
+        QCOMPARE(again->DupSetPageWidget()->SourceMasks->Masks(),
+                 std::vector<std::string>{"a.jpg"});
+    }
+
     void optionsPage() {
         TfrmMain* m = Start();
         m->ModeButton(0);
@@ -633,6 +665,7 @@ private Q_SLOTS:
 
     void folderPicker() {
         std::string dir = Folder("pick/inner");
+        RefreshDriveList(GlobalDriveList()); // the machine's own volumes again
         TfrmSelDir dlg(nullptr);
         QVERIFY(dlg.Drives()->count() >= 1);
         dlg.PathBox()->setText(Q(dir));
