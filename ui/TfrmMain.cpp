@@ -408,8 +408,8 @@ QAbstractButton* TfrmMain::ModeButtonOf(int kind) const {
 }
 
 bool TfrmMain::HasResult() const {
-    TFunc* op = CurrentSearch();
-    return op && op->Records && op->Records->Count() > 0 && listPage_->HasList();
+    // The list the page shows: a duplicate search's own list, not its found list.
+    return CurrentSearch() && listPage_->HasList();
 }
 
 void TfrmMain::ShowTabs(std::initializer_list<Page> shown) {

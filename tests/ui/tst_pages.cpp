@@ -459,6 +459,40 @@ private Q_SLOTS:
         QVERIFY(m->EasyPageWidget()->Dup()->cbContent->isChecked());
     }
 
+    void duplicateSearches() {
+#if !__has_include("compare/TSame.h")
+        QSKIP("the duplicate search is not part of this build yet");
+#endif
+        std::string dir = Folder("dups");
+        home_->File("dups/src/photo.jpg", "same bytes");
+        home_->File("dups/src/other.jpg", "unique");
+        home_->File("dups/copy/photo-copy.jpg", "same bytes");
+        home_->File("dups/copy/more/photo.jpg", "same bytes");
+        TfrmMain* m = Start();
+        // Within folders, by content, from "Search Parameters".
+        m->ModeButton(2);
+        EasySearchPage* easy = m->EasyPageWidget();
+        QVERIFY(easy->Dup()->isVisible() && !easy->Text()->isVisible());
+        easy->Folders()->Load({{dir, true, true}});
+        QTest::mouseClick(easy->SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(CurrentSearch()->Kind, kKindSame);
+        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 3);
+        Shot(m, "found-duplicates");
+        // By set: only the copies in the search folders.
+        m->ModeButton(4);
+        DupSetSearchPage* set = m->DupSetPageWidget();
+        set->SourceFolders->Load({{dir + "src/", true, true}});
+        set->SearchFolders->Load({{dir + "copy/", true, true}});
+        QTest::mouseClick(set->btnSearch, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(CurrentSearch()->Kind, kKindDupSet);
+        QAbstractItemModel* list = m->ListPage()->Grid()->model();
+        QCOMPARE(list->rowCount(), 2);
+        for (int r = 0; r < 2; ++r)
+            QVERIFY(list->index(r, 1).data().toString().startsWith(Q(dir + "copy/")));
+    }
+
     void dupSetPageChecks() {
         TfrmMain* m = Start();
         m->ModeButton(4);
