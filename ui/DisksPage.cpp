@@ -354,9 +354,15 @@ SysInfoPanel::SysInfoPanel(QWidget* parent) : QWidget(parent) {
 }
 
 SysInfoPanel::~SysInfoPanel() {
+    StopCounter();
+}
+
+void SysInfoPanel::StopCounter() {
+    if (stopCount_) *stopCount_ = true;
     if (counter_) {
         counter_->wait();
         delete counter_;
+        counter_ = nullptr;
     }
 }
 
@@ -397,15 +403,15 @@ void SysInfoPanel::FillSystemPanel() {
                 ->SetFullText(Q(f) + QStringLiteral(" - (counting...)"));
     }
     // The sizes of the two folder trees are counted away from the user-interface thread.
-    if (counter_) {
-        counter_->wait();
-        delete counter_;
-    }
+    StopCounter();
     std::string cache = CacheFolderPath, temp = TempFolderPath;
     QPointer<SysInfoPanel> self(this);
-    counter_ = QThread::create([self, cache, temp] {
-        int64_t sizes[2] = {cache.empty() ? 0 : FolderSize(cache, true),
-                            temp.empty() ? 0 : FolderSize(temp, true)};
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    stopCount_ = stop;
+    counter_ = QThread::create([self, cache, temp, stop] {
+        int64_t sizes[2] = {cache.empty() ? 0 : FolderSize(cache, true, stop.get()),
+                            temp.empty() ? 0 : FolderSize(temp, true, stop.get())};
+        if (*stop) return; // the panel is going or counts again
         QMetaObject::invokeMethod(
             qApp,
             [self, cache, temp, s0 = sizes[0], s1 = sizes[1]] {

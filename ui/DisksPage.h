@@ -6,7 +6,9 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -81,7 +83,10 @@ public:
 
 private:
     void SetRow(int i, const std::string& folder, int64_t size, bool withSize);
+    void StopCounter();
     class QThread* counter_ = nullptr;
+    // Ends a count still running (closing the window must not wait for a large folder).
+    std::shared_ptr<std::atomic<bool>> stopCount_;
 };
 
 } // namespace skr

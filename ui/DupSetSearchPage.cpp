@@ -73,7 +73,7 @@ DupSetSearchPage::DupSetSearchPage(QWidget* parent) : QWidget(parent) {
             SearchFolders, content, {addSearch, remSearch}),
         1, 0);
     grids->addWidget(Box(QStringLiteral("Exclude Files"), ExclMasks, content, {remExcl},
-                         QStringLiteral("(Applies to Source && Search Folders)")),
+                         QStringLiteral("(Applies to Source & Search Folders)")),
                      1, 1);
     grids->setColumnStretch(0, 3);
     grids->setColumnStretch(1, 2);

@@ -478,6 +478,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(CurrentSearch()->Kind, kKindSame);
         QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 3);
+        QTest::qWait(50); // the page takes its layout for the duplicate statistics
         Shot(m, "found-duplicates");
         // By set: only the copies in the search folders.
         m->ModeButton(4);
