@@ -231,7 +231,7 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     disksPage_->FindLarge = [this](const std::string& folder, int count) {
         StartLargeSearch(folder, count);
     };
-    disksPage_->Help = [this] { OpenHelp(); };
+    disksPage_->Help = [this] { OpenHelp(QStringLiteral("disks")); };
     listPage_->OnHelp = [this] { OpenHelp(); };
 
     // Escape: back to the start screen from a page, else closes the window.
@@ -254,7 +254,7 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     content->setShortcut(QKeySequence(Qt::Key_F1));
     content->setShortcutContext(Qt::WindowShortcut);
     addAction(content);
-    connect(content, &QAction::triggered, this, &TfrmMain::OpenHelp);
+    connect(content, &QAction::triggered, this, [this] { OpenHelp(); });
     auto* about = helpMenu_->addAction(QStringLiteral("About Seekraft..."));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, [this] { TfrmAbout::ShowAbout(this); });
@@ -341,6 +341,8 @@ void TfrmMain::BuildLeftPanel(QWidget* parent) {
     auto* against = sameMenu_->addAction(QStringLiteral("Against another set of folders"));
     connect(against, &QAction::triggered, this, [this] { ModeButton(4); });
     modeButtons_[2]->setContextMenuPolicy(Qt::CustomContextMenu);
+    modeButtons_[2]->setToolTip(QStringLiteral(
+        "Right-click: duplicates within drives & folders, or against another set of folders"));
     connect(modeButtons_[2], &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { sameMenu_->popup(modeButtons_[2]->mapToGlobal(p)); });
     box->addStretch();
@@ -793,10 +795,12 @@ void TfrmMain::TrayShow() {
     if (QWidget* dlg = QApplication::activeModalWidget()) dlg->show();
 }
 
-void TfrmMain::OpenHelp() {
+void TfrmMain::OpenHelp(const QString& section) {
     QString guide = Q(ProgramFolder()) + QStringLiteral("docs/user-guide.html");
     if (!QFileInfo::exists(guide)) guide = QStringLiteral(SEEKRAFT_DOCS_DIR "user-guide.html");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
+    QUrl url = QUrl::fromLocalFile(guide);
+    if (!section.isEmpty()) url.setFragment(section);
+    QDesktopServices::openUrl(url);
 }
 
 void TfrmMain::OpenDataFolder() {

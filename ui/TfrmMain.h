@@ -101,7 +101,7 @@ public:
     // Shows or hides the tray icon by the option.
     void UpdateTray();
     // Help: the user guide, the data folder.
-    void OpenHelp();
+    void OpenHelp(const QString& section = QString());
     void OpenDataFolder();
 
 protected:
