@@ -796,7 +796,8 @@ void TfrmMain::TrayShow() {
 }
 
 void TfrmMain::OpenHelp(const QString& section) {
-    QString guide = Q(ProgramFolder()) + QStringLiteral("docs/user-guide.html");
+    QString guide =
+        Q(ProgramFilesFolder(ProgramFiles::Data)) + QStringLiteral("docs/user-guide.html");
     if (!QFileInfo::exists(guide)) guide = QStringLiteral(SEEKRAFT_DOCS_DIR "user-guide.html");
     QUrl url = QUrl::fromLocalFile(guide);
     if (!section.isEmpty()) url.setFragment(section);
