@@ -14,6 +14,7 @@
 #include "config/Options.h"
 #include "config/ParamSets.h"
 #include "config/SearchChecks.h"
+#include "disks/Drives.h"
 #include "disks/FileSystem.h"
 #include "disks/MountTable.h"
 #include "disks/TFindLarge.h"
@@ -169,7 +170,9 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     ListOptions() = LoadListOptions(store);
     pages_ = std::make_unique<TSearchPages>(store);
     params_ = std::make_unique<TParamSets>(Settings().DataFolder);
-    // The drive list: the slow step the splash covers.
+    // The drive list (for the folder picker and the grouping of multi-threaded searches) and
+    // the volumes offered to pages without a stored state: the slow step the splash covers.
+    RefreshDriveList(GlobalDriveList());
     pages_->DefaultFolders = ReadableVolumes();
 
     auto* central = new QWidget(this);
