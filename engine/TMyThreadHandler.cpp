@@ -5,7 +5,10 @@
 #include "engine/TSearchThread.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <pthread.h>
 
 namespace skr {
 
@@ -65,7 +68,10 @@ void TMyThreadHandler::Execute() {
             if (StopRequested) break;
             TSearchThread* t = Threads[i].get();
             t->Running = true;
-            Handles.emplace_back([t] { t->Execute(); });
+            Handles.emplace_back([t] {
+                pthread_setname_np(pthread_self(), "skr-walk");
+                t->Execute();
+            });
             if (i + 1 < Threads.size()) std::this_thread::sleep_for(100ms);
         }
         while (RunningCount() > 0 && !StopRequested) {

@@ -194,9 +194,44 @@ void TVLM::Clear() {
     }
 }
 
+int64_t TVLM::AppendSpilledRun(TVLM& source, int64_t first, int64_t n) {
+    if (&source == this || n <= 0 || fd_ < 0 || source.fd_ < 0 || count_ < memCapacity_ ||
+        first < source.memCapacity_ || source.recordSize_ != recordSize_)
+        return 0;
+    if (!source.Flush() || !Flush()) return 0;
+    loff_t in = source.FileOffset(first);
+    loff_t out = FileOffset(count_);
+    const loff_t start = out;
+    size_t bytes = static_cast<size_t>(n) * recordSize_, done = 0;
+    while (done < bytes) {
+        ssize_t r = copy_file_range(source.fd_, &in, fd_, &out, bytes - done, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break; // not possible here (other file systems, full disk): record by record
+        done += static_cast<size_t>(r);
+    }
+    int64_t whole = static_cast<int64_t>(done / recordSize_);
+    if (done % recordSize_ != 0) {
+        // Drop the piece of a record, so that later records stay aligned.
+        if (ftruncate(fd_, start + whole * recordSize_) != 0) { /* overwritten by the next */
+        }
+        reservedEnd_ = 0;
+    }
+    count_ += whole;
+    return whole;
+}
+
 bool TVLM::AppendList(TVLM& target, TVLM& source) {
     try {
+        bool copyRun = true;
         for (int64_t i = 0; i < source.Count(); ++i) {
+            // Spilled records of the source that go to the target's spill file are copied
+            // file to file in one piece.
+            if (copyRun && i >= source.MemCapacity() && target.Count() >= target.MemCapacity()) {
+                int64_t copied = target.AppendSpilledRun(source, i, source.Count() - i);
+                copyRun = false;
+                i += copied;
+                if (i >= source.Count()) break;
+            }
             uint8_t* r = source.Get(i);
             if (!r) return false;
             target.Add(r);

@@ -60,6 +60,9 @@ private:
     bool WriteAt(const void* data, size_t bytes, int64_t offset);
     bool ReadAt(void* data, size_t bytes, int64_t offset);
     bool AddSpilled(const void* record);
+    // Appends records first .. first + n - 1 of the source's spill file to this list's spill
+    // file in one copy; returns how many were appended (0 when that is not possible here).
+    int64_t AppendSpilledRun(TVLM& source, int64_t first, int64_t n);
     void DropCaches();
 
     // Spilled records are appended through a write buffer of kBatch records. Space for them is
