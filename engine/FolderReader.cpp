@@ -37,7 +37,8 @@ inline void CpuRelax() {
 }
 } // namespace
 
-void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus) {
+void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus,
+                 std::atomic<uint32_t>* progress) {
     out.opened = true;
     alignas(8) char buf[65536];
     for (;;) {
@@ -59,9 +60,12 @@ void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus) {
             out.items.push_back(it);
             out.names.append(nm, len + 1); // with its zero byte
         }
+        if (progress) progress->fetch_add(1, std::memory_order_relaxed);
     }
+    uint32_t statted = 0;
     for (auto& it : out.items) {
         if (it.type != DT_UNKNOWN && !needsStatus(out.NameView(it), it.type)) continue;
+        if (progress && ++statted % 32 == 0) progress->fetch_add(1, std::memory_order_relaxed);
         struct stat st;
         if (fstatat(fd, out.Name(it), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             it.statted = true;
@@ -187,14 +191,22 @@ std::unique_ptr<FolderListing> FolderPrefetcher::Take(Node& node) {
     if (s == kQueued && node.state.compare_exchange_strong(s, kClaimed)) return nullptr;
     if (s == kClaimed || s == kStolen) return nullptr;
     if (s == kReading) {
-        // A helper is reading it: wait a little, then read it here too rather than wait on a
-        // helper that the system may have put aside (the helper's result is then dropped).
-        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        // A helper is reading it: wait while it makes progress, but read it here too rather
+        // than wait on a helper that the system has put aside (its result is then dropped).
+        constexpr auto kPatience = std::chrono::microseconds(300);
+        auto until = std::chrono::steady_clock::now() + kPatience;
+        uint32_t seen = node.progress.load(std::memory_order_relaxed);
         while ((s = node.state.load(std::memory_order_acquire)) == kReading) {
-            if (std::chrono::steady_clock::now() > until &&
-                node.state.compare_exchange_strong(s, kStolen))
-                return nullptr;
             CpuRelax();
+            auto now = std::chrono::steady_clock::now();
+            if (now < until) continue;
+            uint32_t p = node.progress.load(std::memory_order_relaxed);
+            if (p != seen) {
+                seen = p;
+                until = now + kPatience;
+            } else if (node.state.compare_exchange_strong(s, kStolen)) {
+                return nullptr;
+            }
         }
     }
     while ((s = node.state.load(std::memory_order_acquire)) != kDone)
@@ -239,7 +251,7 @@ void FolderPrefetcher::Work() {
         if (fd >= 0) {
             listing = std::make_unique<FolderListing>();
             if (!OnDevice(fd, pseudo_)) {
-                ReadListing(fd, *listing, needsStatus_);
+                ReadListing(fd, *listing, needsStatus_, &node->progress);
                 subs = BuildChildren(*node, *listing);
             }
             close(fd);

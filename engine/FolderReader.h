@@ -44,8 +44,10 @@ struct FolderListing {
 using NeedsStatusFn = std::function<bool(std::string_view name, uint8_t type)>;
 
 // Lists an open folder and reads the status of the entries that need it (every entry whose
-// listing type is unknown). The descriptor stays open.
-void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus);
+// listing type is unknown). The descriptor stays open. `progress`, when given, is counted up
+// as the reading goes on.
+void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus,
+                 std::atomic<uint32_t>* progress = nullptr);
 
 // Opens a folder by its full path, accepting it only when it is the folder a listing showed
 // (inode `ino`): so that no link swapped in on the way can lead the walk elsewhere. -1 on
@@ -65,6 +67,7 @@ public:
     enum NodeState : int { kQueued, kReading, kPublishing, kDone, kClaimed, kStolen };
     struct Node {
         std::atomic<int> state{kQueued};
+        std::atomic<uint32_t> progress{0};      // counted up while a helper reads it
         uint32_t item = 0;                      // position of the folder in its parent's listing
         ino_t ino = 0;                          // inode number the parent listed
         std::string path;                       // full path with trailing "/"
