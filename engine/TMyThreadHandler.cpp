@@ -151,7 +151,7 @@ bool TMyThreadHandler::Combine() {
             std::vector<TVLM*> sources;
             for (size_t i = 1; i < Threads.size(); ++i)
                 if (Threads[i]->Records) sources.push_back(Threads[i]->Records.get());
-            TVLM::AppendLists(*target, sources, true);
+            TVLM::MoveLists(*target, sources, true);
         }
         Operation->Records = std::move(target);
         return true;
