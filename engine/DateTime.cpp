@@ -32,8 +32,7 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 // UTC offsets of recent days: a walk meets the same few days over and over, and localtime_r
 // takes a process-wide lock. A day is cached only when its offset is the same at its start and
 // at its end (no change of offset within it); other days go by quarter hours.
-struct OffsetCache {
-    static constexpr int kSize = 4096;
+template <int kSize> struct OffsetCache {
     int64_t bucket[kSize];
     int32_t offset[kSize];
     OffsetCache() {
@@ -65,7 +64,9 @@ bool OffsetAt(int64_t sec, int32_t& offset) {
 }
 
 bool LocalOffset(int64_t sec, int32_t& offset) {
-    thread_local OffsetCache days, quarters;
+    // Days of about 45 years without collisions.
+    thread_local OffsetCache<16384> days;
+    thread_local OffsetCache<512> quarters;
     int64_t day = FloorDiv(sec, 86400);
     // Day buckets and quarter-hour buckets are told apart by the cache they are in.
     if (days.Find(day, offset)) return true;

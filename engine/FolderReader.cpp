@@ -100,10 +100,10 @@ bool OnDevice(int fd, const std::set<dev_t>& devices) {
 int FolderPrefetcher::DefaultThreads() {
     int hw = static_cast<int>(std::thread::hardware_concurrency());
     if (hw <= 2) return 0;
-    // The processors are shared among the walks running at once (one processor for each walk
-    // itself).
-    int live = gLivePrefetchers.load() + 1;
-    int n = (hw - live) / live;
+    // The processors are shared among the walks running at once, but generously: the walks
+    // rarely read at the same pace, and a walk's helpers end with it.
+    int live = gLivePrefetchers.load();
+    int n = std::min(hw - 1, 2 * (hw - 1) / (live + 1));
     return n < 1 ? 1 : n;
 }
 
@@ -186,6 +186,22 @@ void FolderPrefetcher::MakeChildren(Node& node, const FolderListing& listing) {
     Push(node.children, 0);
 }
 
+void FolderPrefetcher::AddRoots(const std::vector<std::string>& paths) {
+    std::vector<NodePtr> nodes;
+    for (uint32_t k = 0; k < paths.size(); ++k) {
+        auto n = std::make_shared<Node>();
+        n->root = true;
+        n->path = paths[k];
+        for (int shift = 24; shift >= 0; shift -= 8)
+            n->order.push_back(static_cast<char>((k >> shift) & 0xff));
+        nodes.push_back(n);
+    }
+    roots_ = nodes;
+    if (threads_.empty() || nodes.empty()) return;
+    std::lock_guard<std::mutex> lock(m_);
+    Push(nodes, 0);
+}
+
 std::unique_ptr<FolderListing> FolderPrefetcher::Take(Node& node) {
     int s = node.state.load(std::memory_order_acquire);
     if (s == kQueued && node.state.compare_exchange_strong(s, kClaimed)) return nullptr;
@@ -246,7 +262,11 @@ void FolderPrefetcher::Work() {
 
         std::unique_ptr<FolderListing> listing;
         std::vector<NodePtr> subs;
-        int fd = OpenListedFolder(node->path, node->ino);
+        // A walk folder is opened as the walk opens it, following a link; a folder met on the
+        // way only when it is the one its parent listed.
+        int fd = node->root
+                     ? open(node->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)
+                     : OpenListedFolder(node->path, node->ino);
         // A folder that could not be opened here is read by the walk itself, which knows why.
         if (fd >= 0) {
             listing = std::make_unique<FolderListing>();

@@ -74,6 +74,7 @@ public:
         std::string order;                      // position in the walk's order (see BuildChildren)
         std::unique_ptr<FolderListing> listing; // null when the helper could not open it
         std::vector<std::shared_ptr<Node>> children; // set with the listing
+        bool root = false; // a walk folder: opened by its path as given (see TmySearch)
     };
     using NodePtr = std::shared_ptr<Node>;
 
@@ -83,6 +84,11 @@ public:
                      const std::set<dev_t>& pseudoDevices, int threads);
     ~FolderPrefetcher();
 
+    // Hands the folders that walks will start from to the helpers, in walk order (their
+    // paths with trailing "/"); the walks find them with Root.
+    void AddRoots(const std::vector<std::string>& paths);
+    // The node of walk folder k of AddRoots, or null.
+    NodePtr Root(size_t k) const { return k < roots_.size() ? roots_[k] : nullptr; }
     // Makes the child nodes of a folder the walk has read itself and hands them to the
     // helpers.
     void MakeChildren(Node& node, const FolderListing& listing);
@@ -105,6 +111,7 @@ private:
     const std::set<dev_t>& pseudo_;
     std::mutex m_;
     std::condition_variable work_;
+    std::vector<NodePtr> roots_;
     std::vector<NodePtr> queue_;   // a heap: the folder that comes first in the walk in front
     std::atomic<int64_t> held_{0}; // entries read ahead and not yet released by the walk
     std::atomic<int> capWaiters_{0};

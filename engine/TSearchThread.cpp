@@ -5,10 +5,6 @@
 #include "engine/TextSlots.h"
 
 #include <cstring>
-#include <chrono>
-#include <ctime>
-#include <cstdio>
-#include <cstdlib>
 
 namespace skr {
 
@@ -90,13 +86,11 @@ void TSearchThread::Execute() {
         Running = true;
         Finished = false;
         Walker->ResetCounters();
-        auto t0 = std::chrono::steady_clock::now();
-        struct P { std::chrono::steady_clock::time_point t0; int i; ~P(){ struct timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); if (getenv("SKR_WALKSTATS")) fprintf(stderr, "w%d cpu %ld wall %ld | ", i, ts.tv_sec*1000+ts.tv_nsec/1000000, (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());} } pp{t0, Index};
-        if (DirList)
-            for (const auto& e : *DirList) {
-                if (Stopped) break;
-                Walker->Walk(e.Path, e.Subfolders);
-            }
+        if (DirList) {
+            std::vector<std::pair<std::string, bool>> folders;
+            for (const auto& e : *DirList) folders.emplace_back(e.Path, e.Subfolders);
+            Walker->WalkAll(folders);
+        }
     }
     FoldCounters();
     Finished = true;

@@ -229,15 +229,44 @@ bool TmySearch::NeedsStatus(std::string_view name, uint8_t type) const {
     return NameMayMatch(name) || (!folder && options_.SearchArchives && MayBeArchive(name));
 }
 
+std::unique_ptr<FolderPrefetcher> TmySearch::MakePrefetcher() {
+    int threads = Tuning().ReadAheadThreads;
+    if (threads < 0) threads = FolderPrefetcher::DefaultThreads();
+    if (threads <= 0) return nullptr;
+    return std::make_unique<FolderPrefetcher>(
+        [this](std::string_view n, uint8_t t) { return NeedsStatus(n, t); },
+        [this](const std::string& p) { return IsFolderExcluded(p); }, pseudoDevices_, threads);
+}
+
+void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders) {
+    std::vector<std::string> roots;
+    for (const auto& [folder, subfolders] : folders)
+        if (subfolders) roots.push_back(WithSlash(folder));
+    std::unique_ptr<FolderPrefetcher> prefetch;
+    if (!roots.empty()) prefetch = MakePrefetcher();
+    if (prefetch) prefetch->AddRoots(roots);
+    size_t k = 0;
+    for (const auto& [folder, subfolders] : folders) {
+        if (Stopped()) break;
+        std::string f = WithSlash(folder);
+        if (!subfolders || !prefetch) {
+            prefetch_ = nullptr;
+            DirHandle root{nullptr, f.c_str()};
+            WalkAt(root, f, subfolders, nullptr);
+            continue;
+        }
+        FolderPrefetcher::NodePtr node = prefetch->Root(k++);
+        prefetch_ = prefetch.get();
+        DirHandle root{nullptr, f.c_str()};
+        WalkAt(root, f, true, node.get());
+        prefetch_ = nullptr;
+    }
+}
+
 void TmySearch::Walk(const std::string& folder, bool subfolders) {
     std::string f = WithSlash(folder);
     std::unique_ptr<FolderPrefetcher> prefetch;
-    int threads = Tuning().ReadAheadThreads;
-    if (threads < 0) threads = FolderPrefetcher::DefaultThreads();
-    if (subfolders && threads > 0)
-        prefetch = std::make_unique<FolderPrefetcher>(
-            [this](std::string_view n, uint8_t t) { return NeedsStatus(n, t); },
-            [this](const std::string& p) { return IsFolderExcluded(p); }, pseudoDevices_, threads);
+    if (subfolders) prefetch = MakePrefetcher();
     prefetch_ = prefetch.get();
     DirHandle root{nullptr, f.c_str()};
     FolderPrefetcher::Node rootNode;

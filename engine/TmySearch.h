@@ -75,6 +75,9 @@ public:
     void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
     void ResetCounters();
     void Walk(const std::string& folder, bool subfolders);
+    // Walks a list of folders (each with or without its subfolders) in order, as Walk does
+    // one by one, reading ahead across all of them. Stops early when stopped.
+    void WalkAll(const std::vector<std::pair<std::string, bool>>& folders);
 
     void Stop() { stopped_.store(true, std::memory_order_relaxed); }
     bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
@@ -118,6 +121,7 @@ private:
     // `node` is the folder's place among the folders read ahead, or null without read-ahead.
     void WalkAt(DirHandle& dir, const std::string& folder, bool subfolders,
                 FolderPrefetcher::Node* node);
+    std::unique_ptr<FolderPrefetcher> MakePrefetcher();
     // Whether the walk needs the status of an entry it has only listed.
     bool NeedsStatus(std::string_view name, uint8_t type) const;
     FolderPrefetcher* prefetch_ = nullptr;
