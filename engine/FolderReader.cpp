@@ -109,9 +109,9 @@ int FolderPrefetcher::DefaultThreads() {
 
 FolderPrefetcher::FolderPrefetcher(NeedsStatusFn needsStatus,
                                    std::function<bool(const std::string&)> isExcluded,
-                                   const std::set<dev_t>& pseudoDevices, int threads)
+                                   const std::set<dev_t>& pseudoDevices, int threads, ProbeFn probe)
     : needsStatus_(std::move(needsStatus)), isExcluded_(std::move(isExcluded)),
-      pseudo_(pseudoDevices) {
+      probe_(std::move(probe)), pseudo_(pseudoDevices) {
     ++gLivePrefetchers;
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] {
@@ -272,6 +272,12 @@ void FolderPrefetcher::Work() {
             listing = std::make_unique<FolderListing>();
             if (!OnDevice(fd, pseudo_)) {
                 ReadListing(fd, *listing, needsStatus_, &node->progress);
+                if (probe_)
+                    for (auto& item : listing->items)
+                        if (item.statted && !item.folder) {
+                            item.probe = probe_(node->path, listing->NameView(item), item.mode);
+                            node->progress.fetch_add(1, std::memory_order_relaxed);
+                        }
                 subs = BuildChildren(*node, *listing);
             }
             close(fd);

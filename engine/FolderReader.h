@@ -27,6 +27,7 @@ struct FolderListing {
         uint8_t type; // d_type of the listing
         bool folder;  // known to be a folder
         bool statted;
+        uint8_t probe; // kNotProbed, or what a helper found out about the file (kProbe...)
         uint32_t mode;
         ino_t ino; // inode number of the listing
         int64_t size;
@@ -42,6 +43,13 @@ struct FolderListing {
 
 // Whether the walk needs the status of an entry, from its name and listing type.
 using NeedsStatusFn = std::function<bool(std::string_view name, uint8_t type)>;
+
+// What a helper found out about a file the walk will look into (an archive): kProbeOpens when
+// it opens as an archive, kProbeDoesNot when not; kNotProbed when the walk does not look
+// into it or nobody tried. The walk skips opening a file that a helper found no archive.
+enum : uint8_t { kNotProbed = 0, kProbeOpens = 1, kProbeDoesNot = 2 };
+using ProbeFn =
+    std::function<uint8_t(const std::string& folder, std::string_view name, uint32_t mode)>;
 
 // Lists an open folder and reads the status of the entries that need it (every entry whose
 // listing type is unknown). The descriptor stays open. `progress`, when given, is counted up
@@ -81,7 +89,7 @@ public:
     // `isExcluded` tells which folders the walk never enters. Folders are named by their full
     // paths, with trailing "/".
     FolderPrefetcher(NeedsStatusFn needsStatus, std::function<bool(const std::string&)> isExcluded,
-                     const std::set<dev_t>& pseudoDevices, int threads);
+                     const std::set<dev_t>& pseudoDevices, int threads, ProbeFn probe = nullptr);
     ~FolderPrefetcher();
 
     // Hands the folders that walks will start from to the helpers, in walk order (their
@@ -108,6 +116,7 @@ private:
 
     NeedsStatusFn needsStatus_;
     std::function<bool(const std::string&)> isExcluded_;
+    ProbeFn probe_;
     const std::set<dev_t>& pseudo_;
     std::mutex m_;
     std::condition_variable work_;

@@ -233,9 +233,20 @@ std::unique_ptr<FolderPrefetcher> TmySearch::MakePrefetcher() {
     int threads = Tuning().ReadAheadThreads;
     if (threads < 0) threads = FolderPrefetcher::DefaultThreads();
     if (threads <= 0) return nullptr;
+    ProbeFn probe;
+    // Files the walk will try as archives are tried on the helpers first: most files with an
+    // archive's extension in a large tree are none, and the walk then need not open them.
+    if (options_.SearchArchives)
+        probe = [this](const std::string& folder, std::string_view name, uint32_t mode) {
+            if (!S_ISREG(mode) || !MayBeArchive(name)) return kNotProbed;
+            std::string path = folder;
+            path.append(name);
+            return TArchiveHdl::OpensAsArchive(path) ? kProbeOpens : kProbeDoesNot;
+        };
     return std::make_unique<FolderPrefetcher>(
         [this](std::string_view n, uint8_t t) { return NeedsStatus(n, t); },
-        [this](const std::string& p) { return IsFolderExcluded(p); }, pseudoDevices_, threads);
+        [this](const std::string& p) { return IsFolderExcluded(p); }, pseudoDevices_, threads,
+        std::move(probe));
 }
 
 void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders) {
@@ -343,7 +354,7 @@ void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefe
             rec.Attributes = attrs;
             rec.InArchive = false;
             rec.Modified = FileTimeToDateTime(e.mtimeSec, e.mtimeNsec);
-            if (options_.SearchArchives) {
+            if (options_.SearchArchives && e.probe != kProbeDoesNot) {
                 ListArchive(F, rec);
                 if (Stopped()) return;
             }

@@ -144,6 +144,10 @@ TArchiveHdl::TArchiveHdl(const std::string& path, EntryCallback onEntry)
 
 TArchiveHdl::~TArchiveHdl() = default;
 
+bool TArchiveHdl::OpensAsArchive(const std::string& path) {
+    return OpenArchiveReader(path) != nullptr;
+}
+
 std::string_view TArchiveHdl::ExtensionOf(std::string_view name) {
     name = EntryFileName(name);
     auto dot = name.rfind('.');
