@@ -5,8 +5,6 @@
 #include "engine/TSearchThread.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <pthread.h>
 
