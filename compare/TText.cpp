@@ -155,7 +155,7 @@ TVLM* TText::List() {
 
 void TText::ShowFoundFile(const std::string& folder, const TWalkRec& rec) {
     IProgressView* pv = Ui().Progress;
-    if (!pv->IsOpen()) return;
+    if (!pv->WantsFoundFiles()) return;
     std::lock_guard<std::mutex> lock(ProgressLock());
     pv->AddFoundFile(rec.Name, folder,
                      rec.InArchive ? GetShortString(rec.Entry.Name, sizeof rec.Entry.Name)
@@ -243,7 +243,7 @@ void TText::Commit(TextJob& job) {
     if (!job.Records.empty()) {
         if (TVLM* list = List()) {
             list->Add(&job.Records[0]);
-            if (Ui().Progress->IsOpen()) {
+            if (Ui().Progress->WantsFoundFiles()) {
                 job.GetRec(commitRec_);
                 ShowFoundFile(job.Folder, commitRec_);
             }

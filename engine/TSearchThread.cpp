@@ -36,7 +36,7 @@ TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
                     static_cast<uint64_t>(rec.InArchive ? rec.Entry.Size : rec.Size);
             AddFound(*Records, folder, rec);
             IProgressView* pv = Ui().Progress;
-            if (pv->IsOpen()) {
+            if (pv->WantsFoundFiles()) {
                 std::lock_guard<std::mutex> lock(ProgressLock());
                 pv->AddFoundFile(rec.Name, folder,
                                  rec.InArchive
@@ -86,11 +86,11 @@ void TSearchThread::Execute() {
         Running = true;
         Finished = false;
         Walker->ResetCounters();
-        if (DirList)
-            for (const auto& e : *DirList) {
-                if (Stopped) break;
-                Walker->Walk(e.Path, e.Subfolders);
-            }
+        if (DirList) {
+            std::vector<std::pair<std::string, bool>> folders;
+            for (const auto& e : *DirList) folders.emplace_back(e.Path, e.Subfolders);
+            Walker->WalkAll(folders);
+        }
     }
     FoldCounters();
     Finished = true;
