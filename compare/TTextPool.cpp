@@ -166,12 +166,20 @@ bool TTextPool::Claim(uint64_t& first, uint64_t& count) {
     }
     first = n;
     count = 1;
-    // The files after it in the same folder come along (opened relative to the folder). While
-    // job n is held no slot after it can be given again, so they can be read.
+    // Small files after it in the same folder come along (opened relative to the folder);
+    // large ones are left to other helpers. While job n is held no slot after it can be given
+    // again, so they can be read.
     const std::string& folder = At(n).Folder;
     const uint64_t p = published_.load(std::memory_order_acquire);
+    int64_t bytes = At(n).Size;
     uint64_t k = 1;
-    while (k < kRun && n + k < p && At(n + k).Folder == folder) ++k;
+    while (k < kRun && n + k < p && bytes <= kRunBytes) {
+        const TextJob& next = At(n + k);
+        if (next.Folder != folder) break;
+        bytes += next.Size;
+        if (bytes > kRunBytes) break;
+        ++k;
+    }
     uint64_t expect = n + 1;
     if (k > 1 && next_.compare_exchange_strong(expect, n + k, std::memory_order_acq_rel)) count = k;
     return true;

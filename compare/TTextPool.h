@@ -90,8 +90,9 @@ public:
 
 private:
     TextJob& At(uint64_t i) { return chunks_[(i % ring_) / kChunk][i % kChunk]; }
-    // Files of one folder taken at once.
+    // Files of one folder taken at once, and the bytes they may hold together.
     static constexpr uint64_t kRun = 8;
+    static constexpr int64_t kRunBytes = 256 << 10;
     class CollectSink;
     void Work();
     // Takes the next job not begun, with the jobs of the same folder after it (`count` in
