@@ -40,6 +40,11 @@ public:
     const std::string& FileName() const { return fileName_; }
     bool Ready() const { return ready_; }
 
+    // Sorts the whole list by one of the sort orders (engine/SortFile.h) through the spill file.
+    // On any failure the list keeps its records in their previous order, its block and its file
+    // at its previous length, and "Error in TVLM.dllSort" is shown. Defined in TVLMSort.cpp.
+    bool dllSort(int order);
+
     // Copies every record of `source` to the end of `target`.
     static bool AppendList(TVLM& target, TVLM& source);
     // Appends each source in order; with progress the progress view's percentage steps by
