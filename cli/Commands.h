@@ -15,6 +15,14 @@ int RunDisks(const std::vector<std::string>& args);
 // applies the command line's option flags; also sets the tuning values from "skr.ini".
 void PrepareOptions(const CommonArgs& args);
 
+// With --param-set, the criteria of that saved set of the data folder, with those given on
+// the command line in place of the set's; adds the set's folders to args.Folders when the
+// command line gives none. Kind 2 also takes the set's duplicate flags.
+void ApplyParamSet(CommonArgs& args, int kind);
+
+// "params list" and "params show NAME": the saved parameter sets.
+int RunParams(const std::vector<std::string>& args);
+
 // Prints the outcome of a search that found nothing and returns 1.
 int NothingFound(const std::string& text);
 

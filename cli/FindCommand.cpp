@@ -9,10 +9,6 @@
 
 namespace skr::cli {
 
-void PrepareOptions(const CommonArgs& args) {
-    ApplyOptionFlags(Options(), args);
-}
-
 int NothingFound(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     return 1;
@@ -26,6 +22,7 @@ int RunFind(const std::vector<std::string>& argv) {
                   << CommonHelp();
         return 0;
     }
+    ApplyParamSet(args, 1);
     if (args.Folders.empty()) throw UsageError("find needs at least one FOLDER");
     PrepareOptions(args);
     TEasyPar easy = EmptyEasyPar();

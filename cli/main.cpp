@@ -16,6 +16,7 @@ const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
                      "Functions:\n"
                      "  find   [criteria] FOLDER...      file search\n"
                      "  disks                            the drive list\n"
+                     "  params list | show NAME          the saved parameter sets\n"
                      "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
 
 // A deep walk keeps one open folder per level: allow as many as the system lets us.
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
             rc = RunFind(args);
         else if (fn == "disks")
             rc = RunDisks(args);
+        else if (fn == "params")
+            rc = RunParams(args);
         else if (fn == "-h" || fn == "--help" || fn == "help") {
             std::fputs(kUsage, stdout);
             rc = 0;

@@ -1,0 +1,212 @@
+// The settings on the command line: the tuning file, the stored options of the data folder
+// (read only, never written), saved parameter sets for the criteria, and "params" to look at
+// the saved sets.
+#include "cli/Commands.h"
+
+#include "config/MainSettings.h"
+#include "config/Options.h"
+#include "config/ParamSets.h"
+#include "disks/FileSystem.h"
+#include "engine/DateTime.h"
+#include "engine/SearchContext.h"
+#include "engine/SizeDateWords.h"
+#include "engine/TextSlots.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sys/stat.h>
+
+namespace skr::cli {
+
+namespace {
+// The tuning values, read once; the command line makes no data folder.
+const MainSettings& CliSettings() {
+    static const MainSettings s = ReadMainSettings(ProgramFolder(), false);
+    return s;
+}
+
+std::string DataFolderOf(const std::string& dataDir) {
+    if (dataDir.empty()) return CliSettings().DataFolder;
+    std::string folder = AbsoluteFolder(dataDir);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw UsageError("no such data folder: " + dataDir);
+    return folder;
+}
+
+bool HasText(const char* slot) {
+    return slot[0] != 0;
+}
+
+template <size_t N> void CopySlots(char (*to)[N], const char (*from)[N]) {
+    for (int i = 0; i < kSlots; ++i) std::memcpy(to[i], from[i], N);
+}
+
+std::string DateText(double date, double time) {
+    DateTimeFields d = DecodeDateTime(std::floor(date));
+    DateTimeFields t = DecodeDateTime(time - std::floor(time));
+    char buf[40];
+    if (t.Hour == 0 && t.Minute == 0)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.Year, d.Month, d.Day);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d", d.Year, d.Month, d.Day, t.Hour,
+                      t.Minute);
+    return buf;
+}
+
+std::string SizeSummary(const TSizeCriterion& s) {
+    auto unit = [](int u) { return MeasureText(u).value_or(kUnknownWord); };
+    if (s.Type == 1)
+        return SizeCompareText(s.Comparison) + " " + std::to_string(s.Value) + " " + unit(s.Unit);
+    if (s.Type == 2)
+        return "between " + std::to_string(s.Lower) + " " + unit(s.LowerUnit) + " and " +
+               std::to_string(s.Upper) + " " + unit(s.UpperUnit);
+    return "ignored";
+}
+
+std::string DateSummary(const TDateCriterion& d) {
+    if (d.Type == 1) return DateCompareText(d.Comparison) + " " + DateText(d.Date, d.Time);
+    if (d.Type == 2)
+        return "between " + DateText(d.FirstDate, d.FirstTime) + " and " +
+               DateText(d.LastDate, d.LastTime);
+    return "ignored";
+}
+
+void ShowFolders(std::ostream& out, const char* label, const char (*folders)[kFolderSlot],
+                 const uint8_t* search, const uint8_t* subdir) {
+    int i = 0;
+    for (const auto& f : FolderSlotList(folders)) {
+        out << label << f << "  [" << (search[i] ? "on" : "off")
+            << (subdir[i] ? ", with subfolders" : "") << "]\n";
+        ++i;
+    }
+}
+
+void ShowMasks(std::ostream& out, const char* label, const char (*masks)[kMaskSlot]) {
+    auto list = SlotList(masks);
+    if (list.empty()) return;
+    out << label;
+    for (size_t i = 0; i < list.size(); ++i) out << (i ? "  " : "") << list[i];
+    out << "\n";
+}
+
+const char* kParamsUsage = "Usage: seekraft-cli params list [--data-dir DIR]\n"
+                           "       seekraft-cli params show NAME [--data-dir DIR]\n"
+                           "Lists the saved parameter sets, or shows the criteria of one.\n";
+} // namespace
+
+void PrepareOptions(const CommonArgs& args) {
+    CliSettings();
+    std::string folder = DataFolderOf(args.DataDir);
+    TIni& store = OpenSettingsStore(folder, TIni::Mode::Reader);
+    if (!store.Valid())
+        std::fprintf(stderr, "seekraft-cli: cannot read %s; the default options apply\n",
+                     store.FileName().c_str());
+    LoadOptions(store);
+    ApplyOptionFlags(Options(), args);
+}
+
+void ApplyParamSet(CommonArgs& args, int kind) {
+    if (args.ParamSet.empty()) return;
+    TParamSets sets(DataFolderOf(args.DataDir));
+    sets.ReadParamNames();
+    auto set = std::make_unique<TExtPar>();
+    if (sets.ReadParamSet(args.ParamSet, kind, NowDateTime(), *set) != ParamResult::Ok)
+        throw UsageError("the parameter set '" + args.ParamSet + "' cannot be used");
+    // Criteria given on the command line replace those of the set.
+    const TExtPar& cl = args.Ext;
+    bool masksGiven = !(GetZ(cl.Masks[0]) == "*" && !HasText(cl.Masks[1]));
+    if (masksGiven) CopySlots(set->Masks, cl.Masks);
+    if (HasText(cl.ExclMasks[0])) CopySlots(set->ExclMasks, cl.ExclMasks);
+    if (!args.Folders.empty()) {
+        CopySlots(set->Folders, cl.Folders);
+        std::memcpy(set->FolderSearch, cl.FolderSearch, kSlots);
+        std::memcpy(set->FolderSubdir, cl.FolderSubdir, kSlots);
+    } else {
+        for (int i = 0; i < kSlots && HasText(set->Folders[i]); ++i)
+            if (set->FolderSearch[i]) args.Folders.push_back(GetZ(set->Folders[i]));
+    }
+    if (HasText(cl.ExclFolders[0])) {
+        CopySlots(set->ExclFolders, cl.ExclFolders);
+        std::memcpy(set->ExclSearch, cl.ExclSearch, kSlots);
+        std::memcpy(set->ExclSubdir, cl.ExclSubdir, kSlots);
+    }
+    if (cl.Size.Type != 0) set->Size = cl.Size;
+    if (cl.Date.Type != 0) set->Date = cl.Date;
+    if (cl.AttrReadOnly || cl.AttrSystem || cl.AttrHidden || cl.AttrArchive) {
+        set->AttrReadOnly = cl.AttrReadOnly;
+        set->AttrSystem = cl.AttrSystem;
+        set->AttrHidden = cl.AttrHidden;
+        set->AttrArchive = cl.AttrArchive;
+    }
+    if (cl.SameContent || cl.SameFilename || cl.IgnoreExtension) {
+        set->SameContent = cl.SameContent;
+        set->SameFilename = cl.SameFilename;
+        set->IgnoreExtension = cl.IgnoreExtension;
+    }
+    set->Text = cl.Text; // the text to search is not part of a set
+    args.Ext = *set;
+}
+
+int RunParams(const std::vector<std::string>& argv) {
+    std::string dataDir, what, name;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::cout << kParamsUsage;
+            return 0;
+        } else if (a == "--data-dir") {
+            if (i + 1 >= argv.size()) throw UsageError("option --data-dir needs a value");
+            dataDir = argv[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            throw UsageError("unknown option " + a);
+        } else if (what.empty()) {
+            what = a;
+        } else if (what == "show" && name.empty()) {
+            name = a;
+        } else {
+            throw UsageError("unexpected argument " + a);
+        }
+    }
+    if (what != "list" && what != "show") throw UsageError(std::string("params: ") + kParamsUsage);
+    if (what == "show" && name.empty()) throw UsageError("params show needs a NAME");
+
+    std::string folder = DataFolderOf(dataDir);
+    TParamSets sets(folder);
+    sets.ReadParamNames();
+    if (what == "list") {
+        if (sets.Names().empty()) return NothingFound("No parameter sets.");
+        for (const auto& n : sets.Names()) std::cout << n << "\n";
+        return 0;
+    }
+    auto rec = std::make_unique<TExtPar>();
+    if (sets.ReadParamSet(name, 2, NowDateTime(), *rec) != ParamResult::Ok) return 2;
+    std::ostream& out = std::cout;
+    out << "Name:             " << name << "\n";
+    out << "File:             " << folder << *sets.FileOf(name) << "\n";
+    ShowMasks(out, "Masks:            ", rec->Masks);
+    ShowMasks(out, "Excluded masks:   ", rec->ExclMasks);
+    ShowFolders(out, "Folder:           ", rec->Folders, rec->FolderSearch, rec->FolderSubdir);
+    ShowFolders(out, "Excluded folder:  ", rec->ExclFolders, rec->ExclSearch, rec->ExclSubdir);
+    out << "Size:             " << SizeSummary(rec->Size) << "\n";
+    out << "Date:             " << DateSummary(rec->Date) << "\n";
+    std::string attrs;
+    if (rec->AttrReadOnly) attrs += " read-only";
+    if (rec->AttrSystem) attrs += " system";
+    if (rec->AttrHidden) attrs += " hidden";
+    if (rec->AttrArchive) attrs += " archive";
+    out << "Attributes:       " << (attrs.empty() ? "none" : attrs.substr(1)) << "\n";
+    if (rec->SameContent || rec->SameFilename || rec->IgnoreExtension) {
+        std::string dup;
+        if (rec->SameContent) dup += ", same content";
+        if (rec->SameFilename) dup += ", same name";
+        if (rec->IgnoreExtension) dup += ", ignoring the extension";
+        out << "Duplicates:       " << dup.substr(2) << "\n";
+    }
+    return 0;
+}
+
+} // namespace skr::cli

@@ -1,0 +1,119 @@
+#include "config/ConfigFixture.h"
+#include "config/Options.h"
+#include "engine/TextSlots.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace skr {
+namespace {
+
+TEST(Options, MissingRecordGivesTheDefaults) {
+    test::TempDir dir;
+    TIni store(dir.Path() + "s.cfg");
+    auto o = std::make_unique<TOptionsRec>(LoadOptions(store, "/opt/seekraft"));
+    EXPECT_EQ(o->SearchArchives, 1);
+    for (uint8_t b : o->ArchiveMatrix) EXPECT_EQ(b, 1);
+    EXPECT_EQ(o->ShowProgress, 1);
+    EXPECT_EQ(o->ExcludeHidden, 0);
+    EXPECT_EQ(o->IgnoreZeroLength, 1);
+    EXPECT_EQ(o->MultiThreaded, 1);
+    EXPECT_EQ(GetZ(o->ExclFolders[0]), "/proc/");
+    EXPECT_EQ(GetZ(o->ExclFolders[1]), "/sys/");
+    EXPECT_EQ(GetZ(o->ExclFolders[2]), "/opt/seekraft/");
+    EXPECT_EQ(o->ExclActive[2], 1);
+    EXPECT_EQ(o->ExclSubdir[2], 1);
+    EXPECT_EQ(GetZ(o->ExclFolders[3]), "");
+    EXPECT_EQ(GetZ(o->TextExclMasks[0]), "*.DLL");
+    EXPECT_EQ(GetZ(o->TextExclMasks[11]), "*.7Z");
+    EXPECT_EQ(GetZ(o->TextExclMasks[12]), "");
+}
+
+TEST(Options, SavedOptionsAndListOptionsComeBack) {
+    test::TempDir dir;
+    std::string path = dir.Path() + "s.cfg";
+    {
+        TIni store(path);
+        auto o = std::make_unique<TOptionsRec>(DefaultOptions("/p/"));
+        o->ExcludeHidden = 1;
+        TListOptionsRec l = LoadListOptions(store);
+        l.FontSize = 0; // stored as 8
+        l.ShortSizes = 0;
+        EXPECT_TRUE(SaveOptions(store, *o, l));
+        EXPECT_EQ(l.FontSize, 8);
+    }
+    TIni store(path);
+    EXPECT_EQ(LoadOptions(store, "/x/").ExcludeHidden, 1);
+    TListOptionsRec l = LoadListOptions(store);
+    EXPECT_EQ(l.FontSize, 8);
+    EXPECT_EQ(l.ShortSizes, 0);
+}
+
+TEST(Options, ListOptionsFontRules) {
+    test::TempDir dir;
+    TIni store(dir.Path() + "s.cfg");
+    GridDesign design;
+    design.FontName = "DejaVu Sans";
+    design.FontSize = 0;
+    design.FontStyle = 2;
+    TListOptionsRec missing = LoadListOptions(store, design);
+    EXPECT_EQ(GetZ(missing.FontName), "DejaVu Sans");
+    EXPECT_EQ(missing.FontSize, 8);
+    EXPECT_EQ(missing.FontStyle, 2);
+    EXPECT_EQ(missing.ShortSizes, 1);
+    EXPECT_EQ(missing.GroupColour1, 0x00C0DCC0u);
+    EXPECT_EQ(missing.GroupColour2, 0x00F0FBFFu);
+    EXPECT_EQ(missing.SelectionColour, design.SelectionColour);
+
+    for (auto [stored, shown] : {std::pair{5, 8}, {6, 6}, {16, 16}, {17, 10}, {-4, 8}}) {
+        TListOptionsRec r = missing;
+        r.FontSize = stored;
+        SetZ(r.FontName, "");
+        ASSERT_TRUE(store.Write(kListOptionsRecord, r));
+        TListOptionsRec back = LoadListOptions(store, design);
+        EXPECT_EQ(back.FontSize, shown) << stored;
+        EXPECT_EQ(GetZ(back.FontName), "Arial");
+    }
+}
+
+TEST(Options, CopyFilesRecordKeepsItsSlotInRange) {
+    test::TempDir dir;
+    TIni store(dir.Path() + "s.cfg");
+    TCopyFilesRec empty = LoadCopyFiles(store);
+    EXPECT_EQ(GetZ(empty.LastTarget), "");
+    EXPECT_EQ(empty.NextSlot, 0);
+    TCopyFilesRec r = ZeroRecord<TCopyFilesRec>();
+    SetZ(r.LastTarget, "/home/u/target/");
+    r.NextSlot = 100;
+    ASSERT_TRUE(SaveCopyFiles(store, r));
+    EXPECT_EQ(LoadCopyFiles(store).NextSlot, 100);
+    EXPECT_EQ(GetZ(LoadCopyFiles(store).LastTarget), "/home/u/target/");
+    r.NextSlot = 5000; // damaged
+    ASSERT_TRUE(SaveCopyFiles(store, r));
+    EXPECT_EQ(LoadCopyFiles(store).NextSlot, 0);
+}
+
+TEST(Options, OpeningTheStoreAtStartUp) {
+    test::TempDir dir;
+    test::RecordingMessages msgs;
+    EXPECT_TRUE(OpenSettingsStore(dir.Path()).Writable());
+    EXPECT_TRUE(msgs.Errors.empty());
+    EXPECT_TRUE(msgs.Infos.empty());
+
+    // Opened again while the first store is still held: the new one is told it is read-only.
+    TIni& again = OpenSettingsStore(dir.Path());
+    EXPECT_EQ(again.GetAccess(), TIni::Access::InUseByOther);
+    ASSERT_EQ(msgs.Infos.size(), 1u);
+    EXPECT_EQ(msgs.Infos[0], kReadOnlyStoreNotice);
+
+    // A damaged store: one "Cannot open: " with its name.
+    std::string damaged = dir.File("bad/" + std::string(kStoreFileName), "short");
+    EXPECT_FALSE(OpenSettingsStore(dir.Path() + "bad").Valid());
+    ASSERT_EQ(msgs.Errors.size(), 1u);
+    EXPECT_EQ(msgs.Errors[0], "Cannot open: " + damaged);
+    SetStore(nullptr);
+}
+
+} // namespace
+} // namespace skr
