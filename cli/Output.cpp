@@ -91,8 +91,7 @@ void WriteText(std::ostream& out, TVLM& records, int listKind) {
                       ModifiedText(r.Modified).c_str(), AttributesText(r.Attributes).c_str());
         std::string path = FolderText(r);
         if (r.Kind == kRecArchived)
-            path += GetShortString(r.Name, sizeof r.Name) + "*(" +
-                    GetShortString(r.Entry.Name, sizeof r.Entry.Name) + ")";
+            path += NameText(r); // as the File column shows it: readme.txt*(docs.zip)
         else if (r.Kind != kRecFolder)
             path += GetShortString(r.Name, sizeof r.Name);
         out << buf << path << "\n";

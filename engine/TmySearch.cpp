@@ -3,6 +3,7 @@
 #include "disks/MountTable.h"
 #include "engine/DateTime.h"
 #include "engine/TextSlots.h"
+#include "results/TArchiveHdl.h"
 
 #include <cerrno>
 #include <cstring>
@@ -110,10 +111,57 @@ bool TmySearch::IsFolderExcluded(const std::string& folder) const {
 
 bool TmySearch::TextExcluded(const std::string& name, bool withArchiveExemption) const {
     if (!textExclusion_) return false;
-    (void)withArchiveExemption;
+    // An archive that a mask such as "*.ZIP" names is still opened, so that its entries are
+    // searched; the archive file itself stays out of the text search.
+    if (withArchiveExemption && options_.SearchArchives &&
+        TArchiveHdl::IsArchiveExtension(options_, static_cast<int>(kind_),
+                                        TArchiveHdl::ExtensionOf(name)))
+        return false;
     for (const auto& m : textExclMasks_)
         if (m.Match(name)) return true;
     return false;
+}
+
+bool TmySearch::MayBeArchive(const std::string& name) const {
+    std::string_view ext = TArchiveHdl::ExtensionOf(name);
+    if (TArchiveHdl::IsArchiveExtension(options_, static_cast<int>(kind_), ext)) return true;
+    return ext.size() == 4 && (ext[1] | 0x20) == 'e' && (ext[2] | 0x20) == 'x' &&
+           (ext[3] | 0x20) == 'e';
+}
+
+void TmySearch::ListArchive(const std::string& F, const TWalkRec& rec) {
+    // Only plain files: folders, links and devices are never opened.
+    if (rec.Attributes & (kAttrFolder | kAttrSystem)) return;
+    if (!MayBeArchive(rec.Name)) return;
+    TArchiveHdl* self = nullptr;
+    TArchiveHdl archive(F + rec.Name, [&](const TArchiveEntry& entry, bool& cont) {
+        OnArchiveEntry(F, rec, *self, entry, cont);
+    });
+    self = &archive;
+    if (archive.IsArchive()) archive.ListEntries(); // a damaged archive gives what it can
+}
+
+void TmySearch::OnArchiveEntry(const std::string& F, const TWalkRec& archiveRec,
+                               TArchiveHdl& archive, const TArchiveEntry& entry, bool& cont) {
+    if (Stopped()) {
+        cont = false;
+        return;
+    }
+    cont = true;
+    // The entry is matched by its own file name, size, date and attributes.
+    TWalkRec w;
+    w.Name.assign(EntryFileName(entry.Name));
+    w.Size = entry.Size;
+    w.Modified = entry.Modified;
+    w.Attributes = entry.Attributes;
+    if ((w.Attributes & kAttrFolder) || w.Name.empty()) return;
+    if (!onFilter_ || !onFilter_(w)) return;
+    if (singleMode_ && progress_) progress_(Counters[kCntFound], Counters[kCntFolders], false);
+    // Found as the archive file's own record carrying the entry.
+    TWalkRec found = archiveRec;
+    found.InArchive = true;
+    found.Entry = ToEntryRec(entry);
+    if (onFound_) onFound_(F, found, &archive);
 }
 
 bool TmySearch::PassedOver(const std::string& name, bool folder, uint32_t attrs,
@@ -230,7 +278,10 @@ void TmySearch::WalkAt(int parentFd, const char* openName, const std::string& F,
                 bool folder = e.type == DT_DIR;
                 rec.Name.assign(nm, e.nameLen);
                 if (folder && !options_.SearchFolderNames) continue;
-                if (!NameMayMatch(rec.Name)) continue;
+                // A file that may be an archive is read whatever its name: its entries may match.
+                if (!NameMayMatch(rec.Name) &&
+                    (folder || !options_.SearchArchives || !MayBeArchive(rec.Name)))
+                    continue;
             }
             struct stat st;
             if (fstatat(fd, nm, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -247,6 +298,13 @@ void TmySearch::WalkAt(int parentFd, const char* openName, const std::string& F,
             rec.Attributes = attrs;
             rec.InArchive = false;
             rec.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+            if (options_.SearchArchives) {
+                ListArchive(F, rec);
+                if (Stopped()) {
+                    close(fd);
+                    return;
+                }
+            }
             if (!TextExcluded(rec.Name, false) && onFilter_ && onFilter_(rec) && onFound_)
                 onFound_(F, rec, nullptr);
             if (Stopped()) {

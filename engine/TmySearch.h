@@ -18,6 +18,7 @@
 namespace skr {
 
 class TArchiveHdl;
+struct TArchiveEntry;
 
 // One directory entry or archive entry as the walk sees it.
 struct TWalkRec {
@@ -107,6 +108,13 @@ private:
     // The option tests on a raw entry; true when the entry is passed over.
     bool PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size) const;
     bool TextExcluded(const std::string& name, bool withArchiveExemption) const;
+    // Whether a file of this name is opened as an archive: an archive extension enabled for
+    // the search kind, or ".EXE" (self-extracting archives), whatever the table says.
+    bool MayBeArchive(const std::string& name) const;
+    // Lists the entries of the file when it is an archive; matching entries are found.
+    void ListArchive(const std::string& folder, const TWalkRec& rec);
+    void OnArchiveEntry(const std::string& folder, const TWalkRec& archiveRec,
+                        TArchiveHdl& archive, const TArchiveEntry& entry, bool& cont);
 
     uint32_t kind_;
     TOptionsRec options_;

@@ -1,0 +1,30 @@
+// The reader of the formats that libarchive knows: ZIP (and the ZIP-based types), Microsoft
+// Cabinet, LHA/LZH, RAR (4 and 5), TAR and 7z, also inside self-extracting programs.
+#pragma once
+
+#include "results/TArchiveHdlReader.h"
+
+struct archive;
+
+namespace skr {
+
+class TLibArchiveReader : public TArchiveReader {
+public:
+    TLibArchiveReader() = default;
+    ~TLibArchiveReader() override;
+    TLibArchiveReader(const TLibArchiveReader&) = delete;
+    TLibArchiveReader& operator=(const TLibArchiveReader&) = delete;
+
+    bool Open(const std::string& path) override;
+    Next NextEntry(TReaderEntry& entry) override;
+    bool ReadData(const DataSink& sink) override;
+
+private:
+    struct archive* a_ = nullptr;
+    int fd_ = -1;
+    bool haveCurrent_ = false;
+    bool currentReadable_ = false;
+    int64_t currentSize_ = -1; // -1 when unknown
+};
+
+} // namespace skr
