@@ -1,0 +1,401 @@
+#include "compare/TSameCompare.h"
+
+#include "compare/TSameName.h"
+#include "compare/TVLMOpt.h"
+#include "engine/CoreUi.h"
+#include "engine/Messages.h"
+#include "engine/TFunc.h"
+#include "engine/TextSlots.h"
+#include "engine/Texts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string_view>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace skr {
+
+namespace {
+
+// Bytes of the head of a file that its key covers.
+constexpr int64_t kHead = 4096;
+// Files above this size show a progress bar of their own while compared.
+constexpr int64_t kBarSize = 52428800;
+// Files are read in pieces of at most this size, so that the buffers stay in the processor's
+// caches (the signature still comes from the first chunk of HalfSize bytes).
+constexpr int64_t kPiece = 1 << 20;
+
+uint64_t HashBytes(const void* p, size_t n) {
+    return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(p), n));
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+void Pump() {
+    Ui().Events->ProcessPendingEvents();
+}
+
+} // namespace
+
+TRunMember TSameCompare::MemberOf(TVLM& list, int64_t index, const TFoundRec& r) const {
+    TRunMember m;
+    m.List = &list;
+    m.Index = index;
+    m.Path = GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+    if (r.Kind == kRecArchived) m.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
+    m.Group = r.Group;
+    if (SameName) m.NameKey = ComparisonKey(r, IgnoreExtension);
+    return m;
+}
+
+TFoundRec TSameCompare::RecordOf(const TRunMember& m) const {
+    TFoundRec r;
+    const uint8_t* p = m.List->Get(m.Index);
+    if (p)
+        std::memcpy(&r, p, sizeof r);
+    else
+        std::memset(&r, 0, sizeof r);
+    r.Group = m.Group;
+    return r;
+}
+
+void TSameCompare::PutGroup(const TRunMember& m) {
+    const uint8_t* p = m.List->Get(m.Index);
+    if (!p) return;
+    std::vector<uint8_t> full(p, p + m.List->RecordSize());
+    int32_t g = m.Group;
+    std::memcpy(full.data() + offsetof(TFoundRec, Group), &g, sizeof g);
+    m.List->Put(full.data(), m.Index);
+}
+
+void TSameCompare::ShowSizeCaption(int64_t size) {
+    Ui().Progress->ShowCompareSize(MessageText(29) + " " + SizeText(size));
+}
+
+void TSameCompare::UpdateProgress() {
+    IProgressView* pv = Ui().Progress;
+    if (Comparisons % 1000 == 0) Pump();
+    if (ProgressStep > 0 && N > 0 && Current % ProgressStep == 0) {
+        int percent = static_cast<int>(Current * 100 / N);
+        if (percent != LastPercent) {
+            LastPercent = percent;
+            pv->ShowProgress(percent);
+        }
+    }
+    if (DupFiles % 20 < 5 && DupFiles != shownFound_) {
+        shownFound_ = DupFiles;
+        pv->ShowFound(static_cast<uint64_t>(DupFiles));
+        Pump();
+    }
+}
+
+bool TSameCompare::Prepare(TRunMember& m, int64_t size) {
+    const uint8_t* p = m.List->Get(m.Index);
+    if (!p) return false;
+    TFoundRec r;
+    std::memcpy(&r, p, sizeof r);
+    if (r.Kind == kRecFile) {
+        // Links, devices, FIFOs and sockets carry the system attribute: never opened.
+        if (r.Attributes & (kAttrSystem | kAttrFolder)) return false;
+        m.ReadPath = m.Path;
+    } else if (r.Kind == kRecArchived) {
+        FileIdentity id;
+        if (!IdentityOf(m.Path, id)) return false;
+        id.Entry = m.Entry;
+        m.Id = id;
+        auto ex = std::make_unique<TExtraction>();
+        TArchiveHdl hdl(m.Path);
+        if (!hdl.IsArchive() || !hdl.ExtractEntry(m.Entry, *ex)) return false;
+        m.ReadPath = ex->PathOf(m.Entry);
+        if (m.ReadPath.empty()) return false;
+        m.Extracted = std::move(ex);
+    } else {
+        return false;
+    }
+    struct stat st;
+    Fd f;
+    f.fd = OpenRegularFile(m.ReadPath, st);
+    if (f.fd < 0 || st.st_size != size) return false;
+    if (r.Kind == kRecFile) {
+        m.Id.Dev = st.st_dev;
+        m.Id.Ino = st.st_ino;
+    }
+    const int64_t chunk = std::min(size, Buf.HalfSize);
+    const int64_t head = std::min(size, kHead);
+    const size_t sl = static_cast<size_t>(std::min<int64_t>(chunk, 20));
+    uint8_t* a = Buf.Buffer.get();
+    if (!ReadFullAt(f.fd, a, static_cast<size_t>(head), 0)) return false;
+    uint8_t sig[20] = {};
+    if (chunk <= head)
+        std::memcpy(sig, a + chunk - static_cast<int64_t>(sl), sl);
+    else if (!ReadFullAt(f.fd, sig, sl, chunk - static_cast<int64_t>(sl)))
+        return false;
+    uint64_t h = HashBytes(a, static_cast<size_t>(head));
+    std::memcpy(m.Sig, sig, sizeof sig);
+    m.Key = Mix(Mix(h, HashBytes(sig, sizeof sig)),
+                SameName ? HashBytes(m.NameKey.data(), m.NameKey.size()) : 0);
+    if (size <= kHead) {
+        m.Hashed = true; // the head is the whole file
+        m.Hash = h;
+    }
+    if (r.SignatureFlag == 0) {
+        r.SignatureFlag = 1;
+        std::memset(r.Signature, 0, sizeof r.Signature);
+        std::memcpy(r.Signature, sig, sl);
+        std::vector<uint8_t> full(p, p + m.List->RecordSize());
+        std::memcpy(full.data(), &r, sizeof r);
+        m.List->Put(full.data(), m.Index);
+    }
+    return true;
+}
+
+bool TSameCompare::PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size) {
+    if (scratch_.size() < static_cast<size_t>(size)) scratch_.resize(static_cast<size_t>(size));
+    if (!store.GetRecord(scratch_.data(), m.StoreIndex)) return false;
+    m.Hash = HashBytes(scratch_.data(), static_cast<size_t>(size));
+    m.Hashed = true;
+    m.Refined = true;
+    m.Key = Mix(m.Hash, SameName ? HashBytes(m.NameKey.data(), m.NameKey.size()) : 0);
+    m.Id = store.Identity(m.StoreIndex);
+    return true;
+}
+
+bool TSameCompare::HashWhole(TRunMember& m, int64_t size) {
+    struct stat st;
+    Fd f;
+    f.fd = OpenRegularFile(m.ReadPath, st);
+    if (f.fd < 0 || st.st_size != size) return false;
+    posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    uint64_t h = 0;
+    int64_t remaining = size;
+    uint8_t* a = Buf.Buffer.get();
+    while (remaining > 0) {
+        if (IsStopped()) return false;
+        int64_t n = std::min({remaining, Buf.HalfSize, kPiece});
+        if (!ReadFull(f.fd, a, static_cast<size_t>(n))) return false;
+        h = Mix(h, HashBytes(a, static_cast<size_t>(n)));
+        remaining -= n;
+        Pump();
+    }
+    m.Hash = h;
+    m.Hashed = true;
+    return true;
+}
+
+bool TSameCompare::BlockCompare(const std::string& p, const std::string& q) {
+    struct stat sp, sq;
+    Fd fp, fq;
+    fp.fd = OpenRegularFile(p, sp);
+    if (fp.fd < 0) return false;
+    fq.fd = OpenRegularFile(q, sq);
+    if (fq.fd < 0) return false;
+    // Two paths of one file are not two copies.
+    if (sp.st_dev == sq.st_dev && sp.st_ino == sq.st_ino) return false;
+    const int64_t T = sp.st_size;
+    if (sq.st_size != T) return false;
+    ++Reads;
+    IProgressView* pv = Ui().Progress;
+    const bool bar = T > kBarSize;
+    if (bar) {
+        pv->SetFileProgressVisible(true);
+        pv->ShowFileProgress(0);
+        ShowSizeCaption(T);
+        barShown_ = true;
+        Pump();
+    } else {
+        if (barShown_) {
+            pv->SetFileProgressVisible(false);
+            barShown_ = false;
+        }
+        if (T != LastSize) {
+            LastSize = T;
+            ShowSizeCaption(T);
+            Pump();
+        }
+    }
+    posix_fadvise(fp.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(fq.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    uint8_t* a = Buf.Buffer.get();
+    uint8_t* b = Buf.Buffer2;
+    int64_t remaining = T;
+    while (remaining > 0) {
+        if (IsStopped()) return false;
+        Pump();
+        int64_t n = std::min({remaining, Buf.HalfSize, kPiece});
+        // Both files must deliver the whole chunk: a short read or an error is no match.
+        if (!ReadFull(fp.fd, a, static_cast<size_t>(n)) ||
+            !ReadFull(fq.fd, b, static_cast<size_t>(n)))
+            return false;
+        if (std::memcmp(a, b, static_cast<size_t>(n)) != 0) return false;
+        remaining -= n;
+        if (bar) pv->ShowFileProgress(static_cast<int>((T - remaining) * 100 / T));
+    }
+    return true;
+}
+
+bool TSameCompare::SameFileContent(TRunMember& r, TRunMember& c) {
+    if (std::memcmp(r.Sig, c.Sig, sizeof r.Sig) != 0) return false;
+    return BlockCompare(r.ReadPath, c.ReadPath);
+}
+
+void TSameCompare::DropSecondPaths(std::vector<TRunMember>& run) {
+    std::unordered_set<FileIdentity, FileIdentityHash> seen;
+    for (auto& m : run) {
+        if (!m.Ok) continue;
+        if (!seen.insert(m.Id).second) {
+            m.Ok = false;
+            m.Extracted.reset();
+        }
+    }
+}
+
+void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store) {
+    if (size != LastSize) {
+        LastSize = size;
+        ShowSizeCaption(size);
+    }
+    for (size_t i = 0; i < run.size(); ++i) {
+        if (IsStopped()) return;
+        TRunMember& m = run[i];
+        Current = m.Index;
+        UpdateProgress();
+        if (store) m.StoreIndex = static_cast<int64_t>(i);
+        m.Ok = store ? PrepareFromStore(m, *store, size) : Prepare(m, size);
+        if (!m.Ok) m.Extracted.reset();
+    }
+    DropSecondPaths(run);
+
+    std::unordered_map<uint64_t, std::vector<int>> buckets;
+    for (size_t i = 0; i < run.size(); ++i)
+        if (run[i].Ok) buckets[run[i].Key].push_back(static_cast<int>(i));
+    // A key without a reference followed by a candidate has nothing to compare.
+    for (auto& [key, v] : buckets) {
+        bool ref = false, pair = false;
+        for (int i : v) {
+            if (ref && run[i].Cand) pair = true;
+            if (run[i].Ref) ref = true;
+        }
+        if (!pair)
+            for (int i : v) {
+                run[i].Ok = false;
+                run[i].Extracted.reset();
+            }
+    }
+
+    // Files of a key that may still be compared: the reference and the ungrouped ones after it.
+    auto LiveMembers = [&](const std::vector<int>& v, int ref) {
+        int n = 0;
+        for (int i : v)
+            if (i == ref || (i > ref && run[i].Ok && run[i].Group == -1)) ++n;
+        return n;
+    };
+    // Splits the files of one key by the hashes of their whole contents.
+    auto refine = [&](uint64_t key, int ref) {
+        std::vector<int> members = std::move(buckets[key]);
+        buckets.erase(key);
+        for (int i : members) {
+            TRunMember& m = run[i];
+            if (!m.Ok || (m.Group != -1 && i != ref)) continue;
+            m.Refined = true;
+            if (!m.Hashed && !HashWhole(m, size)) {
+                m.Ok = false;
+                m.Extracted.reset();
+                continue;
+            }
+            m.Key = Mix(m.Key, m.Hash);
+            buckets[m.Key].push_back(i);
+        }
+    };
+
+    for (int r = 0; r < static_cast<int>(run.size()); ++r) {
+        // A file already in a group is never a reference again.
+        bool restart = run[r].Ok && run[r].Ref && run[r].Group == -1;
+        while (restart) {
+            restart = false;
+            if (!run[r].Ok) break;
+            auto it = buckets.find(run[r].Key);
+            if (it == buckets.end()) break;
+            std::vector<int> cands = it->second;
+            for (int c : cands) {
+                if (c <= r) continue;
+                TRunMember& R = run[r];
+                TRunMember& C = run[c];
+                if (!C.Ok || !C.Cand || C.Group != -1) continue;
+                if (IsStopped()) return;
+                ++Comparisons;
+                Current = R.Index;
+                Next = C.Index;
+                UpdateProgress();
+                if (SameName && R.NameKey != C.NameKey) continue;
+                if (R.Hashed && C.Hashed && R.Hash != C.Hash) continue;
+                bool equal =
+                    store ? store->Compare(C.StoreIndex, R.StoreIndex) : SameFileContent(R, C);
+                if (equal) {
+                    Join(R, C, size);
+                    continue;
+                }
+                // Two files of one key that differ: when more files share the key, split them
+                // by their whole contents (a pair alone needs no more than this comparison).
+                if (!store && !R.Refined && size > kHead && LiveMembers(buckets[R.Key], r) > 2) {
+                    refine(R.Key, r);
+                    restart = true;
+                    break;
+                }
+            }
+        }
+        // No later reference compares this file again.
+        run[r].Extracted.reset();
+    }
+}
+
+void ShowNoDuplicates(TFunc& op) {
+    IProgressView* pv = Ui().Progress;
+    std::string text = MessageText(17);
+    pv->ShowInfo(text);
+    pv->SetInfoVisible(true);
+    pv->SetStopVisible(false);
+    pv->SetMainWindowButtonVisible(true);
+    pv->SetFileProgressVisible(false);
+    pv->SetCompareVisible(false);
+    pv->ShowProgress(0);
+    pv->ShowState(text);
+    pv->ShowSearchedDirs(op.Counters[3]);
+    pv->ShowFound(0);
+}
+
+void FinishDuplicateSearch(TFunc& op, uint64_t foundFiles, int64_t dupFiles, int64_t dupGroups,
+                           int64_t dupSize) {
+    if (dupFiles <= 0) {
+        ShowNoDuplicates(op);
+        return;
+    }
+    Ui().Progress->Close();
+    op.ShowResult();
+    IMainView* mv = Ui().Main;
+    mv->ShowMainWindow();
+    mv->ShowFoundPage();
+    mv->SetFoundLabel(CountText(static_cast<int64_t>(foundFiles)));
+    mv->SetSizeLabel(SizeText(static_cast<int64_t>(op.Counters[1])));
+    mv->SetDeletedLabel("0");
+    mv->SetDeletedSizeLabel("0");
+    if (auto* stats = dynamic_cast<IDupStatsView*>(mv)) {
+        stats->SetDupFilesLabel(CountText(dupFiles));
+        stats->SetDupGroupsLabel(CountText(dupGroups));
+        stats->SetDupSizeLabel(SizeText(dupSize));
+    }
+}
+
+} // namespace skr

@@ -1,0 +1,134 @@
+// The content comparison shared by the duplicate searches: runs of files of one size are
+// compared the way the pairwise algorithm does (every file in list order is the reference for
+// the files after it that are in no group yet; a file equal to it joins its group), with the
+// same groups in the same order, but without comparing every pair:
+//   1. every file of the run is looked at once: its first 4 KiB and its 20-byte signature
+//      (the last bytes of the first chunk) give a key; files with different keys differ;
+//   2. a reference is compared byte for byte only with the later files of its own key;
+//   3. when two files of one key turn out to differ, the files of that key are hashed whole
+//      and split by their hashes, so that a key shared by many different files costs one
+//      reading of each, not one comparison of every pair.
+// Two paths of one file (same device and inode) are never two copies: each file takes part
+// once. Links, devices, FIFOs and sockets are never opened.
+#pragma once
+
+#include "compare/TSameBuffers.h"
+#include "compare/TSameFiles.h"
+#include "engine/SearchRecords.h"
+#include "engine/TVLM.h"
+#include "results/TArchiveHdl.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace skr {
+
+class TFunc;
+class TVLMOpt;
+
+// The main window's duplicate statistics ("Duplicate Files", "Duplicate Groups", "Duplicate
+// Size"). A front end whose main view shows them implements this beside IMainView.
+class IDupStatsView {
+public:
+    virtual ~IDupStatsView() = default;
+    virtual void SetDupFilesLabel(const std::string& text) = 0;
+    virtual void SetDupGroupsLabel(const std::string& text) = 0;
+    virtual void SetDupSizeLabel(const std::string& text) = 0;
+};
+
+// One file of a run of files of one size.
+struct TRunMember {
+    TVLM* List = nullptr; // the found list holding its record
+    int64_t Index = 0;    // the record's index there
+    bool Ref = true;      // may be the first file of a group
+    bool Cand = true;     // may join the group of an earlier file
+    bool Ok = false;      // a readable regular file whose key is known
+    bool Refined = false; // hashed whole (or tried to) after its key proved too coarse
+    int64_t StoreIndex = -1;
+    std::string Path;     // the file, or the archive holding the entry
+    std::string Entry;    // the entry name inside the archive; empty for a plain file
+    std::string ReadPath; // where its bytes are read: Path or the extracted entry
+    std::unique_ptr<TExtraction> Extracted;
+    std::string NameKey; // comparison name in upper case, when names count
+    FileIdentity Id;
+    uint64_t Key = 0;
+    uint8_t Sig[20] = {};
+    bool Hashed = false; // Hash covers the whole contents
+    uint64_t Hash = 0;
+    int32_t Group = -1;
+};
+
+class TSameCompare {
+public:
+    TSameCompare(TCompareBuffers& buffers, bool sameName, bool ignoreExtension)
+        : Buf(buffers), SameName(sameName), IgnoreExtension(ignoreExtension) {}
+    virtual ~TSameCompare() = default;
+    TSameCompare(const TSameCompare&) = delete;
+    TSameCompare& operator=(const TSameCompare&) = delete;
+
+    // Set by a stop request; every loop tests it before its next step.
+    std::atomic<bool> Stopped{false};
+    int64_t LastSize = -1; // file size shown last in the compare caption
+    int32_t ProgressStep = 50;
+    int64_t Current = 0;     // list index of the reference
+    int64_t Next = 0;        // list index of the candidate
+    int64_t Comparisons = 0; // candidate steps
+    int32_t LastPercent = -1;
+    int64_t N = 0;        // records being compared, for the percentage
+    int64_t G = 0;        // groups formed
+    int64_t DupFiles = 0; // files that joined a group after its first member
+    int64_t DupSize = 0;  // their bytes
+    int64_t Reads = 0;    // byte-for-byte comparisons made (pairs of files opened)
+
+    // A member for the record at `index` of `list`.
+    TRunMember MemberOf(TVLM& list, int64_t index, const TFoundRec& r) const;
+    // Compares one run of files of `size` (> 0) bytes; through the store when one is given
+    // (its records 0..n-1 are the members' contents in order).
+    void CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store);
+
+    // The 20-byte signatures first, then the files byte for byte.
+    bool SameFileContent(TRunMember& r, TRunMember& c);
+    // Whether two files hold the same bytes: both must be regular files of one size and deliver
+    // every chunk whole; a read error or a short read makes them unequal.
+    bool BlockCompare(const std::string& p, const std::string& q);
+    // Progress of one candidate step.
+    void UpdateProgress();
+
+    virtual bool IsStopped() const { return Stopped; }
+
+protected:
+    // r and c have equal contents (and names, when names count): c joins r's group, which
+    // is formed when r has none yet.
+    virtual void Join(TRunMember& r, TRunMember& c, int64_t size) = 0;
+    // Leaves out members that are second paths of a file already in the run.
+    virtual void DropSecondPaths(std::vector<TRunMember>& run);
+    // Writes a member's group number back into its record.
+    void PutGroup(const TRunMember& m);
+    // A copy of a member's record, with its group number.
+    TFoundRec RecordOf(const TRunMember& m) const;
+    void ShowSizeCaption(int64_t size);
+
+    TCompareBuffers& Buf;
+    bool SameName;
+    bool IgnoreExtension;
+
+private:
+    bool Prepare(TRunMember& m, int64_t size);
+    bool PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size);
+    bool HashWhole(TRunMember& m, int64_t size);
+    std::vector<uint8_t> scratch_;
+    bool barShown_ = false;
+    int64_t shownFound_ = -1;
+};
+
+// The finish step of a duplicate search: the result shown with its statistics when copies were
+// found, else "No duplicate files founds." in the progress window.
+void FinishDuplicateSearch(TFunc& op, uint64_t foundFiles, int64_t dupFiles, int64_t dupGroups,
+                           int64_t dupSize);
+// What the progress window shows when a duplicate search has nothing to show.
+void ShowNoDuplicates(TFunc& op);
+
+} // namespace skr
