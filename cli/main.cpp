@@ -12,15 +12,14 @@
 
 namespace {
 
-const char* kUsage =
-    "Usage: seekraft-cli FUNCTION [options] ...\n"
-    "Functions:\n"
-    "  find   [criteria] FOLDER...      file search\n"
-    "  dups   [criteria] [--content] [--name] [--ignore-ext] FOLDER...  duplicates\n"
-    "  dupset --source FOLDER... --search FOLDER... [--content] [--name] [--ignore-ext]\n"
-    "  disks                            the drive list\n"
-    "  params list | show NAME          the saved parameter sets\n"
-    "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
+const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
+                     "Functions:\n"
+                     "  find   [criteria] FOLDER...      file search\n"
+                     "  dups   [criteria] FOLDER...      duplicate files\n"
+                     "  dupset --source DIR... --search DIR...  duplicates by set\n"
+                     "  disks                            the drive list\n"
+                     "  params list | show NAME          the saved parameter sets\n"
+                     "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
 
 // A deep walk keeps one open folder per level: allow as many as the system lets us.
 void RaiseOpenFileLimit() {
