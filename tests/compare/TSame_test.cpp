@@ -4,6 +4,7 @@
 #include "compare/TSameCompare.h"
 #include "compare/TSameFilesThread.h"
 #include "config/MainSettings.h"
+#include "disks/FileSystem.h"
 #include "engine/SearchContext.h"
 #include "engine/TextSlots.h"
 #include "support/FakeUi.h"
@@ -404,4 +405,41 @@ TEST(TSame, AllocBuffers) {
     EXPECT_EQ(asked, (std::vector<int64_t>{102400}));
     EXPECT_EQ(b.HalfSize, 51200);
     EXPECT_EQ(b.Buffer2, b.Buffer.get() + 51200);
+}
+
+// Files inside archives take part like other files: the entry is extracted and compared, with
+// and without the store; the extraction folder is gone afterwards.
+TEST(TSame, EntriesInsideArchives) {
+    if (!skr::test::HaveTool("zip")) GTEST_SKIP() << "zip missing";
+    for (bool store : {false, true}) {
+        SCOPED_TRACE(store ? "store" : "files");
+        SettingsScope settings;
+        settings.s.useOptCompare = store;
+        settings.s.minItemsGrp = 2;
+        settings.Apply();
+        DupUi ui;
+        TempDir t;
+        std::string s = Bytes(3000, 'z');
+        t.File("src/inner/page.html", s);
+        t.File("src/other.html", Bytes(3000, 'y'));
+        t.Folder("data");
+        ASSERT_EQ(
+            skr::test::Run("cd " + t.Path() + "src && zip -q -r ../data/pack.zip inner other.html"),
+            0);
+        std::filesystem::remove_all(t.Path() + "src");
+        t.File("data/copy.html", s);
+        TExtPar x = Criteria({t.Path() + "data/"}, Mode{});
+        PrepareOptions(x, false);
+        Options().SearchArchives = 1;
+        auto op = std::make_unique<TSame>(false, &x, nullptr);
+        op->Go();
+        ASSERT_EQ(op->DupList->Count(), 2);
+        TFoundRec a, b;
+        std::memcpy(&a, op->DupList->Get(0), sizeof a);
+        std::memcpy(&b, op->DupList->Get(1), sizeof b);
+        EXPECT_EQ(GetShortString(a.Name, sizeof a.Name), "copy.html");
+        EXPECT_EQ(b.Kind, kRecArchived);
+        EXPECT_EQ(GetShortString(b.Entry.Name, sizeof b.Entry.Name), "inner/page.html");
+        EXPECT_FALSE(std::filesystem::exists(WorkFolder() + "arch/"));
+    }
 }
