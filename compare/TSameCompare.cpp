@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,6 +58,10 @@ TRunMember TSameCompare::MemberOf(TVLM& list, int64_t index, const TFoundRec& r)
     m.Path = GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
     if (r.Kind == kRecArchived) m.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
     m.Group = r.Group;
+    m.Size = r.Size;
+    m.Kind = r.Kind;
+    m.Attributes = r.Attributes;
+    m.HadSignature = r.SignatureFlag != 0;
     if (SameName) m.NameKey = ComparisonKey(r, IgnoreExtension);
     return m;
 }
@@ -87,7 +92,7 @@ void TSameCompare::ShowSizeCaption(int64_t size) {
 
 void TSameCompare::UpdateProgress() {
     IProgressView* pv = Ui().Progress;
-    if (Comparisons % 1000 == 0) Pump();
+    if (++steps_ % 1000 == 0) Pump();
     if (ProgressStep > 0 && N > 0 && Current % ProgressStep == 0) {
         int percent = static_cast<int>(Current * 100 / N);
         if (percent != LastPercent) {
@@ -102,41 +107,33 @@ void TSameCompare::UpdateProgress() {
     }
 }
 
-bool TSameCompare::Prepare(TRunMember& m, int64_t size) {
-    const uint8_t* p = m.List->Get(m.Index);
-    if (!p) return false;
-    TFoundRec r;
-    std::memcpy(&r, p, sizeof r);
-    if (r.Kind == kRecFile) {
-        // Links, devices, FIFOs and sockets carry the system attribute: never opened.
-        if (r.Attributes & (kAttrSystem | kAttrFolder)) return false;
-        m.ReadPath = m.Path;
-    } else if (r.Kind == kRecArchived) {
-        FileIdentity id;
-        if (!IdentityOf(m.Path, id)) return false;
-        id.Entry = m.Entry;
-        m.Id = id;
-        auto ex = std::make_unique<TExtraction>();
-        TArchiveHdl hdl(m.Path);
-        if (!hdl.IsArchive() || !hdl.ExtractEntry(m.Entry, *ex)) return false;
-        m.ReadPath = ex->PathOf(m.Entry);
-        if (m.ReadPath.empty()) return false;
-        m.Extracted = std::move(ex);
-    } else {
-        return false;
-    }
+bool TSameCompare::Extract(TRunMember& m) {
+    FileIdentity id;
+    if (!IdentityOf(m.Path, id)) return false;
+    id.Entry = m.Entry;
+    m.Id = id;
+    auto ex = std::make_unique<TExtraction>();
+    TArchiveHdl hdl(m.Path);
+    if (!hdl.IsArchive() || !hdl.ExtractEntry(m.Entry, *ex)) return false;
+    m.ReadPath = ex->PathOf(m.Entry);
+    if (m.ReadPath.empty()) return false;
+    m.Extracted = std::move(ex);
+    return true;
+}
+
+bool TSameCompare::ReadKey(TRunMember& m, uint8_t* a) {
+    const int64_t size = m.Size;
     struct stat st;
     Fd f;
     f.fd = OpenRegularFile(m.ReadPath, st);
     if (f.fd < 0 || st.st_size != size) return false;
-    if (r.Kind == kRecFile) {
+    if (m.Kind == kRecFile) {
         m.Id.Dev = st.st_dev;
         m.Id.Ino = st.st_ino;
     }
     const int64_t chunk = std::min(size, Buf.HalfSize);
     const int64_t head = std::min(size, kHead);
     const size_t sl = static_cast<size_t>(std::min<int64_t>(chunk, 20));
-    uint8_t* a = Buf.Buffer.get();
     if (!ReadFullAt(f.fd, a, static_cast<size_t>(head), 0)) return false;
     uint8_t sig[20] = {};
     if (chunk <= head)
@@ -151,15 +148,66 @@ bool TSameCompare::Prepare(TRunMember& m, int64_t size) {
         m.Hashed = true; // the head is the whole file
         m.Hash = h;
     }
-    if (r.SignatureFlag == 0) {
-        r.SignatureFlag = 1;
-        std::memset(r.Signature, 0, sizeof r.Signature);
-        std::memcpy(r.Signature, sig, sl);
-        std::vector<uint8_t> full(p, p + m.List->RecordSize());
-        std::memcpy(full.data(), &r, sizeof r);
-        m.List->Put(full.data(), m.Index);
-    }
     return true;
+}
+
+void TSameCompare::WriteSignature(TRunMember& m) {
+    if (!m.Ok || m.HadSignature) return;
+    const uint8_t* p = m.List->Get(m.Index);
+    if (!p) return;
+    TFoundRec r;
+    std::memcpy(&r, p, sizeof r);
+    r.SignatureFlag = 1;
+    // The last min(k, 20) bytes of the first chunk of k bytes, the rest zero.
+    std::memset(r.Signature, 0, sizeof r.Signature);
+    size_t sl = static_cast<size_t>(std::min<int64_t>(std::min(m.Size, Buf.HalfSize), 20));
+    std::memcpy(r.Signature, m.Sig, sl);
+    std::vector<uint8_t> full(p, p + m.List->RecordSize());
+    std::memcpy(full.data(), &r, sizeof r);
+    m.List->Put(full.data(), m.Index);
+    m.HadSignature = true;
+}
+
+void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
+    std::vector<TRunMember*> plain;
+    for (TRunMember* m : members) {
+        m->Ok = false;
+        // Links, devices, FIFOs and sockets carry the system attribute: never opened.
+        if (m->Kind == kRecFile && !(m->Attributes & (kAttrSystem | kAttrFolder))) {
+            m->ReadPath = m->Path;
+            plain.push_back(m);
+        }
+    }
+    // Plain files are read on several threads; this thread takes its share and keeps the
+    // window alive.
+    std::atomic<size_t> next{0};
+    auto work = [&](bool ui) {
+        uint8_t head[kHead];
+        size_t done = 0;
+        for (size_t i; (i = next.fetch_add(1)) < plain.size();) {
+            if (IsStopped()) break;
+            plain[i]->Ok = ReadKey(*plain[i], head);
+            if (ui && ++done % 64 == 0) Pump();
+        }
+    };
+    unsigned helpers = 0;
+    if (plain.size() >= 32)
+        helpers = std::min<unsigned>(7, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work, false);
+    work(true);
+    for (auto& t : threads) t.join();
+    for (TRunMember* m : members) {
+        if (IsStopped()) return;
+        if (m->Kind == kRecArchived) {
+            uint8_t head[kHead];
+            m->Ok = Extract(*m) && ReadKey(*m, head);
+        }
+        if (!m->Ok) m->Extracted.reset();
+        WriteSignature(*m);
+        Current = m->Index;
+        UpdateProgress();
+    }
 }
 
 bool TSameCompare::PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size) {
@@ -262,20 +310,30 @@ void TSameCompare::DropSecondPaths(std::vector<TRunMember>& run) {
     }
 }
 
-void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store) {
+void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store,
+                              bool prepared) {
     if (size != LastSize) {
         LastSize = size;
         ShowSizeCaption(size);
     }
-    for (size_t i = 0; i < run.size(); ++i) {
-        if (IsStopped()) return;
-        TRunMember& m = run[i];
-        Current = m.Index;
-        UpdateProgress();
-        if (store) m.StoreIndex = static_cast<int64_t>(i);
-        m.Ok = store ? PrepareFromStore(m, *store, size) : Prepare(m, size);
-        if (!m.Ok) m.Extracted.reset();
+    if (store) {
+        for (size_t i = 0; i < run.size(); ++i) {
+            if (IsStopped()) return;
+            TRunMember& m = run[i];
+            Current = m.Index;
+            UpdateProgress();
+            m.StoreIndex = static_cast<int64_t>(i);
+            m.Ok = PrepareFromStore(m, *store, size);
+        }
+    } else if (!prepared) {
+        std::vector<TRunMember*> members;
+        for (auto& m : run) {
+            m.Size = size;
+            members.push_back(&m);
+        }
+        PrepareMembers(members);
     }
+    if (IsStopped()) return;
     DropSecondPaths(run);
 
     std::unordered_map<uint64_t, std::vector<int>> buckets;

@@ -48,9 +48,13 @@ struct TRunMember {
     bool Ok = false;      // a readable regular file whose key is known
     bool Refined = false; // hashed whole (or tried to) after its key proved too coarse
     int64_t StoreIndex = -1;
-    std::string Path;     // the file, or the archive holding the entry
-    std::string Entry;    // the entry name inside the archive; empty for a plain file
-    std::string ReadPath; // where its bytes are read: Path or the extracted entry
+    int64_t Size = 0; // bytes of every file of the run
+    uint8_t Kind = 0; // the record's kind and attributes
+    uint32_t Attributes = 0;
+    bool HadSignature = false; // the record's signature was known before
+    std::string Path;          // the file, or the archive holding the entry
+    std::string Entry;         // the entry name inside the archive; empty for a plain file
+    std::string ReadPath;      // where its bytes are read: Path or the extracted entry
     std::unique_ptr<TExtraction> Extracted;
     std::string NameKey; // comparison name in upper case, when names count
     FileIdentity Id;
@@ -86,8 +90,13 @@ public:
     // A member for the record at `index` of `list`.
     TRunMember MemberOf(TVLM& list, int64_t index, const TFoundRec& r) const;
     // Compares one run of files of `size` (> 0) bytes; through the store when one is given
-    // (its records 0..n-1 are the members' contents in order).
-    void CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store);
+    // (its records 0..n-1 are the members' contents in order). `prepared`: the keys of the
+    // members are known already (PrepareMembers).
+    void CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store,
+                    bool prepared = false);
+    // Reads the keys of members of runs (their Size set): plain files on several threads,
+    // entries inside archives one after the other; then their signatures go into the records.
+    void PrepareMembers(const std::vector<TRunMember*>& members);
 
     // The 20-byte signatures first, then the files byte for byte.
     bool SameFileContent(TRunMember& r, TRunMember& c);
@@ -116,12 +125,16 @@ protected:
     bool IgnoreExtension;
 
 private:
-    bool Prepare(TRunMember& m, int64_t size);
+    // The reading part of a member's preparation; touches no list, so that several run at once.
+    bool ReadKey(TRunMember& m, uint8_t* head);
+    bool Extract(TRunMember& m);
+    void WriteSignature(TRunMember& m);
     bool PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size);
     bool HashWhole(TRunMember& m, int64_t size);
     std::vector<uint8_t> scratch_;
     bool barShown_ = false;
     int64_t shownFound_ = -1;
+    int64_t steps_ = 0;
 };
 
 // The finish step of a duplicate search: the result shown with its statistics when copies were

@@ -73,6 +73,23 @@ void TSameFilesThread::CompareContents() {
     Next = 1;
     Comparisons = 0;
     const bool useStore = Settings().useOptCompare;
+    // Runs compared from files are read ahead in batches, the keys of all their files at
+    // once, and then compared one run after the other in list order.
+    std::vector<std::vector<TRunMember>> batch;
+    size_t batched = 0;
+    auto flush = [&] {
+        std::vector<TRunMember*> members;
+        for (auto& run : batch)
+            for (auto& m : run) members.push_back(&m);
+        if (!members.empty()) PrepareMembers(members);
+        for (auto& run : batch) {
+            if (IsStopped()) break;
+            Current = run.front().Index;
+            CompareRun(run, run.front().Size, nullptr, true);
+        }
+        batch.clear();
+        batched = 0;
+    };
     TFoundRec r;
     int64_t i = 0;
     while (i < N - 1 && !IsStopped()) {
@@ -91,13 +108,20 @@ void TSameFilesThread::CompareContents() {
         }
         if (run.size() >= 2) {
             int64_t fit = 0;
-            bool done = useStore && CanOptimiseGroup(size, j - i, fit) &&
-                        CompareThroughStore(run, i, size, fit);
-            if (!done) CompareRun(run, size, nullptr);
+            if (useStore && CanOptimiseGroup(size, j - i, fit)) {
+                flush();
+                if (IsStopped()) break;
+                if (!CompareThroughStore(run, i, size, fit)) CompareRun(run, size, nullptr);
+            } else {
+                batched += run.size();
+                batch.push_back(std::move(run));
+                if (batched >= 4096) flush();
+            }
         }
         i = j;
         Current = i;
     }
+    flush();
 }
 
 bool TSameFilesThread::CanOptimiseGroup(int64_t size, int64_t cnt, int64_t& fit) {

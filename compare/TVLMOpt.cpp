@@ -6,9 +6,11 @@
 #include "engine/TextCase.h"
 #include "engine/TextSlots.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <unistd.h>
 
 namespace skr {
@@ -104,17 +106,57 @@ bool TVLMOpt::Load(TVLM& list, int64_t first, int64_t last) {
             }
             if (!ExtractArchives()) return false;
         }
+        std::vector<TFoundRec> recs;
         for (int64_t k = first; k <= last; ++k) {
             const uint8_t* p = list.Get(k);
             if (!p) return false;
-            TFoundRec r;
-            std::memcpy(&r, p, sizeof r);
-            if (!AddFile(r)) return false;
+            recs.emplace_back();
+            std::memcpy(&recs.back(), p, sizeof(TFoundRec));
         }
+        if (LoadPlainFiles(recs)) return true;
+        for (const auto& r : recs)
+            if (!AddFile(r)) return false;
         return true;
     } catch (...) {
         return false;
     }
+}
+
+bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
+    // Plain files that all fit into the block are read straight into their places, on several
+    // threads; anything else goes through AddFile one by one.
+    const int64_t n = static_cast<int64_t>(recs.size());
+    if (CountValue != 0 || n > MemCapacityValue || n < 64) return false;
+    for (const auto& r : recs)
+        if (r.Kind != kRecFile) return false;
+    std::vector<FileIdentity> ids(recs.size());
+    std::atomic<int64_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (int64_t k; !failed && (k = next.fetch_add(1)) < n;) {
+            const TFoundRec& r = recs[static_cast<size_t>(k)];
+            std::string path =
+                GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+            struct stat st {};
+            int fd = OpenRegularFile(path, st);
+            bool ok = fd >= 0 && st.st_size == RecordSizeValue &&
+                      ReadFull(fd, Blocks[0].get() + k * RecordSizeValue,
+                               static_cast<size_t>(RecordSizeValue));
+            if (fd >= 0) close(fd);
+            if (!ok) failed = true;
+            ids[static_cast<size_t>(k)].Dev = st.st_dev;
+            ids[static_cast<size_t>(k)].Ino = st.st_ino;
+        }
+    };
+    unsigned helpers = std::min<unsigned>(7, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+    if (failed) return false; // the caller's AddFile meets the same failure and reports it
+    CountValue = n;
+    Identities = std::move(ids);
+    return true;
 }
 
 bool TVLMOpt::ExtractArchives() {

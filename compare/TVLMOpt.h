@@ -61,6 +61,7 @@ private:
     bool ReadInto(const std::string& path, const FileIdentity* archiveId, const std::string& entry);
     bool Store(const uint8_t* data);
     bool ExtractArchives();
+    bool LoadPlainFiles(const std::vector<TFoundRec>& recs);
 
     std::vector<std::unique_ptr<uint8_t[]>> Blocks;
     int64_t RecordSizeValue;
