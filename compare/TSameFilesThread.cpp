@@ -54,8 +54,10 @@ void TSameFilesThread::Execute() {
         return;
     }
     if (!Found->dllSort(kSortSizeName)) {
-        // The progress window stays with its "Stop" button; nothing is shown.
+        // After the message the search ends like one without duplicates, so that the progress
+        // window does not stay with a "Stop" that stops nothing.
         Ui().Messages->ErrorMsg(48);
+        ContentFinish();
         return;
     }
     CompareContents();

@@ -443,3 +443,27 @@ TEST(TSame, EntriesInsideArchives) {
         EXPECT_FALSE(std::filesystem::exists(WorkFolder() + "arch/"));
     }
 }
+
+// A sort that fails shows message 48 and ends like a search without duplicates.
+TEST(TSame, SortFailureEndsTheSearch) {
+    SettingsScope settings;
+    DupUi ui;
+    TempDir t;
+    for (int i = 0; i < 20; ++i)
+        t.File("d" + std::to_string(i % 4) + "/f" + std::to_string(i), "same");
+    TExtPar x = Criteria({t.Path()}, Mode{});
+    PrepareOptions(x, false);
+    std::string work = WorkFolder();
+    auto op = std::make_unique<TSame>(false, &x, nullptr);
+    // Once the walk runs, the sorter can no longer make its output file.
+    ui.OnPump = [&] {
+        if (op->SingleThread) SetWorkFolder(t.Path() + "gone/");
+    };
+    op->Go();
+    ui.OnPump = nullptr;
+    SetWorkFolder(work);
+    EXPECT_TRUE(ui.Has("ErrorMsg(48)"));
+    EXPECT_EQ(op->DupList->Count(), 0);
+    EXPECT_EQ(ui.Info, "No duplicate files founds.");
+    EXPECT_TRUE(ui.Has("MainWindowButton(1)"));
+}

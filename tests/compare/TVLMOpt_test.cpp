@@ -143,8 +143,9 @@ TEST(TVLMOpt, ArchiveEntries) {
                       store.ArchiveFolder(store.ArchiveAt(1)));
             TFoundRec back;
             std::memcpy(&back, list.Get(1), sizeof back);
-            EXPECT_EQ(back.ArchiveSlot, 1);
-            EXPECT_EQ(back.EntrySlot, 0);
+            int64_t archiveSlot = back.ArchiveSlot, entrySlot = back.EntrySlot; // packed fields
+            EXPECT_EQ(archiveSlot, 1);
+            EXPECT_EQ(entrySlot, 0);
         }
         // An entry that is not in its archive fails the load.
         TVLM bad(10, kFoundRecSize);
