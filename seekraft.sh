@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts Seekraft: installs missing packages and builds on first use, then runs the program.
-# Until the window program exists, this runs the command-line program with the given arguments.
+# With a command-line function as first word (find, large, disks, ...) it runs seekraft-cli.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
@@ -9,6 +9,10 @@ if [ ! -x "$here/build/seekraft-cli" ] || [ -n "$(find "$here" -newer "$here/bui
     cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$here/build" -j "$(nproc)" >&2
 fi
+case "${1:-}" in
+    find|large|disks|params|text|dups|dupset|help|-h|--help)
+        exec "$here/build/seekraft-cli" "$@" ;;
+esac
 if [ -x "$here/build/ui/seekraft" ]; then
     exec "$here/build/ui/seekraft" "$@"
 fi

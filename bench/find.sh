@@ -18,14 +18,15 @@ cli=$here/build/seekraft-cli
 [ -x "$cli" ] || cmake --build "$here/build"
 out=$(mktemp -d)
 hyperfine --warmup 1 --runs 5 --output=pipe --style basic --export-json "$out/find.json" \
-    -n ours-single "$cli find --single --keep-empty --include-hidden --format tab -m '$mask' $tree" \
-    -n ours-threads "$cli find --threads --keep-empty --include-hidden --format tab -m '$mask' $tree" \
+    -n ours-single "$cli find --single --no-archives --keep-empty --include-hidden --format tab -m '$mask' $tree" \
+    -n ours-threads "$cli find --threads --no-archives --keep-empty --include-hidden --format tab -m '$mask' $tree" \
+    -n ours-single-archives "$cli find --single --archives --keep-empty --include-hidden --format tab -m '$mask' $tree" \
     -n find "find $tree -iname '$mask' -printf '%s %T@ %p\n'" \
     -n fd "fdfind -uu --glob '$mask' $tree"
 python3 - "$out/find.json" <<'PY'
 import json, sys
 r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-for ours in ("ours-single", "ours-threads"):
+for ours in ("ours-single", "ours-threads", "ours-single-archives"):
     for peer in ("find", "fd"):
         print(f"{ours} / {peer}: {r[ours] / r[peer]:.2f}  ({r[ours]:.3f} s / {r[peer]:.3f} s)")
 PY

@@ -22,7 +22,7 @@ bytes=$(stat -c %s "$work/records")
 echo "records: $n ($((bytes / 1000000)) MB), work folder: $work"
 cat "$work/records" >/dev/null # warm the cache the same way for every run
 
-secs() { local t0 t1; t0=$(date +%s.%N); "$@"; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
+secs() { local t0 t1; t0=$(date +%s.%N); "$@"; t1=$(date +%s.%N); awk "BEGIN { print $t1 - $t0 }"; }
 min() { echo "$1 $2" | awk '{ print ($1 < $2) ? $1 : $2 }'; }
 cp_time=999999
 for _ in 1 2 3; do
@@ -40,7 +40,7 @@ for order in 2 11; do
     done
     "$work/sort_bench" check "$work/sorted" "$order" || { echo "order $order: wrong result"; exit 1; }
     rm -f "$work/sorted"
-    ratio=$(echo "scale=2; $t / $cp_time" | bc)
+    ratio=$(awk "BEGIN { printf \"%.2f\", $t / $cp_time }")
     printf "%-28s %8.3f s  ratio %5s  peak memory %d MB  (%s runs, %s merge pass)\n" \
         "sort order $order" "$t" "$ratio" $((rss_kb / 1024)) "$runs" "$passes"
 done

@@ -101,6 +101,17 @@ void ParseDateValue(const std::string& s, const std::string& expr, double& date,
     date = EncodeDate(y, m, d);
     time = EncodeTime(hh, mm);
 }
+// "=V", ">V", "<V" or "V" (equals): the comparison 0, 1 or 2 and the value text.
+uint8_t SplitComparison(const std::string& expr, std::string& value) {
+    const char ops[] = {'=', '>', '<'};
+    for (uint8_t k = 0; k < 3; ++k)
+        if (expr[0] == ops[k]) {
+            value = expr.substr(1);
+            return k;
+        }
+    value = expr;
+    return 0;
+}
 } // namespace
 
 std::string AbsoluteFolder(const std::string& path) {
@@ -151,18 +162,8 @@ TSizeCriterion ParseSize(const std::string& expr) {
     }
     if (expr.empty()) throw UsageError("empty size criterion");
     c.Type = 1;
-    char op = expr[0];
-    std::string v = expr.substr(1);
-    if (op == '=')
-        c.Comparison = 0;
-    else if (op == '>')
-        c.Comparison = 1;
-    else if (op == '<')
-        c.Comparison = 2;
-    else {
-        c.Comparison = 0;
-        v = expr;
-    }
+    std::string v;
+    c.Comparison = SplitComparison(expr, v);
     int64_t value;
     uint8_t unit;
     ParseSizeValue(v, expr, value, unit);
@@ -191,18 +192,8 @@ TDateCriterion ParseDate(const std::string& expr) {
     }
     if (expr.empty()) throw UsageError("empty date criterion");
     c.Type = 1;
-    char op = expr[0];
-    std::string v = expr.substr(1);
-    if (op == '=')
-        c.Comparison = 0;
-    else if (op == '>')
-        c.Comparison = 1;
-    else if (op == '<')
-        c.Comparison = 2;
-    else {
-        c.Comparison = 0;
-        v = expr;
-    }
+    std::string v;
+    c.Comparison = SplitComparison(expr, v);
     double date, time;
     ParseDateValue(v, expr, date, time);
     c.Date = date;

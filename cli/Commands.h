@@ -9,6 +9,8 @@
 namespace skr::cli {
 
 int RunFind(const std::vector<std::string>& args);
+int RunText(const std::vector<std::string>& args);
+int RunLarge(const std::vector<std::string>& args);
 int RunDisks(const std::vector<std::string>& args);
 int RunDups(const std::vector<std::string>& args);
 int RunDupSet(const std::vector<std::string>& args);

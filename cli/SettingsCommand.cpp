@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -107,6 +108,9 @@ void PrepareOptions(const CommonArgs& args) {
                      store.FileName().c_str());
     LoadOptions(store);
     ApplyOptionFlags(Options(), args);
+    // Threads that read folders ahead of a walk; SKR_READ_AHEAD=0 walks with no helpers.
+    if (const char* ra = std::getenv("SKR_READ_AHEAD"); ra && *ra)
+        Tuning().ReadAheadThreads = std::atoi(ra);
 }
 
 void ApplyParamSet(CommonArgs& args, int kind) {

@@ -5,6 +5,7 @@
 #include "engine/TFunc.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -17,8 +18,10 @@ const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
                      "  find   [criteria] FOLDER...      file search\n"
                      "  dups   [criteria] FOLDER...      duplicate files\n"
                      "  dupset --source DIR... --search DIR...  duplicates by set\n"
-                     "  disks                            the drive list\n"
+                     "  large  [-n N] FOLDER             the largest files\n"
+                     "  text   [criteria] (--text T | --hex H) [...] FOLDER...  text in files\n"
                      "  params list | show NAME          the saved parameter sets\n"
+                     "  disks                            the drive list\n"
                      "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
 
 // A deep walk keeps one open folder per level: allow as many as the system lets us.
@@ -30,6 +33,13 @@ void RaiseOpenFileLimit() {
     }
 }
 
+// With TZ unset, every local-time conversion (libarchive converts each ZIP and CAB entry's
+// time) makes the C library look at /etc/localtime again; naming that same zone once, before
+// any thread starts, saves two stat calls per archive entry and changes no result.
+void PinLocalTimeZone() {
+    if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +47,7 @@ int main(int argc, char** argv) {
     using namespace skr::cli;
     std::ios::sync_with_stdio(false);
     RaiseOpenFileLimit();
+    PinLocalTimeZone();
     TerminalMessages messages;
     TerminalProgress progress;
     SetUi(&messages, &progress, nullptr, nullptr);
@@ -54,10 +65,14 @@ int main(int argc, char** argv) {
             rc = RunDups(args);
         else if (fn == "dupset")
             rc = RunDupSet(args);
-        else if (fn == "disks")
-            rc = RunDisks(args);
+        else if (fn == "text")
+            rc = RunText(args);
+        else if (fn == "large")
+            rc = RunLarge(args);
         else if (fn == "params")
             rc = RunParams(args);
+        else if (fn == "disks")
+            rc = RunDisks(args);
         else if (fn == "-h" || fn == "--help" || fn == "help") {
             std::fputs(kUsage, stdout);
             rc = 0;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -447,7 +449,10 @@ private:
 };
 
 int32_t Sorter::MakeTempFile(int& fd) {
-    std::string tmpl = FolderOf(h_.Output) + "SKRsortXXXXXX";
+    // Beside the output file, wherever the name given for it leads.
+    char real[PATH_MAX];
+    std::string out = realpath(h_.Output.c_str(), real) ? std::string(real) : h_.Output;
+    std::string tmpl = FolderOf(out) + "SKRsortXXXXXX";
     fd = mkstemp(tmpl.data());
     if (fd < 0) return Fail(kSortTempError, tmpl + ": " + ErrnoText(errno));
     unlink(tmpl.c_str()); // the file lives only as long as it is open

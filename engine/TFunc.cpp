@@ -8,6 +8,8 @@
 #include "engine/TMyThreadHandler.h"
 #include "engine/TSearchThread.h"
 #include "engine/TextCase.h"
+#include "results/ResultGrid.h"
+#include "results/ThdlFileList.h"
 
 #include "engine/TextSlots.h"
 #include "engine/Texts.h"
@@ -22,10 +24,13 @@
 namespace skr {
 
 TFunc::TFunc(uint32_t kind, bool easyPage, const TExtPar* ext, const TEasyPar* easy)
-    : Kind(kind), EasyPage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {}
+    : Kind(kind),
+      ResultList(std::make_unique<ThdlFileList>(static_cast<int>(kind), MainResultGrid())),
+      EasyPage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {}
 
 TFunc::~TFunc() {
-    Handler.reset(); // waits for the coordinator
+    Handler.reset();    // waits for the coordinator
+    ResultList.reset(); // it refers to Records
     Records.reset();
     Threads.clear();
     SingleThread.reset();
@@ -250,19 +255,24 @@ void TFunc::SearchDone() {
     if (nothing) {
         ShowNothingFound();
     } else if (Kind == kKindFind || Kind == kKindText) {
-        Ui().Progress->Close();
-        ShowResult();
-        IMainView* mv = Ui().Main;
-        mv->ShowMainWindow();
-        mv->ShowFoundPage();
-        mv->SetFoundLabel(CountText(static_cast<int64_t>(Counters[0])));
-        mv->SetSizeLabel(SizeText(static_cast<int64_t>(Counters[1])));
-        mv->SetDeletedLabel("0");
-        mv->SetDeletedSizeLabel("0");
-        mv->SetSelectedLabel("0");
-        if (Kind == kKindText) mv->SetFoundTextLabel(CountText(static_cast<int64_t>(FoundCount())));
+        ShowFoundList();
+        if (Kind == kKindText)
+            Ui().Main->SetFoundTextLabel(CountText(static_cast<int64_t>(FoundCount())));
     }
     Ui().Events->ProcessPendingEvents();
+}
+
+void TFunc::ShowFoundList() {
+    Ui().Progress->Close();
+    ShowResult();
+    IMainView* mv = Ui().Main;
+    mv->ShowMainWindow();
+    mv->ShowFoundPage();
+    mv->SetFoundLabel(CountText(static_cast<int64_t>(Counters[0])));
+    mv->SetSizeLabel(SizeText(static_cast<int64_t>(Counters[1])));
+    mv->SetDeletedLabel("0");
+    mv->SetDeletedSizeLabel("0");
+    mv->SetSelectedLabel("0");
 }
 
 uint64_t TFunc::Stop() {
@@ -273,7 +283,10 @@ uint64_t TFunc::Stop() {
     return static_cast<uint64_t>(std::max<int64_t>(0, Handler->LastFoundShown()));
 }
 
-void TFunc::ShowResult() {}
+void TFunc::ShowResult() {
+    ResultList->SetRecords(Records.get());
+    ResultList->ShowList();
+}
 
 void TFunc::UpdateItemName(int64_t index, const std::string& newFolder,
                            const std::string& newName) {

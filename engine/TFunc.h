@@ -18,6 +18,7 @@ namespace skr {
 
 class TSearchThread;
 class TMyThreadHandler;
+class ThdlFileList;
 
 // One folder of a folder list.
 struct TDirlistEntry {
@@ -61,6 +62,8 @@ public:
     std::atomic<bool> Stopped{false};
     uint32_t Kind;
     std::unique_ptr<TVLM> Records;
+    // The result list handler of this search's list, on the main window's grid.
+    std::unique_ptr<ThdlFileList> ResultList;
     bool EasyPage;
     const TEasyPar* EasyCriteria;
     const TExtPar* ExtCriteria;
@@ -88,6 +91,9 @@ protected:
     // The folder list of a single-threaded run: the search walk list in slot order.
     std::vector<TDirlistEntry> SearchFolderList() const;
     void ShowNothingFound();
+    // Closes the progress window, shows the list on the "Found Files" page with the found
+    // count and size of Counters[0] and [1], and the deleted and selected labels at "0".
+    void ShowFoundList();
 };
 
 // The file search.

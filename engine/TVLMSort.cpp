@@ -17,6 +17,13 @@ void ShowSortError() {
     Ui().Messages->ErrorText("Error in TVLM.dllSort");
 }
 
+// The sorter's parameter record holds names of up to 259 bytes: a longer name (a deep work
+// folder) is handed over as the open file's name in /proc.
+std::string SlotName(const std::string& name, int fd) {
+    if (name.size() < 260) return name;
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 int64_t FileLength(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
@@ -63,7 +70,7 @@ bool TVLM::dllSort(int order) {
     bool ok = !output.empty();
 
     // 3. and 4. The sorter; its result must hold every record.
-    if (ok) ok = SortFile(fileName_, output, order, recordSize_);
+    if (ok) ok = SortFile(SlotName(fileName_, fd_), SlotName(output, outFd), order, recordSize_);
     if (ok) ok = FileLength(outFd) == count_ * rec;
     if (!ok) {
         if (outFd >= 0) close(outFd);

@@ -2,6 +2,8 @@
 
 #include "disks/MountTable.h"
 #include "engine/DateTime.h"
+#include "engine/FolderReader.h"
+#include "engine/SearchContext.h"
 #include "engine/TextSlots.h"
 #include "results/TArchiveHdl.h"
 
@@ -216,80 +218,91 @@ bool TmySearch::ExtFilter(const TWalkRec& rec) const {
     return true;
 }
 
-void TmySearch::Walk(const std::string& folder, bool subfolders) {
-    std::string f = WithSlash(folder);
-    WalkAt(AT_FDCWD, f.c_str(), f, subfolders);
+bool TmySearch::NeedsStatus(const char* nm, size_t len, uint8_t type) const {
+    if (!namePrefilter_ || type == DT_UNKNOWN) return true;
+    bool folder = type == DT_DIR;
+    if (folder && !options_.SearchFolderNames) return false;
+    std::string name(nm, len);
+    // A file that may be an archive is read whatever its name: its entries may match.
+    return NameMayMatch(name) || (!folder && options_.SearchArchives && MayBeArchive(name));
 }
 
-void TmySearch::WalkAt(int parentFd, const char* openName, const std::string& F, bool S) {
-    // A walk root may be a link to a folder; folders met on the way are opened without
-    // following links, so that no link can lead the walk elsewhere.
+void TmySearch::Walk(const std::string& folder, bool subfolders) {
+    std::string f = WithSlash(folder);
+    std::unique_ptr<FolderPrefetcher> prefetch;
+    int threads = Tuning().ReadAheadThreads;
+    if (threads < 0) threads = FolderPrefetcher::DefaultThreads();
+    if (subfolders && threads > 0)
+        prefetch = std::make_unique<FolderPrefetcher>(
+            [this](const char* n, size_t l, uint8_t t) { return NeedsStatus(n, l, t); },
+            [this](const std::string& p) { return IsFolderExcluded(p); }, pseudoDevices_, threads);
+    prefetch_ = prefetch.get();
+    DirHandle root{nullptr, f.c_str()};
+    WalkAt(root, f, subfolders);
+    prefetch_ = nullptr;
+}
+
+int TmySearch::DirHandle::Get() {
+    if (tried) return fd;
+    tried = true;
+    // A walk root may be a link to a folder; folders met on the way are opened relative to
+    // their parent without following links, so that no link can lead the walk elsewhere.
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
-    if (parentFd != AT_FDCWD) flags |= O_NOFOLLOW;
-    int fd = openat(parentFd, openName, flags);
-    if (fd < 0 && errno == EMFILE) fd = open(F.c_str(), flags); // deep tree: by path
-    std::string names;
-    std::vector<Entry> entries;
-    struct stat dst;
-    if (fd >= 0 && fstat(fd, &dst) == 0 && pseudoDevices_.count(dst.st_dev)) {
-        close(fd);
-        fd = -1;
+    if (!parent) {
+        fd = open(name, flags);
+    } else {
+        int pfd = parent->Get();
+        if (pfd >= 0) fd = openat(pfd, name, flags | O_NOFOLLOW);
     }
-    if (fd >= 0) {
-        alignas(8) char buf[32768];
-        for (;;) {
-            long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
-            if (n <= 0) break;
-            for (long pos = 0; pos < n;) {
-                auto* d = reinterpret_cast<LinuxDirent64*>(buf + pos);
-                pos += d->d_reclen;
-                const char* nm = d->d_name;
-                if (nm[0] == '.' && (nm[1] == 0 || (nm[1] == '.' && nm[2] == 0))) continue;
-                size_t len = std::strlen(nm);
-                entries.push_back(
-                    {names.size(), static_cast<uint16_t>(len), d->d_type, d->d_type == DT_DIR});
-                names.append(nm, len);
-                names.push_back('\0');
+    return fd;
+}
+
+TmySearch::DirHandle::~DirHandle() {
+    if (fd >= 0) close(fd);
+}
+
+void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S) {
+    std::unique_ptr<FolderListing> L;
+    if (prefetch_) L = prefetch_->Take(F);
+    if (!L) {
+        L = std::make_unique<FolderListing>();
+        int fd = dir.Get();
+        if (fd >= 0 && !OnDevice(fd, pseudoDevices_))
+            ReadListing(fd, *L, [this](const char* n, size_t l, uint8_t t) {
+                return NeedsStatus(n, l, t);
+            });
+    }
+    auto& entries = L->items;
+    if (S && prefetch_) {
+        std::vector<FolderPrefetcher::Folder> subs;
+        for (const auto& e : entries)
+            if (e.folder) {
+                std::string P = F;
+                P.append(L->Name(e), e.nameLen);
+                P.push_back('/');
+                if (!IsFolderExcluded(P)) subs.emplace_back(std::move(P), e.ino);
             }
-        }
+        prefetch_->Submit(subs);
     }
+    auto finish = [] {};
 
     bool excluded = false;
     if (!entries.empty()) {
-        if (Stopped()) {
-            if (fd >= 0) close(fd);
-            return;
-        }
+        if (Stopped()) return finish();
         excluded = IsFolderExcluded(F);
     }
     if (!excluded) {
         if (onFolder_) onFolder_(F);
         TWalkRec rec;
         for (auto& e : entries) {
-            if (Stopped()) {
-                close(fd);
-                return;
-            }
+            if (Stopped()) return finish();
             if (singleMode_ && progress_)
                 progress_(Counters[kCntFound], Counters[kCntFolders], false);
-            const char* nm = names.data() + e.nameOff;
-            if (namePrefilter_ && e.type != DT_UNKNOWN) {
-                // Decide by the listing's type and the name alone where that is enough.
-                bool folder = e.type == DT_DIR;
-                rec.Name.assign(nm, e.nameLen);
-                if (folder && !options_.SearchFolderNames) continue;
-                // A file that may be an archive is read whatever its name: its entries may match.
-                if (!NameMayMatch(rec.Name) &&
-                    (folder || !options_.SearchArchives || !MayBeArchive(rec.Name)))
-                    continue;
-            }
-            struct stat st;
-            if (fstatat(fd, nm, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                e.folder = false;
-                continue; // vanished since it was listed
-            }
-            e.folder = S_ISDIR(st.st_mode);
-            rec.Name.assign(nm, e.nameLen);
+            // Entries whose status was not read are those that cannot be found (by their
+            // listing type and name), or that vanished.
+            if (!e.statted) continue;
+            const struct stat& st = e.st;
+            rec.Name.assign(L->Name(e), e.nameLen);
             uint32_t attrs = AttributesOf(st.st_mode, rec.Name);
             int64_t size = e.folder ? 0 : static_cast<int64_t>(st.st_size);
             if (PassedOver(rec.Name, e.folder, attrs, size)) continue;
@@ -300,26 +313,11 @@ void TmySearch::WalkAt(int parentFd, const char* openName, const std::string& F,
             rec.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
             if (options_.SearchArchives) {
                 ListArchive(F, rec);
-                if (Stopped()) {
-                    close(fd);
-                    return;
-                }
+                if (Stopped()) return finish();
             }
             if (!TextExcluded(rec.Name, false) && onFilter_ && onFilter_(rec) && onFound_)
                 onFound_(F, rec, nullptr);
-            if (Stopped()) {
-                close(fd);
-                return;
-            }
-        }
-    } else if (S && fd >= 0) {
-        // The folder's own entries are passed over, but its subfolders are walked: learn which
-        // entries are folders.
-        for (auto& e : entries) {
-            if (e.folder) continue;
-            struct stat st;
-            if (fstatat(fd, names.data() + e.nameOff, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                e.folder = S_ISDIR(st.st_mode);
+            if (Stopped()) return finish();
         }
     }
 
@@ -330,13 +328,16 @@ void TmySearch::WalkAt(int parentFd, const char* openName, const std::string& F,
                 progress_(Counters[kCntFound], Counters[kCntFolders], true);
             if (!e.folder) continue;
             std::string P = F;
-            P.append(names.data() + e.nameOff, e.nameLen);
+            P.append(L->Name(e), e.nameLen);
             P.push_back('/');
-            if (!IsFolderExcluded(P)) WalkAt(fd, names.data() + e.nameOff, P, S);
+            if (!IsFolderExcluded(P)) {
+                DirHandle child{&dir, L->Name(e)};
+                WalkAt(child, P, S);
+            }
             if (Stopped()) break;
         }
     }
-    if (fd >= 0) close(fd);
+    finish();
 }
 
 void BuildFoundRecord(const std::string& folder, const TWalkRec& r, TFoundRec& out) {

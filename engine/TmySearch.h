@@ -18,6 +18,8 @@
 namespace skr {
 
 class TArchiveHdl;
+class FolderPrefetcher;
+struct FolderListing;
 struct TArchiveEntry;
 
 // One directory entry or archive entry as the walk sees it.
@@ -104,7 +106,19 @@ private:
         bool folder;
     };
 
-    void WalkAt(int parentFd, const char* openName, const std::string& folder, bool subfolders);
+    // A folder of the walk, opened only when the walk reads it (or a subfolder) itself.
+    struct DirHandle {
+        DirHandle* parent; // null for the walk root
+        const char* name;  // name in the parent, or the root's path
+        int fd = -1;
+        bool tried = false;
+        int Get();
+        ~DirHandle();
+    };
+    void WalkAt(DirHandle& dir, const std::string& folder, bool subfolders);
+    // Whether the walk needs the status of an entry it has only listed.
+    bool NeedsStatus(const char* name, size_t len, uint8_t type) const;
+    FolderPrefetcher* prefetch_ = nullptr;
     // The option tests on a raw entry; true when the entry is passed over.
     bool PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size) const;
     bool TextExcluded(const std::string& name, bool withArchiveExemption) const;
@@ -113,8 +127,8 @@ private:
     bool MayBeArchive(const std::string& name) const;
     // Lists the entries of the file when it is an archive; matching entries are found.
     void ListArchive(const std::string& folder, const TWalkRec& rec);
-    void OnArchiveEntry(const std::string& folder, const TWalkRec& archiveRec,
-                        TArchiveHdl& archive, const TArchiveEntry& entry, bool& cont);
+    void OnArchiveEntry(const std::string& folder, const TWalkRec& archiveRec, TArchiveHdl& archive,
+                        const TArchiveEntry& entry, bool& cont);
 
     uint32_t kind_;
     TOptionsRec options_;

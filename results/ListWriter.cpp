@@ -3,9 +3,9 @@
 #include "engine/SearchRecords.h"
 #include "engine/TextSlots.h"
 #include "results/CellTexts.h"
+#include "results/ListExport.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace skr {
 
@@ -31,10 +31,10 @@ void WriteList(std::ostream& out, TVLM& records, int listKind, char sep, bool sh
 
 bool WriteListFile(const std::string& fileName, TVLM& records, int listKind, char separator,
                    bool shortSize) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    WriteList(out, records, listKind, separator, shortSize);
-    return static_cast<bool>(out);
+    return WriteFileAtomically(fileName, [&](std::ostream& out) {
+        WriteList(out, records, listKind, separator, shortSize);
+        return true;
+    });
 }
 
 } // namespace skr

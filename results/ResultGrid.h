@@ -1,9 +1,12 @@
 // The result grid as the core sees it: the "Found Files" table that the Qt view and the test
 // fake both implement. Row 0 is the header; grid row r >= 1 shows record r - 1. The row
-// selection itself is kept by the core (ThdlFileList), the grid only draws it.
+// selection itself is kept by the core (ThdlFileList: ask it IsRowSelected when painting, and
+// hand it clicks through SelectRow/SelectRows/ClearSelection), the grid only draws it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace skr {
 
@@ -22,8 +25,38 @@ public:
     virtual void Repaint() = 0;
     // Merges the cells of a row from column `fromColumn` to the last (text-line rows).
     virtual void MergeRow(int64_t row, int fromColumn) = 0;
+    // Removes every cell merge (a new list that is not a text search list).
+    virtual void UnmergeAll() {}
     // The selection changed in the core; the view reflects it on the next paint.
     virtual void SelectionChanged() = 0;
+
+    // Columns 2..6 (File, Folder, Size, Modified, Attributes): the width in pixels that the
+    // columns share (the client width less a vertical scroll bar when one is shown), and
+    // setting one column's width. A view without pixel widths keeps the defaults.
+    virtual int ColumnsWidth() const { return 0; }
+    virtual void SetColumnWidth(int column, int pixels) { (void)column, (void)pixels; }
+
+    // The page around the grid.
+    // Arranges the statistics labels, the found-text label and the two group-selection menu
+    // items for a list kind (1 file search, 2 duplicates, 3 text, 4 duplicate set, 6 largest).
+    virtual void ArrangeForKind(int listKind) { (void)listKind; }
+    // A long command runs: the main window is disabled and shows the hourglass; false gives
+    // the window back (enabled, normal cursor, focus).
+    virtual void SetBusy(bool busy) { (void)busy; }
+    // The progress bar of the page's status bar (panel 1), 0..100.
+    virtual void SetProgressBar(int percent) { (void)percent; }
+    // The small progress window of the bulk selections: a caption, a counter and a "&Cancel"
+    // button that calls `cancel`.
+    virtual void OpenMiniProgress(const std::string& caption, std::function<void()> cancel) {
+        (void)caption, (void)cancel;
+    }
+    virtual void MiniProgressCount(int64_t count) { (void)count; }
+    virtual void CloseMiniProgress() {}
 };
+
+// The grid of the "Found Files" page, set by the window program at start-up; null without one
+// (the command line). New search operations put their result list handler on it.
+IResultGrid* MainResultGrid();
+void SetMainResultGrid(IResultGrid* grid);
 
 } // namespace skr

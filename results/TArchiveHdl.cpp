@@ -239,6 +239,9 @@ bool TArchiveHdl::Extract(const std::vector<std::string>& names, bool keepFolder
             done.insert(*it);
             ++extracted;
         }
+        // A list ends when every name is out; a single entry reads on to see that its name is
+        // the only one of its kind.
+        if (keepFolders && done.size() == wanted.size()) break;
     }
     return true;
 }

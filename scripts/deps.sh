@@ -4,7 +4,8 @@
 set -euo pipefail
 build_pkgs=(cmake ninja-build g++ clang libgtest-dev libgmock-dev qt6-base-dev libgl-dev
             libarchive-dev libpoppler-cpp-dev pkg-config)
-test_pkgs=(zip unzip p7zip-full arj gcab tar jlha-utils libarchive-tools xvfb xauth jdupes)
+test_pkgs=(zip unzip p7zip-full arj gcab tar jlha-utils libarchive-tools xvfb xauth
+           libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui jdupes)
 want=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
 missing=()

@@ -7,7 +7,9 @@ using namespace skr::test;
 
 namespace {
 int Cli(const std::string& args, std::string* out, std::string* err = nullptr) {
-    return Run(std::string(SEEKRAFT_CLI) + " " + args, out, err);
+    // A data folder of its own, so that the user's stored options play no part.
+    return Run("XDG_CONFIG_HOME=/nonexistent-skr-config " + std::string(SEEKRAFT_CLI) + " " + args,
+               out, err);
 }
 } // namespace
 
@@ -69,4 +71,25 @@ TEST(FindCli, InvalidUtf8NamesInJson) {
     std::string out;
     ASSERT_EQ(Cli("find --format json " + ShellQuote(t.Path()), &out), 0);
     EXPECT_NE(out.find("\"name\":\"bad\\udcffname.txt\""), std::string::npos) << out;
+}
+
+TEST(LargeCli, LargestFirstAndBadInput) {
+    TempDir t;
+    t.File("a/small", "12");
+    t.File("b/big", std::string(5000, 'x'));
+    t.File("mid", std::string(300, 'x'));
+    std::string out, err;
+    ASSERT_EQ(Cli("large -n 2 --format tab " + ShellQuote(t.Path()), &out), 0);
+    auto big = out.find("big\t");
+    auto mid = out.find("mid\t");
+    ASSERT_NE(big, std::string::npos) << out;
+    ASSERT_NE(mid, std::string::npos);
+    EXPECT_LT(big, mid);
+    EXPECT_EQ(out.find("small"), std::string::npos);
+    EXPECT_EQ(Cli("large /nonexistent-skr-folder/", &out, &err), 2);
+    EXPECT_NE(err.find("Folders does not exist or cannot be accessed."), std::string::npos);
+    EXPECT_EQ(Cli("large -n 0 /tmp", &out, &err), 2);
+    TempDir empty;
+    EXPECT_EQ(Cli("large " + ShellQuote(empty.Path()), &out, &err), 1);
+    EXPECT_NE(err.find("No files found."), std::string::npos);
 }

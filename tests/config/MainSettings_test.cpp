@@ -1,6 +1,7 @@
 #include "config/IniFile.h"
 #include "config/MainSettings.h"
 #include "disks/FileSystem.h"
+#include "engine/SearchContext.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
@@ -137,6 +138,21 @@ TEST(MainSettings, DataFolderFallsBackWhenItCannotBeMade) {
     std::string file = dir.File("config");
     ScopedEnv config("XDG_CONFIG_HOME", file);
     EXPECT_EQ(ResolveDataFolder("", dir.Path()), file + "/");
+}
+
+TEST(MainSettings, TheEngineGetsItsShare) {
+    MainSettings s = Parse("[MAIN]\nmaxThreads=7\nmaxFolderThreads=2\nMTByPhysical=0\n"
+                           "ItemsInMem=123\nsortWarningSize=9\noptimizeSearchList=0\n");
+    SetSettings(s);
+    EXPECT_EQ(Settings().maxThreads, 7);
+    EXPECT_EQ(Tuning().MaxThreads, 7);
+    EXPECT_EQ(Tuning().MaxFolderThreads, 2);
+    EXPECT_FALSE(Tuning().MTByPhysical);
+    EXPECT_EQ(Tuning().ItemsInMem, 123);
+    EXPECT_EQ(Tuning().SortWarningSize, 9);
+    EXPECT_FALSE(Tuning().OptimizeSearchList);
+    SetSettings(MainSettings());
+    EXPECT_EQ(Tuning().ItemsInMem, 5000);
 }
 
 } // namespace

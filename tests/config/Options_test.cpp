@@ -1,5 +1,6 @@
 #include "config/ConfigFixture.h"
 #include "config/Options.h"
+#include "config/OptionsPage.h"
 #include "engine/TextSlots.h"
 #include "support/TestSupport.h"
 
@@ -41,12 +42,12 @@ TEST(Options, SavedOptionsAndListOptionsComeBack) {
         l.FontSize = 0; // stored as 8
         l.ShortSizes = 0;
         EXPECT_TRUE(SaveOptions(store, *o, l));
-        EXPECT_EQ(l.FontSize, 8);
+        EXPECT_EQ(+l.FontSize, 8);
     }
     TIni store(path);
     EXPECT_EQ(LoadOptions(store, "/x/").ExcludeHidden, 1);
     TListOptionsRec l = LoadListOptions(store);
-    EXPECT_EQ(l.FontSize, 8);
+    EXPECT_EQ(+l.FontSize, 8);
     EXPECT_EQ(l.ShortSizes, 0);
 }
 
@@ -59,12 +60,12 @@ TEST(Options, ListOptionsFontRules) {
     design.FontStyle = 2;
     TListOptionsRec missing = LoadListOptions(store, design);
     EXPECT_EQ(GetZ(missing.FontName), "DejaVu Sans");
-    EXPECT_EQ(missing.FontSize, 8);
+    EXPECT_EQ(+missing.FontSize, 8);
     EXPECT_EQ(missing.FontStyle, 2);
     EXPECT_EQ(missing.ShortSizes, 1);
-    EXPECT_EQ(missing.GroupColour1, 0x00C0DCC0u);
-    EXPECT_EQ(missing.GroupColour2, 0x00F0FBFFu);
-    EXPECT_EQ(missing.SelectionColour, design.SelectionColour);
+    EXPECT_EQ(+missing.GroupColour1, 0x00C0DCC0u);
+    EXPECT_EQ(+missing.GroupColour2, 0x00F0FBFFu);
+    EXPECT_EQ(+missing.SelectionColour, design.SelectionColour);
 
     for (auto [stored, shown] : {std::pair{5, 8}, {6, 6}, {16, 16}, {17, 10}, {-4, 8}}) {
         TListOptionsRec r = missing;
@@ -72,7 +73,7 @@ TEST(Options, ListOptionsFontRules) {
         SetZ(r.FontName, "");
         ASSERT_TRUE(store.Write(kListOptionsRecord, r));
         TListOptionsRec back = LoadListOptions(store, design);
-        EXPECT_EQ(back.FontSize, shown) << stored;
+        EXPECT_EQ(+back.FontSize, shown) << stored;
         EXPECT_EQ(GetZ(back.FontName), "Arial");
     }
 }
@@ -82,16 +83,16 @@ TEST(Options, CopyFilesRecordKeepsItsSlotInRange) {
     TIni store(dir.Path() + "s.cfg");
     TCopyFilesRec empty = LoadCopyFiles(store);
     EXPECT_EQ(GetZ(empty.LastTarget), "");
-    EXPECT_EQ(empty.NextSlot, 0);
+    EXPECT_EQ(+empty.NextSlot, 0);
     TCopyFilesRec r = ZeroRecord<TCopyFilesRec>();
     SetZ(r.LastTarget, "/home/u/target/");
     r.NextSlot = 100;
     ASSERT_TRUE(SaveCopyFiles(store, r));
-    EXPECT_EQ(LoadCopyFiles(store).NextSlot, 100);
+    EXPECT_EQ(+LoadCopyFiles(store).NextSlot, 100);
     EXPECT_EQ(GetZ(LoadCopyFiles(store).LastTarget), "/home/u/target/");
     r.NextSlot = 5000; // damaged
     ASSERT_TRUE(SaveCopyFiles(store, r));
-    EXPECT_EQ(LoadCopyFiles(store).NextSlot, 0);
+    EXPECT_EQ(+LoadCopyFiles(store).NextSlot, 0);
 }
 
 TEST(Options, OpeningTheStoreAtStartUp) {
@@ -113,6 +114,41 @@ TEST(Options, OpeningTheStoreAtStartUp) {
     ASSERT_EQ(msgs.Errors.size(), 1u);
     EXPECT_EQ(msgs.Errors[0], "Cannot open: " + damaged);
     SetStore(nullptr);
+}
+
+TEST(OptionsPage, ExcludedFoldersGrid) {
+    test::RecordingMessages msgs;
+    auto o = std::make_unique<TOptionsRec>(DefaultOptions("/p/"));
+    std::vector<FolderRow> rows = {
+        {"/a/", true, true}, {"/b/", false, false}, {"/c/", true, false}};
+    PutExcludedFolderRows(*o, rows);
+    EXPECT_EQ(GetZ(o->ExclFolders[0]), "/a/");
+    EXPECT_EQ(GetZ(o->ExclFolders[2]), "/c/");
+    EXPECT_EQ(o->ExclActive[1], 0);
+    EXPECT_EQ(o->ExclSubdir[2], 0);
+    EXPECT_EQ(GetZ(o->ExclFolders[3]), ""); // the old fourth entry is gone
+    EXPECT_EQ(ExcludedFolderRows(*o), rows);
+
+    EXPECT_TRUE(AddExcludedFolder(rows, "/b"));  // listed already
+    EXPECT_TRUE(AddExcludedFolder(rows, "/B/")); // another folder on Linux
+    EXPECT_TRUE(AddExcludedFolder(rows, "/aa"));
+    EXPECT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].Folder, "/B/"); // sorted by folder
+    EXPECT_EQ(rows[2].Folder, "/aa/");
+    while (rows.size() < 100)
+        rows.push_back({"/x" + std::to_string(rows.size()) + "/", true, true});
+    EXPECT_FALSE(AddExcludedFolder(rows, "/one-more/"));
+    EXPECT_EQ(msgs.Errors, std::vector<std::string>{"Max. number of Drives/folders reached (100)"});
+}
+
+TEST(OptionsPage, TextExclusionMasks) {
+    for (const char* refused : {"*", "*.*", "*.?", " *.* ", "**", "*?*"})
+        EXPECT_TRUE(ExclusionMaskRefused(refused)) << refused;
+    for (const char* accepted : {"*.DLL", "*.txt", "?", "?.?", "a*", "*.??x"})
+        EXPECT_FALSE(ExclusionMaskRefused(accepted)) << accepted;
+    auto o = std::make_unique<TOptionsRec>(DefaultOptions("/p/"));
+    PutTextExclusionMasks(*o, {" *.bak ", "", "*.o"});
+    EXPECT_EQ(TextExclusionMasks(*o), (std::vector<std::string>{"*.bak", "*.o"}));
 }
 
 } // namespace

@@ -45,14 +45,14 @@ TEST(PageStates, HistoryWrapsAround) {
         EasyPageToRecord(p);
     }
     ASSERT_EQ(p.History.size(), 100u);
-    EXPECT_EQ(p.HistoryIndex, 0);
+    EXPECT_EQ(+p.HistoryIndex, 0);
     p.FileName = "*new1";
     EasyPageToRecord(p);
     EXPECT_EQ(p.History[0], "*new1");
-    EXPECT_EQ(p.HistoryIndex, 1);
+    EXPECT_EQ(+p.HistoryIndex, 1);
     p.FileName = "*new1"; // known: nothing changes
     EasyPageToRecord(p);
-    EXPECT_EQ(p.HistoryIndex, 1);
+    EXPECT_EQ(+p.HistoryIndex, 1);
     p.FileName = "*new2";
     auto rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
     EXPECT_EQ(p.History[1], "*new2");
@@ -64,7 +64,7 @@ TEST(PageStates, HistoryWrapsAround) {
         p.FileName = "*again" + std::to_string(i);
         EasyPageToRecord(p);
     }
-    EXPECT_EQ(p.HistoryIndex, 0); // wrapped from 100 to 0
+    EXPECT_EQ(+p.HistoryIndex, 0); // wrapped from 100 to 0
 }
 
 TEST(PageStates, EasyPageRoundTripAndDuplicateRule) {
@@ -98,7 +98,7 @@ TEST(PageStates, StoredIndexesAreClampedOnLoad) {
     rec->Text.AfterCount = 10;
     std::memset(rec->Text.Text, 'x', sizeof rec->Text.Text); // no terminator
     EasyPage p = EasyPageFromRecord(*rec);
-    EXPECT_EQ(p.HistoryIndex, 0);
+    EXPECT_EQ(+p.HistoryIndex, 0);
     EXPECT_EQ(p.Text.TextLength, 60);
     EXPECT_EQ(p.Text.BeforeCount, 9);
     EXPECT_EQ(p.Text.AfterCount, 9);
@@ -117,7 +117,7 @@ TEST(PageStates, StoredIndexesAreClampedOnLoad) {
     EXPECT_EQ(e.Size.UpperUnit, 0);
     EXPECT_EQ(e.Date.Type, 0);
     EXPECT_EQ(e.Date.Comparison, 0);
-    EXPECT_EQ(e.Date.Date, kNow);
+    EXPECT_EQ(+e.Date.Date, kNow);
 }
 
 TEST(PageStates, FoldersTooLongForTheirSlotAreNotStoredCut) {
@@ -134,7 +134,7 @@ TEST(PageStates, ExtPageRoundTrip) {
     EXPECT_EQ(p.Masks, std::vector<std::string>{"*.*"});
     EXPECT_EQ(p.Folders.size(), 2u);
     EXPECT_EQ(p.Size.Comparison, 1);
-    EXPECT_EQ(p.Date.Date, EncodeDate(2011, 3, 15));
+    EXPECT_EQ(+p.Date.Date, EncodeDate(2011, 3, 15));
     EXPECT_TRUE(p.Dup.SameContent);
     EXPECT_FALSE(p.Dup.IgnoreExtensionEnabled());
 
@@ -154,7 +154,7 @@ TEST(PageStates, ExtPageRoundTrip) {
     EXPECT_EQ(back.ExclFolders, p.ExclFolders);
     EXPECT_TRUE(back.AttrHidden);
     EXPECT_FALSE(back.AttrSystem);
-    EXPECT_EQ(back.Size.Lower, 1);
+    EXPECT_EQ(+back.Size.Lower, 1);
     EXPECT_EQ(back.Size.UpperUnit, 2);
 
     p.Masks.clear(); // none: "*"

@@ -115,7 +115,7 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
     EXPECT_TRUE(e.AttrArchive && e.AttrHidden && !e.AttrReadOnly && !e.AttrSystem);
     EXPECT_EQ(e.Dup, (DupChecks{true, true, true}));
     EXPECT_EQ(e.Size.Type, 1);
-    EXPECT_EQ(e.Size.Value, 10);
+    EXPECT_EQ(+e.Size.Value, 10);
     EXPECT_EQ(e.Size.Unit, 1);
     EXPECT_EQ(e.Size.Comparison, 1);
     EXPECT_EQ(e.Date.Type, 2);
@@ -123,8 +123,8 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
               DateTimeToMs(EncodeDate(2011, 3, 1) + EncodeTime(8, 30)));
     EXPECT_EQ(DateTimeToMs(e.Date.LastDate + e.Date.LastTime),
               DateTimeToMs(EncodeDate(2011, 3, 31) + EncodeTime(18, 0)));
-    EXPECT_EQ(e.Date.Date, kNow); // the single date of a range becomes now
-    EXPECT_EQ(e.Date.Time, 0);
+    EXPECT_EQ(+e.Date.Date, kNow); // the single date of a range becomes now
+    EXPECT_EQ(+e.Date.Time, 0);
     EXPECT_EQ(GetZ(e.Text.Text), ""); // loading clears the text to search
     EXPECT_EQ(GetZ(pages->ExtRec.Masks[1]), "*.md");
     EXPECT_EQ(msgs.Infos.back(), "Parameters loaded.");
@@ -173,11 +173,11 @@ TEST_F(SetsFixture, WordsInAnyCaseAndUnknownWordsRefuseTheSet) {
         "ParDateType=SPECIFIC\nParDateFrom=2011-03-01\nParTimeFrom=14:30\nParDateCompare=Before\n");
     ASSERT_EQ(Load("s"), ParamResult::Ok);
     EXPECT_EQ(pages->Ext.Size.Comparison, 1);
-    EXPECT_EQ(pages->Ext.Size.Value, -3);
+    EXPECT_EQ(+pages->Ext.Size.Value, -3);
     EXPECT_EQ(pages->Ext.Date.Comparison, 2);
-    EXPECT_EQ(pages->Ext.Date.Date, EncodeDate(2011, 3, 1));
-    EXPECT_EQ(DateTimeToMs(pages->Ext.Date.Time), DateTimeToMs(EncodeTime(14, 30)));
-    EXPECT_EQ(pages->Ext.Date.FirstDate, kNow);
+    EXPECT_EQ(+pages->Ext.Date.Date, EncodeDate(2011, 3, 1));
+    EXPECT_EQ(+DateTimeToMs(pages->Ext.Date.Time), DateTimeToMs(EncodeTime(14, 30)));
+    EXPECT_EQ(+pages->Ext.Date.FirstDate, kNow);
 
     struct Case {
         std::string size, date, message;
@@ -202,9 +202,9 @@ TEST_F(SetsFixture, WordsInAnyCaseAndUnknownWordsRefuseTheSet) {
     write("ParSizeType=huge\n", "ParDateType=range\nParTimeFrom=25:00\nParDateTo=2011-02-30\n");
     ASSERT_EQ(Load("s"), ParamResult::Ok);
     EXPECT_EQ(pages->Ext.Size.Type, 0);
-    EXPECT_EQ(pages->Ext.Date.FirstDate, kNow);
-    EXPECT_EQ(pages->Ext.Date.LastDate, kNow);
-    EXPECT_EQ(pages->Ext.Date.FirstTime, 0);
+    EXPECT_EQ(+pages->Ext.Date.FirstDate, kNow);
+    EXPECT_EQ(+pages->Ext.Date.LastDate, kNow);
+    EXPECT_EQ(+pages->Ext.Date.FirstTime, 0);
 }
 
 TEST_F(SetsFixture, DamagedSetFilesLoadWhatTheyCan) {
@@ -317,8 +317,8 @@ TEST(ParamSetFiles, SizeValuesAreWrittenAs32Bits) {
     EXPECT_EQ(ini->Get("ParSize", "ParSizeTo"), "-2");
     auto back = RecordFromSetFile(*ini, 1, kNow, nullptr);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->Size.Lower, 5);
-    EXPECT_EQ(back->Size.Upper, -2);
+    EXPECT_EQ(+back->Size.Lower, 5);
+    EXPECT_EQ(+back->Size.Upper, -2);
     EXPECT_EQ(back->Size.UpperUnit, 3);
 
     rec->Size.UpperUnit = 9;

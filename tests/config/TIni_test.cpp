@@ -49,8 +49,8 @@ TEST(TIni, NewStoreHoldsOnlyVersion) {
     EXPECT_EQ(h.Used[0], 1);
     EXPECT_EQ(h.Used[1], 0);
     EXPECT_EQ(std::string(h.Names[0].Text, h.Names[0].Length), "Version");
-    EXPECT_EQ(h.Offsets[0], 7204);
-    EXPECT_EQ(h.NextFree, 7226);
+    EXPECT_EQ(+h.Offsets[0], 7204);
+    EXPECT_EQ(+h.NextFree, 7226);
     EXPECT_EQ(bytes.substr(7204, 22), std::string("5\0.\0"
                                                   "0\0\0\0",
                                                   8) +
@@ -67,9 +67,9 @@ TEST(TIni, RecordsKeepSlotsAndPositionsAcrossRuns) {
         EXPECT_TRUE(store.Write("First", Filled(3))); // rewritten in place
     }
     TIniHeader h = HeaderOf(path);
-    EXPECT_EQ(h.Offsets[1], 7226);
-    EXPECT_EQ(h.Offsets[2], 7326);
-    EXPECT_EQ(h.NextFree, 7426);
+    EXPECT_EQ(+h.Offsets[1], 7226);
+    EXPECT_EQ(+h.Offsets[2], 7326);
+    EXPECT_EQ(+h.NextFree, 7426);
     TIni store(path);
     Rec r;
     ASSERT_TRUE(store.Read("First", r));
@@ -113,7 +113,7 @@ TEST(TIni, ARecordNeverGrowsIntoItsNeighbour) {
     EXPECT_FALSE(store.WriteRec("a", big, sizeof big)); // would overwrite "b"
     EXPECT_FALSE(store.ReadRec("a", big, sizeof big));  // would read "b"
     EXPECT_TRUE(store.WriteRec("b", big, sizeof big));  // the last record may grow
-    EXPECT_EQ(store.Header().NextFree, 7226 + 10 + 20);
+    EXPECT_EQ(+store.Header().NextFree, 7226 + 10 + 20);
     EXPECT_TRUE(store.ReadRec("b", big, sizeof big));
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 using namespace skr;
 using skr::test::TempDir;
@@ -150,4 +151,32 @@ TEST(ParallelSearch, NoWalkFolderIsInitFailed) {
     op.Go();
     op.WaitForRun();
     EXPECT_TRUE(ui.Has("ErrorMsg(20)"));
+}
+
+// Reading folders ahead on helpers changes nothing the walk reports, nor its order; a mount
+// point inside the tree (whose listed inode differs from its own) is still walked.
+TEST(ReadAhead, SameRecordsInTheSameOrder) {
+    TempDir t;
+    for (int i = 0; i < 600; ++i)
+        t.File("d" + std::to_string(i % 7) + "/e" + std::to_string(i % 13) + "/f" + std::to_string(i) +
+                   (i % 3 ? ".c" : ".h"),
+               "x");
+    std::string mnt = t.Folder("d1/mounted");
+    bool mounted = mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (mounted) t.File("d1/mounted/inside.c", "x");
+    TExtPar x = Criteria({{t.Path(), true}});
+    SetZ(x.Masks[0], "*.c");
+    int old = Tuning().ReadAheadThreads;
+    Tuning().ReadAheadThreads = 0;
+    auto plain = RunSearch(x, false);
+    Tuning().ReadAheadThreads = 4;
+    auto ahead = RunSearch(x, false);
+    auto aheadThreads = RunSearch(x, true);
+    Tuning().ReadAheadThreads = old;
+    EXPECT_EQ(plain, ahead);
+    EXPECT_EQ(plain.size(), aheadThreads.size());
+    if (mounted) {
+        EXPECT_NE(std::find(ahead.begin(), ahead.end(), t.Path() + "d1/mounted/inside.c"), ahead.end());
+        umount(mnt.c_str());
+    }
 }

@@ -53,7 +53,10 @@ template <class Rec> std::vector<Rec> ReadRecs(const std::string& path) {
 
 template <class Rec> std::vector<int> Ids(const std::vector<Rec>& recs) {
     std::vector<int> ids;
-    for (const Rec& r : recs) ids.push_back(reinterpret_cast<const TFoundRec&>(r).Group);
+    for (const Rec& r : recs) {
+        int32_t id = reinterpret_cast<const TFoundRec&>(r).Group; // a packed field: copy it
+        ids.push_back(id);
+    }
     return ids;
 }
 

@@ -34,8 +34,10 @@ int64_t FileLen(const std::string& path) {
 
 std::vector<int64_t> Sizes(TVLM& l) {
     std::vector<int64_t> v;
-    for (int64_t i = 0; i < l.Count(); ++i)
-        v.push_back(reinterpret_cast<TFoundRec*>(l.Get(i))->Size);
+    for (int64_t i = 0; i < l.Count(); ++i) {
+        int64_t size = reinterpret_cast<TFoundRec*>(l.Get(i))->Size; // packed: copy it
+        v.push_back(size);
+    }
     return v;
 }
 
@@ -155,6 +157,22 @@ TEST_F(TVLMSort, ListFarLargerThanTheSorterMemory) {
                   0)
             << i;
     }
+}
+
+TEST_F(TVLMSort, WorkFolderWithAPathLongerThanTheSorterTakes) {
+    SetWorkFolder(dir.Folder(std::string(150, 'w') + "/" + std::string(150, 'v')));
+    SetSortMemoryLimit(64 * 1024); // several runs, in files beside the output
+    TVLM l(2, kFoundRecSize);
+    ASSERT_GT(l.FileName().size(), 300u);
+    for (int64_t s = 400; s > 0; --s) {
+        TFoundRec r = Rec(s, "n", 0);
+        ASSERT_TRUE(l.Add(&r));
+    }
+    ASSERT_TRUE(l.dllSort(kSortSizeAsc));
+    std::vector<int64_t> want(400);
+    for (int i = 0; i < 400; ++i) want[static_cast<size_t>(i)] = i + 1;
+    EXPECT_EQ(Sizes(l), want);
+    EXPECT_GT(l.FileName().size(), 300u);
 }
 
 TEST_F(TVLMSort, FailedSortKeepsTheListAsItWas) {

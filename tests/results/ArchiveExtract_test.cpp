@@ -129,9 +129,9 @@ TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
        "tar -cPf ../h.tar --transform='s,^dotdot,../../evil,;s,^abs," +
        outside +
        "abs,;s,^through,lnk/through,' lnk pw dotdot.txt abs.txt through.txt SKRspill ok.txt");
-    tmp.File("m/spec", "#mtree\ndev type=char device=native,1,3\nfifo type=fifo\n"
+    tmp.File("m/entries.mtree", "#mtree\ndev type=char device=native,1,3\nfifo type=fifo\n"
                        "blk type=block device=native,7,0\nok.txt type=file contents=ok.txt\n");
-    Sh("cp w/ok.txt m/ && cd m && bsdtar -cf ../dev.tar @spec");
+    Sh("cp w/ok.txt m/ && cd m && bsdtar -cf ../dev.tar @entries.mtree");
     Sh("cd w && zip -qy ../h.zip lnk pw ok.txt ../w/dotdot.txt && "
        "7z a -bd -spf ../h.7z " +
        ShellQuote(P("w/abs.txt")) + " >/dev/null");

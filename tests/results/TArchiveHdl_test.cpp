@@ -238,6 +238,7 @@ TEST_F(ArchiveListing, DamagedArchivesListWhatTheyCan) {
         {P("cut.zip"), {"a.txt"}},
         {Shipped("rar_invalid1.rar"), {"test"}},
         {Shipped("lha_symlink_missing_target.lzh"), {"second"}},
+        {Shipped("lha_oversize_header.lzh"), {"file1", "file2"}},
         {Shipped("cab_skip_malformed.cab"), {}},
         {Shipped("7zip_malformed.7z"), {}},
         {Shipped("rar5_truncated_huff.rar"), {}},
@@ -282,6 +283,31 @@ TEST_F(ArchiveListing, LongAndMultibyteNamesAreCutAtACharacterBoundary) {
         }
         EXPECT_TRUE(found) << f;
     }
+}
+
+TEST_F(ArchiveListing, SelfExtractingProgramsAndLongArchivePaths) {
+    MakeSource();
+    tmp.File("stub", "MZ" + RandomBytes(30000, 5));
+    Sh("cd src && zip -qr ../t.zip docs && 7z a -bd -sfx ../s7.exe docs >/dev/null && "
+       "gcab -c ../t.cab docs/readme.txt && lha a ../t.lzh docs >/dev/null && cd .. && "
+       "cat stub t.zip > zip.exe && zip -qA zip.exe && cat stub t.cab > cab.exe && "
+       "cat stub t.lzh > lzh.exe");
+    for (const char* f : {"zip.exe", "s7.exe", "cab.exe", "lzh.exe"}) {
+        auto entries = ListAll(P(f));
+        const TArchiveEntry* e = Find(entries, "docs/readme.txt");
+        ASSERT_TRUE(e) << f << ": " << ::testing::PrintToString(Names(entries));
+        EXPECT_EQ(e->Size, 6) << f;
+    }
+    // The archive's path is kept whole, however long.
+    std::string deep = std::string(120, 'a') + "/" + std::string(120, 'b') + "/";
+    tmp.Folder(deep);
+    Sh("cp t.zip " + deep + "t.zip");
+    TArchiveHdl h(P(deep + "t.zip"));
+    EXPECT_EQ(h.ArchivePath(), P(deep + "t.zip"));
+    ASSERT_TRUE(h.IsArchive());
+    EXPECT_TRUE(Find(ListAll(P(deep + "t.zip")), "docs/readme.txt"));
+    TExtraction x;
+    EXPECT_TRUE(h.ExtractEntry("docs/readme.txt", x));
 }
 
 TEST_F(ArchiveListing, HandlersOnSeveralThreadsAtOnce) {

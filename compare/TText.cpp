@@ -1,0 +1,217 @@
+#include "compare/TText.h"
+
+#include "results/ThdlFileList.h"
+
+#include "compare/DocFilters.h"
+#include "compare/TextSearchParams.h"
+#include "disks/FileSystem.h"
+#include "engine/CoreUi.h"
+#include "engine/Messages.h"
+#include "engine/SearchContext.h"
+#include "engine/TSearchThread.h"
+#include "engine/TextSlots.h"
+#include "engine/Texts.h"
+#include "results/TArchiveHdl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace skr {
+
+namespace {
+constexpr int64_t kBigFile = 5242880; // files above this show their own progress
+constexpr int64_t kMinBuffer = 524288, kMaxBuffer = 5242880;
+
+const TTextSearchParams& ParamsOf(bool easyPage, const TExtPar* ext, const TEasyPar* easy) {
+    static const TTextSearchParams none = ZeroRecord<TTextSearchParams>();
+    if (easyPage) return easy ? easy->Text : none;
+    return ext ? ext->Text : none;
+}
+} // namespace
+
+int64_t FreePhysicalMemory() {
+    FILE* f = std::fopen("/proc/meminfo", "re");
+    if (!f) return 0;
+    char line[256];
+    long long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb > 0 ? static_cast<int64_t>(kb) * 1024 : 0;
+}
+
+// Turns the lines of one file into records of the found list: the file's own record before
+// its first line, then a text-line record per line when line output is on.
+class TText::Sink : public ITextSink {
+public:
+    Sink(TText& op, const std::string& folder, const TWalkRec& rec, int64_t progressSize)
+        : op_(op), folder_(folder), rec_(rec), progressSize_(progressSize) {}
+
+    void Line(bool found, const std::string& text) override {
+        TVLM* list = op_.SingleThread ? op_.SingleThread->Records.get() : nullptr;
+        if (!list) return;
+        if (first_) {
+            first_ = false;
+            std::memset(&file_, 0, sizeof file_);
+            BuildFoundRecord(folder_, rec_, file_.File);
+            list->Add(&file_);
+            IProgressView* pv = Ui().Progress;
+            if (pv->IsOpen()) {
+                std::lock_guard<std::mutex> lock(ProgressLock());
+                pv->AddFoundFile(rec_.Name, folder_,
+                                 rec_.InArchive
+                                     ? GetShortString(rec_.Entry.Name, sizeof rec_.Entry.Name)
+                                     : std::string(),
+                                 rec_.InArchive, rec_.InArchive ? rec_.Entry.Size : rec_.Size);
+            }
+        }
+        if (!op_.setup_.LineOutput) return;
+        TTextFoundRec r = file_;
+        r.File.Kind = kRecTextLine;
+        bool context = op_.setup_.Before > 0 || op_.setup_.After > 0;
+        r.File.LineColour = found && context ? kFoundLineColour : kContextLineColour;
+        SetShortString(r.Line, sizeof r.Line, text);
+        list->Add(&r);
+    }
+
+    void BlockRead(int64_t bytesRead) override {
+        if (progressSize_ <= 0) return;
+        int64_t pct = std::min<int64_t>(100, bytesRead * 100 / progressSize_);
+        Ui().Progress->ShowFileProgress(static_cast<int>(pct));
+        Ui().Events->ProcessPendingEvents();
+    }
+
+private:
+    TText& op_;
+    const std::string& folder_;
+    const TWalkRec& rec_;
+    int64_t progressSize_;
+    bool first_ = true;
+    TTextFoundRec file_;
+};
+
+TText::TText(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
+    : TFunc(kKindText, easyPage, ext, easy), params_(ParamsOf(easyPage, ext, easy)) {}
+
+TText::~TText() = default;
+
+void TText::ShowProgress() {
+    TFunc::ShowProgress();
+    IProgressView* pv = Ui().Progress;
+    pv->ShowSearchText(SearchTextLabel(params_));
+    pv->ShowFoundText(0);
+}
+
+void TText::InstallCallbacks() {
+    if (!SingleThread) return;
+    if (scan_) scan_->SetStopFlag(&Stopped, &SingleThread->Stopped);
+    // Every entry that passes the page's filter is searched instead of being recorded.
+    SingleThread->SetCallbacks(nullptr, nullptr, nullptr,
+                               [this](const std::string& folder, const TWalkRec& rec,
+                                      TArchiveHdl* archive) { SearchFile(folder, rec, archive); });
+}
+
+uint64_t TText::Go() {
+    ShowProgress();
+    Ui().Progress->ShowState("Searching Text...");
+    hits_ = 0;
+    setup_ = MakeScanSetup(params_);
+    // Lists with text-line rows are not sorted by column.
+    ResultList->TextLineRows = setup_.LineOutput;
+
+    // The read buffer: 5 percent of the free memory within its bounds, or half or a quarter
+    // of that when memory is short; blocks are at most the buffer less one byte.
+    int64_t want = std::clamp<int64_t>(FreePhysicalMemory() / 20, kMinBuffer, kMaxBuffer);
+    size_t block = 0;
+    for (int div : {1, 2, 4}) {
+        int64_t size = want / div;
+        block = std::min<size_t>(blockSize_, static_cast<size_t>(size - 1));
+        buffer_.reset(new (std::nothrow) uint8_t[TTextScan::BufferSizeFor(block)]);
+        if (buffer_) break;
+    }
+    if (!buffer_) {
+        Ui().Messages->ErrorMsg(50);
+        return 0;
+    }
+    scan_ = std::make_unique<TTextScan>(setup_, buffer_.get(), TTextScan::BufferSizeFor(block));
+    scan_->SetBlockSize(block);
+    scan_->SetStopFlag(&Stopped);
+
+    TFunc::Go(); // always the single-threaded walk for this kind
+
+    scan_.reset();
+    buffer_.reset();
+    return static_cast<uint64_t>(hits_);
+}
+
+void TText::UpdateProgress() {
+    TFunc::UpdateProgress();
+    if (!SingleThread || !Options().ShowProgress) return;
+    uint64_t n = static_cast<uint64_t>(hits_);
+    uint64_t s = n <= 50 ? 1 : n <= 300 ? 5 : n <= 1000 ? 10 : 20;
+    if (n % s == 0) {
+        Ui().Progress->ShowFoundText(n);
+        Ui().Events->ProcessPendingEvents();
+    }
+}
+
+void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive) {
+    if (!scan_ || !SingleThread || Stopped || SingleThread->Stopped) return;
+    // Folders are not searched; links, devices, FIFOs and sockets are never opened.
+    if (rec.Attributes & (kAttrFolder | kAttrSystem)) return;
+    const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
+
+    // An archive entry is searched in a copy of its own, in a private folder that goes with it.
+    TExtraction extraction;
+    std::string source;
+    if (rec.InArchive) {
+        if (!archive) return;
+        std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
+        if (!archive->ExtractEntry(entry, extraction)) return;
+        source = extraction.PathOf(entry);
+        if (source.empty()) return;
+    } else {
+        source = folder + rec.Name;
+    }
+    // A document is searched in its text when its filter converts it, else as it is.
+    std::string converted;
+    int kind = FilterKindOf(source);
+    if (kind >= 0) converted = ConvertToText(kind, source, WorkFolder());
+    const std::string& path = converted.empty() ? source : converted;
+
+    IProgressView* pv = Ui().Progress;
+    const bool big = size > kBigFile && !setup_.Fast;
+    if (big) {
+        pv->SetFileProgressVisible(true);
+        pv->ShowFileProgress(0);
+        pv->ShowCompareSize(MessageText(31) + " " + SizeText(size));
+        pv->SetCompareVisible(true);
+        Ui().Events->ProcessPendingEvents();
+    }
+    Sink sink(*this, folder, rec, big ? size : 0);
+    // A file that cannot be opened is passed over. The walk has seen a plain file of this size
+    // (links, devices, FIFOs and sockets are never opened); a converted or extracted copy is
+    // checked when it is opened.
+    scan_->SearchFile(path, sink, path == source && !rec.InArchive ? rec.Size : -1);
+    const int64_t found = scan_->Hits();
+    hits_ += found;
+    if (!converted.empty()) ForceDeleteFile(converted);
+    extraction.Remove();
+
+    TmySearch* w = SingleThread->Walker.get();
+    if (found > 0) {
+        ++w->Counters[kCntFound];
+        w->Counters[kCntBytes] += static_cast<uint64_t>(std::max<int64_t>(0, size));
+    }
+    Counters[0] = w->Counters[kCntFound];
+    Counters[1] = w->Counters[kCntBytes];
+    Counters[3] = w->Counters[kCntFolders];
+    if (big) {
+        pv->SetFileProgressVisible(false);
+        pv->SetCompareVisible(false);
+    }
+}
+
+} // namespace skr

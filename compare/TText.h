@@ -1,0 +1,56 @@
+// TText: the text search (kind 3). It walks the chosen folders on one thread and searches every
+// file that passes the criteria for a text or a sequence of bytes; for each file with hits its
+// own record and its found and context lines go into the found list. Archive entries are
+// extracted and documents converted to text first.
+#pragma once
+
+#include "compare/TTextScan.h"
+#include "engine/TFunc.h"
+#include "engine/TmySearch.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace skr {
+
+// Line colours of text-line records (0x00BBGGRR): found lines when context lines are shown,
+// and context lines or found lines without context.
+constexpr int32_t kFoundLineColour = 0x0000FF;
+constexpr int32_t kContextLineColour = 0xFF0000;
+
+class TText : public TFunc {
+public:
+    // The text search parameters are those of the criteria of the page in use.
+    TText(bool easyPage, const TExtPar* ext, const TEasyPar* easy);
+    ~TText() override;
+
+    void ShowProgress() override;
+    void InstallCallbacks() override;
+    // Runs the search; returns the number of hits.
+    uint64_t Go() override;
+    uint64_t FoundCount() const override { return static_cast<uint64_t>(hits_); }
+    void UpdateProgress() override;
+
+    // Searches one entry of the walk (the walk's receiver for found entries).
+    void SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive);
+
+    int64_t Hits() const { return hits_; }
+    const TTextSearchParams& Params() const { return params_; }
+    // The block size of the plain and whole-word searches; smaller ones for tests.
+    void SetBlockSize(size_t bytes) { blockSize_ = bytes; }
+
+private:
+    class Sink;
+    TTextSearchParams params_;
+    TTextScanSetup setup_;
+    int64_t hits_ = 0;
+    size_t blockSize_ = 524287;
+    std::unique_ptr<uint8_t[]> buffer_;
+    std::unique_ptr<TTextScan> scan_;
+};
+
+// Free physical memory in bytes (MemAvailable of /proc/meminfo); 0 when unknown.
+int64_t FreePhysicalMemory();
+
+} // namespace skr

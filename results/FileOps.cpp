@@ -1,0 +1,371 @@
+#include "results/FileOps.h"
+
+#include "disks/FileSystem.h"
+#include "engine/DateTime.h"
+#include "engine/Texts.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace skr {
+
+namespace {
+
+constexpr size_t kCopyBlock = 1 << 20;
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+    int Release() {
+        int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+std::string FolderOf(const std::string& path) {
+    size_t s = path.find_last_of('/');
+    if (s == std::string::npos) return ".";
+    return s == 0 ? "/" : path.substr(0, s);
+}
+
+std::string WithoutTrailingSlash(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+uint64_t RandomWord() {
+    uint64_t v = 0;
+    if (getrandom(&v, sizeof v, 0) != static_cast<ssize_t>(sizeof v)) {
+        static std::mt19937_64 gen{std::random_device{}()};
+        v = gen();
+    }
+    return v;
+}
+
+// Six characters for a fresh name.
+std::string RandomTag() {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    uint64_t v = RandomWord();
+    std::string s(6, '0');
+    for (char& c : s) {
+        c = digits[v % 36];
+        v /= 36;
+    }
+    return s;
+}
+
+bool NoSpace(int e) {
+    return e == ENOSPC || e == EDQUOT || e == EFBIG;
+}
+
+bool Install(const std::string& temp, const std::string& target, bool replace) {
+    if (replace) return std::rename(temp.c_str(), target.c_str()) == 0;
+    return RenameNoReplace(temp, target);
+}
+
+// A symbolic link copied as a link (its target text is kept, never followed).
+int32_t CopyLink(const std::string& source, const std::string& target, bool replace,
+                 const struct stat& st) {
+    std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = readlink(source.c_str(), text.data(), text.size());
+    if (n < 0 || static_cast<size_t>(n) >= text.size()) return kCopyNoSource;
+    std::string linkText(text.data(), static_cast<size_t>(n));
+    std::string folder = FolderOf(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = folder + "/.skr-" + RandomTag();
+        if (symlink(linkText.c_str(), temp.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return NoSpace(errno) ? kCopyDiskFull : kCopyNoTarget;
+        }
+        struct timespec ts[2] = {st.st_atim, st.st_mtim};
+        utimensat(AT_FDCWD, temp.c_str(), ts, AT_SYMLINK_NOFOLLOW);
+        if (!Install(temp, target, replace)) {
+            unlink(temp.c_str());
+            return kCopyNoTarget;
+        }
+        return kCopyDone;
+    }
+    return kCopyNoTarget;
+}
+
+bool WriteAll(int fd, const char* p, size_t n, int& err) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        if (w == 0) {
+            err = ENOSPC;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+} // namespace
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot rename without replacing: a new hard link fails on an existing
+    // name just the same; folders, which cannot be linked, are checked first.
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        if (link(from.c_str(), to.c_str()) != 0) return false;
+        if (unlink(from.c_str()) != 0) {
+            int e = errno;
+            unlink(to.c_str());
+            errno = e;
+            return false;
+        }
+        return true;
+    }
+    struct stat t;
+    if (lstat(to.c_str(), &t) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int32_t CopyFileData(const std::string& source, const std::string& target, bool replace,
+                     const WorkPump& pump, bool durable) {
+    struct stat st;
+    if (lstat(source.c_str(), &st) != 0) return kCopyNoSource;
+    if (S_ISLNK(st.st_mode)) return CopyLink(source, target, replace, st);
+    if (!S_ISREG(st.st_mode)) return kCopyNoSource;
+    Fd src;
+    src.fd = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (src.fd < 0) return kCopyNoSource;
+    if (fstat(src.fd, &st) != 0 || !S_ISREG(st.st_mode)) return kCopyNoSource;
+
+    std::unique_ptr<char[]> buf(new (std::nothrow) char[kCopyBlock]);
+    if (!buf) return kCopyNoMemory;
+
+    std::string temp = FolderOf(target) + "/.skr-XXXXXX";
+    Fd dst;
+    dst.fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (dst.fd < 0) return NoSpace(errno) ? kCopyDiskFull : kCopyNoTarget;
+    auto fail = [&](int32_t code) {
+        close(dst.Release());
+        unlink(temp.c_str());
+        return code;
+    };
+
+    int64_t total = 0;
+    while (true) {
+        if (pump && pump()) return fail(kCopyCancelled);
+        ssize_t n = read(src.fd, buf.get(), kCopyBlock);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(kCopyReadError);
+        }
+        if (n == 0) break;
+        int err = 0;
+        if (!WriteAll(dst.fd, buf.get(), static_cast<size_t>(n), err))
+            return fail(NoSpace(err) ? kCopyDiskFull : kCopyWriteError);
+        total += n;
+    }
+    // A source that ends before the size it had when it was opened was cut while being read:
+    // what arrived is not the file.
+    if (total < static_cast<int64_t>(st.st_size)) return fail(kCopyReadError);
+
+    fchmod(dst.fd, st.st_mode & 01777);
+    struct timespec ts[2] = {st.st_atim, st.st_mtim};
+    futimens(dst.fd, ts);
+    if ((durable || replace) && fsync(dst.fd) != 0)
+        return fail(NoSpace(errno) ? kCopyDiskFull : kCopyWriteError);
+    if (close(dst.Release()) != 0) {
+        int e = errno;
+        unlink(temp.c_str());
+        return NoSpace(e) ? kCopyDiskFull : kCopyWriteError;
+    }
+    if (!Install(temp, target, replace)) {
+        unlink(temp.c_str());
+        return kCopyNoTarget;
+    }
+    return kCopyDone;
+}
+
+int32_t MoveOrCopyFile(const std::string& source, const std::string& target, bool replace,
+                       const WorkPump& pump) {
+    bool moved = replace ? std::rename(source.c_str(), target.c_str()) == 0
+                         : RenameNoReplace(source, target);
+    if (moved) return kCopyDone;
+    int32_t code = CopyFileData(source, target, replace, pump, true);
+    if (code != kCopyDone) return code;
+    if (unlink(source.c_str()) != 0) return kCopySourceStays;
+    return kCopyDone;
+}
+
+bool SameFile(const std::string& source, const std::string& target) {
+    struct stat s[2];
+    bool haveS[2] = {lstat(source.c_str(), &s[0]) == 0, stat(source.c_str(), &s[1]) == 0};
+    struct stat t[2];
+    bool haveT[2] = {lstat(target.c_str(), &t[0]) == 0, stat(target.c_str(), &t[1]) == 0};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (haveS[i] && haveT[j] && s[i].st_dev == t[j].st_dev && s[i].st_ino == t[j].st_ino)
+                return true;
+    return false;
+}
+
+bool MatchesRecord(const std::string& path, const TFoundRec& rec) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return false;
+    if (static_cast<int64_t>(st.st_size) != rec.Size) return false;
+    double modified = rec.Modified;
+    return DateTimeToMs(FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)) ==
+           DateTimeToMs(modified);
+}
+
+bool EntryExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool MakeFolders(const std::string& folder) {
+    std::string path = WithoutTrailingSlash(folder);
+    if (path.empty()) return false;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos != path.size() && path[pos] != '/') continue;
+        std::string part = path.substr(0, pos);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FileInfoText(const std::string& path) {
+    struct stat st;
+    struct tm tm;
+    if (lstat(path.c_str(), &st) != 0 || !localtime_r(&st.st_mtim.tv_sec, &tm))
+        return "* internal Error in MyGetFileInfoStr.... *";
+    char when[64];
+    std::snprintf(when, sizeof when, "%02d/%02d/%04d %02d:%02d", tm.tm_mday, tm.tm_mon + 1,
+                  tm.tm_year + 1900, tm.tm_hour, tm.tm_min);
+    return SizeText(static_cast<int64_t>(st.st_size)) + " - " + when;
+}
+
+std::string PathWithoutDrive(const std::string& path) {
+    size_t s = path.find_last_of('/');
+    return s == std::string::npos ? std::string() : path.substr(0, s + 1);
+}
+
+bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump) {
+    Fd f;
+    f.fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (f.fd < 0 && errno == EACCES) {
+        // A read-only file: give the owner write permission, as the file goes anyway.
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0)
+            f.fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (f.fd < 0) return false;
+    struct stat st;
+    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int64_t length = st.st_size;
+
+    // The values of each pass: random data, or a repeated pattern of up to three bytes.
+    static const uint8_t kPatterns[kSecurePasses][3] = {
+        {0, 0, 0},          {0, 0, 0},          {0, 0, 0},          {0, 0, 0},
+        {0x55, 0x55, 0x55}, {0xAA, 0xAA, 0xAA}, {0x92, 0x49, 0x24}, {0x49, 0x24, 0x92},
+        {0x24, 0x92, 0x49}, {0x00, 0x00, 0x00}, {0x11, 0x11, 0x11}, {0x22, 0x22, 0x22},
+        {0x33, 0x33, 0x33}, {0x44, 0x44, 0x44}, {0x55, 0x55, 0x55}, {0x66, 0x66, 0x66},
+        {0x77, 0x77, 0x77}, {0x88, 0x88, 0x88}, {0x99, 0x99, 0x99}, {0xAA, 0xAA, 0xAA},
+        {0xBB, 0xBB, 0xBB}, {0xCC, 0xCC, 0xCC}, {0xDD, 0xDD, 0xDD}, {0xEE, 0xEE, 0xEE},
+        {0xFF, 0xFF, 0xFF}, {0x92, 0x49, 0x24}, {0x49, 0x24, 0x92}, {0x24, 0x92, 0x49},
+        {0x6D, 0xB6, 0xDB}, {0xB6, 0xDB, 0x6D}, {0xDB, 0x6D, 0xB6}, {0, 0, 0},
+        {0, 0, 0},          {0, 0, 0},          {0, 0, 0}};
+    auto isRandom = [](int pass) { return pass < 4 || pass >= 31; };
+
+    std::vector<uint8_t> block(static_cast<size_t>(kSecureBlock));
+    std::mt19937_64 gen(RandomWord());
+    for (int pass = 0; pass < passes; ++pass) {
+        if (pump) pump();
+        int p = pass % kSecurePasses;
+        if (!isRandom(p))
+            for (size_t i = 0; i < block.size(); ++i) block[i] = kPatterns[p][i % 3];
+        for (int64_t off = 0; off < length; off += kSecureBlock) {
+            size_t n = static_cast<size_t>(std::min<int64_t>(kSecureBlock, length - off));
+            if (isRandom(p))
+                for (size_t i = 0; i < n; i += 8) {
+                    uint64_t v = gen();
+                    std::memcpy(block.data() + i, &v, std::min<size_t>(8, n - i));
+                }
+            size_t done = 0;
+            while (done < n) {
+                ssize_t w = pwrite(f.fd, block.data() + done, n - done,
+                                   static_cast<off_t>(off + static_cast<int64_t>(done)));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return false;
+                done += static_cast<size_t>(w);
+            }
+        }
+        // Without a flush every pass but the last would only ever reach the page cache.
+        if (fdatasync(f.fd) != 0) return false;
+    }
+    return close(f.Release()) == 0;
+}
+
+bool SecureDeleteFile(const std::string& path, const WorkPump& pump) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1 && !OverwriteFileData(path, kSecurePasses, pump))
+        return false;
+    // The name goes too: the file is renamed to a fresh name of its folder and removed there.
+    std::string folder = FolderOf(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string fresh = folder + "/$xxx" + RandomTag() + ".tmp";
+        if (RenameNoReplace(path, fresh)) {
+            unlink(fresh.c_str());
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    unlink(path.c_str());
+    return true;
+}
+
+bool IsFolderEmpty(const std::string& folder) {
+    std::string path = WithoutTrailingSlash(folder);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return false;
+    }
+    bool empty = true;
+    while (struct dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        empty = false;
+        break;
+    }
+    closedir(d);
+    return empty;
+}
+
+} // namespace skr

@@ -1,0 +1,210 @@
+#include "results/ListExport.h"
+
+#include "engine/CoreUi.h"
+#include "engine/TextCase.h"
+#include "results/ListWriter.h"
+#include "results/ThdlFileList.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ext/stdio_filebuf.h>
+
+namespace skr {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    size_t s = path.find_last_of('/');
+    if (s == std::string::npos) return ".";
+    return s == 0 ? "/" : path.substr(0, s);
+}
+
+std::string Trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a);
+}
+
+std::string HtmlEscaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string CsvField(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Width of a text in characters (UTF-8 code points).
+size_t Width(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// Calls `row` with the cells of every record: five cells, or one for a text-line row.
+template <class F> void ForEachRow(ThdlFileList& list, F&& row) {
+    std::string cells[5];
+    for (int64_t i = 0; i < list.RecordCount(); ++i) {
+        std::string line;
+        uint32_t colour = 0;
+        if (list.TextRow(i, line, colour)) {
+            row(&line, 1);
+            continue;
+        }
+        for (int c = 0; c < 5; ++c) cells[c] = list.CellText(i, c + 2);
+        row(cells, 5);
+    }
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& fileName,
+                         const std::function<bool(std::ostream&)>& write) {
+    if (fileName.empty()) return false;
+    std::string temp = FolderOf(fileName) + "/.skr-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // The new file gets the mode of the one it replaces, else the usual one of new files.
+    struct stat st;
+    mode_t mode;
+    if (stat(fileName.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    bool ok;
+    {
+        __gnu_cxx::stdio_filebuf<char> buf(fd, std::ios::out | std::ios::binary, 1 << 16);
+        std::ostream out(&buf);
+        ok = write(out);
+        out.flush();
+        ok = ok && out.good();
+        ok = fsync(fd) == 0 && ok;
+    } // closes the file
+    if (!ok || std::rename(temp.c_str(), fileName.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ExportHtml(std::ostream& out, ThdlFileList& list) {
+    out << "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+           "<title>Seekraft</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>";
+    for (int c = 2; c <= 6; ++c)
+        out << "<th>" << HtmlEscaped(Trimmed(ThdlFileList::HeaderText(c))) << "</th>";
+    out << "</tr>\r\n";
+    ForEachRow(list, [&](const std::string* cells, int n) {
+        out << "<tr>";
+        if (n == 1) {
+            out << "<td colspan=\"5\">" << HtmlEscaped(cells[0]) << "</td>";
+        } else {
+            for (int c = 0; c < n; ++c) {
+                const char* align = c == 2 ? " align=\"right\"" : c >= 3 ? " align=\"center\"" : "";
+                out << "<td" << align << ">" << HtmlEscaped(cells[c]) << "</td>";
+            }
+        }
+        out << "</tr>\r\n";
+    });
+    out << "</table>\r\n</body>\r\n</html>\r\n";
+}
+
+void ExportCsv(std::ostream& out, ThdlFileList& list) {
+    for (int c = 2; c <= 6; ++c)
+        out << (c > 2 ? "," : "") << CsvField(Trimmed(ThdlFileList::HeaderText(c)));
+    out << "\r\n";
+    ForEachRow(list, [&](const std::string* cells, int n) {
+        for (int c = 0; c < n; ++c) out << (c ? "," : "") << CsvField(cells[c]);
+        out << "\r\n";
+    });
+}
+
+void ExportText(std::ostream& out, ThdlFileList& list) {
+    // Two passes: the widths of the columns first, then the aligned rows.
+    size_t width[5];
+    for (int c = 0; c < 5; ++c) width[c] = Width(Trimmed(ThdlFileList::HeaderText(c + 2)));
+    ForEachRow(list, [&](const std::string* cells, int n) {
+        if (n == 5)
+            for (int c = 0; c < 5; ++c) width[c] = std::max(width[c], Width(cells[c]));
+    });
+    auto line = [&](const std::string* cells) {
+        std::string s;
+        for (int c = 0; c < 5; ++c) {
+            std::string pad(width[c] - Width(cells[c]), ' ');
+            s += c == 2 ? pad + cells[c] : cells[c] + (c < 4 ? pad : std::string());
+            if (c < 4) s += "  ";
+        }
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        out << s << "\r\n";
+    };
+    std::string headers[5];
+    for (int c = 0; c < 5; ++c) headers[c] = Trimmed(ThdlFileList::HeaderText(c + 2));
+    line(headers);
+    ForEachRow(list, [&](const std::string* cells, int n) {
+        if (n == 1)
+            out << cells[0] << "\r\n";
+        else
+            line(cells);
+    });
+}
+
+bool SaveList(const std::string& fileName, int filter, ThdlFileList& list) {
+    bool saved = false;
+    if (filter == kExportCsv || filter == kExportTab) {
+        saved = list.Records() &&
+                WriteListFile(fileName, *list.Records(), list.ListKind(),
+                              filter == kExportCsv ? ',' : '\t', list.Display.ShortSizes);
+    } else {
+        size_t dot = fileName.find_last_of("./");
+        std::string ext =
+            dot != std::string::npos && fileName[dot] == '.' ? UpperUtf8(fileName.substr(dot)) : "";
+        void (*exporter)(std::ostream&, ThdlFileList&) = ext == ".HTML"  ? ExportHtml
+                                                         : ext == ".CSV" ? ExportCsv
+                                                         : ext == ".TXT" ? ExportText
+                                                                         : nullptr;
+        // Any other extension writes nothing, and an existing file of that name stays.
+        if (exporter)
+            saved = WriteFileAtomically(fileName, [&](std::ostream& out) {
+                exporter(out, list);
+                return true;
+            });
+    }
+    if (saved)
+        Ui().Messages->PlainMsg(54);
+    else
+        Ui().Messages->ErrorMsg(55);
+    return saved;
+}
+
+} // namespace skr

@@ -1,0 +1,435 @@
+// Wiring of the window program: from the "/search" command line to a filled "Found Files" grid,
+// the tabs shown per mode, Escape, the progress window's buttons, and the context-menu commands
+// reaching their core runs on real files. The behaviour itself is tested in the core.
+//
+// With SEEKRAFT_SCREENSHOTS=DIR the windows are also saved as PNG pictures into DIR.
+#include "config/Options.h"
+#include "engine/SearchContext.h"
+#include "engine/TFunc.h"
+#include "results/TfrmCopyFiles.h"
+#include "results/TfrmDelFiles.h"
+#include "results/TfrmProgMini.h"
+#include "results/TfrmRename.h"
+#include "results/TfrmSelections.h"
+#include "support/TestSupport.h"
+#include "ui/EasySearchPage.h"
+#include "ui/FoundFilesPage.h"
+#include "ui/ProgressView.h"
+#include "ui/QtCoreUi.h"
+#include "ui/QtFileDialogs.h"
+#include "ui/TfrmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+using namespace skr;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Messages recorded instead of shown; yes/no questions answered Yes.
+struct RecordingMessages : IMessages {
+    QStringList Log;
+    void ErrorMsg(int n) override { Log << QStringLiteral("ErrorMsg(%1)").arg(n); }
+    void ErrorText(const std::string& t) override {
+        Log << QStringLiteral("ErrorText(") + Q(t) + ")";
+    }
+    void PlainMsg(int n) override { Log << QStringLiteral("PlainMsg(%1)").arg(n); }
+    void InfoText(const std::string& t) override {
+        Log << QStringLiteral("InfoText(") + Q(t) + ")";
+    }
+    bool YesNo(const std::string& t) override {
+        Log << QStringLiteral("YesNo(") + Q(t) + ")";
+        return true;
+    }
+    Answer AskFive(const std::string& c, const std::string& t) override {
+        Log << QStringLiteral("AskFive(") + Q(c) + ": " + Q(t) + ")";
+        return Answer::Yes;
+    }
+};
+
+// Runs `fn` on the next modal dialog of type T once it is shown (the test then returns from
+// the dialog's exec).
+template <class T> void OnModal(std::function<void(T*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(w);
+        }
+    });
+    timer->start();
+}
+
+void Shot(QWidget* w, const char* name) {
+    QByteArray dir = qgetenv("SEEKRAFT_SCREENSHOTS");
+    if (dir.isEmpty() || !w) return;
+    w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+} // namespace
+
+class TestGui : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> home_;
+    RecordingMessages messages_;
+    std::unique_ptr<QtEvents> events_;
+    std::unique_ptr<ProgressView> progress_;
+    QtFileDialogs dialogs_;
+    std::unique_ptr<TfrmMain> main_;
+
+    // A main window started with `args`, as the program does.
+    TfrmMain* Start(const QStringList& args) {
+        main_.reset();
+        FreeCurrentSearch();
+        main_ = std::make_unique<TfrmMain>(args, progress_.get());
+        main_->Pages().DefaultFolders = {"/"};
+        SetUi(&messages_, progress_.get(), main_.get(), events_.get());
+        main_->show();
+        QTest::qWait(50); // the first show evaluates the command line
+        return main_.get();
+    }
+    // A tree of `n` text files below the home folder.
+    std::string Tree(const std::string& name, int n) {
+        std::string root = home_->Folder(name);
+        for (int i = 0; i < n; ++i)
+            home_->File(name + "/sub" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt",
+                        std::string(static_cast<size_t>(i + 1), 'x'));
+        return root;
+    }
+    void Search(TfrmMain* m) {
+        QTest::mouseClick(m->EasyPageWidget()->SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m->TabShown(TfrmMain::pgList) && !progress_->Window(), 20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        home_ = std::make_unique<test::TempDir>();
+        // Settings, trash and work files stay inside the test's own folder.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home_->Folder("config")));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home_->Folder("data")));
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home_->Folder("cache")));
+        events_ = std::make_unique<QtEvents>();
+        progress_ = std::make_unique<ProgressView>();
+        SetFileDialogs(&dialogs_);
+    }
+    void cleanupTestCase() {
+        main_.reset();
+        FreeCurrentSearch();
+        SetFileDialogs(nullptr);
+        SetUi(nullptr, nullptr, nullptr, nullptr);
+        progress_.reset();
+        events_.reset();
+        home_.reset();
+    }
+
+    void searchCommandLineFillsTheGrid_data() {
+        QTest::addColumn<bool>("threads");
+        QTest::newRow("multi-threaded") << true;
+        QTest::newRow("single thread") << false;
+    }
+    void searchCommandLineFillsTheGrid() {
+        QFETCH(bool, threads);
+        std::string dir = Tree(threads ? "e2e-mt" : "e2e-st", 25);
+        TfrmMain* m = Start({QStringLiteral("/search"), Q(dir)});
+        Options().MultiThreaded = threads;
+        Options().ShowDupNote = 0;
+        QVERIFY(m->PagerShown());
+        QCOMPARE(m->Kind(), 1);
+        QCOMPARE(m->ActivePage(), TfrmMain::pgEasy);
+        QVERIFY(m->ModeButtonOf(1)->isChecked());
+        // The folder is added and is the only row searched.
+        QTreeWidget* rows = m->EasyPageWidget()->Folders();
+        int checked = 0;
+        for (int i = 0; i < rows->topLevelItemCount(); ++i)
+            if (rows->topLevelItem(i)->checkState(0) == Qt::Checked) {
+                ++checked;
+                QCOMPARE(rows->topLevelItem(i)->text(1), Q(dir));
+            }
+        QCOMPARE(checked, 1);
+        Shot(m, "main-search-parameters");
+        Search(m);
+        FoundFilesPage* page = m->ListPage();
+        QCOMPARE(m->ActivePage(), TfrmMain::pgList);
+        QVERIFY(m->isVisible());
+        QCOMPARE(page->Grid()->model()->rowCount(), 25);
+        QCOMPARE(page->LabelText("lFoundFiles"), QStringLiteral("25"));
+        // 1 + 2 + ... + 25 bytes.
+        QCOMPARE(page->LabelText("lTotalSize"), QStringLiteral("325 bytes"));
+        QCOMPARE(page->LabelText("lSelFiles"), QStringLiteral("0"));
+        QCOMPARE(page->LabelText("lDelFiles"), QStringLiteral("0"));
+        QVERIFY(!page->LabelShown("lDupGroups"));
+        QVERIFY(!page->LabelShown("lFoundText"));
+        QString first = page->Grid()->model()->index(0, 1).data().toString();
+        QVERIFY(first.startsWith(Q(dir)));
+        Shot(m, "found-files");
+    }
+
+    void commandLineVariants() {
+        std::string dir = home_->Folder("cmd");
+        TfrmMain* m = Start({QStringLiteral("/search")});
+        QVERIFY(messages_.Log.contains("ErrorMsg(62)"));
+        QVERIFY(!m->PagerShown());
+        messages_.Log.clear();
+        m = Start({QStringLiteral("/search"), Q(dir + "missing")});
+        QVERIFY(messages_.Log.contains("ErrorMsg(62)"));
+        messages_.Log.clear();
+        m = Start({QStringLiteral("/other"), Q(dir)});
+        QVERIFY(messages_.Log.isEmpty());
+        QVERIFY(!m->PagerShown());
+        m = Start({QStringLiteral("/TEXT"), Q(dir)});
+        QCOMPARE(m->Kind(), 3);
+        QCOMPARE(m->ActivePage(), TfrmMain::pgEasy);
+        QVERIFY(m->ModeButtonOf(3)->isChecked());
+        m = Start({QStringLiteral("/duplicate"), Q(dir)});
+        QCOMPARE(m->Kind(), 2);
+    }
+
+    void tabsShownPerMode() {
+        TfrmMain* m = Start({});
+        using P = TfrmMain::Page;
+        struct Row {
+            int button;
+            std::vector<P> shown;
+            P active;
+        };
+        const Row table[] = {{1, {P::pgEasy, P::pgExtended}, P::pgEasy},
+                             {2, {P::pgEasy, P::pgExtended}, P::pgEasy},
+                             {3, {P::pgEasy, P::pgExtended}, P::pgEasy},
+                             {4, {P::pgDupSet}, P::pgDupSet},
+                             {5, {P::pgDisks}, P::pgDisks},
+                             {0, {P::pgOptions}, P::pgOptions}};
+        for (const auto& r : table) {
+            m->ModeButton(r.button);
+            QVERIFY(m->PagerShown());
+            for (int p = 0; p < TfrmMain::kPages; ++p) {
+                bool want = std::find(r.shown.begin(), r.shown.end(), P(p)) != r.shown.end();
+                QVERIFY2(m->TabShown(P(p)) == want,
+                         qPrintable(QStringLiteral("button %1 page %2").arg(r.button).arg(p)));
+            }
+            QCOMPARE(m->ActivePage(), r.active);
+        }
+        // After a search with results the "Found Files" tab stays in every mode.
+        std::string dir = Tree("tabs", 3);
+        m = Start({QStringLiteral("/search"), Q(dir)});
+        Search(m);
+        for (const auto& r : table) {
+            m->ModeButton(r.button);
+            QVERIFY(m->TabShown(TfrmMain::pgList));
+        }
+        // Escape: page view back to the start screen, then the window closes.
+        QTest::keyClick(m, Qt::Key_Escape);
+        QVERIFY(!m->PagerShown());
+        QTest::keyClick(m, Qt::Key_Escape);
+        QVERIFY(!m->isVisible());
+    }
+
+    void progressWindowButtonsAndEscape() {
+        TfrmMain* m = Start({});
+        Options().ShowFoundInProgress = 1;
+        progress_->Open(kKindFind);
+        TfrmProgress* w = progress_->Window();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->Running());
+        // Found files from a search thread: at most 1,000 rows, shown by the UI thread.
+        std::thread feeder([this] {
+            for (int i = 0; i < 1500; ++i)
+                progress_->AddFoundFile("f" + std::to_string(i), "/x/", "", false, i);
+            progress_->AddFoundFile("docs.zip", "/x/", "docs/readme.txt", true, 5);
+        });
+        feeder.join();
+        QTRY_COMPARE(w->FilledRows(), int64_t(1000));
+        progress_->ShowFound(1501);
+        progress_->ShowSearchedDirs(12);
+        progress_->ShowState("Searching Files...");
+        Shot(w, "progress");
+        // A close request while the search runs acts as "Stop" and keeps the window.
+        w->close();
+        QVERIFY(progress_->Window());
+        QCOMPARE(w->findChild<QLabel*>("lInfo")->text(), QStringLiteral("Please wait..."));
+        QCOMPARE(w->findChild<QLabel*>("lState")->text(), QStringLiteral("Search stopped."));
+        QVERIFY(!w->findChild<QPushButton*>("btnStop")->isEnabled());
+        // The search ends with nothing found: "Main Window" (or Escape) hands back.
+        progress_->SetStopVisible(false);
+        progress_->SetMainWindowButtonVisible(true);
+        QVERIFY(!w->Running());
+        m->hide();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!progress_->Window());
+        QVERIFY(m->isVisible());
+    }
+
+    void contextMenuReachesCoreRuns() {
+        std::string dir = Tree("ops", 6);
+        TfrmMain* m = Start({QStringLiteral("/search"), Q(dir)});
+        Options().MultiThreaded = 0;
+        Search(m);
+        FoundFilesPage* page = m->ListPage();
+        ResultGridView* grid = page->Grid();
+        QCOMPARE(grid->model()->rowCount(), 6);
+        auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QRect r = grid->visualRect(grid->model()->index(row, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, r.center());
+        };
+        // Click, Ctrl-click and Shift-click change the core's selection.
+        click(0);
+        click(2, Qt::ControlModifier);
+        QCOMPARE(page->List()->SelectedCount(), int64_t(2));
+        click(4, Qt::ShiftModifier);
+        QCOMPARE(page->List()->SelectedCount(), int64_t(3)); // rows 2..4
+        QCOMPARE(page->LabelText("lSelFiles"), QStringLiteral("3"));
+        page->Action("Inversselections1")->trigger();
+        QCOMPARE(page->List()->SelectedCount(), int64_t(3));
+        QVERIFY(page->List()->IsSelected(0) && !page->List()->IsSelected(2));
+
+        // Sorting by "Size": ascending first.
+        grid->horizontalHeader()->sectionClicked(FoundListModel::kSize);
+        QCOMPARE(grid->model()->index(0, FoundListModel::kSize).data().toString(),
+                 QStringLiteral("1 byte"));
+        grid->horizontalHeader()->sectionClicked(FoundListModel::kSize);
+        QCOMPARE(grid->model()->index(0, FoundListModel::kSize).data().toString(),
+                 QStringLiteral("6 bytes"));
+
+        // Delete the first row's file to the trash.
+        click(0);
+        std::string victim = S(grid->model()->index(0, 1).data().toString()) +
+                             S(grid->model()->index(0, 0).data().toString());
+        QVERIFY(fs::exists(victim));
+        OnModal<TfrmDelFiles>([](TfrmDelFiles* d) {
+            QVERIFY(d->findChild<QCheckBox*>("cbRecycle")->isChecked());
+            Shot(d, "delete-files");
+            d->DeleteClick();
+        });
+        page->Action("Delete2")->trigger();
+        QVERIFY(!fs::exists(victim));
+        QVERIFY(messages_.Log.contains("InfoText(Deleted files: 1)"));
+        QCOMPARE(page->LabelText("lDelFiles"), QStringLiteral("1"));
+        QVERIFY(!page->List()->CanSelectRow(0)); // shown as deleted
+
+        // Rename the second row with F2.
+        click(1);
+        std::string oldPath = S(grid->model()->index(1, 1).data().toString()) +
+                              S(grid->model()->index(1, 0).data().toString());
+        OnModal<TfrmRename>([](TfrmRename* d) {
+            d->NewNameField()->setText(QStringLiteral("renamed.txt"));
+            d->RenameClick();
+        });
+        page->Action("Rename2")->trigger();
+        std::string newPath = fs::path(oldPath).parent_path().string() + "/renamed.txt";
+        QVERIFY(!fs::exists(oldPath));
+        QVERIFY(fs::exists(newPath));
+        QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("renamed.txt"));
+
+        // Copy the selected row into a new folder.
+        std::string target = home_->Path() + "copies/";
+        OnModal<TfrmCopyFiles>([target](TfrmCopyFiles* d) {
+            d->TargetField()->setEditText(Q(target));
+            d->findChild<QCheckBox*>("cbKeepFolders")->setChecked(false);
+            Shot(d, "copy-files");
+            d->CopyClick();
+        });
+        page->Action("Copy1")->trigger();
+        QVERIFY(fs::exists(target + "renamed.txt"));
+
+        // More selections by a file pattern.
+        OnModal<TfrmSelections>([](TfrmSelections* d) {
+            d->FileField()->setText(QStringLiteral("f*.txt"));
+            d->PathField()->clear();
+            d->KeepField()->setChecked(false);
+            d->SelectClick();
+            QCOMPARE(d->SelectionsText(), QStringLiteral("4"));
+            Shot(d, "selections");
+            d->reject();
+        });
+        page->Action("MoreSelections1")->trigger();
+        QCOMPARE(page->List()->SelectedCount(), int64_t(4));
+
+        // Save with the TAB filter and print to a PDF file.
+        QString tab = Q(home_->Path() + "list.txt");
+        QVERIFY(page->SaveList(tab, 3));
+        QVERIFY(messages_.Log.contains("PlainMsg(54)"));
+        QFile f(tab);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readLine(), QByteArray("File\tFolder\tSize\tModified\tAttributes\r\n"));
+        QVERIFY(!page->SaveList(Q(home_->Path() + "list.htm"), 0));
+        QVERIFY(messages_.Log.contains("ErrorMsg(55)"));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QString pdf = Q(home_->Path() + "list.pdf");
+        printer.setOutputFileName(pdf);
+        QVERIFY(page->PrintTo(printer));
+        QFile p(pdf);
+        QVERIFY(p.open(QIODevice::ReadOnly));
+        QVERIFY(p.read(4) == "%PDF");
+
+        // The font buttons stop at 15 and 6 points.
+        ListOptions().FontSize = 14;
+        page->FontPlus();
+        QCOMPARE(ListOptions().FontSize, 15);
+        QVERIFY(!page->findChild<QToolButton*>("btnFontPlus")->isEnabled());
+        ListOptions().FontSize = 7;
+        page->FontMinus();
+        QCOMPARE(ListOptions().FontSize, 6);
+        QVERIFY(!page->findChild<QToolButton*>("btnFontMinus")->isEnabled());
+        ListOptions().FontSize = 8;
+        page->ApplyListOptions();
+    }
+
+    void bulkSelectionShowsMiniProgress() {
+        // Over 10,000 rows an inversion shows the small progress window.
+        std::string dir = home_->Folder("many");
+        for (int i = 0; i < 10050; ++i) {
+            std::string p = dir + "m" + std::to_string(i);
+            int fd = creat(p.c_str(), 0644);
+            QVERIFY(fd >= 0 && write(fd, "x", 1) == 1);
+            close(fd);
+        }
+        TfrmMain* m = Start({QStringLiteral("/search"), Q(dir)});
+        Search(m);
+        FoundFilesPage* page = m->ListPage();
+        bool sawMini = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+            if (page->Grid()->MiniProgress()) sawMini = true;
+        });
+        probe.start(0);
+        page->Action("Inversselections1")->trigger();
+        probe.stop();
+        QCOMPARE(page->List()->SelectedCount(), int64_t(10050));
+        QCOMPARE(page->LabelText("lSelFiles"), QStringLiteral("10,050"));
+        QVERIFY(sawMini);
+        QVERIFY(!page->Grid()->MiniProgress());
+        QVERIFY(m->isEnabled());
+        // The smallest and the initial window size leave nothing cut off.
+        m->resize(m->minimumSize());
+        QTest::qWait(20);
+        Shot(m, "found-files-minimum-size");
+        QVERIFY(page->Grid()->height() > 60);
+    }
+};
+
+QTEST_MAIN(TestGui)
+#include "tst_gui.moc"

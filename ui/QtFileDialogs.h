@@ -1,0 +1,25 @@
+// The result list's dialogs and desktop actions on Qt: the windows around the copy/move,
+// delete, rename and selections runs, and open, explore and properties through the desktop.
+#pragma once
+
+#include "results/FileDialogs.h"
+#include "results/ShellActions.h"
+
+namespace skr {
+
+class QtFileDialogs : public IFileDialogs {
+public:
+    void RunCopy(TCopyFiles& dialog) override;
+    void RunDelete(TDelFiles& dialog) override;
+    void RunRename(TRename& dialog) override;
+    void RunSelections(TSelections& dialog) override;
+};
+
+class QtShell : public IShell {
+public:
+    void Open(const std::string& path, const std::string& workingFolder) override;
+    void Explore(const std::string& path) override;
+    void ShowProperties(const FileProperties& properties) override;
+};
+
+} // namespace skr

@@ -1,0 +1,21 @@
+// The start-up window: borderless, white, centred, with the program's picture, the version and
+// "Reading disk details, please wait....", shown while the main window reads its settings and
+// the drive list.
+#pragma once
+
+#include <QWidget>
+
+namespace skr {
+
+class TfrmSplash : public QWidget {
+    Q_OBJECT
+public:
+    TfrmSplash();
+    // Shows the window and paints it at once.
+    void ShowNow();
+};
+
+// The program's picture (a magnifier over a folder), drawn at the given size.
+QPixmap ProgramPicture(int size);
+
+} // namespace skr
