@@ -6,6 +6,7 @@
 #include "engine/SearchContext.h"
 #include "engine/TMyThreadHandler.h"
 #include "engine/TSearchThread.h"
+#include "results/ThdlFileList.h"
 
 #include <cstring>
 
@@ -145,6 +146,8 @@ void TDupSet::SearchDone() {
 }
 
 void TDupSet::ShowResult() {
+    ResultList->SetRecords(DupList.get());
+    ResultList->ShowList();
     Shown = DupList.get();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Messages.h"
 #include "engine/SearchContext.h"
 #include "engine/TMyThreadHandler.h"
+#include "results/ThdlFileList.h"
 
 namespace skr {
 
@@ -71,6 +72,8 @@ void TSame::SearchDone() {
 }
 
 void TSame::ShowResult() {
+    ResultList->SetRecords(DupList.get());
+    ResultList->ShowList();
     Shown = DupList.get();
 }
 

@@ -37,7 +37,7 @@ public:
     int64_t DupGroups = 0;
     int64_t DupSize = 0;
     TCompareBuffers Buffers; // Buffer, Buffer2 and HalfSize
-    // The list given to the result list by ShowResult.
+    // The list ShowResult gave to the result list handler.
     TVLM* Shown = nullptr;
 };
 

@@ -14,6 +14,7 @@
 
 #include "compare/TSameBuffers.h"
 #include "compare/TSameFiles.h"
+#include "compare/TSameStats.h"
 #include "engine/SearchRecords.h"
 #include "engine/TVLM.h"
 #include "results/TArchiveHdl.h"
@@ -28,16 +29,6 @@ namespace skr {
 
 class TFunc;
 class TVLMOpt;
-
-// The main window's duplicate statistics ("Duplicate Files", "Duplicate Groups", "Duplicate
-// Size"). A front end whose main view shows them implements this beside IMainView.
-class IDupStatsView {
-public:
-    virtual ~IDupStatsView() = default;
-    virtual void SetDupFilesLabel(const std::string& text) = 0;
-    virtual void SetDupGroupsLabel(const std::string& text) = 0;
-    virtual void SetDupSizeLabel(const std::string& text) = 0;
-};
 
 // One file of a run of files of one size.
 struct TRunMember {
