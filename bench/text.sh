@@ -3,7 +3,7 @@
 # beside ripgrep and grep -r on the same tree, warm cache, one run, ratios printed (ours / peer).
 #   bench/text.sh [TREE] [FREQUENT] [RARE]
 # TREE defaults to Debian's linux-source-6.1 unpacked under /work/benchdata/linux.
-# The text search runs on one thread by design; rg -j1 is shown beside rg for that reason.
+# The walk runs on one thread; plain files are searched on helper threads (SKR_TEXT_THREADS=0: none).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 tree=${1:-${BENCH_LINUX:-/work/benchdata/linux/linux-source-6.1}}

@@ -111,6 +111,9 @@ void PrepareOptions(const CommonArgs& args) {
     // Threads that read folders ahead of a walk; SKR_READ_AHEAD=0 walks with no helpers.
     if (const char* ra = std::getenv("SKR_READ_AHEAD"); ra && *ra)
         Tuning().ReadAheadThreads = std::atoi(ra);
+    // Threads that search files of a text search; SKR_TEXT_THREADS=0 searches on one thread.
+    if (const char* tt = std::getenv("SKR_TEXT_THREADS"); tt && *tt)
+        Tuning().TextThreads = std::atoi(tt);
 }
 
 void ApplyParamSet(CommonArgs& args, int kind) {

@@ -50,7 +50,9 @@ public:
         : op_(op), folder_(folder), rec_(rec), progressSize_(progressSize) {}
 
     void Line(bool found, const std::string& text) override {
-        TVLM* list = op_.SingleThread ? op_.SingleThread->Records.get() : nullptr;
+        // The walk's list while it runs; the operation's once the walk has handed it over.
+        TVLM* list = op_.SingleThread && op_.SingleThread->Records ? op_.SingleThread->Records.get()
+                                                                   : op_.Records.get();
         if (!list) return;
         if (first_) {
             first_ = false;
@@ -139,8 +141,13 @@ uint64_t TText::Go() {
     scan_->SetBlockSize(block);
     scan_->SetStopFlag(&Stopped);
 
+    int helpers = helperThreads_ >= 0 ? helperThreads_ : Tuning().TextThreads;
+    if (helpers < 0) helpers = TTextPool::DefaultThreads();
+    if (helpers > 0) pool_ = std::make_unique<TTextPool>(setup_, block, helpers, &Stopped, nullptr);
+
     TFunc::Go(); // always the single-threaded walk for this kind
 
+    pool_.reset();
     scan_.reset();
     buffer_.reset();
     return static_cast<uint64_t>(hits_);
@@ -183,6 +190,25 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
 
     IProgressView* pv = Ui().Progress;
     const bool big = size > kBigFile && !setup_.Fast;
+    if (pool_) {
+        if (!rec.InArchive && converted.empty() && !big) {
+            // A plain file: searched on a helper, taken into the list in walk order.
+            auto job = std::make_unique<TextJob>();
+            job->Folder = folder;
+            job->Rec = rec;
+            job->Path = source;
+            job->RegularSize = rec.Size;
+            pool_->Submit(std::move(job));
+            CommitSearched(false);
+            // Keep the files in flight bounded; the oldest is the next one needed anyway.
+            while (pool_->Pending() > 256)
+                if (auto oldest = pool_->TakeOldest(true))
+                    Commit(oldest->Folder, oldest->Rec, oldest->Lines, oldest->Hits);
+            return;
+        }
+        // Anything else is searched here, after the files before it.
+        CommitSearched(true);
+    }
     if (big) {
         pv->SetFileProgressVisible(true);
         pv->ShowFileProgress(0);
@@ -196,22 +222,46 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
     // checked when it is opened.
     scan_->SearchFile(path, sink, path == source && !rec.InArchive ? rec.Size : -1);
     const int64_t found = scan_->Hits();
-    hits_ += found;
     if (!converted.empty()) ForceDeleteFile(converted);
     extraction.Remove();
-
-    TmySearch* w = SingleThread->Walker.get();
-    if (found > 0) {
-        ++w->Counters[kCntFound];
-        w->Counters[kCntBytes] += static_cast<uint64_t>(std::max<int64_t>(0, size));
-    }
-    Counters[0] = w->Counters[kCntFound];
-    Counters[1] = w->Counters[kCntBytes];
-    Counters[3] = w->Counters[kCntFolders];
+    Commit(folder, rec, {}, found);
     if (big) {
         pv->SetFileProgressVisible(false);
         pv->SetCompareVisible(false);
     }
+}
+
+void TText::Commit(const std::string& folder, const TWalkRec& rec,
+                   const std::vector<std::pair<bool, std::string>>& lines, int64_t found) {
+    if (!lines.empty()) {
+        Sink sink(*this, folder, rec, 0);
+        for (const auto& [isFound, text] : lines) sink.Line(isFound, text);
+    }
+    hits_ += found;
+    const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
+    TmySearch* w = SingleThread ? SingleThread->Walker.get() : nullptr;
+    if (w) {
+        if (found > 0) {
+            ++w->Counters[kCntFound];
+            w->Counters[kCntBytes] += static_cast<uint64_t>(std::max<int64_t>(0, size));
+        }
+        Counters[0] = w->Counters[kCntFound];
+        Counters[1] = w->Counters[kCntBytes];
+        Counters[3] = w->Counters[kCntFolders];
+    } else if (found > 0) {
+        ++Counters[0];
+        Counters[1] += static_cast<uint64_t>(std::max<int64_t>(0, size));
+    }
+}
+
+void TText::CommitSearched(bool all) {
+    if (!pool_) return;
+    while (auto job = pool_->TakeOldest(all)) Commit(job->Folder, job->Rec, job->Lines, job->Hits);
+}
+
+void TText::SearchDone() {
+    CommitSearched(true);
+    TFunc::SearchDone();
 }
 
 } // namespace skr

@@ -4,6 +4,7 @@
 // extracted and documents converted to text first.
 #pragma once
 
+#include "compare/TTextPool.h"
 #include "compare/TTextScan.h"
 #include "engine/TFunc.h"
 #include "engine/TmySearch.h"
@@ -29,6 +30,8 @@ public:
     void InstallCallbacks() override;
     // Runs the search; returns the number of hits.
     uint64_t Go() override;
+    // Takes the last files searched on helpers into the list, then ends as every search does.
+    void SearchDone() override;
     uint64_t FoundCount() const override { return static_cast<uint64_t>(hits_); }
     void UpdateProgress() override;
 
@@ -39,9 +42,18 @@ public:
     const TTextSearchParams& Params() const { return params_; }
     // The block size of the plain and whole-word searches; smaller ones for tests.
     void SetBlockSize(size_t bytes) { blockSize_ = bytes; }
+    // Helper threads that search plain files while the walk goes on (-1: by the machine).
+    void SetHelperThreads(int n) { helperThreads_ = n; }
 
 private:
     class Sink;
+    // Adds the files searched on helpers, oldest first: those done, or all with `all`.
+    void CommitSearched(bool all);
+    // The file's lines into the list, and the counters, as after searching it here.
+    void Commit(const std::string& folder, const TWalkRec& rec,
+                const std::vector<std::pair<bool, std::string>>& lines, int64_t found);
+    std::unique_ptr<TTextPool> pool_;
+    int helperThreads_ = -1;
     TTextSearchParams params_;
     TTextScanSetup setup_;
     int64_t hits_ = 0;

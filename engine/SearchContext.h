@@ -20,6 +20,9 @@ struct EngineTuning {
     // Helper threads that read folders ahead of a walk (-1: by the number of processors,
     // 0: none). The walk keeps its order; only the reading is spread.
     int ReadAheadThreads = -1;
+    // Helper threads that search files of a text search while its walk goes on (-1: by the
+    // number of processors, 0: none). The found list keeps the walk's order.
+    int TextThreads = -1;
 };
 
 TOptionsRec& Options();

@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override { SetWorkFolder(DefaultWorkFolder()); }
 
-    std::unique_ptr<TText> Run(const TTextOptionsInput& in, size_t block = 0) {
+    std::unique_ptr<TText> Run(const TTextOptionsInput& in, size_t block = 0, int helpers = -1) {
         ext = EmptyExtPar();
         SetZ(ext.Masks[0], "*");
         SetZ(ext.Folders[0], root);
@@ -66,6 +66,7 @@ protected:
         MakeWalkLists(false, easy, ext, true, WalkLists());
         auto op = std::make_unique<TText>(false, &ext, nullptr);
         if (block) op->SetBlockSize(block);
+        if (helpers >= 0) op->SetHelperThreads(helpers);
         current = op.get();
         hits = op->Go();
         return op;
@@ -283,5 +284,38 @@ TEST_F(TextSearch, FilesOfTwoGigabytesAndMore) {
     std::remove(path.c_str());
 }
 
+} // namespace
+} // namespace skr
+
+namespace skr {
+namespace {
+// Files searched on helper threads come back in walk order: the found list, its counters and
+// hits are those of a search on one thread, also with archives and documents in between.
+TEST_F(TextSearch, HelperThreadsGiveTheSameList) {
+    for (int i = 0; i < 400; ++i) {
+        std::string body;
+        for (int l = 0; l < i % 7; ++l) body += (l % 3 == 0 ? "a needle here\n" : "hay\n");
+        t.File("tree/d" + std::to_string(i % 9) + "/f" + std::to_string(i) + ".txt", body);
+    }
+    t.File("tree/d3/note.rtf", "{\\rtf1 a needle in rtf}");
+    TTextOptionsInput in = Text("needle");
+    in.ShowLine = true;
+    in.LineNumbers = true;
+    auto one = Run(in, 0, 0);
+    uint64_t hitsOne = hits, foundOne = one->Counters[0], bytesOne = one->Counters[1];
+    std::vector<std::vector<uint8_t>> a;
+    for (int64_t i = 0; i < one->Records->Count(); ++i)
+        a.emplace_back(one->Records->Get(i), one->Records->Get(i) + one->Records->RecordSize());
+    auto many = Run(in, 0, 4);
+    EXPECT_EQ(hits, hitsOne);
+    EXPECT_EQ(many->Counters[0], foundOne);
+    EXPECT_EQ(many->Counters[1], bytesOne);
+    ASSERT_EQ(many->Records->Count(), static_cast<int64_t>(a.size()));
+    for (int64_t i = 0; i < many->Records->Count(); ++i)
+        ASSERT_EQ(std::vector<uint8_t>(many->Records->Get(i),
+                                       many->Records->Get(i) + many->Records->RecordSize()),
+                  a[static_cast<size_t>(i)])
+            << i;
+}
 } // namespace
 } // namespace skr
