@@ -181,8 +181,16 @@ bool TVLM::Put(const void* record, int64_t i) {
         std::memcpy(writeBuf_.data() + (i - writeFirst_) * recordSize_, record, recordSize_);
         return true;
     }
-    if (readCount_ > 0 && i >= readFirst_ && i < readFirst_ + readCount_) readCount_ = 0;
-    return WriteAt(record, recordSize_, FileOffset(i));
+    // A cached copy is updated with the file, so that reading and writing back records one
+    // after the other does not read the cache again for every record.
+    const bool cached = readCount_ > 0 && i >= readFirst_ && i < readFirst_ + readCount_;
+    if (!WriteAt(record, recordSize_, FileOffset(i))) {
+        if (cached) readCount_ = 0;
+        return false;
+    }
+    if (cached)
+        std::memcpy(readCache_.data() + (i - readFirst_) * recordSize_, record, recordSize_);
+    return true;
 }
 
 void TVLM::Clear() {

@@ -45,6 +45,12 @@ TEST(TVLM, SpillsPastItsCapacity) {
     EXPECT_NE(l.Get(22)[100], 0xCD);
     EXPECT_TRUE(l.Put(Rec(804, 99).data(), 22));
     EXPECT_EQ(IdOf(l.Get(22)), 99u);
+    // Records read and written back one after the other: every Get sees the last Put.
+    for (uint32_t i = 20; i < 25; ++i) {
+        ASSERT_NE(l.Get(i), nullptr);
+        ASSERT_TRUE(l.Put(Rec(804, 500 + i).data(), i));
+    }
+    for (uint32_t i = 20; i < 25; ++i) EXPECT_EQ(IdOf(l.Get(i)), 500 + i);
     EXPECT_FALSE(l.Put(Rec(804, 1).data(), 25));
     EXPECT_EQ(l.Count(), 25);
 
