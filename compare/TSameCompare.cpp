@@ -151,21 +151,51 @@ bool TSameCompare::ReadKey(TRunMember& m, uint8_t* a) {
     return true;
 }
 
-void TSameCompare::WriteSignature(TRunMember& m) {
-    if (!m.Ok || m.HadSignature) return;
-    const uint8_t* p = m.List->Get(m.Index);
-    if (!p) return;
-    TFoundRec r;
-    std::memcpy(&r, p, sizeof r);
-    r.SignatureFlag = 1;
-    // The last min(k, 20) bytes of the first chunk of k bytes, the rest zero.
-    std::memset(r.Signature, 0, sizeof r.Signature);
-    size_t sl = static_cast<size_t>(std::min<int64_t>(std::min(m.Size, Buf.HalfSize), 20));
-    std::memcpy(r.Signature, m.Sig, sl);
-    std::vector<uint8_t> full(p, p + m.List->RecordSize());
-    std::memcpy(full.data(), &r, sizeof r);
-    m.List->Put(full.data(), m.Index);
-    m.HadSignature = true;
+void TSameCompare::WriteSignatures(const std::vector<TRunMember*>& members) {
+    // Members come in list order: records close to each other are read and written back
+    // together, the spilled ones of a stretch in one write.
+    constexpr int64_t kGap = 16;
+    std::vector<uint8_t> span;
+    for (size_t i = 0; i < members.size();) {
+        if (IsStopped()) return;
+        TRunMember* first = members[i];
+        if (!first->Ok || first->HadSignature) {
+            ++i;
+            continue;
+        }
+        TVLM& list = *first->List;
+        size_t j = i + 1, last = i;
+        for (; j < members.size() && members[j]->List == &list &&
+               members[j]->Index > members[last]->Index &&
+               members[j]->Index - members[last]->Index <= kGap;
+             ++j)
+            if (members[j]->Ok && !members[j]->HadSignature) last = j;
+        const int64_t lo = first->Index, hi = members[last]->Index;
+        const size_t rs = list.RecordSize();
+        span.resize(static_cast<size_t>(hi - lo + 1) * rs);
+        bool ok = true;
+        for (int64_t k = lo; k <= hi && ok; ++k) {
+            const uint8_t* p = list.Get(k);
+            if (p)
+                std::memcpy(span.data() + static_cast<size_t>(k - lo) * rs, p, rs);
+            else
+                ok = false;
+        }
+        for (size_t k = i; k <= last && ok; ++k) {
+            TRunMember& m = *members[k];
+            if (!m.Ok || m.HadSignature) continue;
+            uint8_t* r = span.data() + static_cast<size_t>(m.Index - lo) * rs;
+            // The last min(k, 20) bytes of the first chunk of k bytes, the rest zero.
+            r[offsetof(TFoundRec, SignatureFlag)] = 1;
+            uint8_t* sig = r + offsetof(TFoundRec, Signature);
+            std::memset(sig, 0, sizeof m.Sig);
+            size_t sl = static_cast<size_t>(std::min<int64_t>(std::min(m.Size, Buf.HalfSize), 20));
+            std::memcpy(sig, m.Sig, sl);
+            m.HadSignature = true;
+        }
+        if (ok) list.PutMany(span.data(), lo, hi - lo + 1);
+        i = last + 1;
+    }
 }
 
 void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
@@ -204,10 +234,10 @@ void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
             m->Ok = Extract(*m) && ReadKey(*m, head);
         }
         if (!m->Ok) m->Extracted.reset();
-        WriteSignature(*m);
         Current = m->Index;
         UpdateProgress();
     }
+    WriteSignatures(members);
 }
 
 bool TSameCompare::PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size) {

@@ -119,7 +119,8 @@ private:
     // The reading part of a member's preparation; touches no list, so that several run at once.
     bool ReadKey(TRunMember& m, uint8_t* head);
     bool Extract(TRunMember& m);
-    void WriteSignature(TRunMember& m);
+    // Puts the signatures read with the keys into the members' records.
+    void WriteSignatures(const std::vector<TRunMember*>& members);
     bool PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size);
     bool HashWhole(TRunMember& m, int64_t size);
     std::vector<uint8_t> scratch_;

@@ -193,6 +193,34 @@ bool TVLM::Put(const void* record, int64_t i) {
     return true;
 }
 
+bool TVLM::PutMany(const void* records, int64_t first, int64_t n) {
+    if (first < 0 || n < 0 || n > count_ - first) return false;
+    const uint8_t* p = static_cast<const uint8_t*>(records);
+    const int64_t rs = recordSize_;
+    const int64_t end = first + n;
+    int64_t i = first;
+    for (; i < end && i < memCapacity_; ++i)
+        std::memcpy(block_.get() + (i % perBlock_) * rs, p + (i - first) * rs, recordSize_);
+    // Records still in the write buffer follow those already in the file.
+    const int64_t fileEnd = writeCount_ > 0 ? std::min(end, writeFirst_) : end;
+    if (i < fileEnd) {
+        if (!WriteAt(p + (i - first) * rs, static_cast<size_t>((fileEnd - i) * rs),
+                     FileOffset(i))) {
+            readCount_ = 0;
+            return false;
+        }
+        const int64_t lo = std::max(i, readFirst_);
+        const int64_t hi = std::min(fileEnd, readFirst_ + readCount_);
+        if (readCount_ > 0 && lo < hi)
+            std::memcpy(readCache_.data() + (lo - readFirst_) * rs, p + (lo - first) * rs,
+                        static_cast<size_t>((hi - lo) * rs));
+        i = fileEnd;
+    }
+    for (; i < end; ++i)
+        std::memcpy(writeBuf_.data() + (i - writeFirst_) * rs, p + (i - first) * rs, recordSize_);
+    return true;
+}
+
 void TVLM::Clear() {
     count_ = 0;
     fileHead_ = 0;

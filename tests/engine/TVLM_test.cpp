@@ -61,6 +61,27 @@ TEST(TVLM, SpillsPastItsCapacity) {
     EXPECT_EQ(l.MemCapacity(), 20);
 }
 
+// PutMany over records in memory, in the file (one of them in the read cache) and still in the
+// write buffer.
+TEST(TVLM, PutManyAcrossMemoryFileAndBuffers) {
+    TVLM l(20, 100);
+    for (uint32_t i = 0; i < 300; ++i) ASSERT_TRUE(l.Add(Rec(100, i).data()));
+    ASSERT_EQ(IdOf(l.Get(100)), 100u); // fills the read cache from 100 on
+    std::vector<uint8_t> many;
+    for (uint32_t i = 10; i < 295; ++i) {
+        auto r = Rec(100, 1000 + i);
+        many.insert(many.end(), r.begin(), r.end());
+    }
+    ASSERT_TRUE(l.PutMany(many.data(), 10, 285));
+    for (uint32_t i = 0; i < 300; ++i)
+        EXPECT_EQ(IdOf(l.Get(i)), i >= 10 && i < 295 ? 1000 + i : i) << i;
+    ASSERT_TRUE(l.Flush());
+    for (uint32_t i = 280; i < 300; ++i) EXPECT_EQ(IdOf(l.Get(i)), i < 295 ? 1000 + i : i);
+    EXPECT_FALSE(l.PutMany(many.data(), 290, 11));
+    EXPECT_FALSE(l.PutMany(many.data(), -1, 2));
+    EXPECT_EQ(l.Count(), 300);
+}
+
 TEST(TVLM, LargeCapacityIsNotCutTo16Bits) {
     TVLM l(100000, 16);
     EXPECT_EQ(l.MemCapacity(), 100000);
