@@ -45,7 +45,9 @@ int64_t RunEnd(TVLM& list, int64_t i, int64_t size) {
 } // namespace
 
 TDupSetWorker::TDupSetWorker(TDupSet& owner)
-    : TSameCompare(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner) {}
+    : TSameCompare(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner) {
+    Out = owner.DupList.get();
+}
 
 bool TDupSetWorker::IsStopped() const {
     return Stopped || Owner.Stopped;
@@ -136,9 +138,7 @@ void TDupSetWorker::DropSecondPaths(std::vector<TRunMember>& run) {
 void TDupSetWorker::Join(TRunMember& r, TRunMember& c, int64_t size) {
     if (r.Group == -1) r.Group = static_cast<int32_t>(++G);
     c.Group = r.Group;
-    PutGroup(c);
-    TFoundRec rec = RecordOf(c);
-    Owner.DupList->Add(&rec);
+    Emit(c);
     ++DupFiles;
     DupSize += size;
 }

@@ -29,6 +29,13 @@ constexpr int64_t kBarSize = 52428800;
 // Files are read in pieces of at most this size, so that the buffers stay in the processor's
 // caches (the signature still comes from the first chunk of HalfSize bytes).
 constexpr int64_t kPiece = 1 << 20;
+// Files from this size on are compared on several threads, each taking stretches of kStretch
+// bytes; kHelpers threads at most help the user-interface thread.
+constexpr int64_t kParallelSize = 16 << 20;
+constexpr int64_t kStretch = 4 << 20;
+constexpr int64_t kHelpers = 7;
+// Candidates open at a time in one comparison with a reference.
+constexpr size_t kMaxOpen = 64;
 
 uint64_t HashBytes(const void* p, size_t n) {
     return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(p), n));
@@ -66,24 +73,69 @@ TRunMember TSameCompare::MemberOf(TVLM& list, int64_t index, const TFoundRec& r)
     return m;
 }
 
-TFoundRec TSameCompare::RecordOf(const TRunMember& m) const {
-    TFoundRec r;
-    const uint8_t* p = m.List->Get(m.Index);
-    if (p)
-        std::memcpy(&r, p, sizeof r);
-    else
-        std::memset(&r, 0, sizeof r);
-    r.Group = m.Group;
-    return r;
+void TSameCompare::RewriteRecords(TVLM& list, const std::vector<int64_t>& indexes,
+                                  const std::function<void(size_t, uint8_t*)>& patch) {
+    // Records close to each other are read and written back together, the spilled ones of a
+    // stretch in one write.
+    constexpr int64_t kGap = 16;
+    const size_t rs = list.RecordSize();
+    std::vector<uint8_t> span;
+    for (size_t i = 0; i < indexes.size();) {
+        size_t j = i + 1;
+        while (j < indexes.size() && indexes[j] > indexes[j - 1] &&
+               indexes[j] - indexes[j - 1] <= kGap)
+            ++j;
+        const int64_t lo = indexes[i], hi = indexes[j - 1];
+        span.resize(static_cast<size_t>(hi - lo + 1) * rs);
+        bool ok = true;
+        for (int64_t k = lo; k <= hi && ok; ++k) {
+            const uint8_t* p = list.Get(k);
+            if (p)
+                std::memcpy(span.data() + static_cast<size_t>(k - lo) * rs, p, rs);
+            else
+                ok = false;
+        }
+        if (ok) {
+            for (size_t k = i; k < j; ++k)
+                patch(k, span.data() + static_cast<size_t>(indexes[k] - lo) * rs);
+            list.PutMany(span.data(), lo, hi - lo + 1);
+        }
+        i = j;
+    }
 }
 
-void TSameCompare::PutGroup(const TRunMember& m) {
-    const uint8_t* p = m.List->Get(m.Index);
-    if (!p) return;
-    std::vector<uint8_t> full(p, p + m.List->RecordSize());
-    int32_t g = m.Group;
-    std::memcpy(full.data() + offsetof(TFoundRec, Group), &g, sizeof g);
-    m.List->Put(full.data(), m.Index);
+void TSameCompare::Emit(const TRunMember& m) {
+    emitted_.push_back({m.List, m.Index, m.Group});
+}
+
+void TSameCompare::FlushEmitted() {
+    if (emitted_.empty()) return;
+    std::vector<TFoundRec> copies(emitted_.size());
+    std::vector<size_t> order(emitted_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        const auto &a = emitted_[x], &b = emitted_[y];
+        return a.List != b.List ? std::less<TVLM*>()(a.List, b.List) : a.Index < b.Index;
+    });
+    // The group numbers go into the found list, list by list in index order; the copies with
+    // them go to the duplicate list in the order the members joined.
+    for (size_t i = 0; i < order.size();) {
+        TVLM* list = emitted_[order[i]].List;
+        std::vector<size_t> part;
+        std::vector<int64_t> indexes;
+        for (; i < order.size() && emitted_[order[i]].List == list; ++i) {
+            part.push_back(order[i]);
+            indexes.push_back(emitted_[order[i]].Index);
+        }
+        RewriteRecords(*list, indexes, [&](size_t k, uint8_t* rec) {
+            const Emitted& e = emitted_[part[k]];
+            std::memcpy(rec + offsetof(TFoundRec, Group), &e.Group, sizeof e.Group);
+            std::memcpy(&copies[part[k]], rec, sizeof(TFoundRec));
+        });
+    }
+    if (Out)
+        for (const TFoundRec& r : copies) Out->Add(&r);
+    emitted_.clear();
 }
 
 void TSameCompare::ShowSizeCaption(int64_t size) {
@@ -152,39 +204,20 @@ bool TSameCompare::ReadKey(TRunMember& m, uint8_t* a) {
 }
 
 void TSameCompare::WriteSignatures(const std::vector<TRunMember*>& members) {
-    // Members come in list order: records close to each other are read and written back
-    // together, the spilled ones of a stretch in one write.
-    constexpr int64_t kGap = 16;
-    std::vector<uint8_t> span;
     for (size_t i = 0; i < members.size();) {
         if (IsStopped()) return;
-        TRunMember* first = members[i];
-        if (!first->Ok || first->HadSignature) {
-            ++i;
-            continue;
+        TVLM* list = members[i]->List;
+        std::vector<TRunMember*> part;
+        std::vector<int64_t> indexes;
+        for (; i < members.size() && members[i]->List == list; ++i) {
+            TRunMember* m = members[i];
+            if (!m->Ok || m->HadSignature) continue;
+            if (!indexes.empty() && m->Index <= indexes.back()) break;
+            part.push_back(m);
+            indexes.push_back(m->Index);
         }
-        TVLM& list = *first->List;
-        size_t j = i + 1, last = i;
-        for (; j < members.size() && members[j]->List == &list &&
-               members[j]->Index > members[last]->Index &&
-               members[j]->Index - members[last]->Index <= kGap;
-             ++j)
-            if (members[j]->Ok && !members[j]->HadSignature) last = j;
-        const int64_t lo = first->Index, hi = members[last]->Index;
-        const size_t rs = list.RecordSize();
-        span.resize(static_cast<size_t>(hi - lo + 1) * rs);
-        bool ok = true;
-        for (int64_t k = lo; k <= hi && ok; ++k) {
-            const uint8_t* p = list.Get(k);
-            if (p)
-                std::memcpy(span.data() + static_cast<size_t>(k - lo) * rs, p, rs);
-            else
-                ok = false;
-        }
-        for (size_t k = i; k <= last && ok; ++k) {
-            TRunMember& m = *members[k];
-            if (!m.Ok || m.HadSignature) continue;
-            uint8_t* r = span.data() + static_cast<size_t>(m.Index - lo) * rs;
+        RewriteRecords(*list, indexes, [&](size_t k, uint8_t* r) {
+            TRunMember& m = *part[k];
             // The last min(k, 20) bytes of the first chunk of k bytes, the rest zero.
             r[offsetof(TFoundRec, SignatureFlag)] = 1;
             uint8_t* sig = r + offsetof(TFoundRec, Signature);
@@ -192,9 +225,7 @@ void TSameCompare::WriteSignatures(const std::vector<TRunMember*>& members) {
             size_t sl = static_cast<size_t>(std::min<int64_t>(std::min(m.Size, Buf.HalfSize), 20));
             std::memcpy(sig, m.Sig, sl);
             m.HadSignature = true;
-        }
-        if (ok) list.PutMany(span.data(), lo, hi - lo + 1);
-        i = last + 1;
+        });
     }
 }
 
@@ -274,17 +305,48 @@ bool TSameCompare::HashWhole(TRunMember& m, int64_t size) {
 }
 
 bool TSameCompare::BlockCompare(const std::string& p, const std::string& q) {
-    struct stat sp, sq;
-    Fd fp, fq;
+    std::vector<char> equal;
+    CompareMany(p, {q}, equal);
+    return equal[0] != 0;
+}
+
+void TSameCompare::CompareMany(const std::string& p, const std::vector<std::string>& qs,
+                               std::vector<char>& equal) {
+    equal.assign(qs.size(), 0);
+    // A bounded number of files is open at a time.
+    for (size_t from = 0; from < qs.size() && !IsStopped(); from += kMaxOpen)
+        CompareSome(p, qs, from, std::min(qs.size(), from + kMaxOpen), equal);
+}
+
+void TSameCompare::CompareSome(const std::string& p, const std::vector<std::string>& qs,
+                               size_t from, size_t to, std::vector<char>& equal) {
+    struct stat sp;
+    Fd fp;
     fp.fd = OpenRegularFile(p, sp);
-    if (fp.fd < 0) return false;
-    fq.fd = OpenRegularFile(q, sq);
-    if (fq.fd < 0) return false;
-    // Two paths of one file are not two copies.
-    if (sp.st_dev == sq.st_dev && sp.st_ino == sq.st_ino) return false;
+    if (fp.fd < 0) return;
     const int64_t T = sp.st_size;
-    if (sq.st_size != T) return false;
-    ++Reads;
+    const size_t n = to - from;
+    std::vector<Fd> fq(n);
+    std::unique_ptr<std::atomic<bool>[]> live(new std::atomic<bool>[n]);
+    std::atomic<size_t> alive{0};
+    for (size_t k = 0; k < n; ++k) {
+        live[k] = false;
+        struct stat sq;
+        fq[k].fd = OpenRegularFile(qs[from + k], sq);
+        if (fq[k].fd < 0) continue;
+        // Two paths of one file are not two copies; a file of another size is no copy.
+        if ((sp.st_dev == sq.st_dev && sp.st_ino == sq.st_ino) || sq.st_size != T) {
+            close(fq[k].fd);
+            fq[k].fd = -1;
+            continue;
+        }
+        ++Reads;
+        live[k] = true;
+        ++alive;
+        posix_fadvise(fq[k].fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    if (alive == 0) return;
+    posix_fadvise(fp.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     IProgressView* pv = Ui().Progress;
     const bool bar = T > kBarSize;
     if (bar) {
@@ -304,24 +366,57 @@ bool TSameCompare::BlockCompare(const std::string& p, const std::string& q) {
             Pump();
         }
     }
-    posix_fadvise(fp.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    posix_fadvise(fq.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    uint8_t* a = Buf.Buffer.get();
-    uint8_t* b = Buf.Buffer2;
-    int64_t remaining = T;
-    while (remaining > 0) {
-        if (IsStopped()) return false;
-        Pump();
-        int64_t n = std::min({remaining, Buf.HalfSize, kPiece});
-        // Both files must deliver the whole chunk: a short read or an error is no match.
-        if (!ReadFull(fp.fd, a, static_cast<size_t>(n)) ||
-            !ReadFull(fq.fd, b, static_cast<size_t>(n)))
-            return false;
-        if (std::memcmp(a, b, static_cast<size_t>(n)) != 0) return false;
-        remaining -= n;
-        if (bar) pv->ShowFileProgress(static_cast<int>((T - remaining) * 100 / T));
+
+    // The file is compared in stretches: each stretch of the reference is read once and
+    // compared with the same stretch of every candidate still equal. Every file must deliver
+    // each piece whole: a short read or an error is no match (for the reference: no match for
+    // any of them). Large files are shared out stretch by stretch to helper threads.
+    const int64_t piece = std::min(Buf.HalfSize, kPiece);
+    const int64_t stretch = T >= kParallelSize ? kStretch : std::max<int64_t>(T, 1);
+    const int64_t stretches = (T + stretch - 1) / stretch;
+    std::atomic<int64_t> nextStretch{0}, done{0};
+    std::atomic<bool> abort{false}; // stopped, or the reference could not be read
+    auto work = [&](uint8_t* a, uint8_t* b, bool ui) {
+        for (int64_t s; !abort && alive > 0 && (s = nextStretch.fetch_add(1)) < stretches;) {
+            const int64_t end = std::min(T, (s + 1) * stretch);
+            for (int64_t pos = s * stretch; pos < end && !abort && alive > 0; pos += piece) {
+                if (ui) {
+                    Pump();
+                    if (IsStopped()) {
+                        abort = true;
+                        break;
+                    }
+                }
+                const size_t m = static_cast<size_t>(std::min(piece, end - pos));
+                if (!ReadFullAt(fp.fd, a, m, pos)) {
+                    abort = true;
+                    break;
+                }
+                for (size_t k = 0; k < n; ++k) {
+                    if (!live[k]) continue;
+                    if (!ReadFullAt(fq[k].fd, b, m, pos) || std::memcmp(a, b, m) != 0)
+                        if (live[k].exchange(false)) --alive;
+                }
+                int64_t d = done += static_cast<int64_t>(m);
+                if (ui && bar) pv->ShowFileProgress(static_cast<int>(d * 100 / T));
+            }
+        }
+    };
+    unsigned helpers = 0;
+    if (stretches > 1)
+        helpers = static_cast<unsigned>(std::min<int64_t>(
+            {kHelpers, stretches - 1, std::max(1u, std::thread::hardware_concurrency()) - 1}));
+    std::vector<std::thread> threads;
+    std::vector<std::vector<uint8_t>> buffers(2 * helpers);
+    for (unsigned t = 0; t < helpers; ++t) {
+        buffers[2 * t].resize(static_cast<size_t>(piece));
+        buffers[2 * t + 1].resize(static_cast<size_t>(piece));
+        threads.emplace_back(work, buffers[2 * t].data(), buffers[2 * t + 1].data(), false);
     }
-    return true;
+    work(Buf.Buffer.get(), Buf.Buffer2, true);
+    for (auto& t : threads) t.join();
+    if (abort || IsStopped()) return;
+    for (size_t k = 0; k < n; ++k) equal[from + k] = live[k] ? 1 : 0;
 }
 
 bool TSameCompare::SameFileContent(TRunMember& r, TRunMember& c) {
@@ -342,6 +437,12 @@ void TSameCompare::DropSecondPaths(std::vector<TRunMember>& run) {
 
 void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store,
                               bool prepared) {
+    // What joined a group is written out however the run ends (a stopped search still shows
+    // what it found).
+    struct FlushAtEnd {
+        TSameCompare& c;
+        ~FlushAtEnd() { c.FlushEmitted(); }
+    } flushAtEnd{*this};
     if (size != LastSize) {
         LastSize = size;
         ShowSizeCaption(size);
@@ -417,6 +518,9 @@ void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOp
             auto it = buckets.find(run[r].Key);
             if (it == buckets.end()) break;
             std::vector<int> cands = it->second;
+            // The candidates that pass the cheap tests are then compared with the reference
+            // together, which reads the reference once for all of them.
+            std::vector<int> pending;
             for (int c : cands) {
                 if (c <= r) continue;
                 TRunMember& R = run[r];
@@ -429,19 +533,32 @@ void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOp
                 UpdateProgress();
                 if (SameName && R.NameKey != C.NameKey) continue;
                 if (R.Hashed && C.Hashed && R.Hash != C.Hash) continue;
-                bool equal =
-                    store ? store->Compare(C.StoreIndex, R.StoreIndex) : SameFileContent(R, C);
-                if (equal) {
-                    Join(R, C, size);
+                if (store) {
+                    if (store->Compare(C.StoreIndex, R.StoreIndex)) Join(R, C, size);
                     continue;
                 }
-                // Two files of one key that differ: when more files share the key, split them
-                // by their whole contents (a pair alone needs no more than this comparison).
-                if (!store && !R.Refined && size > kHead && LiveMembers(buckets[R.Key], r) > 2) {
-                    refine(R.Key, r);
-                    restart = true;
-                    break;
-                }
+                if (std::memcmp(R.Sig, C.Sig, sizeof R.Sig) != 0) continue;
+                pending.push_back(c);
+            }
+            if (pending.empty()) break;
+            std::vector<std::string> paths;
+            for (int c : pending) paths.push_back(run[c].ReadPath);
+            std::vector<char> equal;
+            CompareMany(run[r].ReadPath, paths, equal);
+            if (IsStopped()) return;
+            bool differ = false;
+            for (size_t k = 0; k < pending.size(); ++k) {
+                if (equal[k])
+                    Join(run[r], run[pending[k]], size);
+                else
+                    differ = true;
+            }
+            // Files of one key that differ: when more files share the key, split them by their
+            // whole contents (a pair alone needs no more than this comparison).
+            TRunMember& R = run[r];
+            if (differ && !R.Refined && size > kHead && LiveMembers(buckets[R.Key], r) > 2) {
+                refine(R.Key, r);
+                restart = true;
             }
         }
         // No later reference compares this file again.

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ public:
     // Whether two files hold the same bytes: both must be regular files of one size and deliver
     // every chunk whole; a read error or a short read makes them unequal.
     bool BlockCompare(const std::string& p, const std::string& q);
+    // Compares the file at `p` with each file of `qs`: equal[i] tells whether file i holds the
+    // same bytes (under the rules of BlockCompare). The file at `p` is read once for all.
+    void CompareMany(const std::string& p, const std::vector<std::string>& qs,
+                     std::vector<char>& equal);
     // Progress of one candidate step.
     void UpdateProgress();
 
@@ -105,10 +110,13 @@ protected:
     virtual void Join(TRunMember& r, TRunMember& c, int64_t size) = 0;
     // Leaves out members that are second paths of a file already in the run.
     virtual void DropSecondPaths(std::vector<TRunMember>& run);
-    // Writes a member's group number back into its record.
-    void PutGroup(const TRunMember& m);
-    // A copy of a member's record, with its group number.
-    TFoundRec RecordOf(const TRunMember& m) const;
+    // A member joined a group (its Group set): its group number goes into its record, and a
+    // copy of the record to the end of the duplicate list Out. Both happen for the members of
+    // a run together when the run is done (FlushEmitted), in the order of the Emit calls.
+    void Emit(const TRunMember& m);
+    void FlushEmitted();
+
+    TVLM* Out = nullptr; // the duplicate list
     void ShowSizeCaption(int64_t size);
 
     TCompareBuffers& Buf;
@@ -121,8 +129,19 @@ private:
     bool Extract(TRunMember& m);
     // Puts the signatures read with the keys into the members' records.
     void WriteSignatures(const std::vector<TRunMember*>& members);
+    // Lets `patch` change the records at `indexes` (ascending) of a list and writes them back.
+    void RewriteRecords(TVLM& list, const std::vector<int64_t>& indexes,
+                        const std::function<void(size_t, uint8_t*)>& patch);
+    struct Emitted {
+        TVLM* List;
+        int64_t Index;
+        int32_t Group;
+    };
+    std::vector<Emitted> emitted_;
     bool PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size);
     bool HashWhole(TRunMember& m, int64_t size);
+    void CompareSome(const std::string& p, const std::vector<std::string>& qs, size_t from,
+                     size_t to, std::vector<char>& equal);
     std::vector<uint8_t> scratch_;
     bool barShown_ = false;
     int64_t shownFound_ = -1;

@@ -32,7 +32,9 @@ bool ReadRec(TVLM& list, int64_t i, TFoundRec& r) {
 
 TSameFilesThread::TSameFilesThread(TSame& owner)
     : TSameCompare(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner),
-      Found(owner.Records.get()) {}
+      Found(owner.Records.get()) {
+    Out = owner.DupList.get();
+}
 
 bool TSameFilesThread::IsStopped() const {
     return Stopped || Owner.Stopped;
@@ -148,21 +150,14 @@ bool TSameFilesThread::CompareThroughStore(std::vector<TRunMember>& run, int64_t
     return true;
 }
 
-void TSameFilesThread::Append(const TRunMember& m) {
-    TFoundRec rec = RecordOf(m);
-    Owner.DupList->Add(&rec);
-}
-
 void TSameFilesThread::Join(TRunMember& r, TRunMember& c, int64_t size) {
     if (r.Group == -1) {
         ++G;
         r.Group = static_cast<int32_t>(G);
-        PutGroup(r);
-        Append(r);
+        Emit(r);
     }
     c.Group = r.Group;
-    PutGroup(c);
-    Append(c);
+    Emit(c);
     ++DupFiles;
     DupSize += size;
     Owner.DupFiles = DupFiles;

@@ -35,7 +35,6 @@ private:
     void NameComparison();
     void ContentFinish();
     void Finish();
-    void Append(const TRunMember& m);
 };
 
 } // namespace skr

@@ -6,6 +6,7 @@
 #include "config/MainSettings.h"
 #include "engine/SearchContext.h"
 #include "engine/TextSlots.h"
+#include "results/ThdlFileList.h"
 #include "support/FakeUi.h"
 #include "support/TestSupport.h"
 
@@ -98,6 +99,8 @@ TEST(TDupSet, SearchFilesThatDuplicateSourceFiles) {
         EXPECT_EQ(op->DupSize, 5000 + 2 * 300);
         EXPECT_EQ(op->Counters[0], 10u); // files found in both sets
         EXPECT_EQ(op->Shown, op->DupList.get());
+        EXPECT_EQ(op->ResultList->Records(), op->DupList.get());
+        EXPECT_EQ(op->ResultList->ListKind(), 4);
     }
 }
 

@@ -7,10 +7,12 @@
 #include "disks/FileSystem.h"
 #include "engine/SearchContext.h"
 #include "engine/TextSlots.h"
+#include "results/ThdlFileList.h"
 #include "support/FakeUi.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -116,20 +118,33 @@ TEST(TSame, GroupsInOrderWithAndWithoutStore) {
         t.File("s1.bin", small);
         t.File("s2.bin", small);
         t.File("lone.bin", Bytes(7000, 'z'));
+        // Two groups in one run of one size, their members interleaved in list order.
+        std::string k = Bytes(6000, 'K'), l = Bytes(6000, 'L');
+        for (auto [name, content] : {std::pair{"k1", k},
+                                     {"k2", l},
+                                     {"k3", k},
+                                     {"k4", l},
+                                     {"k5", Bytes(6000, 'M')},
+                                     {"k6", k}})
+            t.File(name, content);
         TExtPar x = Criteria({t.Path()}, Mode{});
         auto op = RunSame(x);
         std::string p = t.Path();
-        EXPECT_EQ(Groups(*op), (std::vector<std::string>{"1 " + p + "a.txt", "1 " + p + "sub/b.txt",
-                                                         "1 " + p + "c.txt", "2 " + p + "s1.bin",
-                                                         "2 " + p + "s2.bin"}));
-        EXPECT_EQ(op->DupFiles, 3);
-        EXPECT_EQ(op->DupGroups, 2);
-        EXPECT_EQ(op->DupSize, 2 * 9000 + 5000);
+        EXPECT_EQ(Groups(*op),
+                  (std::vector<std::string>{"1 " + p + "a.txt", "1 " + p + "sub/b.txt",
+                                            "1 " + p + "c.txt", "2 " + p + "k1", "2 " + p + "k3",
+                                            "2 " + p + "k6", "3 " + p + "k2", "3 " + p + "k4",
+                                            "4 " + p + "s1.bin", "4 " + p + "s2.bin"}));
+        EXPECT_EQ(op->DupFiles, 6);
+        EXPECT_EQ(op->DupGroups, 4);
+        EXPECT_EQ(op->DupSize, 2 * 9000 + 3 * 6000 + 5000);
         EXPECT_EQ(op->Shown, op->DupList.get());
-        EXPECT_EQ(ui.DupFilesLabel, "3");
-        EXPECT_EQ(ui.DupGroupsLabel, "2");
-        EXPECT_EQ(ui.DupSizeLabel, "22.5 KB");
-        EXPECT_EQ(ui.FoundLabel, "8");
+        EXPECT_EQ(op->ResultList->Records(), op->DupList.get());
+        EXPECT_EQ(op->ResultList->ListKind(), 2);
+        EXPECT_EQ(ui.DupFilesLabel, "6");
+        EXPECT_EQ(ui.DupGroupsLabel, "4");
+        EXPECT_EQ(ui.DupSizeLabel, "40.0 KB");
+        EXPECT_EQ(ui.FoundLabel, "14");
         EXPECT_TRUE(ui.Has("ShowFoundPage()"));
         // The group numbers are also in the found list.
         int grouped = 0;
@@ -138,7 +153,7 @@ TEST(TSame, GroupsInOrderWithAndWithoutStore) {
             std::memcpy(&r, op->Records->Get(i), sizeof r);
             if (r.Group > 0) ++grouped;
         }
-        EXPECT_EQ(grouped, 5);
+        EXPECT_EQ(grouped, 10);
     }
 }
 
@@ -283,8 +298,8 @@ TEST(TSame, LinksAndSecondPathsOfOneFile) {
     EXPECT_EQ(byName->DupList->Count(), 0);
 }
 
-// A file that shrinks while it is compared delivers a short chunk: that pair is unequal and the
-// comparison goes on to a result.
+// A file that shrinks after it was opened for the comparison delivers a short chunk: that pair
+// is unequal and the comparison goes on to a result.
 TEST(TSame, ShortReadIsNoMatchAndTheStageGoesOn) {
     SettingsScope settings;
     settings.s.useOptCompare = false;
@@ -300,7 +315,7 @@ TEST(TSame, ShortReadIsNoMatchAndTheStageGoesOn) {
     auto op = std::make_unique<TSame>(false, &x, nullptr);
     bool cut = false;
     ui.OnPump = [&] {
-        if (!cut && op->Worker && op->Worker->Reads == 1) {
+        if (!cut && op->Worker && op->Worker->Reads >= 1) {
             cut = true;
             ASSERT_EQ(truncate(x2.c_str(), 50000), 0);
         }
@@ -310,6 +325,53 @@ TEST(TSame, ShortReadIsNoMatchAndTheStageGoesOn) {
     EXPECT_EQ(Groups(*op),
               (std::vector<std::string>{"1 " + t.Path() + "x1", "1 " + t.Path() + "x3"}));
     EXPECT_EQ(op->DupFiles, 1);
+}
+
+// Large files are compared in stretches on several threads: a difference anywhere, also in the
+// last byte or in a stretch that a helper takes, keeps a file out of the group, and so does a
+// file that shrinks during the comparison.
+TEST(TSame, LargeFilesComparedInStretches) {
+    SettingsScope settings;
+    const int64_t size = 40 << 20;
+    for (bool shrink : {false, true}) {
+        SCOPED_TRACE(shrink ? "shrink" : "plain");
+        DupUi ui;
+        TempDir t;
+        auto make = [&](const char* name, int64_t at) {
+            std::string f = t.File(name);
+            EXPECT_EQ(truncate(f.c_str(), size), 0); // sparse: zero bytes
+            int fd = open(f.c_str(), O_WRONLY);
+            for (int64_t off : {int64_t(30) << 20, at})
+                if (off >= 0) EXPECT_EQ(pwrite(fd, off == at ? "y" : "x", 1, off), 1);
+            close(fd);
+            return f;
+        };
+        make("a", -1);
+        std::string b = make("b", -1);
+        make("c", -1);
+        make("d", size - 1);
+        make("e", (int64_t(21) << 20) + 5);
+        TExtPar x = Criteria({t.Path()}, Mode{});
+        PrepareOptions(x, false);
+        auto op = std::make_unique<TSame>(false, &x, nullptr);
+        bool cut = false;
+        if (shrink)
+            ui.OnPump = [&] {
+                if (!cut && op->Worker && op->Worker->Reads >= 1) {
+                    cut = true;
+                    ASSERT_EQ(truncate(b.c_str(), size / 2), 0);
+                }
+            };
+        op->Go();
+        EXPECT_EQ(cut, shrink);
+        std::string p = t.Path();
+        if (shrink)
+            EXPECT_EQ(Groups(*op), (std::vector<std::string>{"1 " + p + "a", "1 " + p + "c"}));
+        else
+            EXPECT_EQ(Groups(*op),
+                      (std::vector<std::string>{"1 " + p + "a", "1 " + p + "b", "1 " + p + "c"}));
+        EXPECT_EQ(op->DupSize, (shrink ? 1 : 2) * size);
+    }
 }
 
 // Only files above 52,428,800 bytes show the per-file progress bar.
@@ -382,7 +444,8 @@ TEST(TSame, ManyDifferentFilesOfOneSizeCostNoPairwiseComparison) {
     EXPECT_EQ(op->DupGroups, 1);
     EXPECT_EQ(op->DupFiles, 1);
     EXPECT_LT(op->Worker->Comparisons, 4 * n);
-    EXPECT_LT(op->Worker->Reads, 10);
+    // Pairwise that would be about n * n / 2 pairs of files opened.
+    EXPECT_LT(op->Worker->Reads, 2 * n);
 }
 
 // The buffers: 10 percent of the free memory within 100 KiB and 200 MiB, two halvings, then
