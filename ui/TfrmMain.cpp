@@ -570,8 +570,11 @@ void TfrmMain::HideFoundTab() {
 
 void TfrmMain::ShowFoundPage() {
     TFunc* op = CurrentSearch();
-    listPage_->SetList(op && op->Records ? op->Records.get() : nullptr,
-                       op ? static_cast<int>(op->Kind) : -1);
+    // The list the search gave to its result list handler (a duplicate search gives its
+    // duplicate list), else its found list.
+    TVLM* list = op && op->ResultList ? op->ResultList->Records() : nullptr;
+    if (!list && op) list = op->Records.get();
+    listPage_->SetList(list, op ? static_cast<int>(op->Kind) : -1);
     // What the search knows about its list (a text search's line rows) goes with it.
     if (op && op->ResultList && listPage_->List())
         listPage_->List()->TextLineRows = op->ResultList->TextLineRows;
@@ -582,6 +585,15 @@ void TfrmMain::ShowFoundPage() {
 
 void TfrmMain::SetFoundLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lFoundFiles"), Q(text));
+}
+void TfrmMain::SetDupFilesLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDupFiles"), Q(text));
+}
+void TfrmMain::SetDupGroupsLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDupGroups"), Q(text));
+}
+void TfrmMain::SetDupSizeLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDupSize"), Q(text));
 }
 void TfrmMain::SetSizeLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lTotalSize"), Q(text));
