@@ -365,11 +365,9 @@ TEST(TSame, LargeFilesComparedInStretches) {
         op->Go();
         EXPECT_EQ(cut, shrink);
         std::string p = t.Path();
-        if (shrink)
-            EXPECT_EQ(Groups(*op), (std::vector<std::string>{"1 " + p + "a", "1 " + p + "c"}));
-        else
-            EXPECT_EQ(Groups(*op),
-                      (std::vector<std::string>{"1 " + p + "a", "1 " + p + "b", "1 " + p + "c"}));
+        std::vector<std::string> want{"1 " + p + "a", "1 " + p + "b", "1 " + p + "c"};
+        if (shrink) want.erase(want.begin() + 1);
+        EXPECT_EQ(Groups(*op), want);
         EXPECT_EQ(op->DupSize, (shrink ? 1 : 2) * size);
     }
 }
