@@ -341,8 +341,11 @@ TEST(TSame, LargeFilesComparedInStretches) {
             std::string f = t.File(name);
             EXPECT_EQ(truncate(f.c_str(), size), 0); // sparse: zero bytes
             int fd = open(f.c_str(), O_WRONLY);
-            for (int64_t off : {int64_t(30) << 20, at})
-                if (off >= 0) EXPECT_EQ(pwrite(fd, off == at ? "y" : "x", 1, off), 1);
+            for (int64_t off : {int64_t(30) << 20, at}) {
+                if (off >= 0) {
+                    EXPECT_EQ(pwrite(fd, off == at ? "y" : "x", 1, off), 1);
+                }
+            }
             close(fd);
             return f;
         };
