@@ -272,9 +272,14 @@ void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
 }
 
 bool TSameCompare::PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size) {
-    if (scratch_.size() < static_cast<size_t>(size)) scratch_.resize(static_cast<size_t>(size));
-    if (!store.GetRecord(scratch_.data(), m.StoreIndex)) return false;
-    m.Hash = HashBytes(scratch_.data(), static_cast<size_t>(size));
+    // A record in the store's memory is hashed where it is.
+    const uint8_t* data = store.RecordInMemory(m.StoreIndex);
+    if (!data) {
+        if (scratch_.size() < static_cast<size_t>(size)) scratch_.resize(static_cast<size_t>(size));
+        if (!store.GetRecord(scratch_.data(), m.StoreIndex)) return false;
+        data = scratch_.data();
+    }
+    m.Hash = HashBytes(data, static_cast<size_t>(size));
     m.Hashed = true;
     m.Refined = true;
     m.Key = Mix(m.Hash, SameName ? HashBytes(m.NameKey.data(), m.NameKey.size()) : 0);

@@ -255,8 +255,17 @@ uint8_t* TVLMOpt::GetRecord(uint8_t* buffer, int64_t index) {
     return ReadFullAt(fd_, buffer, n, off) ? buffer : nullptr;
 }
 
+const uint8_t* TVLMOpt::RecordInMemory(int64_t index) const {
+    if (index < 0 || index >= CountValue || index >= MemCapacityValue) return nullptr;
+    return Blocks[0].get() + (index % PerBlock) * RecordSizeValue;
+}
+
 bool TVLMOpt::Compare(int64_t i, int64_t j) {
     if (!Ready) return false;
+    // Records in memory are compared where they are.
+    const uint8_t* a = RecordInMemory(j);
+    const uint8_t* b = RecordInMemory(i);
+    if (a && b) return std::memcmp(a, b, static_cast<size_t>(RecordSizeValue)) == 0;
     if (!GetRecord(A.get(), j) || !GetRecord(B.get(), i)) return false;
     return std::memcmp(A.get(), B.get(), static_cast<size_t>(RecordSizeValue)) == 0;
 }

@@ -42,6 +42,8 @@ public:
     bool AddFile(const TFoundRec& r);
     // Copies record `index` into `buffer` (RecordSize bytes); null when there is none.
     uint8_t* GetRecord(uint8_t* buffer, int64_t index);
+    // Record `index` where it lies in memory; null when it is in the spill file or missing.
+    const uint8_t* RecordInMemory(int64_t index) const;
     // Records i and j hold the same bytes.
     bool Compare(int64_t i, int64_t j);
     // The folder the entries of an archive were extracted into (with trailing "/").
