@@ -28,23 +28,51 @@ for tree in "${trees[@]}"; do
     name=$(basename "$tree")
     echo "== $tree"
     # Like the peers: hidden files included, empty files left out (jdupes and rmlint ignore
-    # them; fdupes is told so with -n).
+    # them; fdupes is told so with -n). "ours" runs with the stored options (multi-threaded
+    # walk, looking inside archives); the peers never look inside archives, so the same work
+    # is --no-archives.
+    o="dups --content --include-hidden --skip-empty --format tab"
     hyperfine --warmup 1 --runs 5 --output=pipe --style basic --export-json "$out/$name.json" \
-        -n ours "$cli dups --content --include-hidden --skip-empty --format tab $tree" \
-        -n ours-single "$cli dups --content --single --include-hidden --skip-empty --format tab $tree" \
+        -n ours "$cli $o $tree" \
+        -n ours-noarch "$cli $o --no-archives $tree" \
+        -n ours-single-noarch "$cli $o --single --no-archives $tree" \
         -n jdupes "jdupes -r -q $tree" \
         -n fdupes "fdupes -r -n -q $tree" \
         -n rmlint "rmlint $tree -r -T df -o fdupes:$out/rmlint.txt"
     python3 - "$out/$name.json" <<'PY'
 import json, sys
 r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-for ours in ("ours", "ours-single"):
+for ours in ("ours", "ours-noarch", "ours-single-noarch"):
     for peer in ("jdupes", "fdupes", "rmlint"):
         print(f"{ours} / {peer}: {r[ours] / r[peer]:.2f}  ({r[ours]:.3f} s / {r[peer]:.3f} s)")
 PY
-    # What each found: groups and files (ours: blank-line separated groups after the header).
-    ours_groups=$("$cli" dups --content --include-hidden --skip-empty --format tab "$tree" |
-        tr -d '\r' | awk 'NR>1' | awk 'BEGIN{RS=""}{g++; f+=NF?split($0,a,"\n"):0}END{print g" groups, "f" files"}')
-    jd=$(jdupes -r -q "$tree" | awk 'BEGIN{RS=""}{g++; f+=split($0,a,"\n")}END{print g" groups, "f" files"}')
-    echo "found: ours $ours_groups; jdupes $jd"
+    # The same groups: each group as the set of its distinct files (device and inode, as
+    # jdupes also lists further hard-link names of a file in a group).
+    "$cli" dups --content --include-hidden --skip-empty --format json "$tree" > "$out/ours.json"
+    jdupes -r -q "$tree" > "$out/jdupes.txt"
+    python3 - "$out/ours.json" "$out/jdupes.txt" <<'PY'
+import json, os, sys
+def ident(p):
+    st = os.lstat(p)
+    return (st.st_dev, st.st_ino)
+ours = {}
+for line in open(sys.argv[1], encoding="utf-8", errors="surrogateescape"):
+    r = json.loads(line)
+    ours.setdefault(r["group"], set()).add(ident(r["folder"] + r["name"]))
+jd, cur = [], set()
+for line in open(sys.argv[2], encoding="utf-8", errors="surrogateescape"):
+    line = line.rstrip("\n")
+    if line:
+        cur.add(ident(line))
+    elif cur:
+        jd.append(cur)
+        cur = set()
+if cur:
+    jd.append(cur)
+a = {frozenset(g) for g in ours.values() if len(g) > 1}
+b = {frozenset(g) for g in jd if len(g) > 1}
+files = sum(len(g) for g in a)
+print(f"groups: ours {len(a)} ({files} distinct files), jdupes {len(b)}:",
+      "the same groups" if a == b else f"DIFFERENT ({len(a - b)} only ours, {len(b - a)} only jdupes)")
+PY
 done

@@ -271,15 +271,9 @@ void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
     WriteSignatures(members);
 }
 
-bool TSameCompare::PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size) {
-    // A record in the store's memory is hashed where it is.
-    const uint8_t* data = store.RecordInMemory(m.StoreIndex);
-    if (!data) {
-        if (scratch_.size() < static_cast<size_t>(size)) scratch_.resize(static_cast<size_t>(size));
-        if (!store.GetRecord(scratch_.data(), m.StoreIndex)) return false;
-        data = scratch_.data();
-    }
-    m.Hash = HashBytes(data, static_cast<size_t>(size));
+bool TSameCompare::PrepareFromStore(TRunMember& m, TVLMOpt& store) {
+    if (m.StoreIndex < 0 || m.StoreIndex >= store.Count()) return false;
+    m.Hash = store.HashOf(m.StoreIndex);
     m.Hashed = true;
     m.Refined = true;
     m.Key = Mix(m.Hash, SameName ? HashBytes(m.NameKey.data(), m.NameKey.size()) : 0);
@@ -459,7 +453,7 @@ void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOp
             Current = m.Index;
             UpdateProgress();
             m.StoreIndex = static_cast<int64_t>(i);
-            m.Ok = PrepareFromStore(m, *store, size);
+            m.Ok = PrepareFromStore(m, *store);
         }
     } else if (!prepared) {
         std::vector<TRunMember*> members;

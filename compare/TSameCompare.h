@@ -138,11 +138,10 @@ private:
         int32_t Group;
     };
     std::vector<Emitted> emitted_;
-    bool PrepareFromStore(TRunMember& m, TVLMOpt& store, int64_t size);
+    bool PrepareFromStore(TRunMember& m, TVLMOpt& store);
     bool HashWhole(TRunMember& m, int64_t size);
     void CompareSome(const std::string& p, const std::vector<std::string>& qs, size_t from,
                      size_t to, std::vector<char>& equal);
-    std::vector<uint8_t> scratch_;
     bool barShown_ = false;
     int64_t shownFound_ = -1;
     int64_t steps_ = 0;

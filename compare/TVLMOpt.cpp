@@ -9,11 +9,20 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
 namespace skr {
+
+namespace {
+uint64_t HashRecord(const uint8_t* p, int64_t n) {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)));
+}
+} // namespace
 
 TVLMOpt::TVLMOpt(int64_t recordSize, int64_t capacity) : RecordSizeValue(recordSize) {
     if (recordSize <= 0 || capacity < 0) return;
@@ -130,6 +139,7 @@ bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
     for (const auto& r : recs)
         if (r.Kind != kRecFile) return false;
     std::vector<FileIdentity> ids(recs.size());
+    std::vector<uint64_t> hashes(recs.size());
     std::atomic<int64_t> next{0};
     std::atomic<bool> failed{false};
     auto work = [&] {
@@ -144,6 +154,10 @@ bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
                                static_cast<size_t>(RecordSizeValue));
             if (fd >= 0) close(fd);
             if (!ok) failed = true;
+            // Hashed here, while the bytes are in this processor's cache.
+            if (ok)
+                hashes[static_cast<size_t>(k)] =
+                    HashRecord(Blocks[0].get() + k * RecordSizeValue, RecordSizeValue);
             ids[static_cast<size_t>(k)].Dev = st.st_dev;
             ids[static_cast<size_t>(k)].Ino = st.st_ino;
         }
@@ -156,6 +170,7 @@ bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
     if (failed) return false; // the caller's AddFile meets the same failure and reports it
     CountValue = n;
     Identities = std::move(ids);
+    Hashes = std::move(hashes);
     return true;
 }
 
@@ -223,6 +238,7 @@ bool TVLMOpt::ReadInto(const std::string& path, const FileIdentity* archiveId,
     }
     if (!Store(A.get())) return false;
     Identities.push_back(std::move(id));
+    Hashes.push_back(HashRecord(A.get(), RecordSizeValue));
     return true;
 }
 

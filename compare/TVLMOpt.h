@@ -56,6 +56,8 @@ public:
     // The file behind record i: device and inode (of the archive, with the entry name, for an
     // entry inside an archive).
     const FileIdentity& Identity(int64_t i) const { return Identities.at(static_cast<size_t>(i)); }
+    // A hash of record i's bytes, taken while it was stored (equal records, equal hashes).
+    uint64_t HashOf(int64_t i) const { return Hashes.at(static_cast<size_t>(i)); }
     int ArchiveCount() const { return static_cast<int>(Archives.size()); }
     TArchiveVLM& ArchiveAt(int i) { return *Archives.at(static_cast<size_t>(i)); }
 
@@ -83,6 +85,7 @@ private:
     int fd_ = -1;
     std::unique_ptr<uint8_t[]> A, B;
     std::vector<FileIdentity> Identities;
+    std::vector<uint64_t> Hashes;
     bool archiveOpt_ = false;
 };
 
