@@ -135,7 +135,7 @@ bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
     // Plain files that all fit into the block are read straight into their places, on several
     // threads; anything else goes through AddFile one by one.
     const int64_t n = static_cast<int64_t>(recs.size());
-    if (CountValue != 0 || n > MemCapacityValue || n < 64) return false;
+    if (CountValue != 0 || n > MemCapacityValue || n < 2) return false;
     for (const auto& r : recs)
         if (r.Kind != kRecFile) return false;
     std::vector<FileIdentity> ids(recs.size());
@@ -162,7 +162,9 @@ bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
             ids[static_cast<size_t>(k)].Ino = st.st_ino;
         }
     };
-    unsigned helpers = std::min<unsigned>(7, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    // A helper for every 16 files or so; few files are read by this thread alone.
+    unsigned helpers = static_cast<unsigned>(
+        std::min<int64_t>({7, n / 16, std::max(1u, std::thread::hardware_concurrency()) - 1}));
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
     work();

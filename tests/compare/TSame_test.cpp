@@ -421,6 +421,39 @@ TEST(TSame, StopDuringTheWalkAndTooFewFiles) {
     EXPECT_FALSE(ui2.Has("ShowState(Sorting found files...)"));
 }
 
+// A stop during the comparison ends it at once, and the groups found so far are shown.
+TEST(TSame, StopDuringTheComparisonShowsWhatWasFound) {
+    for (bool store : {false, true}) {
+        SCOPED_TRACE(store ? "store" : "files");
+        SettingsScope settings;
+        settings.s.useOptCompare = store;
+        settings.s.minItemsGrp = 5;
+        settings.Apply();
+        DupUi ui;
+        TempDir t;
+        for (int i = 0; i < 6; ++i) t.File("big" + std::to_string(i), Bytes(9000, 'b'));
+        for (int i = 0; i < 6; ++i) t.File("small" + std::to_string(i), Bytes(5000, 's'));
+        TExtPar x = Criteria({t.Path()}, Mode{});
+        PrepareOptions(x, false);
+        auto op = std::make_unique<TSame>(false, &x, nullptr);
+        ui.OnPump = [&] {
+            if (op->Worker && op->Worker->DupFiles > 0) op->StopCompare();
+        };
+        op->Go();
+        ui.OnPump = nullptr;
+        // The first group, as far as it was formed (the store compares pair by pair, so the
+        // stop may come in the middle of it); nothing of the second.
+        std::vector<std::string> got = Groups(*op), want;
+        ASSERT_GE(got.size(), 2u);
+        for (size_t i = 0; i < got.size(); ++i)
+            want.push_back("1 " + t.Path() + "big" + std::to_string(i));
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(op->DupFiles, static_cast<int64_t>(got.size()) - 1);
+        EXPECT_TRUE(ui.Has("ShowFoundPage()"));
+        EXPECT_EQ(ui.DupGroupsLabel, "1");
+    }
+}
+
 // Many different files of one size that share their first 4 KiB and their last bytes: each is
 // read about once, not once per pair. The same result with the multi-threaded walk.
 TEST(TSame, ManyDifferentFilesOfOneSizeCostNoPairwiseComparison) {
