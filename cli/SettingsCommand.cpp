@@ -25,7 +25,7 @@ namespace skr::cli {
 namespace {
 // The tuning values, read once; the command line makes no data folder.
 const MainSettings& CliSettings() {
-    static const MainSettings s = ReadMainSettings(ProgramFolder(), false);
+    static const MainSettings s = ReadMainSettings(ProgramFilesFolder(ProgramFiles::Data), false);
     return s;
 }
 
