@@ -405,6 +405,11 @@ void TSameCompare::CompareSome(const std::string& p, const std::vector<std::stri
     if (stretches > 1)
         helpers = static_cast<unsigned>(std::min<int64_t>(
             {kHelpers, stretches - 1, std::max(1u, std::thread::hardware_concurrency()) - 1}));
+    if (helpers > 0) {
+        // Events (a stop among them) are handled before the helpers start reading.
+        Pump();
+        if (IsStopped()) return;
+    }
     std::vector<std::thread> threads;
     std::vector<std::vector<uint8_t>> buffers(2 * helpers);
     for (unsigned t = 0; t < helpers; ++t) {
