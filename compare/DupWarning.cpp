@@ -8,10 +8,10 @@ const char* DupWarning::Heading() {
 
 const char* DupWarning::Text() {
     return "Please note that although Seekraft can find duplicate files either by content "
-           "and/or name, it has no means of determining which files can be safely deleted. "
-           "The same holds for moving and renaming files: a file that looks like a spare copy "
-           "may be one that a program or the system relies on. Check what you select, and "
-           "make a backup before you delete duplicate files.";
+           "and/or name, it has no means of determining which files can be safely deleted. The "
+           "same applies to moving and renaming files: a program or document may need the very "
+           "copy you remove. It is recommended that you make a backup of your files before "
+           "deleting them.";
 }
 
 } // namespace skr

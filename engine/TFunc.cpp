@@ -72,6 +72,7 @@ uint64_t TFunc::RunThreads() {
     int limit = ListsByDisk ? Tuning().MaxThreads : Tuning().MaxFolderThreads;
     InstallCallbacks();
     Handler = std::make_unique<TMyThreadHandler>(this, Threads, limit);
+    std::lock_guard<std::mutex> lock(Lock); // the workers fold their counters in under it
     return Counters[0];
 }
 
