@@ -85,6 +85,8 @@ uint64_t TDupSet::Go() {
     DupFiles = DupGroups = DupSize = 0;
     Shown = nullptr;
     StartWalk(true);
+    // A multi-threaded walk may already fold its counters in.
+    std::lock_guard<std::mutex> lock(Lock);
     return Counters[0];
 }
 
