@@ -36,7 +36,7 @@ TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
                     static_cast<uint64_t>(rec.InArchive ? rec.Entry.Size : rec.Size);
             AddFound(*Records, folder, rec);
             IProgressView* pv = Ui().Progress;
-            if (pv->IsOpen()) {
+            if (pv->WantsFoundFiles()) {
                 std::lock_guard<std::mutex> lock(ProgressLock());
                 pv->AddFoundFile(rec.Name, folder,
                                  rec.InArchive
