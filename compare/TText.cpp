@@ -237,9 +237,20 @@ void TText::Commit(const std::string& folder, const TWalkRec& rec,
         Sink sink(*this, folder, rec, 0);
         for (const auto& [isFound, text] : lines) sink.Line(isFound, text);
     }
+    TmySearch* w = SingleThread ? SingleThread->Walker.get() : nullptr;
+    TVLM* list =
+        SingleThread && SingleThread->Records ? SingleThread->Records.get() : Records.get();
+    if (list && list->Failed()) {
+        // No room for the list (a full work folder): the search ends with what it holds,
+        // and says so at its end.
+        if (SingleThread) {
+            SingleThread->Stopped = true;
+            if (w) w->Stop();
+        }
+        return;
+    }
     hits_ += found;
     const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
-    TmySearch* w = SingleThread ? SingleThread->Walker.get() : nullptr;
     if (w) {
         if (found > 0) {
             ++w->Counters[kCntFound];

@@ -72,6 +72,7 @@ uint64_t TFunc::RunThreads() {
     int limit = ListsByDisk ? Tuning().MaxThreads : Tuning().MaxFolderThreads;
     InstallCallbacks();
     Handler = std::make_unique<TMyThreadHandler>(this, Threads, limit);
+    if (Stopped) Handler->StopAll(); // asked for while the folder lists were made
     return Counters[0];
 }
 
@@ -212,6 +213,8 @@ uint64_t TFunc::RunSingle() {
     } cleanup{this};
     SingleThread = std::make_unique<TSearchThread>(Kind, this, &folders, ExtCriteria, EasyCriteria,
                                                    EasyPage, true, 0);
+    // A stop asked for before the walk began (the progress window pumps events first).
+    if (Stopped) SingleThread->Stop();
     InstallCallbacks();
     SingleThread->Execute();
     Records = SingleThread->TakeRecords();
@@ -249,7 +252,26 @@ void TFunc::ShowNothingFound() {
     pv->ShowSearchedDirs(Counters[3]);
 }
 
+void TFunc::ReportShortList() {
+    if (!Records || !Records->Failed()) return;
+    // The counters say what the walk found; the list holds less. Count what it holds.
+    uint64_t files = 0, bytes = 0;
+    for (int64_t i = 0; i < Records->Count(); ++i) {
+        const uint8_t* p = Records->Get(i);
+        if (!p) break;
+        TFoundRec r;
+        std::memcpy(&r, p, sizeof r);
+        if (r.Kind == kRecTextLine) continue;
+        ++files;
+        if (r.Kind != kRecFolder) bytes += static_cast<uint64_t>(std::max<int64_t>(0, r.Size));
+    }
+    Counters[0] = files;
+    Counters[1] = bytes;
+    Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
+}
+
 void TFunc::SearchDone() {
+    ReportShortList();
     bool nothing = (Kind == kKindFind && Counters[0] == 0) ||
                    ((Kind == kKindSame || Kind == kKindText) && FoundCount() == 0);
     if (nothing) {

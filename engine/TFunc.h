@@ -91,6 +91,9 @@ protected:
     // The folder list of a single-threaded run: the search walk list in slot order.
     std::vector<TDirlistEntry> SearchFolderList() const;
     void ShowNothingFound();
+    // When the found list lost records for want of room in the work folder: the counters are
+    // set to what the list holds and "Disk is full!" is shown with the work folder.
+    void ReportShortList();
     // Closes the progress window, shows the list on the "Found Files" page with the found
     // count and size of Counters[0] and [1], and the deleted and selected labels at "0".
     void ShowFoundList();

@@ -88,6 +88,7 @@ bool TVLM::Flush() {
         if (ftruncate(fd_, off) != 0) { /* later appends overwrite from `off` */
         }
         count_ = writeFirst_;
+        failed_ = true;
     }
     writeCount_ = 0;
     return ok;
@@ -138,6 +139,7 @@ bool TVLM::Add(const void* record) {
     if (count_ < memCapacity_) {
         std::memcpy(block_.get() + (count_ % perBlock_) * recordSize_, record, recordSize_);
     } else if (!AddSpilled(record)) {
+        failed_ = true;
         return false;
     }
     ++count_;
@@ -187,6 +189,7 @@ bool TVLM::Put(const void* record, int64_t i) {
 
 void TVLM::Clear() {
     count_ = 0;
+    failed_ = false;
     fileHead_ = 0;
     DropCaches();
     if (fd_ >= 0 && ftruncate(fd_, 0) != 0) {
@@ -195,11 +198,12 @@ void TVLM::Clear() {
 }
 
 bool TVLM::AppendList(TVLM& target, TVLM& source) {
+    if (source.failed_) target.failed_ = true;
     try {
         for (int64_t i = 0; i < source.Count(); ++i) {
             uint8_t* r = source.Get(i);
             if (!r) return false;
-            target.Add(r);
+            if (!target.Add(r)) return false;
         }
     } catch (...) {
         return false;
