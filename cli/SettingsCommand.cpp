@@ -25,7 +25,11 @@ namespace skr::cli {
 namespace {
 // The tuning values, read once; the command line makes no data folder.
 const MainSettings& CliSettings() {
-    static const MainSettings s = ReadMainSettings(ProgramFolder(), false);
+    static const MainSettings s = [] {
+        MainSettings m = ReadMainSettings(ProgramFolder(), false);
+        RemoveLeftoverTempFiles(); // of runs that a crash or a kill ended
+        return m;
+    }();
     return s;
 }
 
