@@ -70,11 +70,12 @@ TEST(TempFiles, WhatACrashLeftGoesAtTheNextStartAndNothingElse) {
     EXPECT_GE(RemoveLeftoverTempFiles(), 3);
     std::vector<std::string> now = Entries(work);
     for (const auto& e : left) {
-        if (e != "arch/") EXPECT_EQ(std::count(now.begin(), now.end(), e), 0) << e;
+        int expected = e == "arch/" ? 1 : 0;
+        EXPECT_EQ(std::count(now.begin(), now.end(), e), expected) << e;
     }
     for (const auto& e : both) {
-        if (std::find(left.begin(), left.end(), e) == left.end())
-            EXPECT_EQ(std::count(now.begin(), now.end(), e), 1) << "a running copy's " << e;
+        bool running = std::find(left.begin(), left.end(), e) == left.end();
+        EXPECT_EQ(std::count(now.begin(), now.end(), e), running ? 1 : e == "arch/") << e;
     }
     for (const char* keep : {"notes.txt", "SKR.txt", "arch/keep/x"})
         EXPECT_EQ(std::count(now.begin(), now.end(), keep), 1) << keep;
