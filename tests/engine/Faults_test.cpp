@@ -414,6 +414,31 @@ TEST_F(EngineFaults, StopAtAnyMomentShowsWhatWasFound) {
         }
         EXPECT_TRUE(Entries(WorkFolder()).empty());
     }
+    // The largest files: the files held until the stop are shown, none after a stop at once.
+    for (int stopAt : {1, 4, 30, 100000}) {
+        SCOPED_TRACE("largest files, stop at pump " + std::to_string(stopAt));
+        ui.Log.clear();
+        int pumps = 0;
+        TEasyPar large = LargeFilesCriteria(root);
+        TFindLarge big(10, large);
+        ui.OnPump = [&] {
+            if (++pumps != stopAt) return;
+            if (big.SingleThread) big.SingleThread->Stop();
+            big.Stop();
+        };
+        big.Go();
+        ui.OnPump = nullptr;
+        int64_t n = big.Records ? big.Records->Count() : 0;
+        EXPECT_LE(n, 10);
+        EXPECT_TRUE(stopAt != 1 || n == 0);
+        EXPECT_TRUE(stopAt != 100000 || n == 10);
+        if (n == 0) {
+            EXPECT_EQ(ui.Info, "No files found.");
+        } else {
+            EXPECT_TRUE(ui.Has("ShowFoundPage()"));
+            EXPECT_EQ(ui.FoundLabel, CountText(n));
+        }
+    }
     // A multi-threaded walk told to stop while its threads start, walk or are combined.
     for (int delayUs : {0, 100, 1000, 5000, 20000, 100000}) {
         SCOPED_TRACE("threads, stop after " + std::to_string(delayUs) + " us");
