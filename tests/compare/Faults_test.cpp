@@ -5,6 +5,7 @@
 // files as they were and nothing of the search left in the work folder.
 #include "compare/TText.h"
 
+#include "compare/DocFilters.h"
 #include "compare/TextSearchParams.h"
 #include "disks/FileSystem.h"
 #include "engine/SearchContext.h"
@@ -251,6 +252,11 @@ TEST_F(TextFaults, StopAtAnyMomentShowsWhatWasFound) {
     for (int i = 0; i < 120; ++i)
         t.File("tree/d" + std::to_string(i % 6) + "/f" + std::to_string(i) + ".txt",
                i % 2 ? "a needle\nand another needle\n" : "hay\n");
+    // Documents are turned into text in the work folder first.
+    ASSERT_EQ(LoadFilters(), kFilterKinds) << FilterFolder();
+    for (int i = 0; i < 4; ++i)
+        t.File("tree/d" + std::to_string(i) + "/doc" + std::to_string(i) + ".rtf",
+               "{\\rtf1 a needle in rtf}");
     t.File("src/in.txt", "needle in a zip");
     ASSERT_EQ(test::Run("cd " + test::ShellQuote(t.Path() + "src") +
                         " && zip -q ../tree/d3/a.zip in.txt"),
