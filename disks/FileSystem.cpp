@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -170,14 +171,21 @@ std::set<FileId> OpenFiles() {
     return ids;
 }
 
-// Whether a folder (entered without following links) or anything in it is open; fills the
-// entries to remove, deepest first.
+// A file written in the last seconds may belong to a run between two steps (a document just
+// turned into text, not yet opened for the search): it is left for a later start.
+bool RecentlyWritten(const struct stat& st) {
+    return st.st_mtime > time(nullptr) - 5;
+}
+
+// Whether a folder (entered without following links) or anything in it is open or was written
+// in the last seconds; fills the entries to remove, deepest first.
 bool FolderInUse(int parent, const char* name, const std::set<FileId>& open, std::string rel,
                  std::vector<std::pair<std::string, bool>>& remove) {
     int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return true;
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || open.count({st.st_dev, st.st_ino})) {
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || open.count({st.st_dev, st.st_ino}) ||
+        RecentlyWritten(st)) {
         close(fd);
         return true;
     }
@@ -195,7 +203,7 @@ bool FolderInUse(int parent, const char* name, const std::set<FileId>& open, std
         if (S_ISDIR(es.st_mode)) {
             used = FolderInUse(dirfd(d), e->d_name, open, child, remove);
         } else {
-            used = open.count({es.st_dev, es.st_ino}) != 0;
+            used = open.count({es.st_dev, es.st_ino}) != 0 || RecentlyWritten(es);
             if (!used) remove.push_back({child, false});
         }
         if (used) break;
@@ -233,7 +241,8 @@ int RemoveLeftoverTempFiles() {
             struct stat st;
             if (fstatat(wfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (!S_ISREG(st.st_mode) || st.st_uid != getuid()) continue;
-            if (open.count({st.st_dev, st.st_ino})) continue; // a running search's file
+            if (open.count({st.st_dev, st.st_ino}) || RecentlyWritten(st))
+                continue; // a running search's file
             if (unlinkat(wfd, n.c_str(), 0) == 0) ++removed;
         }
         for (const auto& n : folders) {

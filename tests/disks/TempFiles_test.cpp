@@ -37,6 +37,11 @@ pid_t MakeTempFilesInAChild(const std::string& zip, bool live, int ready) {
     _exit(0); // no destructor runs: everything stays behind
 }
 
+// Sets every entry below the folder a minute back.
+void AgeAll(const std::string& folder) {
+    for (const auto& e : Entries(folder)) test::SetMTime(folder + e, time(nullptr) - 60);
+}
+
 TEST(TempFiles, WhatACrashLeftGoesAtTheNextStartAndNothingElse) {
     test::TempDir t;
     if (!test::HaveTool("zip")) GTEST_SKIP() << "needs zip";
@@ -54,6 +59,10 @@ TEST(TempFiles, WhatACrashLeftGoesAtTheNextStartAndNothingElse) {
     EXPECT_EQ(c, 'y');
     waitpid(dead, nullptr, 0);
     auto left = Entries(work);
+    // Files written in the last seconds are left alone (a run may be between two steps).
+    EXPECT_EQ(RemoveLeftoverTempFiles(), 0);
+    EXPECT_EQ(Entries(work), left);
+    AgeAll(work);
     // the spill file, the named file, arch/ with the extraction folder and its file
     ASSERT_GE(left.size(), 5u);
 
@@ -62,6 +71,7 @@ TEST(TempFiles, WhatACrashLeftGoesAtTheNextStartAndNothingElse) {
     ASSERT_EQ(read(pipes[1][0], &c, 1), 1);
     auto both = Entries(work);
     ASSERT_GT(both.size(), left.size());
+    AgeAll(work);
     // Files of other names are not the program's.
     t.File("work/notes.txt", "mine");
     t.File("work/SKR.txt", "mine too");
@@ -82,6 +92,7 @@ TEST(TempFiles, WhatACrashLeftGoesAtTheNextStartAndNothingElse) {
 
     kill(live, SIGKILL);
     waitpid(live, nullptr, 0);
+    AgeAll(work);
     EXPECT_GE(RemoveLeftoverTempFiles(), 3);
     EXPECT_EQ(Entries(work), (std::vector<std::string>{"SKR.txt", "arch/", "arch/keep/",
                                                        "arch/keep/x", "notes.txt"}));
@@ -96,6 +107,7 @@ TEST(TempFiles, TheCommandLineCleansAsItStarts) {
     t.File("SKRTmp-" + std::to_string(getuid()) + "/SKRa1b2c3", std::string(804 * 3, 'r'));
     t.File("SKRTmp-" + std::to_string(getuid()) + "/arch/SKRz9y8x7/entry.txt", "x");
     t.File("tree/f.txt", "x");
+    AgeAll(work);
     std::string out;
     int rc =
         test::Run("TMPDIR=" + test::ShellQuote(t.Path()) + " " SEEKRAFT_CLI " find --format json " +
