@@ -240,6 +240,34 @@ TEST_F(ResultFaults, CancelAtAnyMoment) {
     }
 }
 
+// Cancel during the 35 overwrite passes of a secure delete of a large file ends them at the
+// next block: the file, whose data is partly overwritten, is removed; the next file stays.
+TEST_F(ResultFaults, CancelDuringASecureDeleteEndsAtTheNextBlock) {
+    std::string big = dir.File("src/big", Bytes(8 << 20, 1)); // 21 blocks a pass
+    std::string next = dir.File("src/next", "next");
+    Listed({RecOf(big), RecOf(next)});
+    int pumps = 0, after = -1;
+    ui.OnPump = [&] {
+        ++pumps;
+        if (after >= 0) ++after;
+        if (pumps == 5) { // in the first pass
+            delDlg->RequestCancel();
+            after = 0;
+        }
+    };
+    delDlg = std::make_unique<TDelFiles>(*handler);
+    delDlg->SetView(&view);
+    delDlg->SetRecycle(false);
+    delDlg->SetSecure(true);
+    delDlg->Run();
+    ui.OnPump = nullptr;
+    EXPECT_LE(after, 2); // the block under way, then the run's own check
+    EXPECT_FALSE(Exists(big));
+    EXPECT_EQ(ReadAll(next), "next");
+    EXPECT_EQ(delDlg->RunCount(), 1);
+    EXPECT_TRUE(TempLeftovers(dir.Path() + "src").empty());
+}
+
 // Rows of a FIFO, a socket and a device are not copied (nothing is read from them, nothing
 // hangs); names with a line break or a byte that is no UTF-8 are copied, moved, renamed and
 // deleted as their bytes; a name cut to its field (255 bytes) is refused.
