@@ -68,6 +68,12 @@ TEST(TempFiles, WhatACrashLeftGoesAtTheNextStartAndNothingElse) {
 
     // A second copy runs now and holds its own files.
     pid_t live = MakeTempFilesInAChild(t.Path() + "a.zip", true, pipes[1][1]);
+    struct Reaper { // also when a check fails on the way
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+        }
+    } reaper{live};
     ASSERT_EQ(read(pipes[1][0], &c, 1), 1);
     auto both = Entries(work);
     ASSERT_GT(both.size(), left.size());
@@ -92,6 +98,7 @@ TEST(TempFiles, WhatACrashLeftGoesAtTheNextStartAndNothingElse) {
 
     kill(live, SIGKILL);
     waitpid(live, nullptr, 0);
+    reaper.pid = -1;
     AgeAll(work);
     EXPECT_GE(RemoveLeftoverTempFiles(), 3);
     EXPECT_EQ(Entries(work), (std::vector<std::string>{"SKR.txt", "arch/", "arch/keep/",
