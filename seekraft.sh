@@ -13,7 +13,7 @@ case "${1:-}" in
     find|large|disks|params|text|dups|dupset|help|-h|--help)
         exec "$here/build/seekraft-cli" "$@" ;;
 esac
-if [ -x "$here/build/ui/seekraft" ]; then
-    exec "$here/build/ui/seekraft" "$@"
+if [ -x "$here/build/seekraft" ]; then
+    exec "$here/build/seekraft" "$@"
 fi
 exec "$here/build/seekraft-cli" "$@"

@@ -26,7 +26,7 @@ namespace {
 // The tuning values, read once; the command line makes no data folder.
 const MainSettings& CliSettings() {
     static const MainSettings s = [] {
-        MainSettings m = ReadMainSettings(ProgramFolder(), false);
+        MainSettings m = ReadMainSettings(ProgramFilesFolder(ProgramFiles::Data), false);
         RemoveLeftoverTempFiles(); // of runs that a crash or a kill ended
         return m;
     }();

@@ -236,7 +236,7 @@ bool RunFilter(const Library& lib, int sourceFd, const std::string& source, int 
 } // namespace
 
 std::string FilterFolder() {
-    return ProgramFolder() + "filters/";
+    return ProgramFilesFolder(ProgramFiles::Libraries) + "filters/";
 }
 
 std::string FilterLibraryName(int kind) {

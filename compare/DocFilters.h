@@ -3,7 +3,8 @@
 //
 // The libraries (PDF2TXT.so, RTF2TXT.so, DOCDLL.so, PPTDLL.so, XLSDLL.so; interface in
 // filters/FilterApi.h) are loaded once at start-up, only from the program's own filter folder
-// (FilterFolder(): "filters/" beside the executable), never from a library search path. A
+// (FilterFolder(): "filters/" in the program's library folder of disks/FileSystem.h, beside
+// the executable in the build tree), never from a library search path. A
 // library that is missing or lacks an entry point is simply absent, and documents of its kind
 // are then searched as raw bytes.
 //

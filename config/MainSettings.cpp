@@ -133,7 +133,7 @@ MainSettings ReadMainSettings(const std::string& programFolder, bool makeDataFol
 }
 
 MainSettings ReadMainSettings() {
-    return ReadMainSettings(ProgramFolder());
+    return ReadMainSettings(ProgramFilesFolder(ProgramFiles::Data));
 }
 
 const MainSettings& Settings() {

@@ -43,6 +43,7 @@ MainSettings ParseMainSettings(const IniFile& ini);
 // returns it. Relative paths in "skr.ini" are taken below the program folder. Without
 // `makeDataFolder` (the command line, which only reads) no folder is made.
 MainSettings ReadMainSettings(const std::string& programFolder, bool makeDataFolder = true);
+// The same for the program's data folder (ProgramFilesFolder of disks/FileSystem.h).
 MainSettings ReadMainSettings();
 
 // The data folder for a "dataPath" setting: the setting when it is an existing folder, else

@@ -56,7 +56,7 @@ TOptionsRec LoadOptions(TIni& store, const std::string& programFolder) {
 }
 
 void LoadOptions(TIni& store) {
-    Options() = LoadOptions(store, ProgramFolder());
+    Options() = LoadOptions(store, ProgramFilesFolder(ProgramFiles::Libraries));
 }
 
 TListOptionsRec LoadListOptions(TIni& store, const GridDesign& design) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -79,6 +80,23 @@ std::string ProgramFolder() {
     std::string p(buf, static_cast<size_t>(n));
     auto slash = p.rfind('/');
     return slash == std::string::npos ? "./" : p.substr(0, slash + 1);
+}
+
+std::string ProgramFilesFolder(ProgramFiles kind) {
+    return ProgramFilesFolder(kind, ProgramFolder());
+}
+
+std::string ProgramFilesFolder(ProgramFiles kind, const std::string& programFolder) {
+    std::string exe = WithTrailingSlash(programFolder);
+    constexpr std::string_view bin = "/bin/";
+    if (exe.ends_with(bin)) {
+        std::string prefix = exe.substr(0, exe.size() - bin.size() + 1);
+        std::string folder =
+            prefix + (kind == ProgramFiles::Libraries ? "lib/seekraft/" : "share/seekraft/");
+        struct stat st;
+        if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
+    }
+    return exe;
 }
 
 std::string DefaultWorkFolder() {

@@ -28,6 +28,15 @@ std::string CacheFolder();
 std::string ConfigFolder();
 // The folder of the running program, with trailing "/".
 std::string ProgramFolder();
+
+// The program's own files: its filter libraries ("filters/") and its data (the tuning file
+// "skr.ini", the user guide "docs/"). A program installed as <prefix>/bin/ finds them in
+// <prefix>/lib/seekraft/ and <prefix>/share/seekraft/; anywhere else (the build tree, an
+// unpacked folder) they lie beside the executable. With trailing "/".
+enum class ProgramFiles { Libraries, Data };
+std::string ProgramFilesFolder(ProgramFiles kind);
+// The same for a program in the given folder.
+std::string ProgramFilesFolder(ProgramFiles kind, const std::string& programFolder);
 // The kernel folders that stand in for the Windows and system folders: "/proc/", "/sys/".
 std::string WindowsFolder();
 std::string SystemFolder();

@@ -5,7 +5,7 @@
 namespace skr {
 
 TOptionsRec& Options() {
-    static TOptionsRec options = DefaultOptions(ProgramFolder());
+    static TOptionsRec options = DefaultOptions(ProgramFilesFolder(ProgramFiles::Libraries));
     return options;
 }
 

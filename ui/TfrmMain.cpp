@@ -661,7 +661,8 @@ void TfrmMain::TrayShow() {
 }
 
 void TfrmMain::OpenHelp() {
-    QString guide = Q(ProgramFolder()) + QStringLiteral("docs/user-guide.html");
+    QString guide =
+        Q(ProgramFilesFolder(ProgramFiles::Data)) + QStringLiteral("docs/user-guide.html");
     if (!QFileInfo::exists(guide)) guide = QStringLiteral(SEEKRAFT_DOCS_DIR "user-guide.html");
     QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
 }

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Seekraft"));
     QApplication::setApplicationDisplayName(QStringLiteral("Seekraft"));
+    // The desktop entry of the installed program, so that desktops put its windows under it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.seekraft.Seekraft"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     TfrmSplash splash;
