@@ -145,8 +145,21 @@ bool IsFolderWritable(const std::string& folder) {
 }
 
 std::string NewTempFileName(int* fd) {
-    std::string tmpl = WorkFolder() + "SKRXXXXXX";
+    const std::string work = WorkFolder();
+    std::string tmpl = work + "SKRXXXXXX";
     int f = mkstemp(tmpl.data());
+    if (f < 0 && errno == ENOENT) {
+        // The work folder went while the program ran (a cleaner of old temporary files, say):
+        // it is made again, private, where its parent still is.
+        std::string folder = work;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (mkdir(folder.c_str(), 0700) == 0 || IsPrivateFolder(folder)) {
+            tmpl = work + "SKRXXXXXX";
+            f = mkstemp(tmpl.data());
+        } else {
+            errno = ENOENT;
+        }
+    }
     if (f < 0) return std::string();
     if (fd)
         *fd = f;

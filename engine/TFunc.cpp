@@ -54,9 +54,23 @@ uint64_t TFunc::Go() {
         // Text searches always run on one thread.
         if (Options().MultiThreaded && Kind != kKindText) return RunThreads();
         return RunSingle();
+    } catch (const std::exception& e) {
+        std::string text = std::string("TFunc.Go: ") + e.what();
+        Ui().Messages->ErrorText(text);
+        ShowFailed(text);
+        return 0;
     } catch (...) {
+        ShowFailed(MessageText(20));
         return 0;
     }
+}
+
+void TFunc::ShowFailed(const std::string& text) {
+    // The progress window lets the user go back instead of showing a search that never ends.
+    IProgressView* pv = Ui().Progress;
+    pv->ShowState(text);
+    pv->SetStopVisible(false);
+    pv->SetMainWindowButtonVisible(true);
 }
 
 void TFunc::WaitForRun() {
@@ -67,6 +81,7 @@ uint64_t TFunc::RunThreads() {
     MultiThreaded = true;
     if (!InitFunc()) {
         Ui().Messages->ErrorMsg(20);
+        ShowFailed(MessageText(20));
         return 0;
     }
     int limit = ListsByDisk ? Tuning().MaxThreads : Tuning().MaxFolderThreads;

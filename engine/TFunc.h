@@ -91,6 +91,8 @@ protected:
     // The folder list of a single-threaded run: the search walk list in slot order.
     std::vector<TDirlistEntry> SearchFolderList() const;
     void ShowNothingFound();
+    // A search that could not run: the status line shows why, "Stop" goes, "Main Window" comes.
+    void ShowFailed(const std::string& text);
     // When the found list lost records for want of room in the work folder: the counters are
     // set to what the list holds and "Disk is full!" is shown with the work folder.
     void ReportShortList();

@@ -195,6 +195,35 @@ TEST_F(EngineFaults, FullWorkFolderWhileTheSorterWrites) {
     EXPECT_TRUE(Entries(vol.Path()).empty());
 }
 
+// The work folder goes while the program runs (a cleaner of old temporary files): the next
+// search makes it again; when its parent went too, the search ends with a message and a
+// progress window that lets the user go back, not one that waits forever.
+TEST_F(EngineFaults, WorkFolderRemovedWhileTheProgramRuns) {
+    t.File("tree/a.txt", "x");
+    const std::string work = t.Path() + "gone/work/";
+    for (bool threads : {false, true}) {
+        SCOPED_TRACE(threads ? "threads" : "one thread");
+        test::Run("mkdir -p " + test::ShellQuote(work));
+        SetWorkFolder(work);
+        test::Run("rm -rf " + test::ShellQuote(work));
+        {
+            auto op = Find(threads);
+            EXPECT_EQ(Paths(op->Records.get()), std::vector<std::string>{root + "a.txt"});
+            struct stat st;
+            EXPECT_TRUE(stat(work.c_str(), &st) == 0 && (st.st_mode & 0777) == 0700);
+        }
+        test::Run("rm -rf " + test::ShellQuote(t.Path() + "gone"));
+        ui.Log.clear();
+        auto op = Find(threads);
+        EXPECT_FALSE(op->Records && op->Records->Count() > 0);
+        bool said = false;
+        for (const auto& l : ui.Log) said = said || l.rfind("ErrorText(TFunc.", 0) == 0;
+        EXPECT_TRUE(said);
+        EXPECT_TRUE(ui.Has("Stop(0)"));
+        EXPECT_TRUE(ui.Has("MainWindowButton(1)"));
+    }
+}
+
 // A folder of the tree is removed, renamed, made unreadable or replaced by a file while the
 // walk is on its way to it: the walk goes on with the rest of the tree.
 TEST_F(EngineFaults, FolderChangedDuringTheWalk) {
