@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace skr {
@@ -16,6 +17,13 @@ namespace skr {
 namespace {
 QWidget* Owner() {
     return QApplication::activeWindow();
+}
+
+// Files and folders open through the desktop's own handler; a missing one is said, not hidden.
+void OpenWithDesktop(const std::string& path) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))))
+        QMessageBox::warning(Owner(), QApplication::applicationDisplayName(),
+                             QStringLiteral("No program could open \"%1\".").arg(Q(path)));
 }
 } // namespace
 
@@ -40,11 +48,11 @@ void QtFileDialogs::RunSelections(TSelections& dialog) {
 }
 
 void QtShell::Open(const std::string& path, const std::string&) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+    OpenWithDesktop(path);
 }
 
 void QtShell::Explore(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+    OpenWithDesktop(path);
 }
 
 void QtShell::ShowProperties(const FileProperties& properties) {

@@ -7,8 +7,12 @@
 #include "ui/TfrmSplash.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 // A deep walk keeps one open folder per level: allow as many as the system lets us.
@@ -18,6 +22,29 @@ void RaiseOpenFileLimit() {
         rl.rlim_cur = rl.rlim_max;
         setrlimit(RLIMIT_NOFILE, &rl);
     }
+}
+// A logout or `kill` ends the program through its normal shut-down, so that its settings are
+// saved and a running search is stopped: the handler only writes a byte that the event loop reads.
+int gSignalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = write(gSignalPipe[0], &b, 1);
+}
+
+void CloseOnQuitSignals(QWidget& mainWindow) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, &mainWindow);
+    QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [&mainWindow] {
+        char buf[16];
+        [[maybe_unused]] ssize_t n = read(gSignalPipe[1], buf, sizeof buf);
+        mainWindow.close();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
 }
 } // namespace
 
@@ -48,6 +75,8 @@ int main(int argc, char** argv) {
         TfrmMain main(args, &progress);
         SetUi(&messages, &progress, &main, &events);
         main.ShowStartupNote();
+        // From here on the event loop runs (a quit before it would be lost).
+        CloseOnQuitSignals(main);
         splash.hide();
         splash.close();
         main.show();
