@@ -191,8 +191,11 @@ void ReadFolders(const IniFile& ini, const char* section, char (*slots)[kFolderS
     for (size_t i = 0; i < e.size() && n < kGridRows; i += 3) {
         std::string folder = e[i].second;
         if (!folder.empty() && folder.back() != '/') folder += '/';
-        // A folder too long for its slot is left out: cut, it would name another folder.
-        if (folder.empty() || folder.size() >= kFolderSlot) continue;
+        // A folder too long for its slot, or with a zero byte, is left out: cut, it would name
+        // another folder.
+        if (folder.empty() || folder.size() >= kFolderSlot ||
+            folder.find('\0') != std::string::npos)
+            continue;
         SetZ(slots[n], folder);
         search[n] = i + 1 < e.size() && e[i + 1].second == "1";
         subdir[n] = i + 2 < e.size() && e[i + 2].second == "1";

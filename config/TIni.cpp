@@ -234,7 +234,19 @@ bool TIni::WriteRec(std::string_view name, const void* data, size_t size) {
     }
     if (slot < 0) return false;
     bool fresh = !header_.Used[slot];
-    if (fresh) {
+    // A damaged header may give two records one place: this one moves to the end, so that
+    // neither overwrites the other.
+    bool shared = false;
+    for (int i = 0; i < kStoreSlots && !fresh; ++i)
+        shared =
+            shared || (i != slot && header_.Used[i] && header_.Offsets[i] == header_.Offsets[slot]);
+    if (shared) {
+        if (static_cast<int64_t>(header_.NextFree) + static_cast<int64_t>(size) > INT32_MAX)
+            return false;
+        header_.Offsets[slot] = header_.NextFree;
+        header_.NextFree += static_cast<int32_t>(size);
+        fresh = true;
+    } else if (fresh) {
         if (static_cast<int64_t>(header_.NextFree) + static_cast<int64_t>(size) > INT32_MAX)
             return false;
         header_.Used[slot] = 1;

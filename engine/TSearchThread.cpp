@@ -105,14 +105,19 @@ void TSearchThread::Execute() {
 }
 
 void TSearchThread::FoldCounters() {
-    if (!Operation || !Walker || CountersFolded) return;
+    if (!Operation || !Walker) return;
     if (SingleMode) {
+        if (CountersFolded) return;
         for (int k = 0; k < 5; ++k) Operation->Counters[k] = Walker->Counters[k];
+        CountersFolded = true;
     } else {
+        // A stop folds them from another thread while the walk may still end on its own: the
+        // lock makes sure they are folded once.
         std::lock_guard<std::mutex> lock(Operation->Lock);
+        if (CountersFolded) return;
         for (int k = 0; k < 5; ++k) Operation->Counters[k] += Walker->Counters[k];
+        CountersFolded = true;
     }
-    CountersFolded = true;
 }
 
 void TSearchThread::Stop() {

@@ -270,19 +270,26 @@ bool TArchiveHdl::ExtractOne(TArchiveReader& reader, const TReaderEntry& e, bool
     }
     rel += parts.back();
     // A single entry replaces a file that an earlier extraction into this folder wrote under
-    // the same name (and only such a file); entries of one list never replace each other.
-    if (!keepFolders) {
-        auto own = std::find(out.files_.begin(), out.files_.end(), rel);
-        if (own != out.files_.end() && unlinkat(parent, parts.back().c_str(), 0) == 0) {
-            out.files_.erase(own);
-            std::erase_if(out.entries_,
-                          [&](const auto& f) { return f.second == out.folder_ + rel; });
-        }
+    // the same name (and only such a file), but only once it is out whole and its name proved
+    // unique: until then it is written under a name of its own (see ExtractEntry). Entries of
+    // one list never replace each other.
+    std::string fileName = parts.back();
+    const bool replace =
+        !keepFolders && std::find(out.files_.begin(), out.files_.end(), rel) != out.files_.end();
+    int fd = -1;
+    for (int i = 0; i < 100; ++i) {
+        if (replace) fileName = ".SKRnew" + std::to_string(i);
+        fd = openat(parent, fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+        if (fd >= 0 || !replace || errno != EEXIST) break;
     }
-    int fd = openat(parent, parts.back().c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (parent != out.dirFd_) close(parent);
     if (fd < 0) return false; // another entry of the list already took this name
+    if (replace) {
+        out.replaceFrom_ = fileName; // single entries lie in the folder itself
+        out.replaceTo_ = rel;
+        rel = fileName;
+    }
     size_t fileMark = out.files_.size();
     out.files_.push_back(rel);
 
@@ -304,17 +311,34 @@ bool TArchiveHdl::ExtractOne(TArchiveReader& reader, const TReaderEntry& e, bool
         out.Forget(fileMark, out.entries_.size());
         return false;
     }
-    out.entries_.emplace_back(listedName, out.folder_ + rel);
+    out.entries_.emplace_back(listedName, out.folder_ + (replace ? out.replaceTo_ : rel));
     return true;
 }
 
 bool TArchiveHdl::ExtractEntry(const std::string& entryName, TExtraction& out) {
     size_t fileMark = out.files_.size(), entryMark = out.entries_.size();
     size_t extracted = 0, matches = 0;
+    out.replaceFrom_.clear();
     bool ok = Extract({entryName}, false, out, extracted, matches);
-    if (ok && extracted == 1 && matches == 1) return true;
-    // Not extracted, or the name is not unique in the archive: nothing of it stays.
+    if (ok && extracted == 1 && matches == 1) {
+        if (out.replaceFrom_.empty()) return true;
+        // Now the earlier file of that name gives way.
+        const std::string to = out.replaceTo_;
+        if (renameat(out.dirFd_, out.replaceFrom_.c_str(), out.dirFd_, to.c_str()) == 0) {
+            out.files_.erase(std::find(out.files_.begin(), out.files_.end(), to));
+            out.files_.back() = to;
+            const std::string path = out.folder_ + to;
+            auto last = out.entries_.back();
+            std::erase_if(out.entries_, [&](const auto& f) { return f.second == path; });
+            out.entries_.push_back(last);
+            out.replaceFrom_.clear();
+            return true;
+        }
+    }
+    // Not extracted, or the name is not unique in the archive: nothing of it stays, and an
+    // earlier file of the same name stays as it was.
     if (out.dirFd_ >= 0) out.Forget(fileMark, entryMark);
+    out.replaceFrom_.clear();
     return false;
 }
 

@@ -66,6 +66,8 @@ private:
     std::vector<std::string> files_;   // relative to the folder
     std::vector<std::string> folders_; // relative, in the order they were made
     std::vector<std::pair<std::string, std::string>> entries_;
+    // A single entry written under a name of its own until it may replace an earlier file.
+    std::string replaceFrom_, replaceTo_;
 };
 
 class TArchiveHdl {

@@ -64,6 +64,9 @@ bool TLibArchiveReader::Open(const std::string& path) {
 
 TArchiveReader::Next TLibArchiveReader::NextEntry(TReaderEntry& entry) {
     haveCurrent_ = false;
+    // After data that failed fatally the archive ends: skipping the rest of a broken cabinet
+    // block, for one, reads through a null pointer.
+    if (broken_) return Next::Error;
     Utf8Names names;
     int retries = 0;
     for (;;) {
@@ -114,6 +117,7 @@ TArchiveReader::Next TLibArchiveReader::NextEntry(TReaderEntry& entry) {
         haveCurrent_ = true;
         currentReadable_ = entry.Readable && !entry.Encrypted;
         currentSize_ = entry.SizeKnown ? entry.Size : -1;
+        currentSparse_ = archive_entry_sparse_count(e) > 0;
         return Next::Entry;
     }
 }
@@ -138,8 +142,17 @@ bool TLibArchiveReader::ReadData(const DataSink& sink) {
         size_t size = 0;
         la_int64_t offset = 0;
         int r = archive_read_data_block(a_, &buf, &size, &offset);
-        if (r == ARCHIVE_EOF) return currentSize_ < 0 || fill(pos, currentSize_);
-        if (r != ARCHIVE_OK) return false; // damaged, encrypted, or an unknown method
+        // A trailing hole of a sparse entry comes out as zeros; any other entry whose data
+        // ends before its size is damaged (its header may claim gigabytes that are not there).
+        if (r == ARCHIVE_EOF)
+            return currentSize_ < 0 || pos == currentSize_ ||
+                   (currentSparse_ && fill(pos, currentSize_));
+        if (r != ARCHIVE_OK) {
+            // Damaged, encrypted, or an unknown method. After a fatal status libarchive allows no
+            // further call, though not every format says so on its next header.
+            if (r == ARCHIVE_FATAL) broken_ = true;
+            return false;
+        }
         if (offset < pos) return false;
         if (!fill(pos, offset)) return false;
         if (size > 0 && !sink(static_cast<const uint8_t*>(buf), size)) return false;

@@ -24,7 +24,9 @@ private:
     int fd_ = -1;
     bool haveCurrent_ = false;
     bool currentReadable_ = false;
-    int64_t currentSize_ = -1; // -1 when unknown
+    int64_t currentSize_ = -1;   // -1 when unknown
+    bool currentSparse_ = false; // the entry has holes: its data may end before its size
+    bool broken_ = false;        // reading data failed fatally: no header after it is read
 };
 
 } // namespace skr

@@ -215,12 +215,14 @@ TEST_F(SetsFixture, DamagedSetFilesLoadWhatTheyCan) {
     std::string longMask(5000, 'm');
     dir.File("paramfile_000.ini", junk + "\n[ParFiles]\n0=*.ok\n1=\n2=" + longMask + "\n" + junk +
                                       "\n[ParPaths]\n0=/a/\n0_ParPathSearch=1\n0_ParPathSub=yes\n" +
-                                      "1=/" + std::string(400, 'p') + "/\n1_x=1\n1_y=1\n2=/b\n");
+                                      "1=/" + std::string(400, 'p') + "/\n1_x=1\n1_y=1\n" +
+                                      std::string("2=/c\0/d/\n", 9) + "2_x=1\n2_y=1\n3=/b\n");
     ASSERT_EQ(Load("s"), ParamResult::Ok);
     ASSERT_GE(pages->Ext.Masks.size(), 2u);
     EXPECT_EQ(pages->Ext.Masks[0], "*.ok");
     EXPECT_EQ(pages->Ext.Masks[1], std::string(200, 'm')); // cut to its slot
-    // The folder too long for its slot is left out; a folder gets its trailing "/".
+    // The folder too long for its slot is left out, and so is one with a zero byte (cut at it,
+    // it would name another folder, without its trailing "/"); a folder gets its trailing "/".
     EXPECT_EQ(pages->Ext.Folders,
               (std::vector<FolderRow>{{"/a/", true, false}, {"/b/", false, false}}));
 }

@@ -117,6 +117,38 @@ TEST(TIni, ARecordNeverGrowsIntoItsNeighbour) {
     EXPECT_TRUE(store.ReadRec("b", big, sizeof big));
 }
 
+TEST(TIni, TwoRecordsAtOnePlaceNeverOverwriteEachOther) {
+    // A damaged header gives "a" and "b" one place; "c" lies behind them.
+    test::TempDir dir;
+    std::string path = dir.Path() + "s.cfg";
+    {
+        TIni store(path);
+        ASSERT_TRUE(store.Write("a", Filled(1)));
+        ASSERT_TRUE(store.Write("c", Filled(3)));
+    }
+    std::string bytes = FileBytes(path);
+    TIniHeader h = HeaderOf(path);
+    h.Used[3] = 1;
+    h.Names[3].Length = 1;
+    h.Names[3].Text[0] = 'b';
+    h.Offsets[3] = h.Offsets[1];
+    std::memcpy(bytes.data(), &h, sizeof h);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    {
+        TIni store(path);
+        ASSERT_TRUE(store.Valid());
+        EXPECT_TRUE(store.Write("a", Filled(4)));
+        EXPECT_TRUE(store.Write("b", Filled(5)));
+    }
+    TIni store(path);
+    Rec r;
+    for (auto [name, v] : {std::pair{"a", 4}, {"b", 5}, {"c", 3}}) {
+        ASSERT_TRUE(store.Read(name, r)) << name;
+        EXPECT_EQ(r.Bytes[0], v) << name;
+        EXPECT_EQ(r.Bytes[99], v) << name;
+    }
+}
+
 TEST(TIni, DamagedFilesMakeAnInvalidStoreAndAreLeftAlone) {
     test::TempDir dir;
     test::RecordingMessages msgs;

@@ -98,3 +98,35 @@ TEST(TFindLarge, WalksAndSortsLargestFirst) {
     op.Go();
     EXPECT_EQ(ui.Info, "No files found.");
 }
+
+TEST(TFindLarge, ThreadsKeepTheSameLargestAsOneWalk) {
+    // Many folders, so that the workers add candidates at the same time.
+    skr::test::TempDir t;
+    for (int i = 0; i < 1500; ++i)
+        t.File("d" + std::to_string(i % 25) + "/f" + std::to_string(i),
+               std::string(static_cast<size_t>((i * 7919) % 4001), 'x'));
+    std::vector<std::vector<std::string>> lists;
+    for (bool threads : {false, true}) {
+        skr::test::FakeUi ui;
+        Options() = DefaultOptions("/nonexistent/");
+        Options().SearchArchives = 0;
+        Options().MultiThreaded = threads;
+        TEasyPar crit = LargeFilesCriteria(t.Path());
+        MakeWalkLists(true, crit, EmptyExtPar(), true, WalkLists());
+        TFindLarge op(40, crit);
+        op.Go();
+        op.WaitForRun();
+        ASSERT_TRUE(op.Records);
+        ASSERT_EQ(op.Records->Count(), 40);
+        std::vector<std::string> list;
+        for (int i = 0; i < 40; ++i) {
+            TFoundRec r;
+            std::memcpy(&r, op.Records->Get(i), sizeof r);
+            list.push_back(std::to_string(r.Size) + " " +
+                           GetShortString(r.Folder, sizeof r.Folder) +
+                           GetShortString(r.Name, sizeof r.Name));
+        }
+        lists.push_back(list);
+    }
+    EXPECT_EQ(lists[0], lists[1]);
+}

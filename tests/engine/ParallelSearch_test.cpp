@@ -7,9 +7,16 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <set>
 #include <sys/mount.h>
+#include <thread>
 
 using namespace skr;
 using skr::test::TempDir;
@@ -143,6 +150,95 @@ TEST(ParallelSearch, StopShowsWhatWasFound) {
     EXPECT_TRUE(ui.Has("ShowFoundPage()") || ui.Info == "No files found.");
 }
 
+// A user-interface thread of its own, as the window program has: the coordinator hands the
+// progress figures and the end of the run to it and waits, the workers hand found files to an
+// open progress window under the progress lock while that thread reads them.
+struct UiThreadFake : skr::test::FakeUi {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::pair<const std::function<void()>*, bool*>> queue;
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::vector<std::string> found; // under ProgressLock(), as the workers hand them over
+    int offThread = 0;              // display calls made on another thread
+    bool done = false;
+
+    bool IsOpen() const override { return true; }
+    void AddFoundFile(const std::string& name, const std::string& folder, const std::string&, bool,
+                      int64_t) override {
+        found.push_back(folder + name);
+    }
+    void Check() {
+        if (std::this_thread::get_id() != uiThread) ++offThread;
+    }
+    void ShowFound(uint64_t c) override { Check(), FakeUi::ShowFound(c); }
+    void ShowSearchedDirs(uint64_t c) override { Check(), FakeUi::ShowSearchedDirs(c); }
+    void ShowState(const std::string& t) override { Check(), FakeUi::ShowState(t); }
+    void ShowFoundPage() override { Check(), FakeUi::ShowFoundPage(), done = true; }
+    void RunOnUiThread(const std::function<void()>& fn) override {
+        if (std::this_thread::get_id() == uiThread) return fn();
+        bool finished = false;
+        std::unique_lock<std::mutex> lock(m);
+        queue.emplace_back(&fn, &finished);
+        cv.notify_all();
+        cv.wait(lock, [&] { return finished; });
+    }
+    // The event loop, until the run has shown its list (false when it has not within a
+    // minute); meanwhile reads what was handed over.
+    bool Loop() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        size_t seen = 0;
+        while (!done) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return !queue.empty(); });
+            while (!queue.empty()) {
+                auto [fn, finished] = queue.front();
+                queue.pop_front();
+                lock.unlock();
+                (*fn)();
+                lock.lock();
+                *finished = true;
+                cv.notify_all();
+            }
+            lock.unlock();
+            std::lock_guard<std::mutex> progress(ProgressLock());
+            EXPECT_GE(found.size(), seen); // what was handed over stays
+            seen = found.size();
+        }
+        return true;
+    }
+};
+
+TEST(ParallelSearch, ProgressHandOverToTheUserInterfaceThread) {
+    TempDir t;
+    for (int i = 0; i < 3000; ++i)
+        t.File("d" + std::to_string(i % 30) + "/f" + std::to_string(i), "x");
+    UiThreadFake ui;
+    TExtPar x = Criteria({{t.Path(), true}});
+    Prepare(x, true);
+    TFind op(false, &x, nullptr);
+    op.Go();
+    if (!ui.Loop()) {
+        // The run waits for this thread, so neither can end: stop here rather than hang.
+        ADD_FAILURE() << "the run did not show its list within a minute";
+        std::_Exit(1);
+    }
+    op.WaitForRun();
+    EXPECT_EQ(ui.offThread, 0);
+    ASSERT_TRUE(op.Records);
+    EXPECT_EQ(op.Records->Count(), 3000);
+    std::set<std::string> records, handed(ui.found.begin(), ui.found.end());
+    for (int64_t i = 0; i < op.Records->Count(); ++i) {
+        TFoundRec r;
+        std::memcpy(&r, op.Records->Get(i), sizeof r);
+        records.insert(GetShortString(r.Folder, sizeof r.Folder) +
+                       GetShortString(r.Name, sizeof r.Name));
+    }
+    EXPECT_EQ(handed, records);
+    EXPECT_EQ(ui.found.size(), records.size());
+    EXPECT_EQ(ui.Found, 3000u);
+}
+
 TEST(ParallelSearch, NoWalkFolderIsInitFailed) {
     skr::test::FakeUi ui;
     TExtPar x = Criteria({});
@@ -158,8 +254,8 @@ TEST(ParallelSearch, NoWalkFolderIsInitFailed) {
 TEST(ReadAhead, SameRecordsInTheSameOrder) {
     TempDir t;
     for (int i = 0; i < 600; ++i)
-        t.File("d" + std::to_string(i % 7) + "/e" + std::to_string(i % 13) + "/f" + std::to_string(i) +
-                   (i % 3 ? ".c" : ".h"),
+        t.File("d" + std::to_string(i % 7) + "/e" + std::to_string(i % 13) + "/f" +
+                   std::to_string(i) + (i % 3 ? ".c" : ".h"),
                "x");
     std::string mnt = t.Folder("d1/mounted");
     bool mounted = mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") == 0;
@@ -176,7 +272,8 @@ TEST(ReadAhead, SameRecordsInTheSameOrder) {
     EXPECT_EQ(plain, ahead);
     EXPECT_EQ(plain.size(), aheadThreads.size());
     if (mounted) {
-        EXPECT_NE(std::find(ahead.begin(), ahead.end(), t.Path() + "d1/mounted/inside.c"), ahead.end());
+        EXPECT_NE(std::find(ahead.begin(), ahead.end(), t.Path() + "d1/mounted/inside.c"),
+                  ahead.end());
         umount(mnt.c_str());
     }
 }

@@ -79,6 +79,25 @@ TEST_F(ArchiveExtract, OneEntryOfEveryType) {
     EXPECT_EQ(x.Files().size(), 2u);
 }
 
+// Sparse tar entries (GNU and POSIX forms) come out whole, their holes, a trailing one too,
+// as zero bytes.
+TEST_F(ArchiveExtract, SparseEntriesKeepTheirHoles) {
+    tmp.File("src/holes.bin", "");
+    Sh("cd src && printf start | dd of=holes.bin bs=1 seek=0 conv=notrunc 2>/dev/null && "
+       "printf middle | dd of=holes.bin bs=1 seek=300000 conv=notrunc 2>/dev/null && "
+       "truncate -s 1000000 holes.bin && tar --sparse --format=gnu -cf ../gnu.tar holes.bin && "
+       "tar --sparse --format=posix -cf ../pax.tar holes.bin");
+    std::string want = ReadFile(P("src/holes.bin"));
+    ASSERT_EQ(want.size(), 1000000u);
+    for (const char* f : {"gnu.tar", "pax.tar"}) {
+        SCOPED_TRACE(f);
+        TArchiveHdl h(P(f));
+        TExtraction x;
+        ASSERT_TRUE(h.ExtractEntry("holes.bin", x));
+        EXPECT_EQ(ReadFile(x.PathOf("holes.bin")), want);
+    }
+}
+
 TEST_F(ArchiveExtract, ListOfEntriesKeepsTheirFolders) {
     MakeSource();
     Sh("cd src && zip -qr ../t.zip . && arj a -r ../t.arj '*' >/dev/null");
@@ -114,6 +133,25 @@ TEST_F(ArchiveExtract, NameTwiceInTheArchiveIsNoSingleEntry) {
     // In a list the first of them is extracted.
     ASSERT_TRUE(h.ExtractEntries({"a.txt"}, x));
     EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "first");
+    // A single entry that fails (its name twice, its data damaged) leaves an earlier file of
+    // the same name and the list of files as they were; one that is out whole replaces it.
+    tmp.File("w/a.txt", WordText(100000, 3));
+    Sh("cd w && tar -cf ../long.tar a.txt && cd ../v && echo third > a.txt && tar -cf ../one.tar "
+       "a.txt");
+    WriteFile(P("cut.tar"), ReadFile(P("long.tar")).substr(0, 50000));
+    for (const char* name : {"dup.tar", "cut.tar"}) {
+        SCOPED_TRACE(name);
+        TArchiveHdl again(P(name));
+        EXPECT_FALSE(again.ExtractEntry("a.txt", x));
+        EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "first");
+        EXPECT_EQ(x.Files().size(), 1u);
+        EXPECT_EQ(FilesBelow(x.Folder()).size(), 1u);
+    }
+    TArchiveHdl one(P("one.tar"));
+    ASSERT_TRUE(one.ExtractEntry("a.txt", x));
+    EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "third\n");
+    EXPECT_EQ(x.Files().size(), 1u);
+    EXPECT_EQ(FilesBelow(x.Folder()).size(), 1u);
 }
 
 TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
@@ -129,8 +167,9 @@ TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
        "tar -cPf ../h.tar --transform='s,^dotdot,../../evil,;s,^abs," +
        outside +
        "abs,;s,^through,lnk/through,' lnk pw dotdot.txt abs.txt through.txt SKRspill ok.txt");
-    tmp.File("m/entries.mtree", "#mtree\ndev type=char device=native,1,3\nfifo type=fifo\n"
-                       "blk type=block device=native,7,0\nok.txt type=file contents=ok.txt\n");
+    tmp.File("m/entries.mtree",
+             "#mtree\ndev type=char device=native,1,3\nfifo type=fifo\n"
+             "blk type=block device=native,7,0\nok.txt type=file contents=ok.txt\n");
     Sh("cp w/ok.txt m/ && cd m && bsdtar -cf ../dev.tar @entries.mtree");
     Sh("cd w && zip -qy ../h.zip lnk pw ok.txt ../w/dotdot.txt && "
        "7z a -bd -spf ../h.7z " +
@@ -243,6 +282,39 @@ TEST_F(ArchiveExtract, DamagedDataFailsAndLeavesNothing) {
         TArchiveHdl h(P(std::string("bad-") + f));
         TExtraction x;
         EXPECT_FALSE(h.ExtractEntry("a.txt", x));
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    // A cabinet whose data block is damaged: libarchive must not be asked for a further header
+    // (its skip over the rest of the broken block reads through a null pointer).
+    {
+        TArchiveHdl h(Shipped("cab_skip_malformed.cab"));
+        TExtraction x;
+        EXPECT_FALSE(h.ExtractEntry("0/@", x));
+        EXPECT_FALSE(h.ExtractEntries({"0/@"}, x));
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    // A stored ZIP entry without data whose headers claim 100 MB (a damaged header: the
+    // check sum of no bytes is 0): the missing part is no hole to fill with zeros.
+    {
+        tmp.File("src/empty", "");
+        Sh("cd src && zip -q -0 ../stored.zip empty");
+        std::string zip = ReadFile(P("stored.zip"));
+        auto claim = [&](size_t at) {
+            for (int i = 0; i < 4; ++i)
+                zip[at + i] = static_cast<char>((100000000 >> (8 * i)) & 0xFF);
+        };
+        size_t central = zip.find("PK\x01\x02");
+        ASSERT_EQ(zip.compare(0, 4, "PK\x03\x04"), 0);
+        ASSERT_NE(central, std::string::npos);
+        claim(22);           // the local header's uncompressed size
+        claim(central + 24); // the central directory's
+        WriteFile(P("claims.zip"), zip);
+        auto entries = ListAll(P("claims.zip"));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].Size, 100000000);
+        TArchiveHdl h(P("claims.zip"));
+        TExtraction x;
+        EXPECT_FALSE(h.ExtractEntry("empty", x));
         EXPECT_TRUE(FilesBelow(x.Folder()).empty());
     }
     // A tar cut inside the data.

@@ -1,0 +1,91 @@
+// Parameter sets from any bytes: the input is the name list "skrPar.ini" and, after a line
+// "#####", the set file "paramfile_000.ini". Every name is read, loaded, saved again and
+// deleted; a set written from a record must read back as that record.
+#include "config/ParamSets.h"
+#include "engine/CoreUi.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cstring>
+#include <memory>
+
+using namespace skr;
+
+namespace {
+constexpr double kNow = 45000.5;
+
+// Says yes to "Delete?".
+struct YesMessages : IMessages {
+    bool YesNo(const std::string&) override { return true; }
+};
+
+bool SameRecord(const TExtPar& a, const TExtPar& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Record -> set file -> record is the identity from the second round on (the first round
+// brings the values into the forms a set file holds).
+void RoundTrip(const IniFile& ini, int kind) {
+    auto first = RecordFromSetFile(ini, kind, kNow, nullptr);
+    if (!first) return;
+    auto file1 = SetFileFromRecord(*first, kind, nullptr);
+    if (!file1) return;
+    auto second = RecordFromSetFile(*file1, kind, kNow, nullptr);
+    FUZZ_CHECK(second);
+    auto file2 = SetFileFromRecord(*second, kind, nullptr);
+    FUZZ_CHECK(file2);
+    FUZZ_CHECK(file2->Text() == file1->Text());
+    auto third = RecordFromSetFile(IniFile::Parse(file2->Text()), kind, kNow, nullptr);
+    FUZZ_CHECK(third && SameRecord(*third, *second));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static YesMessages messages;
+    SetUi(&messages, nullptr, nullptr, nullptr);
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    size_t cut = input.find("#####\n");
+    std::string_view names = input.substr(0, cut);
+    std::string_view set =
+        cut == std::string_view::npos ? std::string_view() : input.substr(cut + 6);
+
+    for (int kind = 1; kind <= 3; ++kind) RoundTrip(IniFile::Parse(set), kind);
+
+    fuzz::ClearFolder();
+    fuzz::WriteFile(kParamNamesFile, names);
+    fuzz::WriteFile(SetFileName(0), set);
+    TParamSets sets(fuzz::Folder());
+    sets.ReadParamNames();
+    TIni store(fuzz::Folder() + "missing.cfg", TIni::Mode::Reader);
+    TSearchPages pages(store);
+    std::vector<std::string> all = sets.Names();
+    for (const auto& name : all) {
+        for (int kind = 1; kind <= 3; ++kind) {
+            auto rec = std::make_unique<TExtPar>();
+            (void)sets.ReadParamSet(name, kind, kNow, *rec);
+            sets.Text = name;
+            (void)sets.LoadParamSet(pages, kind, kNow);
+        }
+    }
+    // Saving under the first name and under a new one: saved, loaded and saved again, a set
+    // reads back the same.
+    for (const std::string& name :
+         {all.empty() ? std::string("new") : all.front(), std::string("Fuzz set")}) {
+        sets.Text = name;
+        if (sets.SaveParamSet(pages, 1) != ParamResult::Ok) continue;
+        auto first = std::make_unique<TExtPar>(), second = std::make_unique<TExtPar>();
+        FUZZ_CHECK(sets.ReadParamSet(sets.Text, 1, kNow, *first) == ParamResult::Ok);
+        FUZZ_CHECK(sets.LoadParamSet(pages, 1, kNow) == ParamResult::Ok);
+        FUZZ_CHECK(sets.SaveParamSet(pages, 1) == ParamResult::Ok);
+        FUZZ_CHECK(sets.ReadParamSet(sets.Text, 1, kNow, *second) == ParamResult::Ok);
+        FUZZ_CHECK(SameRecord(*first, *second));
+    }
+    // Every name can be deleted.
+    while (!sets.Names().empty()) {
+        sets.Text = sets.Names().front();
+        size_t n = sets.Names().size();
+        (void)sets.DeleteParamSet();
+        FUZZ_CHECK(sets.Names().size() == n - 1);
+    }
+    SetUi(nullptr, nullptr, nullptr, nullptr);
+    return 0;
+}
