@@ -324,6 +324,32 @@ void TSearchPages::RestoreExtDefaults(int kind, double now) {
     Ext.Text = text;
 }
 
+void TSearchPages::SetSearchText(int kind, const TTextSearchParams& text) {
+    Easy.Text = Ext.Text = text;
+    EasyRec.Text = ExtRec.Text = text;
+    std::string name = PageKindName(kind);
+    if (easyShown_) {
+        SaveEasyPar(kind);
+    } else if (!name.empty()) {
+        auto rec = std::make_unique<TEasyPar>();
+        if (store_.Read("EasyPar" + name, *rec)) {
+            rec->Text = text;
+            if (!store_.Write("EasyPar" + name, *rec))
+                Ui().Messages->ErrorText("Error in ini.save, saveEasyPar()");
+        }
+    }
+    if (extShown_) {
+        SaveExtPar(kind, true);
+    } else if (!name.empty()) {
+        auto rec = std::make_unique<TExtPar>();
+        if (store_.Read("ExtPar" + name, *rec)) {
+            rec->Text = text;
+            if (!store_.Write("ExtPar" + name, *rec))
+                Ui().Messages->ErrorText("Error in ini.save, SaveExtPar()");
+        }
+    }
+}
+
 bool TSearchPages::SaveDupSetPar() {
     DupSetRec = DupSetPageToRecord(DupSet);
     if (store_.Write(kDupSetRecord, DupSetRec)) return true;

@@ -132,6 +132,11 @@ public:
     bool SaveDupSetPar();
     void LoadDupSetPar();
 
+    // The text search block confirmed in the "Text Search" dialog: copied into both pages and
+    // both page records, and both page states stored. A page not shown since start-up keeps its
+    // other contents: only the block of its stored record changes.
+    void SetSearchText(int kind, const TTextSearchParams& text);
+
     // The last active page of a kind: only "pgEasy" and "pgExtended" are stored, any other
     // name leaves the record as it is ("Error in saveSearchActivePage" on failure).
     bool SaveActivePage(int kind, std::string_view pageName);

@@ -333,4 +333,9 @@ bool DriveSpace(const std::string& path, int64_t& available, int64_t& total, int
     return true;
 }
 
+bool LowOnFreeSpace(const TmyDrive& d) {
+    return d.DriveType != kDriveOptical &&
+           static_cast<double>(d.TotalBytes) / 100.0 * 10.0 > static_cast<double>(d.FreeBytes);
+}
+
 } // namespace skr

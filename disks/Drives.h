@@ -68,6 +68,10 @@ private:
 // thread, and read by searches while they prepare their folder lists.
 TDriveList& GlobalDriveList();
 
+// The free-space warning of the disks overview: a drive that is not optical with less than a
+// tenth of its capacity free.
+bool LowOnFreeSpace(const TmyDrive& d);
+
 // Rebuilds the list from the mounted volumes.
 void RefreshDriveList(TDriveList& list, const DriveSources& src = DriveSources());
 

@@ -96,15 +96,16 @@ bool IsUsableRoot(const std::string& folder) {
     return !folder.empty() && folder[0] == '/' && NoTrailingSlash(folder) != "/";
 }
 
-int64_t SizeBelow(int dirFd, dev_t device, bool recursive) {
+int64_t SizeBelow(int dirFd, dev_t device, bool recursive, const std::atomic<bool>* stop) {
     int64_t sum = 0;
     for (const Entry& e : ListFolder(dirFd)) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
         if (!S_ISDIR(e.St.st_mode)) {
             sum += static_cast<int64_t>(e.St.st_size);
         } else if (recursive) {
             int fd = OpenSubfolder(dirFd, e, device);
             if (fd < 0) continue;
-            sum += SizeBelow(fd, device, true);
+            sum += SizeBelow(fd, device, true, stop);
             close(fd);
         }
     }
@@ -202,12 +203,12 @@ EmptyResult EmptyFolder(const std::string& folder, bool useDateLimit, double dat
     return {d.DeletedCount, d.DeletedSize};
 }
 
-int64_t FolderSize(const std::string& folder, bool recursive) {
+int64_t FolderSize(const std::string& folder, bool recursive, const std::atomic<bool>* stop) {
     if (folder.empty()) return 0;
     int fd = open(WithTrailingSlash(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return 0;
     struct stat st;
-    int64_t size = fstat(fd, &st) == 0 ? SizeBelow(fd, st.st_dev, recursive) : 0;
+    int64_t size = fstat(fd, &st) == 0 ? SizeBelow(fd, st.st_dev, recursive, stop) : 0;
     close(fd);
     return size;
 }

@@ -8,6 +8,8 @@
 // and leaves sockets, FIFOs and device nodes alone: they belong to running programs.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <string>
 
@@ -43,8 +45,10 @@ struct EmptyResult {
 EmptyResult EmptyFolder(const std::string& folder, bool useDateLimit, double dateLimit);
 
 // The bytes of the files in the folder; with `recursive` of all its subfolders too (of the same
-// file system). Folders themselves count 0; 0 for a folder that cannot be read.
-int64_t FolderSize(const std::string& folder, bool recursive);
+// file system). Folders themselves count 0; 0 for a folder that cannot be read. A set `stop`
+// ends the count early (what was counted so far is returned).
+int64_t FolderSize(const std::string& folder, bool recursive,
+                   const std::atomic<bool>* stop = nullptr);
 
 // Deletes the folder with everything in it, without questions or messages; true when it is
 // gone. A symbolic link is removed as the link. Refuses "/", relative paths, and the work folder

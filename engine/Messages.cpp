@@ -46,10 +46,17 @@ const std::map<int, const char*>& Table() {
         {56, "Must be on same drive."},
         {57, "directory"},
         {58, "file"},
+        {59, "Deleted files: %d, size: %s"},
         {60, "Cannot rename this file."},
         {61, "Deleted files:"},
         {62, "Seekraft cannot search in this folder."},
         {63, "Target folder does not exist, create it?"},
+        {64, "Enter and select at least one source folder."},
+        {65, "Enter and select at least one search folder."},
+        {66, "Search folder %s and excluded folder %s are contradicting."},
+        {67, "Search file %s and excluded file %s are contradicting."},
+        {68, "Search file %s and excluded file %s are contradicting (from Options-Window)."},
+        {69, "Source file filter %s and Exclude file %s are contradicting."},
     };
     return table;
 }
@@ -68,6 +75,21 @@ std::string FormatMessage(int n, const std::string& arg) {
         if (pos != std::string::npos) return t.replace(pos, 2, arg);
     }
     return t;
+}
+
+std::string FormatMessage(int n, std::initializer_list<std::string> args) {
+    std::string t = MessageText(n), out;
+    auto arg = args.begin();
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '%' && i + 1 < t.size() && (t[i + 1] == 's' || t[i + 1] == 'd') &&
+            arg != args.end()) {
+            out += *arg++;
+            ++i;
+        } else {
+            out += t[i];
+        }
+    }
+    return out;
 }
 
 } // namespace skr

@@ -1,6 +1,7 @@
 // The program's numbered texts: message n is string 10000 + n. One table for every subsystem.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace skr {
@@ -10,5 +11,8 @@ std::string MessageText(int n);
 
 // Texts with one "%s" or "%d" placeholder, filled.
 std::string FormatMessage(int n, const std::string& arg);
+
+// A text with several "%s" or "%d" places, filled in order.
+std::string FormatMessage(int n, std::initializer_list<std::string> args);
 
 } // namespace skr

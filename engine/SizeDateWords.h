@@ -3,9 +3,12 @@
 // the words in any letter case.
 #pragma once
 
+#include "engine/SearchRecords.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace skr {
 
@@ -35,5 +38,11 @@ std::optional<int> MeasureFromWord(std::string_view word);
 std::string CriterionTypeText(int type);
 // "ignore" 0, "specific" 1, "range" 2; any other word 0 (no criterion).
 int CriterionTypeFromWord(std::string_view word);
+
+// The two summary lines of the size and date criteria on "Ext.Parameters": "ignored" for no
+// criterion; a single value as comparison, value and unit ("larger than 10 KB"), a date as
+// comparison, "dd-mmm-yy" and "hh:nn"; a range on two lines led by "between" and "and".
+std::pair<std::string, std::string> SizeSummaryLines(const TSizeCriterion& c);
+std::pair<std::string, std::string> DateSummaryLines(const TDateCriterion& c);
 
 } // namespace skr

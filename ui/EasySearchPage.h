@@ -1,6 +1,6 @@
-// "Search Parameters": the file name and the folder grid of the simple search page, copied to
-// and from the page model of the settings core. The kind groups (duplicate options, text to
-// search), the history drop-down rules and dropping of folders come with the other search pages.
+// "Search Parameters": the file name box with its history, the folder grid, and the group of
+// the search kind (duplicate options, text to search), copied to and from the page model of
+// the settings core.
 #pragma once
 
 #include "config/PageStates.h"
@@ -9,36 +9,43 @@
 
 class QComboBox;
 class QPushButton;
-class QTreeWidget;
 
 namespace skr {
+
+class DupGroup;
+class FolderGrid;
+class TextGroup;
 
 class EasySearchPage : public QWidget {
     Q_OBJECT
 public:
     explicit EasySearchPage(QWidget* parent = nullptr);
 
-    // Shows a page model; takes the widgets' contents back into one.
-    void Load(const EasyPage& page);
+    // Shows a page model for a search kind; takes the widgets' contents back into one.
+    void Load(const EasyPage& page, int kind);
     void Store(EasyPage& page) const;
+    // The file name box's drop-down after a save added to it.
+    void LoadHistory(const EasyPage& page);
+    void ShowText(const TTextSearchParams& t);
 
-    // Adds a folder (trailing "/" added) unless a row holds exactly this text; both check boxes
-    // on; with `sort` the rows are sorted by folder.
     void AddFolder(const QString& folder, bool sort);
     // Checks exactly the row of `folder` (both boxes) and unchecks "Search" of every other row.
     void CheckOnly(const QString& folder);
-    QTreeWidget* Folders() const { return grid_; }
+    FolderGrid* Folders() const { return grid_; }
     QComboBox* FileName() const { return edFile_; }
     QPushButton* SearchButton() const { return btnSearch_; }
+    DupGroup* Dup() const { return dup_; }
+    TextGroup* Text() const { return text_; }
 
 Q_SIGNALS:
     void SearchClicked();
+    void ChangeTextClicked();
 
 private:
-    void RemoveSelected();
-    void GreyRow(int row);
     QComboBox* edFile_;
-    QTreeWidget* grid_;
+    FolderGrid* grid_;
+    DupGroup* dup_;
+    TextGroup* text_;
     QPushButton* btnSearch_;
 };
 

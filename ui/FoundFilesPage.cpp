@@ -303,6 +303,8 @@ void FoundFilesPage::ArrangeForKind(int kind) {
         stats_->setColumnStretch(c, c % 2 == 1 && c < 2 * statColumns_ ? 1 : 0);
     Action(QStringLiteral("selGrpNew"))->setVisible(kind == 2);
     Action(QStringLiteral("selGrpOld"))->setVisible(kind == 2);
+    // The labels take their new rows at once, not at the next pass of the event loop.
+    stats_->activate();
 }
 
 void FoundFilesPage::SetLabel(const QString& name, const QString& text) {

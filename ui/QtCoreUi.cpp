@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <QWidget>
 
 namespace skr {
 
@@ -96,6 +97,12 @@ void QtEvents::RunOnUiThread(const std::function<void()>& fn) {
     }
     QMetaObject::invokeMethod(
         receiver_, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+void CenterOn(QWidget* dialog, QWidget* owner) {
+    if (!dialog || !owner) return;
+    dialog->adjustSize();
+    dialog->move(owner->window()->geometry().center() - dialog->rect().center());
 }
 
 } // namespace skr

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 namespace skr {
 
 class QtMessages : public IMessages {
@@ -32,6 +34,9 @@ public:
 private:
     QObject* receiver_; // lives on the user-interface thread
 };
+
+// Places a dialog at the centre of its owner's window, at the size its layout asks for.
+void CenterOn(QWidget* dialog, QWidget* owner);
 
 // Whether the caller runs on the user-interface thread.
 bool OnUiThread();

@@ -2,10 +2,22 @@
 
 #include "results/ThdlFileList.h"
 
+#include "compare/TText.h"
+#if __has_include("compare/TSame.h")
+#include "compare/TDupSet.h"
+#include "compare/TSame.h"
+#define SEEKRAFT_HAVE_DUPS 1
+#endif
+#include "compare/TfrmDupWarning.h"
+#include "compare/TfrmText.h"
 #include "config/MainSettings.h"
 #include "config/Options.h"
+#include "config/ParamSets.h"
+#include "config/SearchChecks.h"
+#include "disks/Drives.h"
 #include "disks/FileSystem.h"
 #include "disks/MountTable.h"
+#include "disks/TFindLarge.h"
 #include "engine/DateTime.h"
 #include "engine/Messages.h"
 #include "engine/SearchContext.h"
@@ -13,8 +25,12 @@
 #include "engine/Texts.h"
 #include "results/CellTexts.h"
 #include "results/TfrmAbout.h"
+#include "ui/DisksPage.h"
+#include "ui/DupSetSearchPage.h"
 #include "ui/EasySearchPage.h"
+#include "ui/ExtSearchPage.h"
 #include "ui/FoundFilesPage.h"
+#include "ui/OptionsPage.h"
 #include "ui/ProgressView.h"
 #include "ui/QtCoreUi.h"
 #include "ui/TfrmSplash.h"
@@ -24,17 +40,18 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
@@ -57,6 +74,7 @@ TfrmMain* gMain = nullptr;
 // The criteria records the current search reads: they live until the next search starts.
 std::unique_ptr<TEasyPar> gRunEasy;
 std::unique_ptr<TExtPar> gRunExt;
+std::unique_ptr<TDupSetRec> gRunDupSet;
 bool gInGo = false;
 bool gClosePending = false;
 
@@ -152,7 +170,10 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     LoadOptions(store);
     ListOptions() = LoadListOptions(store);
     pages_ = std::make_unique<TSearchPages>(store);
-    // The drive list: the slow step the splash covers.
+    params_ = std::make_unique<TParamSets>(Settings().DataFolder);
+    // The drive list (for the folder picker and the grouping of multi-threaded searches) and
+    // the volumes offered to pages without a stored state: the slow step the splash covers.
+    RefreshDriveList(GlobalDriveList());
     pages_->DefaultFolders = ReadableVolumes();
 
     auto* central = new QWidget(this);
@@ -166,15 +187,19 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     pager_ = new QTabWidget(right_);
     pager_->setObjectName(QStringLiteral("pager"));
     easyPage_ = new EasySearchPage(pager_);
+    extPage_ = new ExtSearchPage(pager_);
     listPage_ = new FoundFilesPage(pager_);
+    optionsPage_ = new OptionsPage(pager_);
+    dupSetPage_ = new DupSetSearchPage(pager_);
+    disksPage_ = new DisksPage(pager_);
     pages[pgEasy] = easyPage_;
-    pages[pgExtended] = PlannedPage("pgExtended", "Lists of masks and folders to search and to "
-                                                  "exclude, size, date and attribute criteria.");
+    pages[pgExtended] = extPage_;
     pages[pgList] = listPage_;
-    pages[pgOptions] = PlannedPage("pgOptions", "General, archive and exclusion options.");
-    pages[pgDupSet] = PlannedPage("pgDupSet", "Source folders whose files are looked for in "
-                                              "search folders.");
-    pages[pgDisks] = PlannedPage("pgDisks", "The drives, their free space and the largest files.");
+    pages[pgOptions] = optionsPage_;
+    pages[pgDupSet] = dupSetPage_;
+    pages[pgDisks] = disksPage_;
+    optionsPage_->ShowRecord();
+    optionsPage_->TrayChanged = [this] { UpdateTray(); };
     const char* captions[] = {"Search Parameters", "Ext.Parameters",   "Found Files",
                               "Options",           "Dup.Files by Set", "Disks Overview"};
     for (int i = 0; i < kPages; ++i) pager_->addTab(pages[i], QString::fromLatin1(captions[i]));
@@ -199,6 +224,18 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     setCentralWidget(central);
     connect(pager_, &QTabWidget::currentChanged, this, &TfrmMain::PageChanged);
     connect(easyPage_, &EasySearchPage::SearchClicked, this, [this] { StartSearch(true); });
+    connect(easyPage_, &EasySearchPage::ChangeTextClicked, this, [this] { ChangeText(true); });
+    connect(extPage_, &ExtSearchPage::SearchClicked, this, [this] { StartSearch(false); });
+    connect(extPage_, &ExtSearchPage::ChangeTextClicked, this, [this] { ChangeText(false); });
+    connect(extPage_, &ExtSearchPage::SaveSetClicked, this, &TfrmMain::SaveParamSet);
+    connect(extPage_, &ExtSearchPage::LoadSetClicked, this, &TfrmMain::LoadParamSet);
+    connect(extPage_, &ExtSearchPage::DeleteSetClicked, this, &TfrmMain::DeleteParamSet);
+    connect(extPage_, &ExtSearchPage::RestoreDefaultsClicked, this, &TfrmMain::RestoreExtDefaults);
+    connect(dupSetPage_, &DupSetSearchPage::SearchClicked, this, &TfrmMain::StartSetSearch);
+    disksPage_->FindLarge = [this](const std::string& folder, int count) {
+        StartLargeSearch(folder, count);
+    };
+    disksPage_->Help = [this] { OpenHelp(QStringLiteral("disks")); };
     listPage_->OnHelp = [this] { OpenHelp(); };
 
     // Escape: back to the start screen from a page, else closes the window.
@@ -221,7 +258,7 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     content->setShortcut(QKeySequence(Qt::Key_F1));
     content->setShortcutContext(Qt::WindowShortcut);
     addAction(content);
-    connect(content, &QAction::triggered, this, &TfrmMain::OpenHelp);
+    connect(content, &QAction::triggered, this, [this] { OpenHelp(); });
     auto* about = helpMenu_->addAction(QStringLiteral("About Seekraft..."));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, [this] { TfrmAbout::ShowAbout(this); });
@@ -242,9 +279,9 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     }
     UpdateTray();
 
-    progress_->OnMainWindow = [this](int kind) {
+    progress_->OnMainWindow = [this](int) {
         ShowMainWindow();
-        if (kind != kKindLarge) OpenKind();
+        OpenKind();
     };
     progress_->MinimizeToTray = [this] {
         return tray_ && tray_->isVisible() && Options().MinimizeToTray;
@@ -308,6 +345,8 @@ void TfrmMain::BuildLeftPanel(QWidget* parent) {
     auto* against = sameMenu_->addAction(QStringLiteral("Against another set of folders"));
     connect(against, &QAction::triggered, this, [this] { ModeButton(4); });
     modeButtons_[2]->setContextMenuPolicy(Qt::CustomContextMenu);
+    modeButtons_[2]->setToolTip(QStringLiteral(
+        "Right-click: duplicates within drives & folders, or against another set of folders"));
     connect(modeButtons_[2], &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { sameMenu_->popup(modeButtons_[2]->mapToGlobal(p)); });
     box->addStretch();
@@ -321,27 +360,18 @@ void TfrmMain::BuildLeftPanel(QWidget* parent) {
 
 QWidget* TfrmMain::BuildStartScreen() {
     auto* w = new QWidget(this);
-    w->setObjectName(QStringLiteral("sysInfoPanel"));
+    w->setObjectName(QStringLiteral("startScreen"));
     auto* box = new QVBoxLayout(w);
-    auto* title = new QLabel(QStringLiteral("System information"), w);
+    auto* title = new QLabel(QStringLiteral("System Information"), w);
     QFont f = title->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
     title->setFont(f);
     box->addWidget(title);
-    auto* form = new QFormLayout;
-    auto add = [&](const char* caption, const QString& value) {
-        auto* v = new QLabel(value, w);
-        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(QString::fromLatin1(caption), v);
-    };
-    add("Operating System:", QSysInfo::prettyProductName());
-    add("Kernel:", QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
-    add("Temp Directory:", Q(SystemTempFolder()));
-    add("Work Directory:", Q(WorkFolder()));
-    add("Internet Cache:", Q(CacheFolder()));
-    add("Data Directory:", Q(Settings().DataFolder));
-    box->addLayout(form);
+    sysPanel_ = new SysInfoPanel(w);
+    box->addWidget(sysPanel_);
+    sysPanel_->AddInfoRow(QStringLiteral("Work Directory:"), Q(WorkFolder()));
+    sysPanel_->AddInfoRow(QStringLiteral("Data Directory:"), Q(Settings().DataFolder));
     box->addStretch();
     auto* pic = new QLabel(w);
     pic->setObjectName(QStringLiteral("startPicture"));
@@ -355,17 +385,7 @@ QWidget* TfrmMain::BuildStartScreen() {
     name->setAlignment(Qt::AlignCenter);
     box->addWidget(name);
     box->addStretch();
-    return w;
-}
-
-QWidget* TfrmMain::PlannedPage(const char* name, const char* text) {
-    auto* w = new QWidget(this);
-    w->setObjectName(QString::fromLatin1(name));
-    auto* box = new QVBoxLayout(w);
-    auto* l = new QLabel(QString::fromLatin1(text), w);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignCenter);
-    box->addWidget(l);
+    sysPanel_->FillSystemPanel();
     return w;
 }
 
@@ -394,12 +414,14 @@ QAbstractButton* TfrmMain::ModeButtonOf(int kind) const {
 }
 
 bool TfrmMain::HasResult() const {
-    TFunc* op = CurrentSearch();
-    return op && op->Records && op->Records->Count() > 0 && listPage_->HasList();
+    // The list the page shows: a duplicate search's own list, not its found list.
+    return CurrentSearch() && listPage_->HasList();
 }
 
 void TfrmMain::ShowTabs(std::initializer_list<Page> shown) {
     right_->setCurrentWidget(pager_);
+    // Hiding the current tab moves the pager to another one: that is no visit of a page.
+    QSignalBlocker block(pager_);
     for (int i = 0; i < kPages; ++i) {
         bool on = std::find(shown.begin(), shown.end(), static_cast<Page>(i)) != shown.end();
         if (i == pgList) on = HasResult();
@@ -414,30 +436,68 @@ void TfrmMain::ActivatePage(Page p) {
         pager_->setCurrentIndex(p);
 }
 
+void TfrmMain::SyncWidgets() {
+    if (kind_ < 1 || kind_ > 3) return;
+    if (pages_->EasyShown()) easyPage_->Store(pages_->Easy);
+    if (pages_->ExtShown()) extPage_->Store(pages_->Ext);
+}
+
 void TfrmMain::LoadEasy() {
     if (kind_ < 1 || kind_ > 3) return;
+    SyncWidgets();
     pages_->LoadEasyPar(kind_);
-    easyPage_->Load(pages_->Easy);
-    easyPage_->SearchButton()->setEnabled(kind_ == kKindFind);
-    easyPage_->SearchButton()->setToolTip(
-        kind_ == kKindFind ? QString()
-                           : QStringLiteral("This search function is not available yet."));
+    easyPage_->Load(pages_->Easy, kind_);
 }
 
 void TfrmMain::SaveEasy() {
     if (kind_ < 1 || kind_ > 3 || !pages_->EasyShown()) return;
     easyPage_->Store(pages_->Easy);
     pages_->SaveEasyPar(kind_);
+    // The stored name joined the drop-down.
+    easyPage_->LoadHistory(pages_->Easy);
+}
+
+void TfrmMain::LoadExt() {
+    if (kind_ < 1 || kind_ > 3) return;
+    SyncWidgets();
+    pages_->LoadExtPar(kind_, Now());
+    extPage_->Load(pages_->Ext, kind_);
+    params_->ReadParamNames();
+    ShowParamNames();
+}
+
+void TfrmMain::SaveExt() {
+    if (kind_ < 1 || kind_ > 3 || !pages_->ExtShown()) return;
+    extPage_->Store(pages_->Ext);
+    pages_->SaveExtPar(kind_, true);
+}
+
+void TfrmMain::ShowParamNames() {
+    extPage_->ShowNames(params_->Names(), params_->Text);
 }
 
 void TfrmMain::PageChanged(int index) {
-    static int last = -1;
-    if (last == pgEasy && index != pgEasy) SaveEasy();
-    last = index;
+    int last = lastPage_;
+    lastPage_ = index;
+    if (last == index) {
+        // Shown again (a mode button on the open page): read it as a first visit would.
+    } else if (last == pgEasy) {
+        SaveEasy();
+    } else if (last == pgExtended) {
+        SaveExt();
+    } else if (last == pgDisks) {
+        disksPage_->timerRefreshDiskOverview->stop();
+    }
     if (index == pgEasy) {
         LoadEasy();
     } else if (index == pgExtended) {
-        if (kind_ >= 1 && kind_ <= 3) pages_->LoadExtPar(kind_, Now());
+        LoadExt();
+    } else if (index == pgDupSet) {
+        if (kind_ == kKindDupSet) dupSetPage_->Load(pages_->DupSet);
+    } else if (index == pgDisks) {
+        disksPage_->PageShown();
+    } else if (index == pgOptions) {
+        optionsPage_->ShowRecord();
     } else if (index == pgList) {
         // Help context 10043; the page is arranged for its list and the progress window goes.
         if (kind_ != -1 && listPage_->List()) listPage_->PrepareView(true);
@@ -452,12 +512,10 @@ void TfrmMain::ModeButton(int kind) {
     } else if (kind == kKindDupSet) {
         kind_ = kind;
         pages_->LoadDupSetPar();
-        ShowTabs({pgDupSet});
-        ActivatePage(pgDupSet);
+        OpenKind();
     } else if (kind == kKindDisk) {
         kind_ = kind;
-        ShowTabs({pgDisks});
-        ActivatePage(pgDisks);
+        OpenKind();
     } else if (kind == 0) {
         ShowTabs({pgOptions});
         ActivatePage(pgOptions);
@@ -467,6 +525,18 @@ void TfrmMain::ModeButton(int kind) {
 }
 
 void TfrmMain::OpenKind() {
+    if (kind_ == kKindDupSet) {
+        ShowTabs({pgDupSet});
+        ActivatePage(pgDupSet);
+        if (modeButtons_[kKindSame]) modeButtons_[kKindSame]->setChecked(true);
+        return;
+    }
+    if (kind_ == kKindDisk || kind_ == kKindLarge) {
+        ShowTabs({pgDisks});
+        ActivatePage(pgDisks);
+        if (modeButtons_[kKindDisk]) modeButtons_[kKindDisk]->setChecked(true);
+        return;
+    }
     if (kind_ < 1 || kind_ > 3) return;
     ShowTabs({pgEasy, pgExtended});
     Page active = pages_->ReadActivePage(kind_) == "pgExtended" ? pgExtended : pgEasy;
@@ -478,16 +548,16 @@ void TfrmMain::LeavePage() {
     if (kind_ == -1) return;
     if (kind_ >= 1 && kind_ <= 3) {
         SaveEasy();
-        if (pages_->ExtShown()) pages_->SaveExtPar(kind_, true);
+        SaveExt();
         if (PagerShown()) pages_->SaveActivePage(kind_, kPageNames[ActivePage()]);
+    } else if (kind_ == kKindDupSet && pages_) {
+        dupSetPage_->Store(pages_->DupSet);
     }
 }
 
 void TfrmMain::ClosePages() {
-    if (kind_ >= 1 && kind_ <= 3) {
-        SaveEasy();
-        if (pages_->ExtShown()) pages_->SaveExtPar(kind_, true);
-    }
+    LeavePage();
+    disksPage_->timerRefreshDiskOverview->stop();
     right_->setCurrentWidget(startScreen_);
     // No mode is pressed on the start screen.
     modeGroup_->setExclusive(false);
@@ -525,31 +595,127 @@ void TfrmMain::EvaluateCommandLine() {
     modeButtons_[kind]->setChecked(true);
 }
 
-void TfrmMain::StartSearch(bool fromEasy) {
-    if (kind_ != kKindFind) return;
-    pages_->SaveActivePage(kind_, fromEasy ? "pgEasy" : "pgExtended");
-    SaveEasy();
-    if (pages_->ExtShown()) pages_->SaveExtPar(kind_, true);
-    bool any = false;
-    for (const auto& r : pages_->Easy.Folders) any = any || (r.Search && !r.Folder.empty());
-    if (fromEasy && !any) {
-        Ui().Messages->ErrorMsg(7);
-        return;
-    }
+void TfrmMain::FreePrevious() {
     // The previous search and its list go first; then the criteria are copied for the new one.
     listPage_->SetList(nullptr, -1);
     pager_->setTabVisible(pgList, false);
     FreeCurrentSearch();
-    gRunEasy = std::make_unique<TEasyPar>(pages_->EasyRec);
-    gRunExt = std::make_unique<TExtPar>(pages_->ExtRec);
-    MakeWalkLists(fromEasy, *gRunEasy, *gRunExt, Tuning().OptimizeSearchList, WalkLists());
-    auto op = std::make_unique<TFind>(fromEasy, gRunExt.get(), gRunEasy.get());
+}
+
+void TfrmMain::RunSearch(std::unique_ptr<TFunc> op) {
     TFunc* f = op.get();
     SetCurrentSearch(std::move(op));
     gInGo = true;
     f->Go();
     gInGo = false;
     if (gClosePending) QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfrmMain::StartSearch(bool fromEasy) {
+    if (kind_ < 1 || kind_ > 3) return;
+    SyncWidgets();
+    pages_->SaveActivePage(kind_, fromEasy ? "pgEasy" : "pgExtended");
+    SaveEasy();
+    SaveExt();
+    // The page's own record, also when the other page was never shown in this kind.
+    if (fromEasy && !pages_->EasyShown()) return;
+    if (!fromEasy && !pages_->ExtShown()) return;
+    auto lists = std::make_unique<TWalkLists>();
+    MakeWalkLists(fromEasy, pages_->EasyRec, pages_->ExtRec, Tuning().OptimizeSearchList, *lists);
+    if (fromEasy) {
+        if (int n = CheckEasyPage(pages_->EasyRec, kind_)) {
+            Ui().Messages->ErrorMsg(n);
+            return;
+        }
+    } else {
+        std::string problems = CheckExtPage(pages_->ExtRec, *lists, kind_, Options());
+        if (!problems.empty()) {
+            Ui().Messages->ErrorText(problems);
+            return;
+        }
+    }
+    FreePrevious();
+    gRunEasy = std::make_unique<TEasyPar>(pages_->EasyRec);
+    gRunExt = std::make_unique<TExtPar>(pages_->ExtRec);
+    WalkLists() = *lists;
+    std::unique_ptr<TFunc> op;
+    if (kind_ == kKindFind)
+        op = std::make_unique<TFind>(fromEasy, gRunExt.get(), gRunEasy.get());
+    else if (kind_ == kKindText)
+        op = std::make_unique<TText>(fromEasy, gRunExt.get(), gRunEasy.get());
+    else
+#ifdef SEEKRAFT_HAVE_DUPS
+        op = std::make_unique<TSame>(fromEasy, gRunExt.get(), gRunEasy.get());
+#else
+        return;
+#endif
+    RunSearch(std::move(op));
+}
+
+void TfrmMain::StartSetSearch() {
+    dupSetPage_->Store(pages_->DupSet);
+    pages_->SaveDupSetPar();
+    // "Same Content" may have been turned on by the save.
+    dupSetPage_->Load(pages_->DupSet);
+    std::string problems = CheckDupSetPage(pages_->DupSetRec);
+    if (!problems.empty()) {
+        Ui().Messages->ErrorText(problems);
+        return;
+    }
+    FreePrevious();
+    gRunDupSet = std::make_unique<TDupSetRec>(pages_->DupSetRec);
+#ifdef SEEKRAFT_HAVE_DUPS
+    RunSearch(std::make_unique<TDupSet>(*gRunDupSet));
+#endif
+}
+
+void TfrmMain::StartLargeSearch(const std::string& folder, int count) {
+    kind_ = kKindLarge;
+    FreePrevious();
+    gRunEasy = std::make_unique<TEasyPar>(LargeFilesCriteria(folder));
+    gRunExt = std::make_unique<TExtPar>(EmptyExtPar());
+    MakeWalkLists(true, *gRunEasy, *gRunExt, Tuning().OptimizeSearchList, WalkLists());
+    RunSearch(std::make_unique<TFindLarge>(count, *gRunEasy));
+}
+
+void TfrmMain::ChangeText(bool fromEasy) {
+    if (kind_ != kKindText) return;
+    SyncWidgets();
+    TTextSearchParams block = fromEasy ? pages_->Easy.Text : pages_->Ext.Text;
+    if (!TfrmText::Edit(block, this)) return;
+    pages_->SetSearchText(kind_, block);
+    easyPage_->ShowText(block);
+    extPage_->ShowText(block);
+}
+
+void TfrmMain::SaveParamSet() {
+    SyncWidgets();
+    params_->Text = S(extPage_->SetName());
+    ParamResult r = params_->SaveParamSet(*pages_, kind_);
+    ShowParamNames();
+    if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
+}
+
+void TfrmMain::LoadParamSet() {
+    SyncWidgets();
+    params_->Text = S(extPage_->SetName());
+    ParamResult r = params_->LoadParamSet(*pages_, kind_, Now());
+    if (r == ParamResult::Ok) extPage_->Load(pages_->Ext, kind_);
+    ShowParamNames();
+    if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
+}
+
+void TfrmMain::DeleteParamSet() {
+    params_->Text = S(extPage_->SetName());
+    ParamResult r = params_->DeleteParamSet();
+    ShowParamNames();
+    if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
+}
+
+void TfrmMain::RestoreExtDefaults() {
+    if (kind_ < 1 || kind_ > 3) return;
+    pages_->RestoreExtDefaults(kind_, Now());
+    extPage_->Load(pages_->Ext, kind_);
 }
 
 // IMainView.
@@ -604,34 +770,7 @@ void TfrmMain::SetStatus(int panel, const std::string& text) {
 }
 
 void TfrmMain::ShowStartupNote() {
-    if (!Options().ShowDupNote) return;
-    QDialog note(this);
-    note.setObjectName(QStringLiteral("frmNote"));
-    note.setWindowTitle(QStringLiteral("Seekraft"));
-    auto* box = new QVBoxLayout(&note);
-    auto* head = new QLabel(
-        QStringLiteral("NOTE on Find Duplicate File function and file deletions:"), &note);
-    QFont f = head->font();
-    f.setBold(true);
-    head->setFont(f);
-    box->addWidget(head);
-    auto* text = new QLabel(
-        QStringLiteral("Please note that although Seekraft can find duplicate files either by "
-                       "content and/or name, it has no means of determining which files can be "
-                       "safely deleted, moved or renamed without any negative impact. As a "
-                       "safety measure it is recommended that you backup files first before "
-                       "deleting them."),
-        &note);
-    text->setWordWrap(true);
-    box->addWidget(text);
-    auto* dontShow = new QCheckBox(QStringLiteral("Don't show again"), &note);
-    dontShow->setObjectName(QStringLiteral("cbDontShow"));
-    box->addWidget(dontShow);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), &note);
-    connect(ok, &QPushButton::clicked, &note, &QDialog::accept);
-    box->addWidget(ok, 0, Qt::AlignCenter);
-    note.setMinimumWidth(460);
-    if (note.exec() == QDialog::Accepted) Options().ShowDupNote = dontShow->isChecked() ? 0 : 1;
+    TfrmDupWarning::ShowAtStart(Options(), this);
 }
 
 void TfrmMain::UpdateTray() {
@@ -660,11 +799,13 @@ void TfrmMain::TrayShow() {
     if (QWidget* dlg = QApplication::activeModalWidget()) dlg->show();
 }
 
-void TfrmMain::OpenHelp() {
+void TfrmMain::OpenHelp(const QString& section) {
     QString guide =
         Q(ProgramFilesFolder(ProgramFiles::Data)) + QStringLiteral("docs/user-guide.html");
     if (!QFileInfo::exists(guide)) guide = QStringLiteral(SEEKRAFT_DOCS_DIR "user-guide.html");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(guide));
+    QUrl url = QUrl::fromLocalFile(guide);
+    if (!section.isEmpty()) url.setFragment(section);
+    QDesktopServices::openUrl(url);
 }
 
 void TfrmMain::OpenDataFolder() {
@@ -717,7 +858,7 @@ void TfrmMain::ShutDown() {
     if (TIni* store = Store()) SaveOptions(*store, Options(), ListOptions());
     if (kind_ >= 1 && kind_ <= 3) {
         SaveEasy();
-        if (pages_->ExtShown()) pages_->SaveExtPar(kind_, true);
+        SaveExt();
     }
     progress_->Close();
     if (tray_) tray_->hide();

@@ -21,9 +21,16 @@ class QTabWidget;
 
 namespace skr {
 
+class DisksPage;
+class DupSetSearchPage;
 class EasySearchPage;
+class ExtSearchPage;
 class FoundFilesPage;
+class OptionsPage;
 class ProgressView;
+class SysInfoPanel;
+class TFunc;
+class TParamSets;
 
 class TfrmMain : public QMainWindow, public IMainView {
     Q_OBJECT
@@ -58,8 +65,20 @@ public:
     void OpenKind();
     void LeavePage();
     void ClosePages();
-    // "&Search" of "Search Parameters" (true) or "Ext.Parameters" (false).
+    // "&Search" of "Search Parameters" (true) or "Ext.Parameters" (false): the checks, then
+    // the search of the current kind.
     void StartSearch(bool fromEasy);
+    // "&Search" of "Dup.Files by Set".
+    void StartSetSearch();
+    // "Find" of "Disks Overview": the largest files below a folder.
+    void StartLargeSearch(const std::string& folder, int count);
+    // "Change..." of a text group: the "Text Search" dialog on that page's block.
+    void ChangeText(bool fromEasy);
+    // The parameter-set buttons and "Restore default entries" of "Ext.Parameters".
+    void SaveParamSet();
+    void LoadParamSet();
+    void DeleteParamSet();
+    void RestoreExtDefaults();
 
     QTabWidget* Pager() const { return pager_; }
     bool PagerShown() const;
@@ -67,6 +86,12 @@ public:
     Page ActivePage() const;
     FoundFilesPage* ListPage() const { return listPage_; }
     EasySearchPage* EasyPageWidget() const { return easyPage_; }
+    ExtSearchPage* ExtPageWidget() const { return extPage_; }
+    DupSetSearchPage* DupSetPageWidget() const { return dupSetPage_; }
+    OptionsPage* OptionsPageWidget() const { return optionsPage_; }
+    DisksPage* DisksPageWidget() const { return disksPage_; }
+    SysInfoPanel* SystemPanel() const { return sysPanel_; }
+    TParamSets& ParamSets() { return *params_; }
     QAbstractButton* ModeButtonOf(int kind) const;
     QMenu* HelpMenu() const { return helpMenu_; }
     QSystemTrayIcon* Tray() const { return tray_; }
@@ -76,7 +101,7 @@ public:
     // Shows or hides the tray icon by the option.
     void UpdateTray();
     // Help: the user guide, the data folder.
-    void OpenHelp();
+    void OpenHelp(const QString& section = QString());
     void OpenDataFolder();
 
 protected:
@@ -88,12 +113,19 @@ protected:
 private:
     void BuildLeftPanel(QWidget* parent);
     QWidget* BuildStartScreen();
-    QWidget* PlannedPage(const char* name, const char* text);
     void ShowTabs(std::initializer_list<Page> pages);
     void ActivatePage(Page p);
     void PageChanged(int index);
     void LoadEasy();
     void SaveEasy();
+    void LoadExt();
+    void SaveExt();
+    // The shown pages' widgets into their page models, before the models are saved.
+    void SyncWidgets();
+    // Ends the previous search and its list before a new one starts.
+    void FreePrevious();
+    void RunSearch(std::unique_ptr<TFunc> op);
+    void ShowParamNames();
     void TrayActivated(int reason);
     void TrayShow();
     void ShutDown();
@@ -105,11 +137,18 @@ private:
     int kind_ = -1;
     ProgressView* progress_;
     std::unique_ptr<TSearchPages> pages_;
+    std::unique_ptr<TParamSets> params_;
+    int lastPage_ = -1;
     QStackedWidget* right_;
     QWidget* startScreen_;
     QTabWidget* pager_;
     QWidget* pages[kPages];
     EasySearchPage* easyPage_;
+    ExtSearchPage* extPage_;
+    DupSetSearchPage* dupSetPage_;
+    OptionsPage* optionsPage_;
+    DisksPage* disksPage_;
+    SysInfoPanel* sysPanel_;
     FoundFilesPage* listPage_;
     QButtonGroup* modeGroup_;
     QPushButton* modeButtons_[6] = {};

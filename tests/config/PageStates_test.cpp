@@ -216,6 +216,42 @@ TEST(PageStates, PagesAreStoredPerKindAndSavedWhenTheOtherIsShown) {
     EXPECT_TRUE(msgs.Errors.empty());
 }
 
+TEST(PageStates, SearchTextGoesIntoBothPagesAndTheirRecords) {
+    test::TempDir dir;
+    test::RecordingMessages msgs;
+    TIni store(dir.Path() + "s.cfg");
+    // Ext.Parameters of kind 3 stored in an earlier run, with its own folders.
+    {
+        auto earlier = std::make_unique<TSearchPages>(store);
+        earlier->LoadExtPar(3, kNow);
+        earlier->Ext.Folders = {{"/docs/", true, false}};
+        ASSERT_TRUE(earlier->SaveExtPar(3, true));
+    }
+    auto pages = std::make_unique<TSearchPages>(store);
+    pages->DefaultFolders = {"/"};
+    pages->LoadEasyPar(3);
+    pages->Easy.FileName = "*.txt";
+    TTextSearchParams t{};
+    SetZ(t.Text, "needle");
+    t.TextLength = 6;
+    pages->SetSearchText(3, t);
+    EXPECT_EQ(GetZ(pages->Ext.Text.Text), "needle");
+    auto easy = std::make_unique<TEasyPar>();
+    ASSERT_TRUE(store.Read("EasyParText", *easy));
+    EXPECT_EQ(GetZ(easy->Text.Text), "needle");
+    EXPECT_EQ(GetZ(easy->Mask), "*.txt");
+    // The page not shown yet keeps its stored folders; only its text changed.
+    auto ext = std::make_unique<TExtPar>();
+    ASSERT_TRUE(store.Read("ExtParText", *ext));
+    EXPECT_EQ(GetZ(ext->Text.Text), "needle");
+    EXPECT_EQ(GetZ(ext->Folders[0]), "/docs/");
+    EXPECT_EQ(ext->FolderSubdir[0], 0);
+    pages->LoadExtPar(3, kNow);
+    EXPECT_EQ(GetZ(pages->Ext.Text.Text), "needle");
+    EXPECT_EQ(pages->Ext.Folders, (std::vector<FolderRow>{{"/docs/", true, false}}));
+    EXPECT_TRUE(msgs.Errors.empty());
+}
+
 TEST(PageStates, DupSetPageInTheStore) {
     test::TempDir dir;
     TIni store(dir.Path() + "s.cfg");

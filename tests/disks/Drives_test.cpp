@@ -173,5 +173,26 @@ TEST(Drives, TheMachinesOwnVolumes) {
     EXPECT_EQ(avail + total + free, 0);
 }
 
+TEST(Drives, FreeSpaceWarning) {
+    const int64_t gb = 1000000000;
+    struct Case {
+        uint8_t type;
+        int64_t total, free;
+        bool low;
+    } cases[] = {
+        {kDriveFixed, 100 * gb, 99 * gb / 10, true}, // 9.9 GB of 100 GB
+        {kDriveFixed, 100 * gb, 10 * gb, false},     // exactly a tenth
+        {kDriveOptical, 100 * gb, 0, false},         // a full disc is no warning
+        {kDriveRam, 0, 0, false},                    // nothing to measure
+    };
+    for (const auto& c : cases) {
+        TmyDrive d;
+        d.DriveType = c.type;
+        d.TotalBytes = c.total;
+        d.FreeBytes = c.free;
+        EXPECT_EQ(LowOnFreeSpace(d), c.low) << c.total << " " << c.free;
+    }
+}
+
 } // namespace
 } // namespace skr

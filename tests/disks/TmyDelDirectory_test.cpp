@@ -164,6 +164,9 @@ TEST_F(Emptying, FolderSizeCountsFilesNotFoldersNorLinkTargets) {
     EXPECT_EQ(FolderSize(temp, true), 100 + 20 + 3 + 4000 + linkSize);
     EXPECT_EQ(FolderSize(temp.substr(0, temp.size() - 1), true), 100 + 20 + 3 + 4000 + linkSize);
     EXPECT_EQ(FolderSize(dir.Path() + "missing", true), 0);
+    // A count that is told to stop ends before it reads anything more.
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(FolderSize(temp, true, &stop), 0);
 }
 
 TEST_F(Emptying, DeleteFolderTreeRemovesAllButNeverFollowsOrTakesTheWorkFolder) {

@@ -13,11 +13,13 @@
 #include "results/TfrmSelections.h"
 #include "support/TestSupport.h"
 #include "ui/EasySearchPage.h"
+#include "ui/FolderGrid.h"
 #include "ui/FoundFilesPage.h"
 #include "ui/ProgressView.h"
 #include "ui/QtCoreUi.h"
 #include "ui/QtFileDialogs.h"
 #include "ui/TfrmMain.h"
+#include "ui/UiTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,47 +49,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Messages recorded instead of shown; yes/no questions answered Yes.
-struct RecordingMessages : IMessages {
-    QStringList Log;
-    void ErrorMsg(int n) override { Log << QStringLiteral("ErrorMsg(%1)").arg(n); }
-    void ErrorText(const std::string& t) override {
-        Log << QStringLiteral("ErrorText(") + Q(t) + ")";
-    }
-    void PlainMsg(int n) override { Log << QStringLiteral("PlainMsg(%1)").arg(n); }
-    void InfoText(const std::string& t) override {
-        Log << QStringLiteral("InfoText(") + Q(t) + ")";
-    }
-    bool YesNo(const std::string& t) override {
-        Log << QStringLiteral("YesNo(") + Q(t) + ")";
-        return true;
-    }
-    Answer AskFive(const std::string& c, const std::string& t) override {
-        Log << QStringLiteral("AskFive(") + Q(c) + ": " + Q(t) + ")";
-        return Answer::Yes;
-    }
-};
-
-// Runs `fn` on the next modal dialog of type T once it is shown (the test then returns from
-// the dialog's exec).
-template <class T> void OnModal(std::function<void(T*)> fn) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(w);
-        }
-    });
-    timer->start();
-}
-
-void Shot(QWidget* w, const char* name) {
-    QByteArray dir = qgetenv("SEEKRAFT_SCREENSHOTS");
-    if (dir.isEmpty() || !w) return;
-    w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
-}
+using test::OnModal;
+using test::RecordingMessages;
+using test::Shot;
 
 } // namespace
 

@@ -1,0 +1,194 @@
+#include "engine/TfrmFileDate.h"
+
+#include "config/SizeDateChecks.h"
+#include "engine/CoreUi.h"
+#include "engine/DateTime.h"
+#include "engine/SizeDateWords.h"
+#include "ui/QtCoreUi.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace skr {
+
+namespace {
+const QDate kDayZero(1899, 12, 30);
+
+QDate ToDate(double d) {
+    if (!std::isfinite(d)) d = NowDateTime();
+    return kDayZero.addDays(static_cast<qint64>(std::floor(d)));
+}
+QTime ToTime(double t) {
+    if (!std::isfinite(t)) t = 0;
+    double frac = t - std::floor(t);
+    int minutes = static_cast<int>(std::lround(frac * 1440.0)) % 1440;
+    return QTime(minutes / 60, minutes % 60);
+}
+double FromDate(const QDate& d) {
+    return static_cast<double>(kDayZero.daysTo(d));
+}
+double FromTime(const QTime& t) {
+    return EncodeTime(t.hour(), t.minute());
+}
+QDateEdit* DateBox(const char* name, QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+QTimeEdit* TimeBox(const char* name, QWidget* parent) {
+    auto* t = new QTimeEdit(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setDisplayFormat(QStringLiteral("HH:mm"));
+    return t;
+}
+} // namespace
+
+TfrmFileDate::TfrmFileDate(const TDateCriterion& data, double now, QWidget* parent)
+    : QDialog(parent), data_(data) {
+    setObjectName(QStringLiteral("frmFileDate"));
+    setWindowTitle(QStringLiteral("File Modification Date & Time"));
+    auto* box = new QVBoxLayout(this);
+
+    rbSpecific = new QRadioButton(QStringLiteral("Specific file modification date/time"), this);
+    rbSpecific->setObjectName(QStringLiteral("rbSpecific"));
+    box->addWidget(rbSpecific);
+    auto* single = new QHBoxLayout;
+    single->setContentsMargins(24, 0, 0, 0);
+    auto* grp = new QGroupBox(this);
+    grp->setObjectName(QStringLiteral("rbDateGrp"));
+    auto* grpRow = new QHBoxLayout(grp);
+    grpRow->setContentsMargins(6, 2, 6, 2);
+    rbAfter = new QRadioButton(QStringLiteral("after"), grp);
+    rbEquals = new QRadioButton(QStringLiteral("equals"), grp);
+    rbBefore = new QRadioButton(QStringLiteral("before"), grp);
+    for (auto* r : {rbAfter, rbEquals, rbBefore}) grpRow->addWidget(r);
+    single->addWidget(grp);
+    dtSpecific = DateBox("dtSpecific", this);
+    edTime = TimeBox("edTime", this);
+    single->addWidget(dtSpecific);
+    single->addWidget(edTime);
+    single->addStretch();
+    box->addLayout(single);
+
+    rbRange = new QRadioButton(QStringLiteral("File modification date/time range"), this);
+    rbRange->setObjectName(QStringLiteral("rbRange"));
+    box->addWidget(rbRange);
+    grpRange = new QGroupBox(this);
+    grpRange->setObjectName(QStringLiteral("grpRange"));
+    auto* g = new QGridLayout(grpRange);
+    dtFrom = DateBox("dtFrom", grpRange);
+    edTimeFrom = TimeBox("edTimeFrom", grpRange);
+    dtTo = DateBox("dtTo", grpRange);
+    edTimeTo = TimeBox("edTimeTo", grpRange);
+    g->addWidget(new QLabel(QStringLiteral("between"), grpRange), 0, 0);
+    g->addWidget(dtFrom, 0, 1);
+    g->addWidget(edTimeFrom, 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("and"), grpRange), 1, 0);
+    g->addWidget(dtTo, 1, 1);
+    g->addWidget(edTimeTo, 1, 2);
+    g->setColumnStretch(3, 1);
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->setContentsMargins(24, 0, 0, 0);
+    rangeRow->addWidget(grpRange);
+    box->addLayout(rangeRow);
+
+    rbIgnore = new QRadioButton(QStringLiteral("Ignore file modification date"), this);
+    rbIgnore->setObjectName(QStringLiteral("rbIgnore"));
+    box->addWidget(rbIgnore);
+    auto* choice = new QButtonGroup(this);
+    for (auto* r : {rbSpecific, rbRange, rbIgnore}) choice->addButton(r);
+    box->addWidget(
+        new QLabel(QStringLiteral("Tip: Leave file time 00:00 if you want to ignore it."), this));
+    box->addWidget(
+        new QLabel(QStringLiteral("Time format is 00-24 (e.g. 22:30 is 10:30pm)"), this));
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    auto* cancel = buttons->addButton(QStringLiteral("Can&cel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    box->addWidget(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (OkClick()) accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (auto* r : {rbSpecific, rbRange, rbIgnore})
+        connect(r, &QRadioButton::toggled, this, &TfrmFileDate::EnableChoice);
+    LoadControls(now);
+}
+
+void TfrmFileDate::LoadControls(double now) {
+    TDateCriterion c = data_;
+    (c.Type == 1 ? rbSpecific : c.Type == 2 ? rbRange : rbIgnore)->setChecked(true);
+    if (c.Type == 0) {
+        // No criterion yet: today, the range from midnight.
+        c.Date = c.FirstDate = c.LastDate = std::floor(now);
+        c.Time = now - std::floor(now);
+        c.FirstTime = c.LastTime = 0;
+    }
+    (c.Comparison == 1 ? rbAfter : c.Comparison == 2 ? rbBefore : rbEquals)->setChecked(true);
+    dtSpecific->setDate(ToDate(c.Date));
+    edTime->setTime(ToTime(c.Time));
+    dtFrom->setDate(ToDate(c.FirstDate));
+    edTimeFrom->setTime(ToTime(c.FirstTime));
+    dtTo->setDate(ToDate(c.LastDate));
+    edTimeTo->setTime(ToTime(c.LastTime));
+    EnableChoice();
+}
+
+void TfrmFileDate::EnableChoice() {
+    bool single = rbSpecific->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{rbAfter, rbEquals, rbBefore, dtSpecific, edTime})
+        w->setEnabled(single);
+    grpRange->setEnabled(rbRange->isChecked());
+}
+
+bool TfrmFileDate::OkClick() {
+    TDateCriterion c = data_;
+    c.Type = rbSpecific->isChecked() ? 1 : rbRange->isChecked() ? 2 : 0;
+    c.Date = FromDate(dtSpecific->date());
+    c.Time = FromTime(edTime->time());
+    QString word = rbAfter->isChecked()    ? rbAfter->text()
+                   : rbBefore->isChecked() ? rbBefore->text()
+                                           : rbEquals->text();
+    c.Comparison = static_cast<uint8_t>(DateCompareFromWord(word.toStdString()).value_or(0));
+    c.FirstDate = FromDate(dtFrom->date());
+    c.FirstTime = FromTime(edTimeFrom->time());
+    c.LastDate = FromDate(dtTo->date());
+    c.LastTime = FromTime(edTimeTo->time());
+    DialogCheck check = CheckDateDialog(c);
+    if (!check.Ok()) {
+        Ui().Messages->ErrorMsg(check.Message);
+        dtFrom->setFocus();
+        return false;
+    }
+    data_ = c;
+    accepted_ = true;
+    return true;
+}
+
+bool TfrmFileDate::Edit(TDateCriterion& data, QWidget* parent) {
+    TfrmFileDate dlg(data, NowDateTime(), parent);
+    CenterOn(&dlg, parent);
+    dlg.exec();
+    if (!dlg.Accepted()) return false;
+    data = dlg.Data();
+    return true;
+}
+
+} // namespace skr

@@ -1,0 +1,59 @@
+// Shared by the Qt tests: messages recorded instead of shown, a hook on the next modal dialog,
+// and screenshots for the user guide when SEEKRAFT_SCREENSHOTS names a folder.
+#pragma once
+
+#include "engine/CoreUi.h"
+#include "ui/QtCoreUi.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace skr::test {
+
+// Messages recorded instead of shown; yes/no questions answered Yes.
+struct RecordingMessages : IMessages {
+    QStringList Log;
+    void ErrorMsg(int n) override { Log << QStringLiteral("ErrorMsg(%1)").arg(n); }
+    void ErrorText(const std::string& t) override {
+        Log << QStringLiteral("ErrorText(") + Q(t) + ")";
+    }
+    void PlainMsg(int n) override { Log << QStringLiteral("PlainMsg(%1)").arg(n); }
+    void InfoText(const std::string& t) override {
+        Log << QStringLiteral("InfoText(") + Q(t) + ")";
+    }
+    bool YesNo(const std::string& t) override {
+        Log << QStringLiteral("YesNo(") + Q(t) + ")";
+        return true;
+    }
+    Answer AskFive(const std::string& c, const std::string& t) override {
+        Log << QStringLiteral("AskFive(") + Q(c) + ": " + Q(t) + ")";
+        return Answer::Yes;
+    }
+};
+
+// Runs `fn` on the next modal dialog of type T once it is shown (the test then returns from
+// the dialog's exec).
+template <class T> void OnModal(std::function<void(T*)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(w);
+        }
+    });
+    timer->start();
+}
+
+inline void Shot(QWidget* w, const char* name) {
+    QByteArray dir = qgetenv("SEEKRAFT_SCREENSHOTS");
+    if (dir.isEmpty() || !w) return;
+    w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+} // namespace skr::test

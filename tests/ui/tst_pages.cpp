@@ -1,0 +1,721 @@
+// Qt Test of the search pages, their dialogs, the Options page and the disks page: the grids'
+// rules, the checks with their messages, the searches each page starts, and the page states
+// and options kept across a restart of the main window.
+#include "compare/TfrmDupWarning.h"
+#include "compare/TfrmText.h"
+#include "config/Options.h"
+#include "config/OptionsPage.h"
+#include "config/ParamSets.h"
+#include "disks/Drives.h"
+#include "engine/DateTime.h"
+#include "engine/SearchContext.h"
+#include "engine/TFunc.h"
+#include "engine/TextSlots.h"
+#include "engine/TfrmFileDate.h"
+#include "engine/TfrmFileSize.h"
+#include "support/TestSupport.h"
+#include "ui/DisksPage.h"
+#include "ui/DupSetSearchPage.h"
+#include "ui/EasySearchPage.h"
+#include "ui/ExtSearchPage.h"
+#include "ui/FolderGrid.h"
+#include "ui/FoundFilesPage.h"
+#include "ui/MaskGrid.h"
+#include "ui/OptionsPage.h"
+#include "ui/ProgressView.h"
+#include "ui/QtCoreUi.h"
+#include "ui/SearchGroups.h"
+#include "ui/TfrmMain.h"
+#include "ui/TfrmSelDir.h"
+#include "ui/UiTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QUrl>
+
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+using namespace skr;
+using test::OnModal;
+using test::RecordingMessages;
+using test::Shot;
+
+class TestPages : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> home_;
+    RecordingMessages messages_;
+    std::unique_ptr<QtEvents> events_;
+    std::unique_ptr<ProgressView> progress_;
+    std::unique_ptr<TfrmMain> main_;
+
+    TfrmMain* Start() {
+        main_.reset();
+        FreeCurrentSearch();
+        // The window before is gone: its store goes with it, as at the end of a run.
+        SetStore(nullptr);
+        main_ = std::make_unique<TfrmMain>(QStringList{}, progress_.get());
+        main_->Pages().DefaultFolders = {"/"};
+        SetUi(&messages_, progress_.get(), main_.get(), events_.get());
+        Options().ShowDupNote = 0;
+        main_->show();
+        QTest::qWait(20);
+        return main_.get();
+    }
+    // Closes the main window as the user does: options and page states are stored.
+    void Restart() {
+        main_->close();
+        QTest::qWait(20);
+        Start();
+    }
+    bool SearchDone() { return main_->TabShown(TfrmMain::pgList) && !progress_->Window(); }
+    std::string Folder(const std::string& rel) { return home_->Folder(rel); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        home_ = std::make_unique<test::TempDir>();
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home_->Folder("config")));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home_->Folder("data")));
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home_->Folder("cache")));
+        events_ = std::make_unique<QtEvents>();
+        progress_ = std::make_unique<ProgressView>();
+        SetUi(&messages_, progress_.get(), nullptr, events_.get());
+    }
+    void cleanupTestCase() {
+        main_.reset();
+        FreeCurrentSearch();
+        SetUi(nullptr, nullptr, nullptr, nullptr);
+        progress_.reset();
+        events_.reset();
+        home_.reset();
+    }
+    void init() { messages_.Log.clear(); }
+
+    void folderGridRules() {
+        FolderGrid grid(QStringLiteral("g"), true, true);
+        grid.AddFolder(QStringLiteral("/data/"), false);
+        grid.AddFolder(QStringLiteral("/data"), false); // the same folder without "/"
+        grid.AddFolder(QStringLiteral("/Data"), true);  // another folder on Linux
+        QCOMPARE(grid.RowCount(), 2);
+        QCOMPARE(grid.FolderAt(0), QStringLiteral("/Data/"));
+        QVERIFY(grid.SearchAt(1) && grid.SubdirAt(1));
+        // "Subdir." cannot be clicked while "Search" is off; an unchecked row is grey.
+        grid.ClickCheck(1, FolderGrid::kColSearch);
+        QVERIFY(!grid.SearchAt(1) && grid.GreyAt(1) && !grid.GreyAt(0));
+        grid.ClickCheck(1, FolderGrid::kColSubdir);
+        QVERIFY(grid.SubdirAt(1));
+        grid.ClickCheck(1, FolderGrid::kColSearch);
+        QVERIFY(grid.SearchAt(1) && !grid.GreyAt(1));
+        // Removing every row leaves one empty row whose boxes cannot be clicked.
+        grid.selectAll();
+        grid.RemoveSelectedRows();
+        QCOMPARE(grid.RowCount(), 1);
+        QVERIFY(grid.FolderAt(0).isEmpty() && !grid.SearchAt(0));
+        grid.ClickCheck(0, FolderGrid::kColSearch);
+        QVERIFY(!grid.SearchAt(0));
+        QVERIFY(grid.Rows().empty());
+        // The empty row takes the next folder.
+        grid.AddFolder(QStringLiteral("/x"), false);
+        QCOMPARE(grid.RowCount(), 1);
+        // The grid holds 100 folders: the 101st is refused with message 10000, and the rest
+        // of that addition is dropped.
+        QStringList many;
+        for (int i = 0; i < 101; ++i)
+            many << QStringLiteral("/f%1").arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(!grid.AddFolders(many));
+        QCOMPARE(grid.RowCount(), 100);
+        QVERIFY(messages_.Log.contains(
+            QStringLiteral("ErrorText(Max. number of Drives/folders reached (100))")));
+        // Double-click on a folder: the chosen folder replaces it unless another row holds it.
+        FolderGrid two(QStringLiteral("t"), true, true);
+        two.AddFolder(QStringLiteral("/b"), false);
+        two.AddFolder(QStringLiteral("/c"), false);
+        two.ClickCheck(1, FolderGrid::kColSearch);
+        two.AskFolder = [](const QString& preset) {
+            return preset == QLatin1String("/c/") ? QStringLiteral("/a") : QStringLiteral("/b");
+        };
+        Q_EMIT two.itemDoubleClicked(two.topLevelItem(0), FolderGrid::kColFolder);
+        QCOMPARE(two.FolderAt(0), QStringLiteral("/b/")); // "/b" is there already
+        Q_EMIT two.itemDoubleClicked(two.topLevelItem(1), FolderGrid::kColFolder);
+        QCOMPARE(two.FolderAt(0), QStringLiteral("/a/")); // replaced, checked, sorted
+        QVERIFY(two.SearchAt(0) && two.SubdirAt(0));
+        // A grid that does not grey its rows (the source folders of a set).
+        FolderGrid plain(QStringLiteral("p"), false, false);
+        plain.AddFolder(QStringLiteral("/a"), false);
+        plain.ClickCheck(0, FolderGrid::kColSearch);
+        QVERIFY(!plain.GreyAt(0));
+    }
+
+    void droppingFolders() {
+        std::string dir = Folder("drop/folder");
+        std::string file = home_->File("drop/file.txt", "x");
+        FolderGrid grid(QStringLiteral("g"), true, true);
+        auto drop = [](FolderGrid& g, const std::string& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(Q(path))});
+            g.Drop(&data);
+        };
+        drop(grid, file);
+        QCOMPARE(grid.RowCount(), 0);
+        drop(grid, dir);
+        QCOMPARE(grid.RowCount(), 1);
+        QCOMPARE(grid.FolderAt(0), Q(dir));
+        // A grid that is no drop target takes nothing.
+        FolderGrid noDrop(QStringLiteral("n"), false, false);
+        drop(noDrop, dir);
+        QCOMPARE(noDrop.RowCount(), 0);
+    }
+
+    void maskGridAndDuplicateGroup() {
+        MaskGrid grid(QStringLiteral("m"));
+        grid.Refuse = [](const std::string& m) { return m == "*.*"; };
+        QVERIFY(grid.EditCell(0, QStringLiteral("  *.txt ")));
+        QVERIFY(!grid.EditCell(0, QStringLiteral("*.*")));
+        QCOMPARE(grid.Masks(), std::vector<std::string>{"*.txt"});
+        grid.EditCell(1, QStringLiteral("*.doc"));
+        grid.selectRow(0);
+        grid.RemoveSelectedRows();
+        QCOMPARE(grid.rowCount(), 100);
+        QCOMPARE(grid.Masks(), std::vector<std::string>{"*.doc"});
+
+        DupGroup dup(QStringLiteral("t"), false);
+        dup.Load({true, false, false});
+        QVERIFY(!dup.cbIgnoreExt->isEnabled());
+        dup.show();
+        QTest::mouseClick(dup.cbContent, Qt::LeftButton, {},
+                          QPoint(4, dup.cbContent->height() / 2));
+        QVERIFY(!dup.cbContent->isChecked());
+        QVERIFY(dup.cbName->isChecked()); // never both off
+        QVERIFY(dup.cbIgnoreExt->isEnabled());
+    }
+
+    void sizeAndDateDialogs() {
+        TSizeCriterion size{};
+        size.Comparison = 1;
+        TfrmFileSize dlg(size);
+        QVERIFY(dlg.rbIgnore->isChecked() && !dlg.edSize->isEnabled() &&
+                !dlg.grpRange->isEnabled());
+        dlg.rbSpecific->setChecked(true);
+        QVERIFY(dlg.edSize->isEnabled() && !dlg.grpRange->isEnabled());
+        dlg.rbSmaller->setChecked(true);
+        dlg.edSize->setText(QStringLiteral("0"));
+        QVERIFY(!dlg.OkClick());
+        QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(10002)"));
+        // Six digits at most.
+        dlg.edSize->clear();
+        QTest::keyClicks(dlg.edSize, QStringLiteral("12345678"));
+        QCOMPARE(dlg.edSize->text(), QStringLiteral("123456"));
+        // 1 MB to 1000 KB is refused, 1 MB to 1024 KB is taken.
+        dlg.rbRange->setChecked(true);
+        dlg.edfromSize->setText(QStringLiteral("1"));
+        dlg.fromSizeType->setCurrentText(QStringLiteral("MB"));
+        dlg.edToSize->setText(QStringLiteral("1000"));
+        dlg.toSizeType->setCurrentText(QStringLiteral("KB"));
+        QVERIFY(!dlg.OkClick());
+        QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(10003)"));
+        dlg.edToSize->setText(QStringLiteral("1024"));
+        QVERIFY(dlg.OkClick());
+        QCOMPARE(dlg.Data().Type, 2);
+        QCOMPARE(dlg.Data().Lower, 1);
+        QCOMPARE(dlg.Data().LowerUnit, 2);
+        QCOMPARE(dlg.Data().Upper, 1024);
+        QCOMPARE(dlg.Data().UpperUnit, 1);
+
+        TDateCriterion date{};
+        TfrmFileDate dd(date, EncodeDate(2011, 3, 15) + EncodeTime(9, 30));
+        QVERIFY(dd.rbIgnore->isChecked());
+        QCOMPARE(dd.dtSpecific->date(), QDate(2011, 3, 15));
+        QCOMPARE(dd.edTimeFrom->time(), QTime(0, 0));
+        dd.rbRange->setChecked(true);
+        dd.dtFrom->setDate(QDate(2011, 3, 2));
+        dd.edTimeFrom->setTime(QTime(0, 0));
+        dd.dtTo->setDate(QDate(2011, 3, 1));
+        dd.edTimeTo->setTime(QTime(23, 59));
+        QVERIFY(!dd.OkClick());
+        QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(10004)"));
+        dd.dtTo->setDate(QDate(2011, 3, 2));
+        QVERIFY(dd.OkClick());
+        QCOMPARE(dd.Data().Type, 2);
+        QCOMPARE(dd.Data().LastTime, EncodeTime(23, 59));
+    }
+
+    void textDialog() {
+        TTextSearchParams block{};
+        TfrmText dlg(block);
+        // "Show line number" needs "Show found line" and checks it.
+        QVERIFY(!dlg.cbLineNr->isEnabled());
+        dlg.show();
+        dlg.cbLine->click();
+        QVERIFY(dlg.cbLineNr->isEnabled());
+        dlg.cbLine->click();
+        QVERIFY(!dlg.cbLineNr->isEnabled());
+        dlg.cbLine->click();
+        dlg.cbLineNr->click();
+        dlg.cbLine->click(); // off again: line numbers stay checked but cannot be clicked
+        dlg.cbLine->click();
+        // A count of 0 unchecks its box; checked with 0 lines is refused with message 30.
+        dlg.edBefore->clear();
+        QTest::keyClicks(dlg.edBefore, QStringLiteral("3"));
+        QVERIFY(dlg.cbBefore->isChecked());
+        dlg.edBefore->clear();
+        QTest::keyClicks(dlg.edBefore, QStringLiteral("0"));
+        QVERIFY(!dlg.cbBefore->isChecked());
+        dlg.cbBefore->setChecked(true);
+        dlg.edText->setText(QStringLiteral("x"));
+        QVERIFY(!dlg.OkClick());
+        QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(30)"));
+        dlg.cbBefore->setChecked(false);
+        // Hex codes.
+        dlg.cbHex->setChecked(true);
+        struct Case {
+            const char* text;
+            const char* log;
+        } cases[] = {{"0d 0a", "ErrorMsg(27)"}, {"ABC", "ErrorMsg(28)"}, {"", "ErrorMsg(26)"}};
+        for (const auto& c : cases) {
+            dlg.edText->setText(QString::fromLatin1(c.text));
+            QVERIFY(!dlg.OkClick());
+            QCOMPARE(messages_.Log.last(), QString::fromLatin1(c.log));
+        }
+        dlg.edText->setText(QStringLiteral("0d 0a"));
+        dlg.OkClick();
+        QCOMPARE(dlg.edText->selectedText(), QStringLiteral(" ")); // the offending blank
+        dlg.edText->setText(QStringLiteral("0D0A"));
+        QVERIFY(dlg.OkClick());
+        QCOMPARE(int(dlg.Result().TextLength), 2);
+        QCOMPARE(int(dlg.Result().Text[0]), 13);
+        QCOMPARE(int(dlg.Result().Text[1]), 10);
+        QVERIFY(dlg.Result().ShowLine && dlg.Result().LineNumbers);
+        // Fast Text Search switches the other options off in the block.
+        dlg.cbFast->click();
+        QVERIFY(!dlg.cbHex->isEnabled() && !dlg.cbHex->isChecked() && dlg.cbOne->isEnabled());
+        dlg.edText->setText(QStringLiteral("abc"));
+        QVERIFY(dlg.OkClick());
+        const TTextSearchParams& r = dlg.Result();
+        QVERIFY(r.Fast && !r.Hex && !r.WholeWords && !r.ShowLine && !r.LineNumbers &&
+                !r.LinesBefore && !r.LinesAfter);
+        // Shown again, the block's options come back.
+        TfrmText again(r);
+        QVERIFY(again.cbFast->isChecked() && !again.cbLine->isEnabled());
+        QCOMPARE(again.edText->text(), QStringLiteral("abc"));
+    }
+
+    void easyPageTextSearch() {
+        std::string dir = Folder("text");
+        home_->File("text/a.txt", "one needle here\n");
+        home_->File("text/b.txt", "nothing\n");
+        home_->File("text/sub/c.log", "Needle\n");
+        TfrmMain* m = Start();
+        m->ModeButton(3);
+        QCOMPARE(m->ActivePage(), TfrmMain::pgEasy);
+        EasySearchPage* page = m->EasyPageWidget();
+        QVERIFY(page->Text()->isVisible() && !page->Dup()->isVisible());
+        QCOMPARE(page->Text()->Label()->text(),
+                 QStringLiteral("* click on change to enter text *"));
+        page->Folders()->Load({{dir, true, true}});
+        // No text yet: message 26, nothing starts.
+        QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+        QCOMPARE(messages_.Log, QStringList{QStringLiteral("ErrorMsg(26)")});
+        QVERIFY(!CurrentSearch());
+        // The text entered in the dialog goes to both pages.
+        OnModal<TfrmText>([](TfrmText* d) {
+            d->edText->setText(QStringLiteral("needle"));
+            d->cbLine->click();
+            Shot(d, "text-search-dialog");
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnCont")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(page->Text()->ChangeButton(), Qt::LeftButton);
+        QCOMPARE(page->Text()->Label()->text(), QStringLiteral("needle"));
+        QCOMPARE(m->ExtPageWidget()->Text->Label()->text(), QStringLiteral("needle"));
+        Shot(m, "search-text-page");
+        QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(CurrentSearch()->Kind, kKindText);
+        // a.txt and c.log (without "Match case"), each with its found line.
+        QCOMPARE(m->ListPage()->LabelText(QStringLiteral("lFoundFiles")), QStringLiteral("2"));
+        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 4);
+        Shot(m, "found-text");
+    }
+
+    void extPageChecksAndSearch() {
+        std::string dir = Folder("ext");
+        home_->File("ext/keep/a.txt", "aaaa");
+        home_->File("ext/keep/b.doc", "bb");
+        home_->File("ext/skip/c.txt", "cccccc");
+        TfrmMain* m = Start();
+        m->ModeButton(1);
+        m->Pager()->setCurrentIndex(TfrmMain::pgExtended);
+        ExtSearchPage* page = m->ExtPageWidget();
+        QVERIFY(!page->Dup->isVisible() && !page->Text->isVisible());
+        QCOMPARE(page->lSize1->text(), QStringLiteral("ignored"));
+        // Contradictions are collected into one message; nothing starts.
+        page->Folders->Load({{dir + "skip/", true, true}});
+        page->ExclFolders->Load({{dir, true, true}});
+        page->Masks->Load({"a.txt"});
+        page->ExclMasks->Load({"*.TXT"});
+        QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+        QCOMPARE(messages_.Log.size(), 1);
+        QCOMPARE(messages_.Log[0],
+                 Q("ErrorText(Search folder " + dir + "skip/ and excluded folder " + dir +
+                   " are contradicting.\nSearch file a.txt and excluded file *.TXT are "
+                   "contradicting.\n)"));
+        QVERIFY(!CurrentSearch());
+        // An excluded mask that leaves out everything is refused as it is typed.
+        QVERIFY(!page->ExclMasks->EditCell(1, QStringLiteral("*.?")));
+        QVERIFY(page->ExclMasks->EditCell(1, QStringLiteral("*.tx?")));
+        // Search folder, excluded subfolder, a mask and a size: the criteria reach the search.
+        messages_.Log.clear();
+        page->Folders->Load({{dir, true, true}});
+        page->ExclFolders->Load({{dir + "skip/", true, true}});
+        page->Masks->Load({"*.txt", "*.doc"});
+        page->ExclMasks->Load({});
+        OnModal<TfrmFileSize>([](TfrmFileSize* d) {
+            d->rbSpecific->setChecked(true);
+            d->rbLarger->setChecked(true);
+            d->edSize->setText(QStringLiteral("3"));
+            Shot(d, "file-size-dialog");
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(page->btnSize, Qt::LeftButton);
+        QCOMPARE(page->lSize1->text(), QStringLiteral("larger than 3 byte(s)"));
+        QVERIFY(page->grpSize->font().bold() && !page->grpDate->font().bold());
+        page->cbArchive->click();
+        QVERIFY(page->grpAttr->font().bold());
+        page->cbArchive->click();
+        QVERIFY(!page->grpAttr->font().bold());
+        Shot(m, "ext-parameters");
+        QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QVERIFY(messages_.Log.isEmpty());
+        QCOMPARE(CurrentSearch()->Kind, kKindFind);
+        // Only a.txt: b.doc is too small and c.txt lies in the excluded folder.
+        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 1);
+        QCOMPARE(m->ListPage()->Grid()->model()->index(0, 0).data().toString(),
+                 QStringLiteral("a.txt"));
+        // The last active page of the kind is the extended one.
+        QCOMPARE(m->Pages().ReadActivePage(1), std::string("pgExtended"));
+    }
+
+    void pageStatesAndParameterSetsKeptAcrossARestart() {
+        TfrmMain* m = Start();
+        m->ModeButton(1);
+        m->Pager()->setCurrentIndex(TfrmMain::pgExtended);
+        ExtSearchPage* page = m->ExtPageWidget();
+        page->Folders->Load({{"/one/", true, false}, {"/two/", false, true}});
+        page->Masks->Load({"*.jpg", "*.png"});
+        page->cbHidden->click();
+        // A named set with two masks and two folders.
+        page->edParName->setEditText(QStringLiteral("pictures"));
+        QTest::mouseClick(page->btnSavePar, Qt::LeftButton);
+        QCOMPARE(messages_.Log.last(), QStringLiteral("InfoText(Parameters saved.)"));
+        QCOMPARE(m->ParamSets().Names(), std::vector<std::string>{"pictures"});
+        // An empty name: message 8 and the focus on the name box.
+        page->edParName->setEditText(QString());
+        QTest::mouseClick(page->btnSavePar, Qt::LeftButton);
+        QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(8)"));
+        // The page as it was left comes back after a restart.
+        page->Masks->Load({"*.mp3"});
+        m->ModeButton(3); // leaving the kind stores its pages
+        Restart();
+        m = main_.get();
+        m->ModeButton(1);
+        QCOMPARE(m->ActivePage(), TfrmMain::pgExtended);
+        page = m->ExtPageWidget();
+        QCOMPARE(page->Masks->Masks(), std::vector<std::string>{"*.mp3"});
+        QCOMPARE(page->Folders->Rows(),
+                 (std::vector<FolderRow>{{"/one/", true, false}, {"/two/", false, true}}));
+        QVERIFY(page->cbHidden->isChecked() && page->grpAttr->font().bold());
+        QVERIFY(page->Folders->GreyAt(1));
+        // The saved set loads back; "Restore default entries" gives the defaults.
+        QCOMPARE(page->edParName->count(), 1);
+        QTest::mouseClick(page->btnDefaults, Qt::LeftButton);
+        QCOMPARE(page->Masks->Masks(), std::vector<std::string>{"*.*"});
+        QVERIFY(!page->cbHidden->isChecked());
+        page->edParName->setEditText(QStringLiteral("pictures"));
+        QTest::mouseClick(page->btnLoadPar, Qt::LeftButton);
+        QCOMPARE(messages_.Log.last(), QStringLiteral("InfoText(Parameters loaded.)"));
+        QCOMPARE(page->Masks->Masks(), (std::vector<std::string>{"*.jpg", "*.png"}));
+        QCOMPARE(page->Folders->Rows()[0], (FolderRow{"/one/", true, false}));
+        // Deleting asks first (answered Yes here) and empties the name box.
+        QTest::mouseClick(page->btnDelPar, Qt::LeftButton);
+        QVERIFY(messages_.Log.contains(QStringLiteral("YesNo(Delete?)")));
+        QCOMPARE(page->edParName->count(), 0);
+        // The easy page of another kind keeps its own state.
+        m->ModeButton(2);
+        m->Pager()->setCurrentIndex(TfrmMain::pgEasy);
+        QVERIFY(m->EasyPageWidget()->Dup()->isVisible());
+        QVERIFY(m->EasyPageWidget()->Dup()->cbContent->isChecked());
+    }
+
+    void duplicateSearches() {
+#if !__has_include("compare/TSame.h")
+        QSKIP("the duplicate search is not part of this build yet");
+#endif
+        std::string dir = Folder("dups");
+        home_->File("dups/src/photo.jpg", "same bytes");
+        home_->File("dups/src/other.jpg", "unique");
+        home_->File("dups/copy/photo-copy.jpg", "same bytes");
+        home_->File("dups/copy/more/photo.jpg", "same bytes");
+        TfrmMain* m = Start();
+        // Within folders, by content, from "Search Parameters".
+        m->ModeButton(2);
+        EasySearchPage* easy = m->EasyPageWidget();
+        QVERIFY(easy->Dup()->isVisible() && !easy->Text()->isVisible());
+        easy->Folders()->Load({{dir, true, true}});
+        QTest::mouseClick(easy->SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(CurrentSearch()->Kind, kKindSame);
+        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 3);
+        QTest::qWait(50); // the page takes its layout for the duplicate statistics
+        Shot(m, "found-duplicates");
+        // By set: only the copies in the search folders.
+        m->ModeButton(4);
+        DupSetSearchPage* set = m->DupSetPageWidget();
+        set->SourceFolders->Load({{dir + "src/", true, true}});
+        set->SearchFolders->Load({{dir + "copy/", true, true}});
+        QTest::mouseClick(set->btnSearch, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(CurrentSearch()->Kind, kKindDupSet);
+        QAbstractItemModel* list = m->ListPage()->Grid()->model();
+        QCOMPARE(list->rowCount(), 2);
+        for (int r = 0; r < 2; ++r)
+            QVERIFY(list->index(r, 1).data().toString().startsWith(Q(dir + "copy/")));
+    }
+
+    void dupSetPageChecks() {
+        TfrmMain* m = Start();
+        m->ModeButton(4);
+        QCOMPARE(m->ActivePage(), TfrmMain::pgDupSet);
+        QVERIFY(m->ModeButtonOf(2)->isChecked());
+        DupSetSearchPage* page = m->DupSetPageWidget();
+        QVERIFY(page->Dup->cbContent->isChecked() && !page->Dup->cbIgnoreExt->isEnabled());
+        page->SourceFolders->Load({{"/home/me/Pictures/", true, true}});
+        page->SearchFolders->Load(
+            {{"/media/backup/", true, true}, {"/home/me/Downloads/", true, true}});
+        page->SourceMasks->Load({"*.jpg", "*.png"});
+        Shot(m, "dup-set");
+        // Nothing ticked on either side and a filter that an excluded mask leaves out.
+        page->SourceFolders->Load({{"/src/", false, true}});
+        page->SearchFolders->Load({{"/dst/", false, true}});
+        QVERIFY(!page->SourceFolders->GreyAt(0) && page->SearchFolders->GreyAt(0));
+        page->SourceMasks->Load({"a.jpg"});
+        page->ExclMasks->Load({"*.JPG"});
+        QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+        QCOMPARE(messages_.Log,
+                 QStringList{QStringLiteral(
+                     "ErrorText(Enter and select at least one source folder.\n"
+                     "Enter and select at least one search folder.\n"
+                     "Source file filter a.jpg and Exclude file *.JPG are contradicting.\n)")});
+        QVERIFY(!CurrentSearch());
+        // The page was stored when its search was asked for.
+        TfrmMain* again = Start();
+        again->ModeButton(4);
+        QCOMPARE(again->DupSetPageWidget()->SourceMasks->Masks(),
+                 std::vector<std::string>{"a.jpg"});
+    }
+
+    void optionsPage() {
+        TfrmMain* m = Start();
+        m->ModeButton(0);
+        OptionsPage* o = m->OptionsPageWidget();
+        QVERIFY(o->cbThreads->isChecked() && o->cbThreads->font().bold());
+        o->cbHidden->click();
+        QVERIFY(Options().ExcludeHidden && o->cbHidden->font().bold());
+        // Matrix: a row or column with all cells off is struck out; all 21 off turns the
+        // archive search off, and turning it on again turns all cells on.
+        for (int t = 1; t <= 7; ++t) o->ClickMatrix(1, t);
+        QVERIFY(o->FunctionStruck(1) && !o->FunctionStruck(2) && !o->TypeStruck(1));
+        for (int f = 2; f <= 3; ++f) o->ClickMatrix(f, 1);
+        QVERIFY(o->TypeStruck(1));
+        for (int f = 2; f <= 3; ++f)
+            for (int t = 2; t <= 7; ++t) o->ClickMatrix(f, t);
+        QVERIFY(!Options().SearchArchives && !o->cbArchives->isChecked());
+        o->ClickMatrix(2, 3);
+        QVERIFY(Options().SearchArchives && o->cbArchives->isChecked());
+        QCOMPARE(int(Options().ArchiveMatrix[7 + 2]), 1);
+        o->ClickMatrix(2, 3);
+        QVERIFY(!o->cbArchives->isChecked());
+        o->cbArchives->click();
+        for (uint8_t b : Options().ArchiveMatrix) QCOMPARE(int(b), 1);
+        o->Tabs->setCurrentIndex(1);
+        Shot(m, "options-archives");
+        // Exclusions: rows into the record at once; a mask that leaves out everything is
+        // refused.
+        o->gridExcl->AddFolder(QStringLiteral("/backup"), true);
+        std::vector<FolderRow> rows = ExcludedFolderRows(Options());
+        QVERIFY(std::find(rows.begin(), rows.end(), FolderRow{"/backup/", true, true}) !=
+                rows.end());
+        QVERIFY(!o->exclFilesOpt->EditCell(12, QStringLiteral("*.?")));
+        QVERIFY(o->exclFilesOpt->EditCell(12, QStringLiteral("*.bak")));
+        QCOMPARE(TextExclusionMasks(Options()).back(), std::string("*.bak"));
+        o->Tabs->setCurrentIndex(2);
+        Shot(m, "options-exclusions");
+        // Kept across a restart.
+        Restart();
+        QVERIFY(Options().ExcludeHidden);
+        QCOMPARE(TextExclusionMasks(Options()).back(), std::string("*.bak"));
+        m = main_.get();
+        m->ModeButton(0);
+        QVERIFY(m->OptionsPageWidget()->cbHidden->isChecked());
+        // "Restore ALL previous settings" goes back to what was stored.
+        m->OptionsPageWidget()->cbHidden->click();
+        QVERIFY(!Options().ExcludeHidden);
+        QTest::mouseClick(m->OptionsPageWidget()->btnRestoreAll, Qt::LeftButton);
+        QVERIFY(Options().ExcludeHidden && m->OptionsPageWidget()->cbHidden->isChecked());
+        m->OptionsPageWidget()->cbHidden->click();
+    }
+
+    void disksPage() {
+        // A machine of the test's own: a disk, a RAM disk and a CD.
+        test::TempDir fake;
+        std::string root = fake.Path();
+        for (const char* dev : {"sda1", "sr0"}) fake.File(std::string("dev/") + dev);
+        fake.File("sys/devices/pci/sda/removable", "0\n");
+        fake.Folder("sys/devices/pci/sda/sda1");
+        fake.File("sys/devices/ata/sr0/removable", "1\n");
+        fake.Folder("sys/dev/block");
+        QCOMPARE(symlink("../../devices/pci/sda/sda1", (root + "sys/dev/block/8:1").c_str()), 0);
+        QCOMPARE(symlink("../../devices/ata/sr0", (root + "sys/dev/block/11:0").c_str()), 0);
+        for (const char* mnt : {"disk", "ram", "cd"}) fake.Folder(std::string("mnt/") + mnt);
+        {
+            std::ofstream mi(root + "mountinfo");
+            mi << "20 1 8:1 / " << root << "mnt/disk rw - ext4 /dev/sda1 rw\n"
+               << "21 1 0:41 / " << root << "mnt/ram rw - tmpfs tmpfs rw\n"
+               << "22 1 11:0 / " << root << "mnt/cd ro - iso9660 /dev/sr0 ro\n";
+        }
+        TfrmMain* m = Start();
+        DisksPage* d = m->DisksPageWidget();
+        d->Sources = {root + "mountinfo", root + "dev/", root + "sys/"};
+        m->ModeButton(5);
+        QCOMPARE(m->ActivePage(), TfrmMain::pgDisks);
+        auto names = [d] {
+            QStringList n;
+            for (int r = 0; r < d->gridDrives->rowCount(); ++r)
+                n << d->gridDrives->item(r, DisksPage::kColDrive)->text();
+            return n;
+        };
+        QString disk = Q(root + "mnt/disk/"), ram = Q(root + "mnt/ram/"), cd = Q(root + "mnt/cd/");
+        QCOMPARE(names(), (QStringList{disk, ram})); // CD/DVD drives ignored at first
+        d->cbIgnoreCD->click();
+        QCOMPARE(names(), (QStringList{disk, ram, cd}));
+        d->cbInternal->click();
+        QCOMPARE(names(), QStringList{disk});
+        QVERIFY(d->cbInternal->font().bold());
+        d->cbInternal->click();
+        Shot(m, "disks-overview");
+        // Every drive's free cell follows the warning rule of its drive.
+        for (int r = 0; r < d->gridDrives->rowCount(); ++r)
+            QCOMPARE(d->FreeIsRed(r), LowOnFreeSpace(*d->DriveAt(r)));
+        // Header clicks flip one direction shared by all columns.
+        d->HeaderClicked(DisksPage::kColDrive);
+        QStringList first = names();
+        d->HeaderClicked(DisksPage::kColDrive);
+        QStringList second = names();
+        std::reverse(second.begin(), second.end());
+        QCOMPARE(first, second);
+        // The refresh timer runs while its box is checked.
+        d->cbRefresh->click();
+        QVERIFY(d->timerRefreshDiskOverview->isActive());
+        QCOMPARE(d->timerRefreshDiskOverview->interval(), 60000);
+        d->cbRefresh->click();
+        QVERIFY(!d->timerRefreshDiskOverview->isActive());
+        // The first drive's root is offered for the largest files.
+        QCOMPARE(d->edLarge->text(), disk);
+
+        // Largest files: the checks, then the search.
+        d->edLarge->setText(QStringLiteral("  "));
+        QTest::mouseClick(d->btnFindLarge, Qt::LeftButton);
+        QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(38)"));
+        d->edLarge->setText(Q(root + "missing"));
+        QTest::mouseClick(d->btnFindLarge, Qt::LeftButton);
+        QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(47)"));
+        std::string big = Folder("large");
+        for (int i = 1; i <= 5; ++i)
+            home_->File("large/f" + std::to_string(i), std::string(size_t(i * 100), 'x'));
+        d->edLarge->setText(Q(big));
+        d->spinLarge->setValue(3);
+        QTest::mouseClick(d->btnFindLarge, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(m->Kind(), int(kKindLarge));
+        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 3);
+        QCOMPARE(m->ListPage()->Grid()->model()->index(0, 0).data().toString(),
+                 QStringLiteral("f5"));
+    }
+
+    void systemPanel() {
+        TfrmMain* m = Start();
+        SysInfoPanel* p = m->SystemPanel();
+        // A machine without a cache folder: that row says so and its buttons are off, while
+        // the temp row keeps its buttons.
+        p->CacheFolderPath = home_->Path() + "no-cache/";
+        std::string temp = Folder("systemp");
+        home_->File("systemp/old.tmp", "12345");
+        home_->File("systemp/new.tmp", "123");
+        test::SetMTime(temp + "old.tmp", time(nullptr) - 3 * 86400);
+        p->TempFolderPath = temp;
+        p->FillSystemPanel();
+        QTRY_VERIFY(p->Rows[4].Value->toolTip().contains(QStringLiteral("bytes")));
+        QCOMPARE(p->Rows[3].Value->toolTip(), QStringLiteral("* not available *"));
+        QVERIFY(!p->Rows[3].Open->isEnabled() && !p->Rows[3].Empty->isEnabled());
+        QVERIFY(p->Rows[4].Open->isEnabled() && p->Rows[4].Empty->isEnabled());
+        QCOMPARE(p->Rows[4].Value->toolTip(), Q(temp + " - (8 bytes)"));
+        // "Empty" on the temp folder removes only files older than a day.
+        QTest::mouseClick(p->Rows[4].Empty, Qt::LeftButton);
+        QVERIFY(messages_.Log.contains(Q("YesNo(Delete all files in: \n" + temp + ")")));
+        QVERIFY(
+            messages_.Log.contains(QStringLiteral("InfoText(Deleted files: 1, size: 5 bytes)")));
+        QVERIFY(access((temp + "new.tmp").c_str(), F_OK) == 0);
+        QVERIFY(access((temp + "old.tmp").c_str(), F_OK) != 0);
+        QTRY_COMPARE(p->Rows[4].Value->toolTip(), Q(temp + " - (3 bytes)"));
+        Shot(m, "start-screen");
+    }
+
+    void duplicateNote() {
+        TOptionsRec o = ZeroRecord<TOptionsRec>();
+        o.ShowDupNote = 1;
+        OnModal<TfrmDupWarning>([](TfrmDupWarning* d) {
+            QVERIFY(d->findChild<QLabel*>(QStringLiteral("lNote"))
+                        ->text()
+                        .contains(QStringLiteral("NOTE on Find Duplicate File function")));
+            d->cbDontShow->click();
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        TfrmDupWarning::ShowAtStart(o, nullptr);
+        QCOMPARE(int(o.ShowDupNote), 0);
+        // Not shown again: no dialog comes up.
+        TfrmDupWarning::ShowAtStart(o, nullptr);
+    }
+
+    void folderPicker() {
+        std::string dir = Folder("pick/inner");
+        RefreshDriveList(GlobalDriveList()); // the machine's own volumes again
+        TfrmSelDir dlg(nullptr);
+        QVERIFY(dlg.Drives()->count() >= 1);
+        dlg.PathBox()->setText(Q(dir));
+        QVERIFY(dlg.TickTyped());
+        dlg.PathBox()->setText(Q(home_->Path() + "pick/none"));
+        QVERIFY(!dlg.TickTyped());
+        QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(47)"));
+        QCOMPARE(dlg.Result(), QStringList{Q(dir).chopped(1)});
+        dlg.show();
+        Shot(&dlg, "folder-picker");
+        // "Cancel" gives nothing.
+        OnModal<TfrmSelDir>([](TfrmSelDir* d) { d->reject(); });
+        QVERIFY(TfrmSelDir::PickFolders(nullptr).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"
