@@ -285,6 +285,7 @@ int RemoveLeftoverTempFiles() {
         }
     }
     if (afd >= 0) close(afd);
+    unlinkat(wfd, "arch", AT_REMOVEDIR); // only when nothing is left in it
     close(wfd);
     return removed;
 }

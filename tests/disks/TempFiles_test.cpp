@@ -121,7 +121,7 @@ TEST(TempFiles, TheCommandLineCleansAsItStarts) {
                       test::ShellQuote(t.Path() + "tree"),
                   &out);
     EXPECT_EQ(rc, 0) << out;
-    EXPECT_EQ(Entries(work), std::vector<std::string>{"arch/"});
+    EXPECT_EQ(Entries(work), std::vector<std::string>{}); // "arch/" goes when empty
 }
 
 } // namespace
