@@ -3,27 +3,37 @@
 //   sort_bench gen FILE COUNT
 //   sort_bench sort IN OUT ORDER [MEMORY_MIB]
 //   sort_bench check FILE ORDER
+//   sort_bench list WORK_DIR COUNT ORDER [MEMORY_MIB]   (cp of a record list's file, then the
+//                                                        list sorted by dllSort)
+#include "disks/FileSystem.h"
 #include "engine/SearchRecords.h"
 #include "engine/SortFile.h"
 #include "engine/SortSol.h"
+#include "engine/TVLM.h"
 #include "engine/TextSlots.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace skr;
 
 namespace {
 
-int Gen(const char* path, long count) {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return std::perror(path), 1;
+// Makes `count` found-file records, 4096 at a time, and hands each batch to `put`; false when
+// `put` fails. Every record's Group is its number.
+template <class Put> bool MakeRecords(long count, Put&& put) {
     std::mt19937_64 rng(20240601);
     const char* stems[] = {"readme",          "Makefile", "index",  "main", "IMG_",
                            "report",          "Untitled", "config", "data", "test",
@@ -51,24 +61,114 @@ int Gen(const char* path, long count) {
             r.Kind = kRecFile;
             r.Group = static_cast<int32_t>(done + static_cast<long>(i));
         }
-        if (std::fwrite(buf.data(), sizeof(TFoundRec), n, f) != n) return std::perror(path), 1;
+        if (!put(buf.data(), n)) return false;
         done += static_cast<long>(n);
     }
-    return std::fclose(f) == 0 ? 0 : 1;
+    return true;
+}
+
+int Gen(const char* path, long count) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return std::perror(path), 1;
+    bool ok = MakeRecords(count, [f](const TFoundRec* recs, size_t n) {
+        return std::fwrite(recs, sizeof(TFoundRec), n, f) == n;
+    });
+    if (!ok) std::perror(path);
+    return std::fclose(f) == 0 && ok ? 0 : 1;
+}
+
+// Resident memory of the process that is not a mapping of a file, in KiB.
+long PrivateKiB() {
+    long size = 0, resident = 0, shared = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld %ld", &size, &resident, &shared) != 3) resident = shared = 0;
+    std::fclose(f);
+    return (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 int Sort(const char* in, const char* out, int order, long mib) {
     if (mib > 0) SetSortMemoryLimit(static_cast<size_t>(mib) << 20);
     SetSortDataFolder("/tmp/");
+    // The peak of private memory, sampled every millisecond while the sort runs; the maximum
+    // resident set also counts the pages of the mapped input, which belong to the page cache.
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{PrivateKiB()};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), PrivateKiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     auto t0 = std::chrono::steady_clock::now();
     bool ok = SortFile(in, out, order, kFoundRecSize);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    done = true;
+    sampler.join();
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     SortStats st = LastSortStats();
-    std::printf("%s %.3f %ld %lld %lld %d\n", ok ? "ok" : "FAILED", secs, ru.ru_maxrss,
-                static_cast<long long>(st.Records), static_cast<long long>(st.Runs),
+    std::printf("%s %.3f %ld %ld %lld %lld %d\n", ok ? "ok" : "FAILED", secs, ru.ru_maxrss,
+                peak.load(), static_cast<long long>(st.Records), static_cast<long long>(st.Runs),
                 st.MergePasses);
+    return ok ? 0 : 1;
+}
+
+// A record list of `count` records in the work folder `dir`, as a search leaves it (5000
+// records in memory, the rest in its spill file), sorted as the result list sorts it.
+int SortList(const char* dir, long count, int order, long mib) {
+    if (mib > 0) SetSortMemoryLimit(static_cast<size_t>(mib) << 20);
+    SetSortDataFolder("/tmp/");
+    SetWorkFolder(dir);
+    TVLM list(5000, kFoundRecSize);
+    bool made = MakeRecords(count, [&list](const TFoundRec* recs, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (!list.Add(&recs[i])) return false;
+        return true;
+    });
+    if (!made || !list.Flush()) return std::perror(dir), 1;
+    // The list's file on disk, as a search that ended a while ago leaves it.
+    int fd = open(list.FileName().c_str(), O_RDONLY);
+    if (fd < 0 || fdatasync(fd) != 0) return std::perror(list.FileName().c_str()), 1;
+    close(fd);
+    // First the peer: cp of the list's file, to a new file that is deleted again.
+    std::string copy = std::string(dir) + "/copy";
+    std::string cp = "cp '" + list.FileName() + "' '" + copy + "'";
+    auto c0 = std::chrono::steady_clock::now();
+    if (std::system(cp.c_str()) != 0) return std::perror("cp"), 1;
+    double cpSecs = std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+    unlink(copy.c_str());
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{PrivateKiB()};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), PrivateKiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    bool ok = list.dllSort(order);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    done = true;
+    sampler.join();
+    SortCommand cmd;
+    std::string err;
+    ParseSortCommand(SortCommandText(order, kFoundRecSize).c_str(), cmd, err);
+    for (int64_t i = 1; ok && i < list.Count(); ++i) {
+        TFoundRec prev;
+        std::memcpy(&prev, list.Get(i - 1), sizeof prev);
+        const uint8_t* cur = list.Get(i);
+        int c = CompareRecords(cmd, reinterpret_cast<uint8_t*>(&prev), cur);
+        int32_t group;
+        std::memcpy(&group, cur + offsetof(TFoundRec, Group), 4);
+        // The sorter's input holds the spilled records first and then the 5000 of the block.
+        auto input = [&](int64_t g) { return g >= 5000 ? g - 5000 : list.Count() - 5000 + g; };
+        if (c > 0 || (c == 0 && input(prev.Group) >= input(group))) ok = false;
+    }
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("%s %.3f %ld %ld %.3f\n", ok ? "ok" : "FAILED", secs, ru.ru_maxrss, peak.load(),
+                cpSecs);
     return ok ? 0 : 1;
 }
 
@@ -82,8 +182,12 @@ int Check(const char* path, int order) {
     long n = 0;
     std::vector<bool> seen;
     while (std::fread(&cur, sizeof cur, 1, f) == 1) {
-        if (n > 0 && CompareRecords(cmd, reinterpret_cast<uint8_t*>(&prev),
-                                    reinterpret_cast<uint8_t*>(&cur)) > 0) {
+        // In key order, and records with equal keys in their input order (their Group holds
+        // their input position): that leaves one correct result.
+        int c = n > 0 ? CompareRecords(cmd, reinterpret_cast<uint8_t*>(&prev),
+                                       reinterpret_cast<uint8_t*>(&cur))
+                      : -1;
+        if (c > 0 || (c == 0 && prev.Group >= cur.Group)) {
             std::printf("out of order at record %ld\n", n);
             return 1;
         }
@@ -107,7 +211,11 @@ int main(int argc, char** argv) {
     if (argc >= 5 && !std::strcmp(argv[1], "sort"))
         return Sort(argv[2], argv[3], std::atoi(argv[4]), argc > 5 ? std::atol(argv[5]) : 0);
     if (argc >= 4 && !std::strcmp(argv[1], "check")) return Check(argv[2], std::atoi(argv[3]));
-    std::fputs("usage: sort_bench gen FILE COUNT | sort IN OUT ORDER [MIB] | check FILE ORDER\n",
+    if (argc >= 5 && !std::strcmp(argv[1], "list"))
+        return SortList(argv[2], std::atol(argv[3]), std::atoi(argv[4]),
+                        argc > 5 ? std::atol(argv[5]) : 0);
+    std::fputs("usage: sort_bench gen FILE COUNT | sort IN OUT ORDER [MIB] | check FILE ORDER |"
+               " list DIR COUNT ORDER [MIB]\n",
                stderr);
     return 2;
 }

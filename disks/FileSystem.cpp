@@ -16,6 +16,8 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -295,6 +297,15 @@ bool ForceDeleteFile(const std::string& path) {
     for (int i = 0; i < 3; ++i)
         if (unlink(path.c_str()) == 0) return true;
     return false;
+}
+
+void CloseInBackground(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { close(fd); }).detach();
+    } catch (const std::system_error&) {
+        close(fd);
+    }
 }
 
 int64_t FreeSpaceOfPath(const std::string& path) {

@@ -59,6 +59,11 @@ int RemoveLeftoverTempFiles();
 // Deletes a file, up to three attempts; refuses "/" and the empty path.
 bool ForceDeleteFile(const std::string& path);
 
+// Closes a descriptor on a helper thread (or here, when no thread can be had). Closing the last
+// descriptor of a deleted large file gives its space back, which can take a good part of a
+// second; nothing waits for that.
+void CloseInBackground(int fd);
+
 // Space available to the user on the volume of `path`; -1 for a relative path or failure.
 int64_t FreeSpaceOfPath(const std::string& path);
 // The mount point holding the path, with trailing "/".

@@ -29,34 +29,59 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(yy + (m <= 2));
 }
 
-// UTC offsets of recent quarter hours: a walk meets the same few times over and over, and
-// localtime_r takes a process-wide lock.
-struct OffsetCache {
-    static constexpr int kSize = 512;
+// UTC offsets of recent days: a walk meets the same few days over and over, and localtime_r
+// takes a process-wide lock. A day is cached only when its offset is the same at its start and
+// at its end (no change of offset within it); other days go by quarter hours.
+template <int kSize> struct OffsetCache {
     int64_t bucket[kSize];
     int32_t offset[kSize];
     OffsetCache() {
         for (auto& b : bucket) b = INT64_MIN;
     }
-};
-
-bool LocalOffset(int64_t sec, int32_t& offset) {
-    thread_local OffsetCache cache;
-    int64_t b = sec >= 0 ? sec / 900 : (sec - 899) / 900;
-    int slot = static_cast<int>(static_cast<uint64_t>(b) % OffsetCache::kSize);
-    if (cache.bucket[slot] == b) {
-        offset = cache.offset[slot];
+    bool Find(int64_t b, int32_t& o) const {
+        int slot = static_cast<int>(static_cast<uint64_t>(b) % kSize);
+        if (bucket[slot] != b) return false;
+        o = offset[slot];
         return true;
     }
+    void Put(int64_t b, int32_t o) {
+        int slot = static_cast<int>(static_cast<uint64_t>(b) % kSize);
+        bucket[slot] = b;
+        offset[slot] = o;
+    }
+};
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+bool OffsetAt(int64_t sec, int32_t& offset) {
     time_t t = static_cast<time_t>(sec);
     struct tm tmv;
     if (!localtime_r(&t, &tmv)) return false;
     offset = static_cast<int32_t>(tmv.tm_gmtoff);
-    cache.bucket[slot] = b;
-    cache.offset[slot] = offset;
     return true;
 }
 
+bool LocalOffset(int64_t sec, int32_t& offset) {
+    // Days of about 45 years without collisions.
+    thread_local OffsetCache<16384> days;
+    thread_local OffsetCache<512> quarters;
+    int64_t day = FloorDiv(sec, 86400);
+    // Day buckets and quarter-hour buckets are told apart by the cache they are in.
+    if (days.Find(day, offset)) return true;
+    int64_t quarter = FloorDiv(sec, 900);
+    if (quarters.Find(quarter, offset)) return true;
+    int32_t first, last;
+    if (OffsetAt(day * 86400, first) && OffsetAt(day * 86400 + 86399, last) && first == last) {
+        days.Put(day, first);
+        offset = first;
+        return true;
+    }
+    if (!OffsetAt(sec, offset)) return false;
+    quarters.Put(quarter, offset);
+    return true;
+}
 } // namespace
 
 double EncodeDate(int year, int month, int day) {

@@ -161,8 +161,14 @@ bool DateTest(const TDateCriterion& c, double m) {
 
 bool IsInsideFolder(std::string_view outer, std::string_view path) {
     if (path.size() <= outer.size()) return false;
-    std::string o = WithSlash(outer), p = WithSlash(path);
-    return o != p && p.compare(0, o.size(), o) == 0;
+    // Both texts as if they ended with "/", without copying them (called for every folder).
+    auto slashed = [](std::string_view s) { return s.size() + (s.empty() || s.back() != '/'); };
+    auto at = [](std::string_view s, size_t i) { return i < s.size() ? s[i] : '/'; };
+    size_t o = slashed(outer), p = slashed(path);
+    if (p <= o) return false;
+    for (size_t i = 0; i < o; ++i)
+        if (at(outer, i) != at(path, i)) return false;
+    return true;
 }
 
 int TWalkFolders::Count() const {

@@ -7,13 +7,18 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace skr {
@@ -25,6 +30,7 @@ constexpr size_t kMinMemory = 64 * 1024;
 constexpr size_t kMinMergeBuffer = 64 * 1024; // smallest read buffer per run while merging
 
 std::atomic<size_t> gMemoryLimit{64u * 1024 * 1024};
+std::atomic<size_t> gMapLimit{SIZE_MAX}; // SIZE_MAX: half the physical memory
 
 struct LastError {
     int32_t Status = kSortOk;
@@ -223,18 +229,24 @@ inline int CompareAll(const SortCommand& cmd, const uint8_t* a, const uint8_t* b
     return 0;
 }
 
-// An order-keeping byte string of the keys, cut to 32 bytes and held as four big-endian words:
-// a smaller head means a smaller record, equal heads need the full comparison. Numbers are
-// stored big-endian with the sign flipped; texts as their folded characters in UTF-8 (whose
-// byte order is code point order), a byte that is not UTF-8 as F8 and the byte, and the end of
-// the text as 00; descending keys inverted.
+// An order-keeping byte string of the keys, cut to 40 bytes and held as five big-endian words:
+// a smaller head means a smaller record. Numbers are stored big-endian with the sign flipped;
+// texts as their folded characters in UTF-8 (whose byte order is code point order), a byte that
+// is not UTF-8 as F8 and the byte, and the end of the text as 00; descending keys inverted. The
+// encoding is prefix-free, so when the whole string fits (`Complete`), equal heads mean equal
+// keys; otherwise equal heads need the full comparison of the records.
+constexpr int kHeadWords = 5;
+constexpr int kHeadBytes = 8 * kHeadWords;
+
 struct KeyHead {
-    uint64_t W[4];
+    uint64_t W[kHeadWords];
     bool operator==(const KeyHead& o) const {
-        return W[0] == o.W[0] && W[1] == o.W[1] && W[2] == o.W[2] && W[3] == o.W[3];
+        for (int i = 0; i < kHeadWords; ++i)
+            if (W[i] != o.W[i]) return false;
+        return true;
     }
     bool operator<(const KeyHead& o) const {
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < kHeadWords; ++i)
             if (W[i] != o.W[i]) return W[i] < o.W[i];
         return false;
     }
@@ -242,9 +254,13 @@ struct KeyHead {
 
 class HeadWriter {
 public:
-    bool Full() const { return n_ == 32; }
+    // True once a byte did not fit.
+    bool Overflow() const { return overflow_; }
     void Put(uint8_t b) {
-        if (n_ < 32) bytes_[n_++] = static_cast<uint8_t>(b ^ invert_);
+        if (n_ < kHeadBytes)
+            bytes_[n_++] = static_cast<uint8_t>(b ^ invert_);
+        else
+            overflow_ = true;
     }
     void Invert(bool on) { invert_ = on ? 0xFF : 0; }
     // Puts the leading ASCII characters of a text, upper-cased, while there is room; returns
@@ -252,7 +268,7 @@ public:
     size_t PutAscii(const uint8_t* p, size_t len) {
         size_t i = 0;
         const uint8_t inv = invert_;
-        while (n_ < 32 && i < len) {
+        while (n_ < kHeadBytes && i < len) {
             uint8_t b = p[i];
             if (b == 0 || b >= 0x80) break;
             bytes_[n_++] = static_cast<uint8_t>(((b >= 'a' && b <= 'z') ? b - 32 : b) ^ inv);
@@ -262,7 +278,7 @@ public:
     }
     KeyHead Head() const {
         KeyHead h;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < kHeadWords; ++i) {
             uint64_t w;
             std::memcpy(&w, bytes_ + 8 * i, 8);
             h.W[i] = __builtin_bswap64(w);
@@ -271,19 +287,22 @@ public:
     }
 
 private:
-    uint8_t bytes_[32] = {};
+    uint8_t bytes_[kHeadBytes] = {};
     int n_ = 0;
     uint8_t invert_ = 0;
+    bool overflow_ = false;
 };
 
 inline void PutBigEndian(HeadWriter& w, uint64_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) w.Put(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-inline KeyHead MakeHead(const SortCommand& cmd, const uint8_t* rec, const FoldTable& ft) {
+// The head of a record's keys; `complete` tells whether the whole key string fit.
+inline KeyHead MakeHead(const SortCommand& cmd, const uint8_t* rec, const FoldTable& ft,
+                        bool* complete = nullptr) {
     HeadWriter w;
     for (const SortKey& k : cmd.Keys) {
-        if (w.Full()) break;
+        if (w.Overflow()) break;
         const uint8_t* p = rec + k.Offset;
         w.Invert(k.Descending);
         switch (k.Type) {
@@ -304,7 +323,7 @@ inline KeyHead MakeHead(const SortCommand& cmd, const uint8_t* rec, const FoldTa
             break;
         case SortKeyType::String: {
             size_t i = w.PutAscii(p, k.Length);
-            while (!w.Full()) {
+            while (!w.Overflow()) {
                 int64_t c = NextChar(p, k.Length, i, ft);
                 if (c == kEndOfText) {
                     w.Put(0);
@@ -334,6 +353,7 @@ inline KeyHead MakeHead(const SortCommand& cmd, const uint8_t* rec, const FoldTa
         }
         }
     }
+    if (complete) *complete = !w.Overflow();
     return w.Head();
 }
 
@@ -413,6 +433,52 @@ struct SortHandle {
 
 namespace {
 
+// Unmaps the region on a thread of its own; false when no thread can be had.
+bool UnmapOnHelper(void* p, size_t n) {
+    try {
+        std::thread([p, n] { munmap(p, n); }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// Mapped pages: anonymous memory, or a read-only view of a file. Unmapping a large region takes
+// a good part of a tenth of a second and nothing needs to wait for it, so it happens on a
+// helper thread.
+class Pages {
+public:
+    Pages() = default;
+    Pages(const Pages&) = delete;
+    Pages& operator=(const Pages&) = delete;
+    ~Pages() { Release(); }
+    bool MapFile(int fd, size_t bytes) { return Map(bytes, PROT_READ, MAP_SHARED, fd); }
+    bool Allocate(size_t bytes) {
+        return Map(bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1);
+    }
+    uint8_t* Data() const { return static_cast<uint8_t*>(p_); }
+    void Release() {
+        if (!p_) return;
+        void* p = p_;
+        size_t n = n_;
+        p_ = nullptr;
+        n_ = 0;
+        if (n < (16u << 20) || !UnmapOnHelper(p, n)) munmap(p, n);
+    }
+
+private:
+    bool Map(size_t bytes, int prot, int flags, int fd) {
+        Release();
+        void* m = mmap(nullptr, std::max<size_t>(bytes, 1), prot, flags, fd, 0);
+        if (m == MAP_FAILED) return false;
+        p_ = m;
+        n_ = std::max<size_t>(bytes, 1);
+        return true;
+    }
+    void* p_ = nullptr;
+    size_t n_ = 0;
+};
+
 // A sequence of sorted runs, each a byte range of one file.
 struct RunSet {
     int Fd = -1;
@@ -433,10 +499,25 @@ private:
         KeyHead Head;
         uint32_t Index;
     };
+    // The key of one record of a run of the mapped input: its head, its number in the run and
+    // whether the head holds the whole key.
+    struct KeyItem {
+        KeyHead Head;
+        uint32_t Index;
+        uint32_t Complete;
+    };
     int32_t MakeTempFile(int& fd);
     bool WriteRun(const uint8_t* base, int fd, int64_t off, size_t count);
     int32_t Merge(const RunSet& in, size_t first, size_t count, int outFd, int64_t outOff,
                   int32_t writeStatus);
+    int32_t MergeRuns(RunSet& runs, int outFd);
+    int32_t RunRead(int inFd, int outFd, int64_t records);
+    bool MapInput(int inFd, int64_t records);
+    int32_t RunMapped(int outFd, int64_t records);
+    void SortKeys(const uint8_t* base, size_t count, bool positions);
+    bool KeyLess(const KeyItem& x, const KeyItem& y, const uint8_t* base) const;
+    int32_t MergeKeyRuns(const RunSet& runs, int outFd);
+    bool GatherWrite(const uint8_t* base, const uint32_t* order, size_t count, int fd, int64_t off);
 
     const SortHandle& h_;
     const SortCommand& cmd_;
@@ -446,6 +527,14 @@ private:
     size_t blockRecords_ = 0;
     std::vector<Item> items_;
     std::vector<int> tempFds_;
+    // The mapped input and what its runs use: the keys, the sorted order, and a ring of slices
+    // of the output that helper threads fill while the calling thread writes them.
+    Pages input_;
+    const uint8_t* map_ = nullptr;
+    unsigned threads_ = 1;
+    Pages keys_, order_;
+    std::unique_ptr<uint8_t[]> ring_;
+    size_t sliceRecords_ = 0;
 };
 
 int32_t Sorter::MakeTempFile(int& fd) {
@@ -593,7 +682,11 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
     rec_ = cmd_.RecordSize;
     Stats.Records = records;
     if (records == 0) return kSortOk;
+    if (MapInput(inFd, records)) return RunMapped(outFd, records);
+    return RunRead(inFd, outFd, records);
+}
 
+int32_t Sorter::RunRead(int inFd, int outFd, int64_t records) {
     // One block serves as the run buffer and, later, as the merge buffers.
     size_t budget = std::max(SortMemoryLimit(), kMinMemory);
     size_t perRecord = rec_ + sizeof(Item);
@@ -661,7 +754,11 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
     }
     Stats.Runs = static_cast<int64_t>(runs.Runs.size());
     items_ = std::vector<Item>(); // the index is not needed while merging
+    return MergeRuns(runs, outFd);
+}
 
+int32_t Sorter::MergeRuns(RunSet& runs, int outFd) {
+    int32_t st = kSortOk;
     // Merge passes: as many runs at once as the block gives each a useful read buffer.
     size_t minBuf = std::max<size_t>(1, kMinMergeBuffer / rec_);
     size_t buffers = blockRecords_ / minBuf; // runs plus two for the output
@@ -692,6 +789,346 @@ int32_t Sorter::Run(int inFd, int outFd, int64_t records) {
         }
         runs = std::move(next);
     }
+}
+
+// ---- sorting through a mapping of the input ----
+
+constexpr size_t kRingSlots = 32;
+constexpr size_t kMaxSliceRecords = 256;
+constexpr size_t kWriteSlots = 8;  // slices written at most in one write
+constexpr size_t kKeySlice = 4096; // records per task while the keys are made
+
+// Helper threads for a run of `records`: none for small runs, at most eight.
+unsigned SortThreads(int64_t records) {
+    unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    int64_t byWork = records / 32768 + 1;
+    return static_cast<unsigned>(std::min<int64_t>({static_cast<int64_t>(hw), 8, byWork}));
+}
+
+// Runs f(0) .. f(threads - 1), each on its own thread but the first on the caller's.
+template <class F> void OnThreads(unsigned threads, F&& f) {
+    std::vector<std::thread> helpers;
+    unsigned t = 1;
+    try {
+        for (; t < threads; ++t) helpers.emplace_back([&f, t] { f(t); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the caller does the rest.
+    }
+    for (unsigned rest = t; rest < threads; ++rest) f(rest);
+    f(0);
+    for (std::thread& h : helpers) h.join();
+}
+
+// Input files up to the map limit are sorted from a read-only mapping: the records are read
+// where the page cache holds them, without a copy of their own. Larger files are read into runs
+// and merged, so that they are read from disk in order.
+bool Sorter::MapInput(int inFd, int64_t records) {
+    const uint64_t bytes = static_cast<uint64_t>(records) * rec_;
+    // Keys name their records by 32-bit numbers.
+    if (bytes > SortMapLimit() || records > static_cast<int64_t>(UINT32_MAX)) return false;
+    if (!input_.MapFile(inFd, static_cast<size_t>(bytes))) return false;
+    map_ = input_.Data();
+    return true;
+}
+
+// Runs are as long as the memory limit holds their keys and order; a single run goes straight
+// into the output, several go to a run file and are merged.
+int32_t Sorter::RunMapped(int outFd, int64_t records) {
+    const size_t budget = std::max(SortMemoryLimit(), kMinMemory);
+    sliceRecords_ = std::clamp<size_t>(budget / 8 / kRingSlots / rec_, 1, kMaxSliceRecords);
+    const size_t ringBytes = sliceRecords_ * kRingSlots * rec_;
+    const size_t perRecord = sizeof(KeyItem) + sizeof(uint32_t);
+    size_t runMax = budget > ringBytes ? (budget - ringBytes) / perRecord : 0;
+    runMax = std::max<size_t>(runMax, 2);
+    const size_t first = static_cast<size_t>(std::min<int64_t>(records, runMax));
+    ring_.reset(new (std::nothrow) uint8_t[ringBytes]);
+    if (!keys_.Allocate(first * sizeof(KeyItem)) || !order_.Allocate(first * sizeof(uint32_t)) ||
+        !ring_)
+        return Fail(kSortNoMemory, std::to_string(first * perRecord + ringBytes) + " bytes");
+    Stats.MemoryUsed = first * perRecord + ringBytes;
+    threads_ = SortThreads(records);
+
+    const uint32_t* order = reinterpret_cast<const uint32_t*>(order_.Data());
+    if (records <= static_cast<int64_t>(runMax)) {
+        SortKeys(map_, first, false);
+        if (!GatherWrite(map_, order, first, outFd, 0))
+            return Fail(kSortOutputError, "writing: " + ErrnoText(errno));
+        Stats.Runs = 1;
+        return kSortOk;
+    }
+    // More keys than the memory holds: sorted runs of keys go to a file, with the records'
+    // numbers in the whole input, and are merged into the output.
+    RunSet runs;
+    int32_t st = MakeTempFile(runs.Fd);
+    if (st != kSortOk) return st;
+    const KeyItem* keys = reinterpret_cast<const KeyItem*>(keys_.Data());
+    KeyItem* stage = reinterpret_cast<KeyItem*>(ring_.get());
+    const size_t perStage = std::max<size_t>(1, ringBytes / sizeof(KeyItem));
+    int64_t off = 0;
+    for (int64_t start = 0; start < records;) {
+        size_t n = static_cast<size_t>(std::min<int64_t>(records - start, runMax));
+        SortKeys(map_ + static_cast<size_t>(start) * rec_, n, true);
+        for (size_t i = 0; i < n;) {
+            size_t m = std::min(perStage, n - i);
+            for (size_t k = 0; k < m; ++k) {
+                stage[k] = keys[order[i + k]];
+                stage[k].Index += static_cast<uint32_t>(start);
+            }
+            if (!WriteAt(runs.Fd, reinterpret_cast<const uint8_t*>(stage), m * sizeof(KeyItem),
+                         off + static_cast<int64_t>(i * sizeof(KeyItem))))
+                return Fail(kSortTempError, "writing sorted keys: " + ErrnoText(errno));
+            i += m;
+        }
+        runs.Runs.push_back({off, off + static_cast<int64_t>(n * sizeof(KeyItem))});
+        off = runs.Runs.back().second;
+        start += static_cast<int64_t>(n);
+    }
+    Stats.Runs = static_cast<int64_t>(runs.Runs.size());
+    keys_.Release();
+    order_.Release();
+    return MergeKeyRuns(runs, outFd);
+}
+
+// Merges the sorted runs of keys and writes the records in their order, a stretch at a time.
+// Half the memory serves as read buffers of the runs, a quarter holds the order of a stretch.
+int32_t Sorter::MergeKeyRuns(const RunSet& runs, int outFd) {
+    const size_t budget = std::max(SortMemoryLimit(), kMinMemory);
+    const size_t count = runs.Runs.size();
+    const size_t bufItems = std::max<size_t>(64, budget / 2 / count / sizeof(KeyItem));
+    const size_t stretch = std::max<size_t>(4096, budget / 4 / sizeof(uint32_t));
+    Pages bufs, orderPages;
+    if (!bufs.Allocate(count * bufItems * sizeof(KeyItem)) ||
+        !orderPages.Allocate(stretch * sizeof(uint32_t)))
+        return Fail(kSortNoMemory, "merge buffers");
+    Stats.MemoryUsed =
+        std::max(Stats.MemoryUsed, count * bufItems * sizeof(KeyItem) + stretch * sizeof(uint32_t) +
+                                       sliceRecords_ * kRingSlots * rec_);
+    ++Stats.MergePasses;
+    struct Source {
+        int64_t Pos, End; // bytes of the run still to read
+        KeyItem* Buf;
+        size_t Have, At;
+    };
+    std::vector<Source> src(count);
+    auto refill = [&](Source& s) -> bool {
+        size_t left = static_cast<size_t>(s.End - s.Pos) / sizeof(KeyItem);
+        s.Have = std::min(left, bufItems);
+        s.At = 0;
+        if (s.Have == 0) return true;
+        if (!ReadAt(runs.Fd, reinterpret_cast<uint8_t*>(s.Buf), s.Have * sizeof(KeyItem), s.Pos))
+            return false;
+        s.Pos += static_cast<int64_t>(s.Have * sizeof(KeyItem));
+        return true;
+    };
+    // Heap of run numbers, the smallest key on top; equal keys are told apart by the record
+    // numbers, so the earlier record comes first.
+    auto after = [&](size_t x, size_t y) {
+        return KeyLess(src[y].Buf[src[y].At], src[x].Buf[src[x].At], map_);
+    };
+    std::vector<size_t> heap;
+    for (size_t r = 0; r < count; ++r) {
+        Source& s = src[r];
+        s.Pos = runs.Runs[r].first;
+        s.End = runs.Runs[r].second;
+        s.Buf = reinterpret_cast<KeyItem*>(bufs.Data()) + r * bufItems;
+        if (!refill(s)) return Fail(kSortTempError, "reading sorted keys: " + ErrnoText(errno));
+        if (s.Have > 0) heap.push_back(r);
+    }
+    std::make_heap(heap.begin(), heap.end(), after);
+    uint32_t* order = reinterpret_cast<uint32_t*>(orderPages.Data());
+    size_t have = 0;
+    int64_t outOff = 0;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), after);
+        Source& s = src[heap.back()];
+        order[have++] = s.Buf[s.At].Index;
+        if (++s.At == s.Have && !refill(s))
+            return Fail(kSortTempError, "reading sorted keys: " + ErrnoText(errno));
+        if (s.Have == 0)
+            heap.pop_back();
+        else
+            std::push_heap(heap.begin(), heap.end(), after);
+        if (have == stretch || heap.empty()) {
+            if (!GatherWrite(map_, order, have, outFd, outOff))
+                return Fail(kSortOutputError, "writing: " + ErrnoText(errno));
+            outOff += static_cast<int64_t>(have * rec_);
+            have = 0;
+        }
+    }
+    return kSortOk;
+}
+
+// The order of two keys of records at `base`: by their heads, then (when neither head holds
+// its whole key) by the records, then by the records' numbers.
+bool Sorter::KeyLess(const KeyItem& x, const KeyItem& y, const uint8_t* base) const {
+    for (int w = 0; w < kHeadWords; ++w)
+        if (x.Head.W[w] != y.Head.W[w]) return x.Head.W[w] < y.Head.W[w];
+    // A head that holds its whole key equals every key with the same head.
+    if (!x.Complete && !y.Complete) {
+        int r = CompareAll(cmd_, base + static_cast<size_t>(x.Index) * rec_,
+                           base + static_cast<size_t>(y.Index) * rec_, ft_);
+        if (r != 0) return r < 0;
+    }
+    return x.Index < y.Index; // equal keys keep their input order
+}
+
+// Makes the keys of the `count` records at `base` and puts their numbers (with `positions`, the
+// places of their keys in keys_) into order_, in the order of the keys and, among equal keys,
+// of the records. The keys are made and sorted in parts on the helper threads; the sorted parts
+// are then merged, each thread merging the keys between two splitters taken from the parts.
+void Sorter::SortKeys(const uint8_t* base, size_t count, bool positions) {
+    KeyItem* keys = reinterpret_cast<KeyItem*>(keys_.Data());
+    const unsigned threads = count < 65536 ? 1 : threads_;
+    std::atomic<size_t> nextSlice{0};
+    OnThreads(threads, [&](unsigned) {
+        for (size_t s; (s = nextSlice.fetch_add(1)) * kKeySlice < count;) {
+            size_t end = std::min(count, (s + 1) * kKeySlice);
+            for (size_t i = s * kKeySlice; i < end; ++i) {
+                if (i + 8 < end)
+                    for (const SortKey& k : cmd_.Keys)
+                        __builtin_prefetch(base + (i + 8) * rec_ + k.Offset);
+                bool complete;
+                keys[i].Head = MakeHead(cmd_, base + i * rec_, ft_, &complete);
+                keys[i].Index = static_cast<uint32_t>(i);
+                keys[i].Complete = complete;
+            }
+        }
+    });
+    auto less = [this, base](const KeyItem& x, const KeyItem& y) { return KeyLess(x, y, base); };
+    std::vector<size_t> part(threads + 1);
+    for (unsigned t = 0; t <= threads; ++t) part[t] = count * t / threads;
+    OnThreads(threads, [&](unsigned t) { std::sort(keys + part[t], keys + part[t + 1], less); });
+    uint32_t* order = reinterpret_cast<uint32_t*>(order_.Data());
+    if (threads == 1) {
+        for (size_t i = 0; i < count; ++i)
+            order[i] = positions ? static_cast<uint32_t>(i) : keys[i].Index;
+        return;
+    }
+    std::vector<KeyItem> samples;
+    for (unsigned t = 0; t < threads; ++t)
+        for (unsigned j = 1; j < threads; ++j)
+            samples.push_back(keys[part[t] + (part[t + 1] - part[t]) * j / threads]);
+    std::sort(samples.begin(), samples.end(), less);
+    // cut[k][t]: where the keys of part t before splitter k end.
+    std::vector<std::vector<size_t>> cut(threads + 1, std::vector<size_t>(threads));
+    for (unsigned t = 0; t < threads; ++t) {
+        cut[0][t] = part[t];
+        cut[threads][t] = part[t + 1];
+        for (unsigned k = 1; k < threads; ++k) {
+            const KeyItem& splitter = samples[samples.size() * k / threads];
+            cut[k][t] = static_cast<size_t>(
+                std::lower_bound(keys + part[t], keys + part[t + 1], splitter, less) - keys);
+        }
+    }
+    OnThreads(threads, [&](unsigned k) {
+        std::vector<size_t> at(cut[k]), end(cut[k + 1]);
+        size_t out = 0;
+        for (unsigned t = 0; t < threads; ++t) out += at[t] - part[t];
+        while (true) {
+            int best = -1;
+            for (unsigned t = 0; t < threads; ++t)
+                if (at[t] < end[t] && (best < 0 || less(keys[at[t]], keys[at[best]])))
+                    best = static_cast<int>(t);
+            if (best < 0) break;
+            size_t p = at[best]++;
+            order[out++] = positions ? static_cast<uint32_t>(p) : keys[p].Index;
+        }
+    });
+}
+
+// Writes the `count` records at `base` in the order of `order` at `off` of `fd`. Helper threads
+// copy slices of the output into the ring; this thread writes the filled slices in order.
+// False with errno set when a write fails.
+bool Sorter::GatherWrite(const uint8_t* base, const uint32_t* order, size_t count, int fd,
+                         int64_t off) {
+    const size_t rec = rec_, per = sliceRecords_;
+    const size_t slices = (count + per - 1) / per;
+    uint8_t* ring = ring_.get();
+    std::mutex m;
+    std::condition_variable filledCv, freeCv;
+    std::vector<char> filled(kRingSlots, 0);
+    size_t written = 0; // slices written, under m
+    size_t waiting = 0; // helpers waiting for a free slot, under m
+    bool stop = false;
+    std::atomic<size_t> nextSlice{0};
+    auto fill = [&](size_t s) {
+        uint8_t* dst = ring + (s % kRingSlots) * per * rec;
+        size_t from = s * per, to = std::min(count, from + per);
+        constexpr size_t kAhead = 4;
+        for (size_t i = from; i < to; ++i) {
+            if (i + kAhead < to) {
+                const uint8_t* p = base + order[i + kAhead] * rec;
+                for (size_t b = 0; b < rec; b += 64) __builtin_prefetch(p + b);
+            }
+            std::memcpy(dst + (i - from) * rec, base + order[i] * rec, rec);
+        }
+    };
+    std::vector<std::thread> workers;
+    auto work = [&] {
+        for (size_t s; (s = nextSlice.fetch_add(1)) < slices;) {
+            {
+                // A helper that finds the ring full waits until half of it is free, so that
+                // the writer is not woken and interrupted after every write.
+                std::unique_lock<std::mutex> lock(m);
+                if (!stop && s >= written + kRingSlots) {
+                    ++waiting;
+                    freeCv.wait(lock, [&] { return stop || s < written + kRingSlots / 2; });
+                    --waiting;
+                }
+                if (stop) return;
+            }
+            fill(s);
+            std::lock_guard<std::mutex> lock(m);
+            filled[s % kRingSlots] = 1;
+            filledCv.notify_one();
+        }
+    };
+    try {
+        // Four threads copy faster than one thread writes; more only compete with the writer.
+        const unsigned nw = std::min(threads_, 4u);
+        for (unsigned t = 0; count >= 4096 && t < nw; ++t) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: then this thread fills the slices itself.
+    }
+    const size_t helpers = workers.size();
+    bool ok = true;
+    for (size_t s = 0; s < slices && ok;) {
+        // The filled slices from s on that lie together in the ring go out in one write.
+        size_t e = s;
+        if (helpers == 0) {
+            fill(s);
+            e = s + 1;
+        } else {
+            std::unique_lock<std::mutex> lock(m);
+            if (!filled[s % kRingSlots] && waiting > 0) freeCv.notify_all();
+            filledCv.wait(lock, [&] { return filled[s % kRingSlots] != 0; });
+            e = s + 1;
+            while (e < slices && e % kRingSlots != 0 && e - s < kWriteSlots &&
+                   filled[e % kRingSlots])
+                ++e;
+        }
+        size_t firstRecord = s * per, lastRecord = std::min(count, e * per);
+        const uint8_t* data = ring + (s % kRingSlots) * per * rec;
+        ok = WriteAt(fd, data, (lastRecord - firstRecord) * rec,
+                     off + static_cast<int64_t>(firstRecord * rec));
+        int err = errno;
+        bool wake;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            for (size_t k = s; k < e; ++k) filled[k % kRingSlots] = 0;
+            // Wake waiting helpers once half the ring is free (or when stopping).
+            wake = waiting > 0 && (!ok || e / (kRingSlots / 2) != s / (kRingSlots / 2));
+            written = e;
+            if (!ok) stop = true;
+        }
+        if (wake) freeCv.notify_all();
+        errno = err;
+        s = e;
+    }
+    int err = errno;
+    for (std::thread& w : workers) w.join();
+    errno = err;
+    return ok;
 }
 
 std::string StatusText(int32_t status) {
@@ -861,6 +1298,17 @@ size_t SortMemoryLimit() {
     return gMemoryLimit;
 }
 
+void SetSortMapLimit(size_t bytes) {
+    gMapLimit = bytes;
+}
+size_t SortMapLimit() {
+    size_t limit = gMapLimit;
+    if (limit != SIZE_MAX) return limit;
+    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return 0;
+    return static_cast<size_t>(pages) / 2 * static_cast<size_t>(page);
+}
+
 int32_t SSICreateFromCommandString(SortHandle** handle, const char* command,
                                    const TSortParamRec* params) {
     if (!handle) return Fail(kSortBadHandle, "no handle variable");
@@ -916,7 +1364,9 @@ int32_t SSISort(SortHandle* h) {
             return Fail(kSortOutputError, h->Output + ": not a regular file");
         if (ost.st_dev == ist.st_dev && ost.st_ino == ist.st_ino)
             return Fail(kSortBadParams, "input and output are the same file");
-        if (ftruncate(out.F, 0) != 0)
+        // An empty output is left as it is: on some file systems a truncation makes the
+        // close wait for the written data to go to disk.
+        if (ost.st_size != 0 && ftruncate(out.F, 0) != 0)
             return Fail(kSortOutputError, h->Output + ": " + ErrnoText(errno));
         Sorter sorter(*h, Folds());
         int32_t st = sorter.Run(in.F, out.F, ist.st_size / h->Command.RecordSize);

@@ -1,9 +1,16 @@
-// The record sorter: an external merge sort over files of fixed-length records. It is driven
+// The record sorter: an external sort over files of fixed-length records. It is driven
 // by a command text (record size and keys) and a parameter record (input, output and log file
 // names), through four calls: create a handle from the command, sort, free, and the message of
-// a status. Runs are sorted in memory within a fixed budget and merged from disk, so files far
-// larger than memory can be sorted; every record leaves the sorter unchanged, and records with
-// equal keys keep their input order.
+// a status. Every record leaves the sorter unchanged, and records with equal keys keep their
+// input order.
+//
+// An input that the page cache can hold (see SetSortMapLimit) is mapped: the keys of its
+// records are sorted in memory, on helper threads, and the records are then copied in that
+// order from the mapping into the output. Only the keys (48 bytes a record) and a ring of
+// output slices count against the memory limit; an input with more keys than the limit holds
+// is sorted in runs of keys, written to a file and merged straight into the output. A larger
+// input is read into runs of whole records within the limit and merged from disk, so files far
+// larger than memory can be sorted.
 //
 // Command text, one line per item (CR LF or LF between lines, blanks around the values free,
 // key words without regard to case):
@@ -88,6 +95,11 @@ int CompareTextKeys(const uint8_t* a, const uint8_t* b, size_t length);
 // when a sort starts; values below 64 KiB count as 64 KiB.
 void SetSortMemoryLimit(size_t bytes);
 size_t SortMemoryLimit();
+
+// The largest input, in bytes, that is sorted through a mapping; by default (and after
+// SetSortMapLimit(SIZE_MAX)) half the physical memory. Process-wide, read when a sort starts.
+void SetSortMapLimit(size_t bytes);
+size_t SortMapLimit();
 
 struct SortHandle;
 

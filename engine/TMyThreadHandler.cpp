@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <exception>
+#include <pthread.h>
 
 namespace skr {
 
@@ -65,12 +66,18 @@ void TMyThreadHandler::Execute() {
             if (StopRequested) break;
             TSearchThread* t = Threads[i].get();
             t->Running = true;
-            Handles.emplace_back([t] { t->Execute(); });
+            Handles.emplace_back([this, t] {
+                pthread_setname_np(pthread_self(), "skr-walk");
+                t->Execute();
+                WakePolling();
+            });
             if (i + 1 < Threads.size()) std::this_thread::sleep_for(100ms);
         }
         while (RunningCount() > 0 && !StopRequested) {
             UpdateProgress();
-            std::this_thread::sleep_for(50ms);
+            // 50 ms between updates, ended early when the last worker ends or a stop comes.
+            std::unique_lock<std::mutex> lock(pollMutex_);
+            pollCv_.wait_for(lock, 50ms, [this] { return RunningCount() == 0 || StopRequested; });
         }
         while (Stopping) std::this_thread::sleep_for(50ms);
         // Every worker has ended its walk or been told to stop: wait for all of them before
@@ -83,6 +90,11 @@ void TMyThreadHandler::Execute() {
         std::string text = std::string("ThreadHandler.Execute: ") + e.what();
         Ui().Events->RunOnUiThread([text] { Ui().Messages->ErrorText(text); });
     }
+}
+
+void TMyThreadHandler::WakePolling() {
+    { std::lock_guard<std::mutex> lock(pollMutex_); }
+    pollCv_.notify_all();
 }
 
 void TMyThreadHandler::UpdateProgress() {
@@ -134,6 +146,7 @@ void TMyThreadHandler::StopAll() {
     } catch (...) {
     }
     Stopping = false;
+    WakePolling();
 }
 
 bool TMyThreadHandler::Combine() {
@@ -145,7 +158,7 @@ bool TMyThreadHandler::Combine() {
             std::vector<TVLM*> sources;
             for (size_t i = 1; i < Threads.size(); ++i)
                 if (Threads[i]->Records) sources.push_back(Threads[i]->Records.get());
-            TVLM::AppendLists(*target, sources, true);
+            TVLM::MoveLists(*target, sources, true);
         }
         Operation->Records = std::move(target);
         return true;

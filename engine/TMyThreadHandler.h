@@ -62,6 +62,10 @@ private:
     int64_t LastFolders = -1;
     bool shownNonZero_ = false;
     std::mutex threadsMutex_; // StopAll against the clearing of the workers in Finish
+    // The coordinator's wait between progress updates, cut short when a worker ends.
+    std::mutex pollMutex_;
+    std::condition_variable pollCv_;
+    void WakePolling();
     std::thread thread_;
 };
 

@@ -93,11 +93,11 @@ void TSearchThread::Execute() {
         Running = true;
         Finished = false;
         Walker->ResetCounters();
-        if (DirList)
-            for (const auto& e : *DirList) {
-                if (Stopped) break;
-                Walker->Walk(e.Path, e.Subfolders);
-            }
+        if (DirList) {
+            std::vector<std::pair<std::string, bool>> folders;
+            for (const auto& e : *DirList) folders.emplace_back(e.Path, e.Subfolders);
+            Walker->WalkAll(folders);
+        }
     }
     FoldCounters();
     Finished = true;

@@ -26,8 +26,18 @@ TVLM::TVLM(int64_t capacity, uint16_t recordSize) : recordSize_(recordSize) {
 
 TVLM::~TVLM() {
     if (!ready_) return;
+    DropSegments();
     if (fd_ >= 0) close(fd_);
-    ForceDeleteFile(fileName_);
+    if (!fileName_.empty()) ForceDeleteFile(fileName_);
+}
+
+void TVLM::DropSegments() {
+    for (auto& s : segments_) {
+        if (s.fd >= 0) close(s.fd);
+        ForceDeleteFile(s.fileName);
+    }
+    segments_.clear();
+    segmentRecords_ = 0;
 }
 
 bool TVLM::AllocateBlock(int64_t n) {
@@ -54,11 +64,11 @@ bool TVLM::AllocateBlock(int64_t n) {
     return true;
 }
 
-bool TVLM::WriteAt(const void* data, size_t bytes, int64_t offset) {
+bool TVLM::WriteAt(int fd, const void* data, size_t bytes, int64_t offset) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (done < bytes) {
-        ssize_t w = pwrite(fd_, p + done, bytes - done, offset + static_cast<int64_t>(done));
+        ssize_t w = pwrite(fd, p + done, bytes - done, offset + static_cast<int64_t>(done));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) break;
         done += static_cast<size_t>(w);
@@ -66,11 +76,11 @@ bool TVLM::WriteAt(const void* data, size_t bytes, int64_t offset) {
     return done == bytes;
 }
 
-bool TVLM::ReadAt(void* data, size_t bytes, int64_t offset) {
+bool TVLM::ReadAt(int fd, void* data, size_t bytes, int64_t offset) {
     uint8_t* p = static_cast<uint8_t*>(data);
     size_t done = 0;
     while (done < bytes) {
-        ssize_t r = pread(fd_, p + done, bytes - done, offset + static_cast<int64_t>(done));
+        ssize_t r = pread(fd, p + done, bytes - done, offset + static_cast<int64_t>(done));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
         done += static_cast<size_t>(r);
@@ -79,6 +89,79 @@ bool TVLM::ReadAt(void* data, size_t bytes, int64_t offset) {
 }
 
 bool TVLM::Flush() {
+    return FlushBuffer() && TakeInSegments();
+}
+
+void TVLM::Locate(int64_t i, int& fd, int64_t& offset, int64_t& run) const {
+    int64_t own = OwnCount();
+    if (i < own) {
+        fd = fd_;
+        offset = FileOffset(i);
+        run = (writeCount_ > 0 ? writeFirst_ : own) - i;
+        return;
+    }
+    int64_t j = i - own;
+    for (const auto& s : segments_) {
+        if (j < s.count) {
+            fd = s.fd;
+            offset = s.offset + j * recordSize_;
+            run = s.count - j;
+            return;
+        }
+        j -= s.count;
+    }
+    fd = -1;
+    offset = 0;
+    run = 0;
+}
+
+bool TVLM::TakeInSegments() {
+    if (segments_.empty()) return true;
+    if (!FlushBuffer()) return false;
+    readCount_ = 0;
+    while (!segments_.empty()) {
+        Segment& s = segments_.front();
+        loff_t in = s.offset;
+        loff_t out = FileOffset(OwnCount());
+        const loff_t start = out;
+        const size_t bytes = static_cast<size_t>(s.count) * recordSize_;
+        size_t done = 0;
+        while (done < bytes) {
+            ssize_t r = copy_file_range(s.fd, &in, fd_, &out, bytes - done, 0);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            done += static_cast<size_t>(r);
+        }
+        if (done < bytes && done == 0) {
+            // Where the files cannot be copied in the kernel: through a buffer.
+            std::vector<uint8_t> buf(static_cast<size_t>(kBatch) * recordSize_);
+            while (done < bytes) {
+                size_t n = std::min(buf.size(), bytes - done);
+                if (!ReadAt(s.fd, buf.data(), n, s.offset + static_cast<int64_t>(done)) ||
+                    !WriteAt(buf.data(), n, start + static_cast<int64_t>(done)))
+                    break;
+                done += n;
+            }
+        }
+        int64_t whole = static_cast<int64_t>(done / recordSize_);
+        if (done % recordSize_ != 0 || whole < s.count) {
+            // Keep what was taken in whole; the rest stays where it is.
+            if (ftruncate(fd_, start + whole * recordSize_) != 0) { /* overwritten later */
+            }
+            reservedEnd_ = 0;
+        }
+        s.offset += whole * recordSize_;
+        s.count -= whole;
+        segmentRecords_ -= whole;
+        if (s.count > 0) return false; // a full disk: the list stays as it was
+        close(s.fd);
+        ForceDeleteFile(s.fileName);
+        segments_.erase(segments_.begin());
+    }
+    return true;
+}
+
+bool TVLM::FlushBuffer() {
     if (writeCount_ == 0) return true;
     int64_t off = FileOffset(writeFirst_);
     bool ok = WriteAt(writeBuf_.data(), static_cast<size_t>(writeCount_) * recordSize_, off);
@@ -104,7 +187,7 @@ bool TVLM::AddSpilled(const void* record) {
     int64_t off = FileOffset(count_);
     int64_t end = off + recordSize_;
     if (end > reservedEnd_ && canReserve_) {
-        if (!Flush()) return false;
+        if (!FlushBuffer()) return false;
         int64_t want = kBatch * recordSize_;
         int rc = fallocate(fd_, FALLOC_FL_KEEP_SIZE, off, want);
         if (rc == 0) {
@@ -116,7 +199,7 @@ bool TVLM::AddSpilled(const void* record) {
         }
     }
     if (end > reservedEnd_) {
-        if (!Flush()) return false;
+        if (!FlushBuffer()) return false;
         if (!WriteAt(record, recordSize_, off)) {
             // Bring the file back to its length so that later records stay aligned.
             if (ftruncate(fd_, off) != 0) { /* the next write at `off` overwrites the rest */
@@ -131,11 +214,12 @@ bool TVLM::AddSpilled(const void* record) {
     }
     std::memcpy(writeBuf_.data() + writeCount_ * recordSize_, record, recordSize_);
     ++writeCount_;
-    if (writeCount_ == kBatch) return Flush(); // a failed flush has ended the list before them
+    if (writeCount_ == kBatch) return FlushBuffer(); // a failed flush ends the list before them
     return true;
 }
 
 bool TVLM::Add(const void* record) {
+    if (!segments_.empty() && !TakeInSegments()) return false;
     if (count_ < memCapacity_) {
         std::memcpy(block_.get() + (count_ % perBlock_) * recordSize_, record, recordSize_);
     } else if (!AddSpilled(record)) {
@@ -149,20 +233,23 @@ bool TVLM::Add(const void* record) {
 uint8_t* TVLM::Get(int64_t i) {
     if (i < 0 || i >= count_) return nullptr;
     if (i < memCapacity_) return block_.get() + (i % perBlock_) * recordSize_;
-    if (writeCount_ > 0 && i >= writeFirst_) {
+    if (writeCount_ > 0 && i >= writeFirst_ && i < writeFirst_ + writeCount_) {
         std::memcpy(readBuffer_.data(), writeBuf_.data() + (i - writeFirst_) * recordSize_,
                     recordSize_);
         return readBuffer_.data();
     }
     if (readCount_ == 0 || i < readFirst_ || i >= readFirst_ + readCount_) {
-        // Fill the cache from i on, up to the records already in the file.
-        int64_t inFile = writeCount_ > 0 ? writeFirst_ : count_;
-        int64_t n = std::min<int64_t>(kBatch, inFile - i);
+        // Fill the cache from i on, up to the records already in the same file.
+        int fd;
+        int64_t offset, run;
+        Locate(i, fd, offset, run);
+        if (fd < 0 || run <= 0) return nullptr;
+        int64_t n = std::min<int64_t>(kBatch, run);
         if (readCache_.empty()) readCache_.resize(static_cast<size_t>(kBatch) * recordSize_);
         readCount_ = 0;
-        if (!ReadAt(readCache_.data(), static_cast<size_t>(n) * recordSize_, FileOffset(i))) {
+        if (!ReadAt(fd, readCache_.data(), static_cast<size_t>(n) * recordSize_, offset)) {
             // A short file: read just this record.
-            if (!ReadAt(readBuffer_.data(), recordSize_, FileOffset(i))) return nullptr;
+            if (!ReadAt(fd, readBuffer_.data(), recordSize_, offset)) return nullptr;
             return readBuffer_.data();
         }
         readFirst_ = i;
@@ -179,15 +266,19 @@ bool TVLM::Put(const void* record, int64_t i) {
         std::memcpy(block_.get() + (i % perBlock_) * recordSize_, record, recordSize_);
         return true;
     }
-    if (writeCount_ > 0 && i >= writeFirst_) {
+    if (writeCount_ > 0 && i >= writeFirst_ && i < writeFirst_ + writeCount_) {
         std::memcpy(writeBuf_.data() + (i - writeFirst_) * recordSize_, record, recordSize_);
         return true;
     }
     if (readCount_ > 0 && i >= readFirst_ && i < readFirst_ + readCount_) readCount_ = 0;
-    return WriteAt(record, recordSize_, FileOffset(i));
+    int fd;
+    int64_t offset, run;
+    Locate(i, fd, offset, run);
+    return fd >= 0 && WriteAt(fd, record, recordSize_, offset);
 }
 
 void TVLM::Clear() {
+    DropSegments();
     count_ = 0;
     failed_ = false;
     fileHead_ = 0;
@@ -197,10 +288,45 @@ void TVLM::Clear() {
     }
 }
 
+int64_t TVLM::AppendSpilledRun(TVLM& source, int64_t first, int64_t n) {
+    if (&source == this || n <= 0 || fd_ < 0 || source.fd_ < 0 || count_ < memCapacity_ ||
+        first < source.memCapacity_ || source.recordSize_ != recordSize_)
+        return 0;
+    if (!source.Flush() || !Flush()) return 0;
+    loff_t in = source.FileOffset(first);
+    loff_t out = FileOffset(count_);
+    const loff_t start = out;
+    size_t bytes = static_cast<size_t>(n) * recordSize_, done = 0;
+    while (done < bytes) {
+        ssize_t r = copy_file_range(source.fd_, &in, fd_, &out, bytes - done, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break; // not possible here (other file systems, full disk): record by record
+        done += static_cast<size_t>(r);
+    }
+    int64_t whole = static_cast<int64_t>(done / recordSize_);
+    if (done % recordSize_ != 0) {
+        // Drop the piece of a record, so that later records stay aligned.
+        if (ftruncate(fd_, start + whole * recordSize_) != 0) { /* overwritten by the next */
+        }
+        reservedEnd_ = 0;
+    }
+    count_ += whole;
+    return whole;
+}
+
 bool TVLM::AppendList(TVLM& target, TVLM& source) {
     if (source.failed_) target.failed_ = true;
     try {
+        bool copyRun = true;
         for (int64_t i = 0; i < source.Count(); ++i) {
+            // Spilled records of the source that go to the target's spill file are copied
+            // file to file in one piece.
+            if (copyRun && i >= source.MemCapacity() && target.Count() >= target.MemCapacity()) {
+                int64_t copied = target.AppendSpilledRun(source, i, source.Count() - i);
+                copyRun = false;
+                i += copied;
+                if (i >= source.Count()) break;
+            }
             uint8_t* r = source.Get(i);
             if (!r) return false;
             if (!target.Add(r)) return false;
@@ -209,6 +335,67 @@ bool TVLM::AppendList(TVLM& target, TVLM& source) {
         return false;
     }
     return true;
+}
+
+bool TVLM::MoveList(TVLM& target, TVLM& source) {
+    if (&target == &source) return false;
+    try {
+        const int64_t n = source.Count();
+        int64_t i = 0;
+        // The records in the source's block, as AppendList adds them, while the target has
+        // taken over no file (adding would copy that file in first).
+        const int64_t inMem = std::min(n, source.MemCapacity());
+        for (; i < inMem && target.segments_.empty(); ++i) target.Add(source.Get(i));
+        bool canTake = i >= inMem && source.segments_.empty() && source.fd_ >= 0 &&
+                       source.recordSize_ == target.recordSize_ &&
+                       target.count_ >= target.memCapacity_ && target.FlushBuffer() &&
+                       source.FlushBuffer();
+        if (canTake && i < inMem) canTake = false;
+        if (canTake && i < n) {
+            target.segments_.push_back({source.fd_, source.fileName_, source.FileOffset(i), n - i});
+            target.segmentRecords_ += n - i;
+            target.count_ += n - i;
+            target.readCount_ = 0;
+            // The source gives up its file and is left empty.
+            source.fd_ = -1;
+            source.fileName_.clear();
+            source.fileOpen_ = false;
+            source.count_ = 0;
+            source.fileHead_ = 0;
+            source.DropCaches();
+            return true;
+        }
+        for (; i < n; ++i) {
+            uint8_t* r = source.Get(i);
+            if (!r) return false;
+            target.Add(r);
+        }
+        source.Clear();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool TVLM::MoveLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress) {
+    bool ok = true;
+    try {
+        int n = static_cast<int>(sources.size());
+        int done = 0;
+        for (TVLM* s : sources) {
+            if (s->RecordSize() != target.RecordSize()) {
+                ok = false;
+                break;
+            }
+            MoveList(target, *s);
+            ++done;
+            if (showProgress && n > 0) Ui().Progress->ShowProgress((100 / n) * done);
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (showProgress) Ui().Progress->ShowProgress(0);
+    return ok;
 }
 
 bool TVLM::AppendLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress) {

@@ -54,6 +54,12 @@ public:
     // Appends each source in order; with progress the progress view's percentage steps by
     // (100 div sources) per source and goes back to 0 at the end.
     static bool AppendLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress);
+    // As AppendLists, for sources that are dropped afterwards: their records end up at the end
+    // of `target` in the same order, but the sources are left empty, and the spilled part of
+    // each source is not copied: `target` takes over its file and reads those records there
+    // until it is next added to or sorted.
+    static bool MoveLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress);
+    static bool MoveList(TVLM& target, TVLM& source);
 
 private:
     friend class TVLMSortAccess;
@@ -61,9 +67,27 @@ private:
     int64_t FileOffset(int64_t i) const {
         return (i - memCapacity_ + fileHead_) * static_cast<int64_t>(recordSize_);
     }
-    bool WriteAt(const void* data, size_t bytes, int64_t offset);
-    bool ReadAt(void* data, size_t bytes, int64_t offset);
+    bool WriteAt(const void* data, size_t bytes, int64_t offset) {
+        return WriteAt(fd_, data, bytes, offset);
+    }
+    bool ReadAt(void* data, size_t bytes, int64_t offset) {
+        return ReadAt(fd_, data, bytes, offset);
+    }
+    static bool WriteAt(int fd, const void* data, size_t bytes, int64_t offset);
+    static bool ReadAt(int fd, void* data, size_t bytes, int64_t offset);
+    // Writes the buffered spilled records to the file.
+    bool FlushBuffer();
+    // Where record i (not in the block) is: file, byte offset and the number of records that
+    // follow it in the same file, itself included.
+    void Locate(int64_t i, int& fd, int64_t& offset, int64_t& run) const;
+    // Copies the records of the files taken over into the list's own spill file.
+    bool TakeInSegments();
+    void DropSegments();
+    int64_t OwnCount() const { return count_ - segmentRecords_; }
     bool AddSpilled(const void* record);
+    // Appends records first .. first + n - 1 of the source's spill file to this list's spill
+    // file in one copy; returns how many were appended (0 when that is not possible here).
+    int64_t AppendSpilledRun(TVLM& source, int64_t first, int64_t n);
     void DropCaches();
 
     // Spilled records are appended through a write buffer of kBatch records. Space for them is
@@ -80,6 +104,16 @@ private:
     std::vector<uint8_t> readCache_;
     int64_t readFirst_ = 0;
     int64_t readCount_ = 0;
+
+    // Spill files of other lists taken over by MoveList: they hold the list's last records.
+    struct Segment {
+        int fd;
+        std::string fileName;
+        int64_t offset; // byte offset of the first record
+        int64_t count;
+    };
+    std::vector<Segment> segments_;
+    int64_t segmentRecords_ = 0;
 
     std::unique_ptr<uint8_t[]> block_;
     uint16_t recordSize_;

@@ -80,9 +80,10 @@ bool TVLM::dllSort(int order) {
         return false;
     }
 
-    // 5. The output becomes the spill file; reload the first records into a new block.
-    close(fd_);
+    // 5. The output becomes the spill file; reload the first records into a new block. The old
+    // file's name goes at once, its space when its descriptor is closed in the background.
     ForceDeleteFile(fileName_);
+    CloseInBackground(fd_);
     DropCaches();
     fd_ = outFd;
     fileName_ = output;

@@ -105,7 +105,10 @@ void TmySearch::ResetCounters() {
 }
 
 bool TmySearch::IsFolderExcluded(const std::string& folder) const {
-    std::string f = WithSlash(folder);
+    if (excluded_.empty()) return false;
+    std::string slashed;
+    const std::string& f =
+        !folder.empty() && folder.back() == '/' ? folder : (slashed = WithSlash(folder));
     for (const auto& e : excluded_)
         if (e.folder == f || (e.subdir && IsInsideFolder(e.folder, f))) return true;
     return false;
@@ -124,7 +127,7 @@ bool TmySearch::TextExcluded(const std::string& name, bool withArchiveExemption)
     return false;
 }
 
-bool TmySearch::MayBeArchive(const std::string& name) const {
+bool TmySearch::MayBeArchive(std::string_view name) const {
     std::string_view ext = TArchiveHdl::ExtensionOf(name);
     if (TArchiveHdl::IsArchiveExtension(options_, static_cast<int>(kind_), ext)) return true;
     return ext.size() == 4 && (ext[1] | 0x20) == 'e' && (ext[2] | 0x20) == 'x' &&
@@ -181,7 +184,7 @@ bool TmySearch::PassedOver(const std::string& name, bool folder, uint32_t attrs,
     return false;
 }
 
-bool TmySearch::NameMayMatch(const std::string& name) const {
+bool TmySearch::NameMayMatch(std::string_view name) const {
     if (easyPage_) return easyMask_.Match(name);
     if (!ext_) return false;
     bool any = false;
@@ -218,27 +221,69 @@ bool TmySearch::ExtFilter(const TWalkRec& rec) const {
     return true;
 }
 
-bool TmySearch::NeedsStatus(const char* nm, size_t len, uint8_t type) const {
+bool TmySearch::NeedsStatus(std::string_view name, uint8_t type) const {
     if (!namePrefilter_ || type == DT_UNKNOWN) return true;
     bool folder = type == DT_DIR;
     if (folder && !options_.SearchFolderNames) return false;
-    std::string name(nm, len);
     // A file that may be an archive is read whatever its name: its entries may match.
     return NameMayMatch(name) || (!folder && options_.SearchArchives && MayBeArchive(name));
+}
+
+std::unique_ptr<FolderPrefetcher> TmySearch::MakePrefetcher() {
+    int threads = Tuning().ReadAheadThreads;
+    if (threads < 0) threads = FolderPrefetcher::DefaultThreads();
+    if (threads <= 0) return nullptr;
+    ProbeFn probe;
+    // Files the walk will try as archives are tried on the helpers first: most files with an
+    // archive's extension in a large tree are none, and the walk then need not open them.
+    if (options_.SearchArchives)
+        probe = [this](const std::string& folder, std::string_view name, uint32_t mode) {
+            if (!S_ISREG(mode) || !MayBeArchive(name)) return kNotProbed;
+            std::string path = folder;
+            path.append(name);
+            return TArchiveHdl::OpensAsArchive(path) ? kProbeOpens : kProbeDoesNot;
+        };
+    return std::make_unique<FolderPrefetcher>(
+        [this](std::string_view n, uint8_t t) { return NeedsStatus(n, t); },
+        [this](const std::string& p) { return IsFolderExcluded(p); }, pseudoDevices_, threads,
+        std::move(probe));
+}
+
+void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders) {
+    std::vector<std::string> roots;
+    for (const auto& [folder, subfolders] : folders)
+        if (subfolders) roots.push_back(WithSlash(folder));
+    std::unique_ptr<FolderPrefetcher> prefetch;
+    if (!roots.empty()) prefetch = MakePrefetcher();
+    if (prefetch) prefetch->AddRoots(roots);
+    size_t k = 0;
+    for (const auto& [folder, subfolders] : folders) {
+        if (Stopped()) break;
+        std::string f = WithSlash(folder);
+        if (!subfolders || !prefetch) {
+            prefetch_ = nullptr;
+            DirHandle root{nullptr, f.c_str()};
+            WalkAt(root, f, subfolders, nullptr);
+            continue;
+        }
+        FolderPrefetcher::NodePtr node = prefetch->Root(k++);
+        prefetch_ = prefetch.get();
+        DirHandle root{nullptr, f.c_str()};
+        WalkAt(root, f, true, node.get());
+        prefetch_ = nullptr;
+    }
 }
 
 void TmySearch::Walk(const std::string& folder, bool subfolders) {
     std::string f = WithSlash(folder);
     std::unique_ptr<FolderPrefetcher> prefetch;
-    int threads = Tuning().ReadAheadThreads;
-    if (threads < 0) threads = FolderPrefetcher::DefaultThreads();
-    if (subfolders && threads > 0)
-        prefetch = std::make_unique<FolderPrefetcher>(
-            [this](const char* n, size_t l, uint8_t t) { return NeedsStatus(n, l, t); },
-            [this](const std::string& p) { return IsFolderExcluded(p); }, pseudoDevices_, threads);
+    if (subfolders) prefetch = MakePrefetcher();
     prefetch_ = prefetch.get();
     DirHandle root{nullptr, f.c_str()};
-    WalkAt(root, f, subfolders);
+    FolderPrefetcher::Node rootNode;
+    rootNode.path = f;
+    rootNode.state = FolderPrefetcher::kClaimed; // the walk reads its root itself
+    WalkAt(root, f, subfolders, prefetch_ ? &rootNode : nullptr);
     prefetch_ = nullptr;
 }
 
@@ -261,83 +306,85 @@ TmySearch::DirHandle::~DirHandle() {
     if (fd >= 0) close(fd);
 }
 
-void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S) {
+void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefetcher::Node* node) {
     std::unique_ptr<FolderListing> L;
-    if (prefetch_) L = prefetch_->Take(F);
+    bool ahead = false; // read by a helper: given back to the prefetcher when done
+    if (node) {
+        L = prefetch_->Take(*node);
+        ahead = L != nullptr;
+    }
     if (!L) {
         L = std::make_unique<FolderListing>();
         int fd = dir.Get();
         if (fd >= 0 && !OnDevice(fd, pseudoDevices_))
-            ReadListing(fd, *L, [this](const char* n, size_t l, uint8_t t) {
-                return NeedsStatus(n, l, t);
-            });
+            ReadListing(fd, *L,
+                        [this](std::string_view n, uint8_t t) { return NeedsStatus(n, t); });
+        if (node && S) prefetch_->MakeChildren(*node, *L);
     }
-    auto& entries = L->items;
-    if (S && prefetch_) {
-        std::vector<FolderPrefetcher::Folder> subs;
-        for (const auto& e : entries)
-            if (e.folder) {
-                std::string P = F;
-                P.append(L->Name(e), e.nameLen);
-                P.push_back('/');
-                if (!IsFolderExcluded(P)) subs.emplace_back(std::move(P), e.ino);
-            }
-        prefetch_->Submit(subs);
-    }
-    auto finish = [] {};
+    struct Done {
+        FolderPrefetcher* p;
+        const FolderListing* l;
+        ~Done() {
+            if (p) p->Release(*l);
+        }
+    } done{ahead ? prefetch_ : nullptr, L.get()};
+    const auto& entries = L->items;
 
     bool excluded = false;
     if (!entries.empty()) {
-        if (Stopped()) return finish();
+        if (Stopped()) return;
         excluded = IsFolderExcluded(F);
     }
     if (!excluded) {
         if (onFolder_) onFolder_(F);
         TWalkRec rec;
-        for (auto& e : entries) {
-            if (Stopped()) return finish();
+        for (const auto& e : entries) {
+            if (Stopped()) return;
             if (singleMode_ && progress_)
                 progress_(Counters[kCntFound], Counters[kCntFolders], false);
             // Entries whose status was not read are those that cannot be found (by their
             // listing type and name), or that vanished.
             if (!e.statted) continue;
-            const struct stat& st = e.st;
             rec.Name.assign(L->Name(e), e.nameLen);
-            uint32_t attrs = AttributesOf(st.st_mode, rec.Name);
-            int64_t size = e.folder ? 0 : static_cast<int64_t>(st.st_size);
+            uint32_t attrs = AttributesOf(e.mode, rec.Name);
+            int64_t size = e.folder ? 0 : e.size;
             if (PassedOver(rec.Name, e.folder, attrs, size)) continue;
             if (onFile_) onFile_(F, rec.Name);
             rec.Size = size;
             rec.Attributes = attrs;
             rec.InArchive = false;
-            rec.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-            if (options_.SearchArchives) {
+            rec.Modified = FileTimeToDateTime(e.mtimeSec, e.mtimeNsec);
+            if (options_.SearchArchives && e.probe != kProbeDoesNot) {
                 ListArchive(F, rec);
-                if (Stopped()) return finish();
+                if (Stopped()) return;
             }
             if (!TextExcluded(rec.Name, false) && onFilter_ && onFilter_(rec) && onFound_)
                 onFound_(F, rec, nullptr);
-            if (Stopped()) return finish();
+            if (Stopped()) return;
         }
     }
 
     if (S) {
-        for (const auto& e : entries) {
+        size_t next = 0; // the next child node read ahead, in listing order
+        std::string P;
+        for (uint32_t i = 0; i < entries.size(); ++i) {
+            const auto& e = entries[i];
             if (Stopped()) break;
             if (singleMode_ && progress_)
                 progress_(Counters[kCntFound], Counters[kCntFolders], true);
             if (!e.folder) continue;
-            std::string P = F;
-            P.append(L->Name(e), e.nameLen);
-            P.push_back('/');
+            P.assign(F).append(L->Name(e), e.nameLen).push_back('/');
             if (!IsFolderExcluded(P)) {
-                DirHandle child{&dir, L->Name(e)};
-                WalkAt(child, P, S);
+                FolderPrefetcher::Node* child = nullptr;
+                if (node && next < node->children.size() && node->children[next]->item == i)
+                    child = node->children[next++].get();
+                DirHandle sub{&dir, L->Name(e)};
+                WalkAt(sub, P, S, child);
+                if (child) node->children[next - 1].reset(); // its subtree is done
             }
             if (Stopped()) break;
         }
     }
-    finish();
 }
 
 void BuildFoundRecord(const std::string& folder, const TWalkRec& r, TFoundRec& out) {

@@ -4,6 +4,7 @@
 // special files never opened, pseudo file systems never entered.
 #pragma once
 
+#include "engine/FolderReader.h"
 #include "engine/MatchMask.h"
 #include "engine/SearchRecords.h"
 
@@ -12,14 +13,13 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
 namespace skr {
 
 class TArchiveHdl;
-class FolderPrefetcher;
-struct FolderListing;
 struct TArchiveEntry;
 
 // One directory entry or archive entry as the walk sees it.
@@ -75,6 +75,9 @@ public:
     void SetProgress(ProgressFn progress) { progress_ = std::move(progress); }
     void ResetCounters();
     void Walk(const std::string& folder, bool subfolders);
+    // Walks a list of folders (each with or without its subfolders) in order, as Walk does
+    // one by one, reading ahead across all of them. Stops early when stopped.
+    void WalkAll(const std::vector<std::pair<std::string, bool>>& folders);
 
     void Stop() { stopped_.store(true, std::memory_order_relaxed); }
     bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
@@ -83,7 +86,7 @@ public:
     // be found, so it is left before its status is read (saving a stat per entry). A search
     // that installs a filter of its own turns this off unless that filter tests the masks first.
     void SetNamePrefilter(bool on) { namePrefilter_ = on; }
-    bool NameMayMatch(const std::string& name) const;
+    bool NameMayMatch(std::string_view name) const;
 
     bool EasyFilter(const TWalkRec& rec) const;
     bool ExtFilter(const TWalkRec& rec) const;
@@ -115,16 +118,19 @@ private:
         int Get();
         ~DirHandle();
     };
-    void WalkAt(DirHandle& dir, const std::string& folder, bool subfolders);
+    // `node` is the folder's place among the folders read ahead, or null without read-ahead.
+    void WalkAt(DirHandle& dir, const std::string& folder, bool subfolders,
+                FolderPrefetcher::Node* node);
+    std::unique_ptr<FolderPrefetcher> MakePrefetcher();
     // Whether the walk needs the status of an entry it has only listed.
-    bool NeedsStatus(const char* name, size_t len, uint8_t type) const;
+    bool NeedsStatus(std::string_view name, uint8_t type) const;
     FolderPrefetcher* prefetch_ = nullptr;
     // The option tests on a raw entry; true when the entry is passed over.
     bool PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size) const;
     bool TextExcluded(const std::string& name, bool withArchiveExemption) const;
     // Whether a file of this name is opened as an archive: an archive extension enabled for
     // the search kind, or ".EXE" (self-extracting archives), whatever the table says.
-    bool MayBeArchive(const std::string& name) const;
+    bool MayBeArchive(std::string_view name) const;
     // Lists the entries of the file when it is an archive; matching entries are found.
     void ListArchive(const std::string& folder, const TWalkRec& rec);
     void OnArchiveEntry(const std::string& folder, const TWalkRec& archiveRec, TArchiveHdl& archive,

@@ -10,13 +10,24 @@
 namespace skr {
 
 namespace {
-std::string gDateFormat = "%04d-%02d-%02d";
-std::string gTimeFormat = "%02d:%02d:%02d";
+const char* const kDefaultDate = "%04d-%02d-%02d";
+const char* const kDefaultTime = "%02d:%02d:%02d";
+std::string gDateFormat = kDefaultDate;
+std::string gTimeFormat = kDefaultTime;
+bool gDefaultFormats = true; // the formats above are the defaults: digits written directly
+
+void PutDigits(char* at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
 } // namespace
 
 void SetModifiedFormat(const std::string& dateFormat, const std::string& timeFormat) {
     gDateFormat = dateFormat;
     gTimeFormat = timeFormat;
+    gDefaultFormats = gDateFormat == kDefaultDate && gTimeFormat == kDefaultTime;
 }
 
 std::string EntryFileNamePart(const std::string& entryName) {
@@ -44,6 +55,18 @@ std::string SizeCellText(const TFoundRec& r, bool shortSize) {
 std::string ModifiedText(double dt) {
     if (!std::isfinite(dt) || dt < -693593.0 || dt > 2958465.0) return std::string();
     DateTimeFields f = DecodeDateTime(dt);
+    if (gDefaultFormats && f.Year >= 0 && f.Year <= 9999) {
+        char d[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0',
+                      ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+        PutDigits(d, f.Year, 4);
+        PutDigits(d + 5, f.Month, 2);
+        PutDigits(d + 8, f.Day, 2);
+        if (!(f.Hour || f.Minute || f.Second || f.Ms)) return std::string(d, 10);
+        PutDigits(d + 11, f.Hour, 2);
+        PutDigits(d + 14, f.Minute, 2);
+        PutDigits(d + 17, f.Second, 2);
+        return std::string(d, 19);
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, gDateFormat.c_str(), f.Year, f.Month, f.Day);
     std::string s = buf;

@@ -149,6 +149,10 @@ TArchiveHdl::TArchiveHdl(const std::string& path, EntryCallback onEntry)
 
 TArchiveHdl::~TArchiveHdl() = default;
 
+bool TArchiveHdl::OpensAsArchive(const std::string& path) {
+    return OpenArchiveReader(path) != nullptr;
+}
+
 std::string_view TArchiveHdl::ExtensionOf(std::string_view name) {
     name = EntryFileName(name);
     auto dot = name.rfind('.');
@@ -158,14 +162,23 @@ std::string_view TArchiveHdl::ExtensionOf(std::string_view name) {
 int TArchiveHdl::ArchiveType(std::string_view ext) {
     static const char* const kZipBased[] = {".ZIP", ".SXW",  ".DOCX", ".WAR", ".JAR",
                                             ".XPI", ".MMAP", ".U3I",  ".DGN", ".WMD"};
-    static const char* const kTypeNames[] = {"ZIP", "CAB", "ARJ", "LZH", "RAR", "TAR", "7Z"};
-    std::string up(ext);
-    for (char& c : up)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    static const char* const kTypes[] = {".ZIP", ".CAB", ".ARJ", ".LZH", ".RAR", ".TAR", ".7Z"};
+    // Compared without regard to ASCII case and without copies: this runs for every entry.
+    auto same = [ext](const char* upper) {
+        size_t i = 0;
+        for (; upper[i] != 0; ++i) {
+            if (i >= ext.size()) return false;
+            char c = ext[i];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c != upper[i]) return false;
+        }
+        return i == ext.size();
+    };
+    if (ext.size() < 3 || ext.size() > 5) return 0;
     for (const char* z : kZipBased)
-        if (up == z) return 1;
+        if (same(z)) return 1;
     for (int t = 0; t < 7; ++t)
-        if (up == std::string(".") + kTypeNames[t]) return t + 1;
+        if (same(kTypes[t])) return t + 1;
     return 0;
 }
 

@@ -81,6 +81,8 @@ public:
     TArchiveHdl(const TArchiveHdl&) = delete;
     TArchiveHdl& operator=(const TArchiveHdl&) = delete;
 
+    // Whether the file opens as an archive (what IsArchive of a handler for it would say).
+    static bool OpensAsArchive(const std::string& path);
     // Whether files with this extension (with its dot, any case) are opened as archives by a
     // search of this kind, after the archive types table of the options.
     static bool IsArchiveExtension(const TOptionsRec& options, int kind, std::string_view ext);

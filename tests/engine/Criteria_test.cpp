@@ -106,6 +106,9 @@ TEST(Criteria, IsInsideFolder) {
     EXPECT_FALSE(IsInsideFolder("/data/", "/data/"));
     EXPECT_FALSE(IsInsideFolder("/data", "/database/"));
     EXPECT_FALSE(IsInsideFolder("/data/", "/Data/a/")); // paths compare exactly here
+    EXPECT_FALSE(IsInsideFolder("/data", "/data/"));    // the same folder
+    EXPECT_TRUE(IsInsideFolder("/data/", "/data/a"));
+    EXPECT_TRUE(IsInsideFolder("", "/a/"));
 }
 
 namespace {

@@ -277,3 +277,66 @@ TEST(ReadAhead, SameRecordsInTheSameOrder) {
         umount(mnt.c_str());
     }
 }
+
+// Read ahead across several walk folders: a folder given through a link, one without its
+// subfolders, an excluded folder, a wide folder, and files with an archive's extension that
+// are archives or are not. The records and their order are those of the walk without helpers,
+// on one thread and on several.
+TEST(ReadAhead, SeveralWalkFoldersArchivesAndExclusions) {
+    TempDir t;
+    for (int i = 0; i < 300; ++i)
+        t.File("a/s" + std::to_string(i % 5) + "/g" + std::to_string(i % 3) + "/f" +
+                   std::to_string(i) + ".txt",
+               "x");
+    for (int i = 0; i < 3000; ++i) t.File("b/wide/w" + std::to_string(i) + ".txt", "x");
+    t.File("b/skip/hidden.txt", "x");
+    t.File("c/top.txt", "x");
+    t.File("c/below/not-walked.txt", "x");
+    t.File("a/fake.zip", "this is no archive");
+    t.File("src/readme.txt", "inside");
+    bool zip = test::HaveTool("zip");
+    if (zip) {
+        std::string cmd =
+            "cd " + test::ShellQuote(t.Path() + "src") + " && zip -q ../a/s1/real.zip readme.txt";
+        ASSERT_EQ(test::Run(cmd), 0);
+    }
+    ASSERT_EQ(symlink((t.Path() + "b").c_str(), (t.Path() + "link-to-b").c_str()), 0);
+    TExtPar x =
+        Criteria({{t.Path() + "a", true}, {t.Path() + "link-to-b", true}, {t.Path() + "c", false}});
+    SetZ(x.Masks[0], "*.txt");
+    SetZ(x.Masks[1], "*.zip");
+    SetZ(x.ExclFolders[0], t.Path() + "link-to-b/skip/");
+    x.ExclSearch[0] = 1;
+    x.ExclSubdir[0] = 1;
+    auto run = [&](int helpers, bool threads) {
+        int old = Tuning().ReadAheadThreads;
+        Tuning().ReadAheadThreads = helpers;
+        Prepare(x, threads);
+        Options().SearchArchives = 1;
+        auto op = std::make_unique<TFind>(false, &x, nullptr);
+        op->Go();
+        op->WaitForRun();
+        Tuning().ReadAheadThreads = old;
+        std::vector<std::string> out;
+        for (int64_t i = 0; op->Records && i < op->Records->Count(); ++i) {
+            TFoundRec r;
+            std::memcpy(&r, op->Records->Get(i), sizeof r);
+            out.push_back(GetShortString(r.Folder, sizeof r.Folder) +
+                          GetShortString(r.Name, sizeof r.Name) + ":" +
+                          GetShortString(r.Entry.Name, sizeof r.Entry.Name));
+        }
+        return out;
+    };
+    auto plain = run(0, false);
+    EXPECT_EQ(plain.size(), 300u + 3000u + 1u + 1u + (zip ? 2u : 0u));
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), t.Path() + "a/fake.zip:"), 1);
+    if (zip) {
+        EXPECT_EQ(std::count(plain.begin(), plain.end(), t.Path() + "a/s1/real.zip:readme.txt"), 1);
+    }
+    EXPECT_EQ(run(4, false), plain);
+    EXPECT_EQ(run(1, false), plain);
+    auto threads = run(4, true);
+    std::sort(plain.begin(), plain.end());
+    std::sort(threads.begin(), threads.end());
+    EXPECT_EQ(threads, plain);
+}

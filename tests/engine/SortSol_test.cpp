@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace skr {
 namespace {
@@ -233,9 +234,90 @@ std::vector<uint8_t> Expected(const std::vector<uint8_t>& data, const std::strin
 
 class SortSolFiles : public ::testing::Test {
 protected:
-    void TearDown() override { SetSortMemoryLimit(64u << 20); }
+    void TearDown() override {
+        SetSortMemoryLimit(64u << 20);
+        SetSortMapLimit(SIZE_MAX);
+    }
     test::TempDir dir;
 };
+
+// Records of 64 bytes shaped like found-file records: a name of 30 bytes at 0, a folder of 22
+// at 30, a size at 52, the running number at 60. Few distinct values, so that most keys tie;
+// names in several cases and scripts, with bytes that are not UTF-8, and long shared starts so
+// that the keys do not fit the sorter's 40-byte heads.
+std::vector<uint8_t> FoundLikeRecords(size_t n, uint32_t seed) {
+    const char* names[] = {"readme.txt",
+                           "README.TXT",
+                           "ReadMe.txt",
+                           "Ãnderung.doc", // Änderung
+                           "Ã¤NDERUNG.DOC",
+                           "straÃ"
+                           "e",                    // straße
+                           "Î£Î¿ÏÎ¯Î±", // Σοφία
+                           "ÏÎ¿ÏÎ¯Î±",
+                           "badÿþ.bin",
+                           "",
+                           "a_very_long_shared_name_part_1",
+                           "A_VERY_LONG_SHARED_NAME_PART_2",
+                           "a_very_long_shared_name_part_Ã©",
+                           "z"};
+    const char* folders[] = {"/home/u/",           "/HOME/U/", "/srv/data/dir/",
+                             "/srv/data/dir/sub/", "/Ã©tÃ©/",  "/a/"};
+    std::mt19937 rng(seed);
+    const size_t rs = 64;
+    std::vector<uint8_t> data(n * rs, 0);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* r = data.data() + i * rs;
+        const char* name = names[rng() % 14];
+        const char* folder = folders[rng() % 6];
+        std::memcpy(r, name, std::strlen(name));
+        std::memcpy(r + 30, folder, std::strlen(folder));
+        int64_t size = static_cast<int64_t>(rng() % 4) * 1000 - 1000; // -1000 to 2000
+        std::memcpy(r + 52, &size, 8);
+        int32_t id = static_cast<int32_t>(i);
+        std::memcpy(r + 60, &id, 4);
+    }
+    return data;
+}
+
+TEST_F(SortSolFiles, LargeInputsMatchAStableSortOnEveryPath) {
+    // 80,000 records: enough for the helper threads, two runs in 4 MiB, many in 256 KiB. Name,
+    // folder, size as the result list sorts them, size then name as the duplicate search does, and
+    // names descending.
+    const std::string commands[] = {
+        "FILETYPE(FIXED,64)\r\nKEY(StringN, ASC,  0, 0, 30)\r\nKEY(StringN, ASC, 0, 30, 22)\r\n"
+        "KEY(Longint64, DESC, 0, 52)\r\n",
+        "FILETYPE(FIXED,64)\r\nKEY(LongInt64, DESC, 0, 52)\r\nKEY(StringN, ASC, 0, 0, 30)",
+        "FILETYPE(FIXED,64)\r\nKEY(StringN, DESC, 0, 0, 30)\r\nKEY(StringN, ASC, 0, 30, 22)\r\n",
+    };
+    std::vector<uint8_t> data = FoundLikeRecords(80000, 11);
+    std::string in = dir.File("in", std::string(data.begin(), data.end()));
+    struct Path {
+        const char* Name;
+        size_t Memory, MapLimit;
+        int64_t Runs; // at least
+    } paths[] = {
+        {"mapped, one run", 64u << 20, SIZE_MAX, 1},
+        {"mapped, runs merged", 4u << 20, SIZE_MAX, 2},
+        {"mapped, many runs merged", 256u << 10, SIZE_MAX, 10},
+        {"read into runs", 4u << 20, 0, 2},
+    };
+    for (const std::string& c : commands) {
+        std::vector<uint8_t> want = Expected(data, c);
+        for (const Path& p : paths) {
+            SetSortMemoryLimit(p.Memory);
+            SetSortMapLimit(p.MapLimit);
+            std::string out = dir.Path() + "out";
+            unlink(out.c_str());
+            ASSERT_EQ(SortWith(c, Params(in, out)), kSortOk) << p.Name;
+            EXPECT_GE(LastSortStats().Runs, p.Runs) << p.Name;
+            std::string got = ReadAll(out);
+            ASSERT_EQ(got.size(), want.size()) << p.Name;
+            EXPECT_TRUE(std::memcmp(got.data(), want.data(), want.size()) == 0)
+                << c << " / " << p.Name;
+        }
+    }
+}
 
 TEST_F(SortSolFiles, SpillsToRunsAndMergesInSeveralPasses) {
     const std::string commands[] = {
@@ -243,9 +325,11 @@ TEST_F(SortSolFiles, SpillsToRunsAndMergesInSeveralPasses) {
         "FILETYPE(FIXED,40)\r\nKEY(Longint64, DESC, 0, 18)\r\nKEY(LongInt, ASC, 0, 26)\r\n"
         "KEY(StringN, DESC, 0, 0, 10)",
     };
-    // 64 KiB of memory holds about 1,400 records of 40 bytes: 20,000 records need 14 runs and,
-    // with merge buffers of 64 KiB, a merge in pairs over four passes.
+    // Read into runs (as files larger than the map limit are): 64 KiB of memory holds about
+    // 1,400 records of 40 bytes, so 20,000 records need 14 runs and, with merge buffers of
+    // 64 KiB, a merge in pairs over four passes.
     SetSortMemoryLimit(64 * 1024);
+    SetSortMapLimit(0);
     std::vector<uint8_t> data = RandomRecords(20000, 40, 7);
     std::string in = dir.File("in", std::string(data.begin(), data.end()));
     for (const std::string& c : commands) {

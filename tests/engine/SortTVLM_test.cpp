@@ -69,6 +69,22 @@ protected:
     RecordingMessages msgs;
 };
 
+// A list that took over another list's file sorts all its records.
+TEST_F(TVLMSort, MovedListSorts) {
+    TVLM t(3, kFoundRecSize), s(3, kFoundRecSize);
+    std::vector<int64_t> sizes;
+    for (int i = 0; i < 20; ++i) {
+        TFoundRec r = Rec((i * 37) % 23, "n", i);
+        sizes.push_back(r.Size);
+        ASSERT_TRUE((i < 8 ? t : s).Add(&r));
+    }
+    ASSERT_TRUE(TVLM::MoveLists(t, {&s}, false));
+    ASSERT_TRUE(t.dllSort(kSortSizeAsc));
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(Sizes(t), sizes);
+    EXPECT_TRUE(msgs.Errors.empty());
+}
+
 TEST_F(TVLMSort, SpilledListSortsAndKeepsAddressing) {
     TVLM l(20, kFoundRecSize);
     std::vector<int64_t> sizes = {50, 3,  99, 7, 12, 0,  44, 81, 5,  23, 61, 17, 38,

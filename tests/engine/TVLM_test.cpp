@@ -2,8 +2,10 @@
 #include "engine/TVLM.h"
 
 #include "support/TestSupport.h"
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +85,97 @@ TEST(TVLM, AppendListsInOrderWithProgressSteps) {
     ASSERT_EQ(t.Count(), 8);
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(IdOf(t.Get(i)), i);
     EXPECT_FALSE(TVLM::AppendLists(t, {&odd}, false));
+}
+
+namespace {
+std::vector<uint32_t> Ids(TVLM& l) {
+    std::vector<uint32_t> ids;
+    for (int64_t i = 0; i < l.Count(); ++i) ids.push_back(IdOf(l.Get(i)));
+    return ids;
+}
+// A list of capacity `cap` holding the records first .. first + n - 1.
+std::unique_ptr<TVLM> Filled(int64_t cap, uint32_t first, uint32_t n) {
+    auto l = std::make_unique<TVLM>(cap, 64);
+    for (uint32_t i = 0; i < n; ++i) l->Add(Rec(64, first + i).data());
+    return l;
+}
+} // namespace
+
+// Moving lists gives the list that appending gives, whatever part of them had spilled, and
+// the moved records can be changed, added to, sorted and cleared like any others.
+TEST(TVLM, MoveListsGivesWhatAppendListsGives) {
+    struct Shape {
+        int64_t targetCap;
+        uint32_t targetRecords;
+        std::vector<std::pair<int64_t, uint32_t>> sources; // capacity, records
+    };
+    const Shape shapes[] = {
+        {4, 10, {{4, 10}}},               // both spilled: the source's file is taken over
+        {4, 2, {{4, 10}}},                // the target's block fills up first
+        {20, 2, {{4, 10}}},               // all fits in the target's block
+        {4, 10, {{4, 3}}},                // nothing of the source spilled
+        {4, 10, {{4, 0}, {4, 9}}},        // an empty source
+        {4, 10, {{4, 10}, {4, 10}}},      // a second source after a taken-over file
+        {0, 5, {{0, 7}, {3, 3}, {2, 8}}}, // lists without a block
+    };
+    for (const auto& sh : shapes) {
+        std::vector<std::unique_ptr<TVLM>> a, m;
+        auto at = Filled(sh.targetCap, 0, sh.targetRecords);
+        auto mt = Filled(sh.targetCap, 0, sh.targetRecords);
+        uint32_t next = sh.targetRecords;
+        std::vector<TVLM*> as, ms;
+        for (const auto& [cap, n] : sh.sources) {
+            a.push_back(Filled(cap, next, n));
+            m.push_back(Filled(cap, next, n));
+            as.push_back(a.back().get());
+            ms.push_back(m.back().get());
+            next += n;
+        }
+        ASSERT_TRUE(TVLM::AppendLists(*at, as, false));
+        ASSERT_TRUE(TVLM::MoveLists(*mt, ms, false));
+        std::vector<uint32_t> want(next);
+        for (uint32_t i = 0; i < next; ++i) want[i] = i;
+        EXPECT_EQ(Ids(*at), want);
+        EXPECT_EQ(Ids(*mt), want);
+        for (auto& s : m) EXPECT_EQ(s->Count(), 0);
+        m.clear(); // the sources go; the records they held stay readable in the target
+        EXPECT_EQ(Ids(*mt), want);
+
+        // Changed in place, then added to: the taken-over records are copied in first.
+        if (next > 12) {
+            ASSERT_TRUE(mt->Put(Rec(64, 900).data(), 12));
+            EXPECT_EQ(IdOf(mt->Get(12)), 900u);
+            want[12] = 900;
+        }
+        ASSERT_TRUE(mt->Add(Rec(64, 1000).data()));
+        want.push_back(1000);
+        EXPECT_EQ(Ids(*mt), want);
+        ASSERT_TRUE(mt->Flush());
+        int64_t spilled = std::max<int64_t>(0, mt->Count() - mt->MemCapacity());
+        EXPECT_EQ(FileLength(mt->FileName()), spilled * 64);
+    }
+}
+
+TEST(TVLM, MovedFilesAreDeletedWithTheListOrWhenCleared) {
+    auto t = Filled(4, 0, 10);
+    auto s = Filled(4, 10, 10);
+    ASSERT_TRUE(s->Flush());
+    std::string taken = s->FileName();
+    ASSERT_TRUE(TVLM::MoveLists(*t, {s.get()}, false));
+    s.reset();
+    EXPECT_EQ(access(taken.c_str(), F_OK), 0);
+    EXPECT_EQ(IdOf(t->Get(19)), 19u);
+    t->Clear();
+    EXPECT_NE(access(taken.c_str(), F_OK), 0);
+    EXPECT_EQ(t->Count(), 0);
+
+    auto t2 = Filled(4, 0, 10);
+    auto s2 = Filled(4, 10, 10);
+    ASSERT_TRUE(s2->Flush());
+    std::string taken2 = s2->FileName();
+    ASSERT_TRUE(TVLM::MoveLists(*t2, {s2.get()}, false));
+    t2.reset();
+    EXPECT_NE(access(taken2.c_str(), F_OK), 0);
 }
 
 // Positions past 2 GiB of spill file: large records keep the count small.

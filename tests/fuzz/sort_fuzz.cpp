@@ -98,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream f(input, std::ios::binary);
         f.write(reinterpret_cast<const char*>(in.data()), static_cast<std::streamsize>(in.size()));
     }
+    // Both ways of reading the input: through a mapping, and (for odd multiples of 4 KiB)
+    // into runs of whole records, as a file larger than the map limit is read.
+    SetSortMapLimit(((control >> 2) & 1) ? 0 : SIZE_MAX);
     status = SSISort(handle);
     FUZZ_CHECK(SSISort(handle) == kSortBadHandle);
     FUZZ_CHECK(SSIFree(handle) == kSortOk);

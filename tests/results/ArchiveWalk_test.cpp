@@ -123,6 +123,15 @@ TEST_F(ArchiveWalk, EntriesFilteredByTheirOwnSizeDateAndAttributes) {
     EXPECT_TRUE(Entries(Find()).empty());
 }
 
+TEST(ArchiveType, ExtensionsWithoutRegardToCase) {
+    const std::pair<const char*, int> cases[] = {
+        {".zip", 1}, {".ZIP", 1},   {".Docx", 1}, {".mmap", 1}, {".wmd", 1},  {".cab", 2},
+        {".ARJ", 3}, {".lzh", 4},   {".rar", 5},  {".Tar", 6},  {".7z", 7},   {".7Z", 7},
+        {"", 0},     {".", 0},      {".z", 0},    {".zi", 0},   {".zipx", 0}, {"zip", 0},
+        {".gz", 0},  {".docxx", 0}, {".exe", 0}};
+    for (const auto& [ext, type] : cases) EXPECT_EQ(TArchiveHdl::ArchiveType(ext), type) << ext;
+}
+
 TEST_F(ArchiveWalk, ArchiveTypesTableAndExeFiles) {
     tmp.File("z/word/document.xml", "<w/>");
     Sh("mkdir -p tree && cd z && zip -qr ../tree/report.docx word");
