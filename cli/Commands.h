@@ -12,6 +12,8 @@ int RunFind(const std::vector<std::string>& args);
 int RunText(const std::vector<std::string>& args);
 int RunLarge(const std::vector<std::string>& args);
 int RunDisks(const std::vector<std::string>& args);
+int RunDups(const std::vector<std::string>& args);
+int RunDupSet(const std::vector<std::string>& args);
 
 // Loads the stored options of the data folder (defaults when there is no record store), then
 // applies the command line's option flags; also sets the tuning values from "skr.ini".

@@ -16,6 +16,8 @@ namespace {
 const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
                      "Functions:\n"
                      "  find   [criteria] FOLDER...      file search\n"
+                     "  dups   [criteria] FOLDER...      duplicate files\n"
+                     "  dupset --source DIR... --search DIR...  duplicates by set\n"
                      "  large  [-n N] FOLDER             the largest files\n"
                      "  text   [criteria] (--text T | --hex H) [...] FOLDER...  text in files\n"
                      "  params list | show NAME          the saved parameter sets\n"
@@ -61,6 +63,10 @@ int main(int argc, char** argv) {
     try {
         if (fn == "find")
             rc = RunFind(args);
+        else if (fn == "dups")
+            rc = RunDups(args);
+        else if (fn == "dupset")
+            rc = RunDupSet(args);
         else if (fn == "text")
             rc = RunText(args);
         else if (fn == "large")

@@ -60,7 +60,7 @@ public:
             BuildFoundRecord(folder_, rec_, file_.File);
             list->Add(&file_);
             IProgressView* pv = Ui().Progress;
-            if (pv->IsOpen()) {
+            if (pv->WantsFoundFiles()) {
                 std::lock_guard<std::mutex> lock(ProgressLock());
                 pv->AddFoundFile(rec_.Name, folder_,
                                  rec_.InArchive

@@ -1,5 +1,7 @@
 #include "compare/TfrmDupWarning.h"
 
+#include "compare/DupWarning.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,13 +17,9 @@ TfrmDupWarning::TfrmDupWarning(QWidget* parent) : QDialog(parent) {
     note->setObjectName(QStringLiteral("lNote"));
     note->setTextFormat(Qt::RichText);
     note->setWordWrap(true);
-    note->setText(QStringLiteral(
-        "<p><b>NOTE on Find Duplicate File function and file deletions:</b></p>"
-        "<p>Please note that although Seekraft can find duplicate files either by content and/or "
-        "name, it has no means of determining which files can be safely deleted. The same "
-        "applies to moving and renaming files: a program or document may need the very copy "
-        "you remove. It is recommended that you make a backup of your files before deleting "
-        "them.</p>"));
+    note->setText(QStringLiteral("<p><b>%1</b></p><p>%2</p>")
+                      .arg(QString::fromUtf8(DupWarning::Heading()).toHtmlEscaped(),
+                           QString::fromUtf8(DupWarning::Text()).toHtmlEscaped()));
     box->addWidget(note);
     cbDontShow = new QCheckBox(QStringLiteral("Don't show again"), this);
     cbDontShow->setObjectName(QStringLiteral("cbDontShow"));
@@ -35,11 +33,13 @@ TfrmDupWarning::TfrmDupWarning(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmDupWarning::OkClick(TOptionsRec& options) {
-    options.ShowDupNote = cbDontShow->isChecked() ? 0 : 1;
+    DupWarning w;
+    w.DontShowAgain = cbDontShow->isChecked();
+    w.Ok(options);
 }
 
 void TfrmDupWarning::ShowAtStart(TOptionsRec& options, QWidget* parent) {
-    if (!options.ShowDupNote) return;
+    if (!DupWarning::ShowAtStart(options)) return;
     TfrmDupWarning note(parent);
     if (note.exec() == QDialog::Accepted) note.OkClick(options);
 }

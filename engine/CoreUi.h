@@ -30,6 +30,9 @@ public:
     virtual void Open(int kind) { (void)kind; }
     virtual void Close() {}
     virtual bool IsOpen() const { return false; }
+    // Whether found files are still taken (the window shows only its first rows): a cheap
+    // check before the workers take the lock of the hand-over.
+    virtual bool WantsFoundFiles() const { return IsOpen(); }
     virtual void ShowFound(uint64_t count) { (void)count; }
     virtual void ShowFoundText(uint64_t count) { (void)count; }
     virtual void ShowSearchedDirs(uint64_t count) { (void)count; }

@@ -43,7 +43,7 @@ TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
                 w->Counters[kCntBytes] +=
                     static_cast<uint64_t>(rec.InArchive ? rec.Entry.Size : rec.Size);
             IProgressView* pv = Ui().Progress;
-            if (pv->IsOpen()) {
+            if (pv->WantsFoundFiles()) {
                 std::lock_guard<std::mutex> lock(ProgressLock());
                 pv->AddFoundFile(rec.Name, folder,
                                  rec.InArchive

@@ -270,11 +270,56 @@ bool TVLM::Put(const void* record, int64_t i) {
         std::memcpy(writeBuf_.data() + (i - writeFirst_) * recordSize_, record, recordSize_);
         return true;
     }
-    if (readCount_ > 0 && i >= readFirst_ && i < readFirst_ + readCount_) readCount_ = 0;
+    // A cached copy is updated with the file, so that reading and writing back records one
+    // after the other does not read the cache again for every record.
+    const bool cached = readCount_ > 0 && i >= readFirst_ && i < readFirst_ + readCount_;
     int fd;
     int64_t offset, run;
     Locate(i, fd, offset, run);
-    return fd >= 0 && WriteAt(fd, record, recordSize_, offset);
+    if (fd < 0 || !WriteAt(fd, record, recordSize_, offset)) {
+        if (cached) readCount_ = 0;
+        return false;
+    }
+    if (cached)
+        std::memcpy(readCache_.data() + (i - readFirst_) * recordSize_, record, recordSize_);
+    return true;
+}
+
+bool TVLM::PutMany(const void* records, int64_t first, int64_t n) {
+    if (first < 0 || n < 0 || n > count_ - first) return false;
+    const uint8_t* p = static_cast<const uint8_t*>(records);
+    const int64_t rs = recordSize_;
+    const int64_t end = first + n;
+    for (int64_t i = first; i < end;) {
+        const uint8_t* r = p + (i - first) * rs;
+        if (i < memCapacity_) {
+            std::memcpy(block_.get() + (i % perBlock_) * rs, r, recordSize_);
+            ++i;
+            continue;
+        }
+        if (writeCount_ > 0 && i >= writeFirst_ && i < writeFirst_ + writeCount_) {
+            std::memcpy(writeBuf_.data() + (i - writeFirst_) * rs, r, recordSize_);
+            ++i;
+            continue;
+        }
+        // The records that follow in the same file go in one write.
+        int fd;
+        int64_t offset, run;
+        Locate(i, fd, offset, run);
+        if (fd < 0 || run <= 0) return false;
+        const int64_t m = std::min(run, end - i);
+        if (!WriteAt(fd, r, static_cast<size_t>(m * rs), offset)) {
+            readCount_ = 0;
+            return false;
+        }
+        const int64_t lo = std::max(i, readFirst_);
+        const int64_t hi = std::min(i + m, readFirst_ + readCount_);
+        if (readCount_ > 0 && lo < hi)
+            std::memcpy(readCache_.data() + (lo - readFirst_) * rs, p + (lo - first) * rs,
+                        static_cast<size_t>((hi - lo) * rs));
+        i += m;
+    }
+    return true;
 }
 
 void TVLM::Clear() {

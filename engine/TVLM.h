@@ -30,6 +30,9 @@ public:
     uint8_t* Get(int64_t i);
     // Replaces the record at an existing index.
     bool Put(const void* record, int64_t i);
+    // Replaces `n` consecutive records from index `first` (all must exist); the spilled ones in
+    // one write.
+    bool PutMany(const void* records, int64_t first, int64_t n);
     int64_t Count() const { return count_; }
     // Empties the list; the block and its capacity stay.
     void Clear();

@@ -38,6 +38,7 @@ void ProgressView::Open(int kind) {
         std::lock_guard<std::mutex> lock(foundMutex_);
         pending_.clear();
         accepted_ = 0;
+        gridFull_ = false;
     }
     auto* w =
         new TfrmProgress(kind, Options().ShowProgress != 0, Options().ShowFoundInProgress != 0);
@@ -113,7 +114,7 @@ void ProgressView::AddFoundFile(const std::string& name, const std::string& fold
     if (!open_) return;
     std::lock_guard<std::mutex> lock(foundMutex_);
     if (accepted_ >= TfrmProgress::kGridRows) return;
-    ++accepted_;
+    if (++accepted_ >= TfrmProgress::kGridRows) gridFull_ = true;
     QString file = inArchive ? Q(EntryFileNamePart(archivePath) + "*(" + name + ")") : Q(name);
     pending_.push_back({file, Q(folder), Q(SizeText(size))});
     if (!flushPosted_) {

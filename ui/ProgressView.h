@@ -23,6 +23,7 @@ public:
     void Open(int kind) override;
     void Close() override;
     bool IsOpen() const override { return open_; }
+    bool WantsFoundFiles() const override { return open_ && !gridFull_; }
     void ShowFound(uint64_t count) override;
     void ShowFoundText(uint64_t count) override;
     void ShowSearchedDirs(uint64_t count) override;
@@ -58,7 +59,8 @@ private:
     std::atomic<bool> open_{false};
     std::mutex foundMutex_;
     std::vector<std::array<QString, 3>> pending_;
-    int64_t accepted_ = 0; // rows queued or shown in this window
+    int64_t accepted_ = 0;              // rows queued or shown in this window
+    std::atomic<bool> gridFull_{false}; // accepted_ has reached the grid's rows
     bool flushPosted_ = false;
 };
 

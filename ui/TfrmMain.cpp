@@ -2,12 +2,9 @@
 
 #include "results/ThdlFileList.h"
 
-#include "compare/TText.h"
-#if __has_include("compare/TSame.h")
 #include "compare/TDupSet.h"
 #include "compare/TSame.h"
-#define SEEKRAFT_HAVE_DUPS 1
-#endif
+#include "compare/TText.h"
 #include "compare/TfrmDupWarning.h"
 #include "compare/TfrmText.h"
 #include "config/MainSettings.h"
@@ -644,11 +641,7 @@ void TfrmMain::StartSearch(bool fromEasy) {
     else if (kind_ == kKindText)
         op = std::make_unique<TText>(fromEasy, gRunExt.get(), gRunEasy.get());
     else
-#ifdef SEEKRAFT_HAVE_DUPS
         op = std::make_unique<TSame>(fromEasy, gRunExt.get(), gRunEasy.get());
-#else
-        return;
-#endif
     RunSearch(std::move(op));
 }
 
@@ -664,9 +657,7 @@ void TfrmMain::StartSetSearch() {
     }
     FreePrevious();
     gRunDupSet = std::make_unique<TDupSetRec>(pages_->DupSetRec);
-#ifdef SEEKRAFT_HAVE_DUPS
     RunSearch(std::make_unique<TDupSet>(*gRunDupSet));
-#endif
 }
 
 void TfrmMain::StartLargeSearch(const std::string& folder, int count) {
@@ -737,8 +728,11 @@ void TfrmMain::HideFoundTab() {
 
 void TfrmMain::ShowFoundPage() {
     TFunc* op = CurrentSearch();
-    listPage_->SetList(op && op->Records ? op->Records.get() : nullptr,
-                       op ? static_cast<int>(op->Kind) : -1);
+    // The list the search gave to its result list handler (a duplicate search gives its
+    // duplicate list), else its found list.
+    TVLM* list = op && op->ResultList ? op->ResultList->Records() : nullptr;
+    if (!list && op) list = op->Records.get();
+    listPage_->SetList(list, op ? static_cast<int>(op->Kind) : -1);
     // What the search knows about its list (a text search's line rows) goes with it.
     if (op && op->ResultList && listPage_->List())
         listPage_->List()->TextLineRows = op->ResultList->TextLineRows;
@@ -749,6 +743,15 @@ void TfrmMain::ShowFoundPage() {
 
 void TfrmMain::SetFoundLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lFoundFiles"), Q(text));
+}
+void TfrmMain::SetDupFilesLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDupFiles"), Q(text));
+}
+void TfrmMain::SetDupGroupsLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDupGroups"), Q(text));
+}
+void TfrmMain::SetDupSizeLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDupSize"), Q(text));
 }
 void TfrmMain::SetSizeLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lTotalSize"), Q(text));

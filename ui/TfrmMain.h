@@ -4,6 +4,7 @@
 // view.
 #pragma once
 
+#include "compare/TSameStats.h"
 #include "config/PageStates.h"
 #include "engine/CoreUi.h"
 
@@ -32,7 +33,7 @@ class SysInfoPanel;
 class TFunc;
 class TParamSets;
 
-class TfrmMain : public QMainWindow, public IMainView {
+class TfrmMain : public QMainWindow, public IMainView, public IDupStatsView {
     Q_OBJECT
 public:
     // The pages in pager order.
@@ -53,6 +54,10 @@ public:
     void SetSelectedLabel(const std::string& text) override;
     void SetFoundTextLabel(const std::string& text) override;
     void SetStatus(int panel, const std::string& text) override;
+    // IDupStatsView.
+    void SetDupFilesLabel(const std::string& text) override;
+    void SetDupGroupsLabel(const std::string& text) override;
+    void SetDupSizeLabel(const std::string& text) override;
 
     // Start-up step 9: the note on duplicate files and deletions, when its option is on.
     void ShowStartupNote();

@@ -47,6 +47,12 @@ TEST(TVLM, SpillsPastItsCapacity) {
     EXPECT_NE(l.Get(22)[100], 0xCD);
     EXPECT_TRUE(l.Put(Rec(804, 99).data(), 22));
     EXPECT_EQ(IdOf(l.Get(22)), 99u);
+    // Records read and written back one after the other: every Get sees the last Put.
+    for (uint32_t i = 20; i < 25; ++i) {
+        ASSERT_NE(l.Get(i), nullptr);
+        ASSERT_TRUE(l.Put(Rec(804, 500 + i).data(), i));
+    }
+    for (uint32_t i = 20; i < 25; ++i) EXPECT_EQ(IdOf(l.Get(i)), 500 + i);
     EXPECT_FALSE(l.Put(Rec(804, 1).data(), 25));
     EXPECT_EQ(l.Count(), 25);
 
@@ -55,6 +61,27 @@ TEST(TVLM, SpillsPastItsCapacity) {
     for (uint32_t i = 0; i < 30; ++i) l.Add(Rec(804, 1000 + i).data());
     EXPECT_EQ(IdOf(l.Get(25)), 1025u);
     EXPECT_EQ(l.MemCapacity(), 20);
+}
+
+// PutMany over records in memory, in the file (one of them in the read cache) and still in the
+// write buffer.
+TEST(TVLM, PutManyAcrossMemoryFileAndBuffers) {
+    TVLM l(20, 100);
+    for (uint32_t i = 0; i < 300; ++i) ASSERT_TRUE(l.Add(Rec(100, i).data()));
+    ASSERT_EQ(IdOf(l.Get(100)), 100u); // fills the read cache from 100 on
+    std::vector<uint8_t> many;
+    for (uint32_t i = 10; i < 295; ++i) {
+        auto r = Rec(100, 1000 + i);
+        many.insert(many.end(), r.begin(), r.end());
+    }
+    ASSERT_TRUE(l.PutMany(many.data(), 10, 285));
+    for (uint32_t i = 0; i < 300; ++i)
+        EXPECT_EQ(IdOf(l.Get(i)), i >= 10 && i < 295 ? 1000 + i : i) << i;
+    ASSERT_TRUE(l.Flush());
+    for (uint32_t i = 280; i < 300; ++i) EXPECT_EQ(IdOf(l.Get(i)), i < 295 ? 1000 + i : i);
+    EXPECT_FALSE(l.PutMany(many.data(), 290, 11));
+    EXPECT_FALSE(l.PutMany(many.data(), -1, 2));
+    EXPECT_EQ(l.Count(), 300);
 }
 
 TEST(TVLM, LargeCapacityIsNotCutTo16Bits) {
@@ -176,6 +203,25 @@ TEST(TVLM, MovedFilesAreDeletedWithTheListOrWhenCleared) {
     ASSERT_TRUE(TVLM::MoveLists(*t2, {s2.get()}, false));
     t2.reset();
     EXPECT_NE(access(taken2.c_str(), F_OK), 0);
+}
+
+// PutMany across the list's own file and a file taken over from a moved list.
+TEST(TVLM, PutManyAcrossATakenOverFile) {
+    auto t = Filled(4, 0, 10);
+    auto s = Filled(4, 10, 10);
+    ASSERT_TRUE(t->Flush());
+    ASSERT_TRUE(s->Flush());
+    ASSERT_TRUE(TVLM::MoveLists(*t, {s.get()}, false));
+    ASSERT_EQ(t->Count(), 20);
+    ASSERT_EQ(IdOf(t->Get(8)), 8u); // a cached stretch across the change of file
+    std::vector<uint8_t> many;
+    for (uint32_t i = 2; i < 18; ++i) {
+        auto r = Rec(64, 100 + i);
+        many.insert(many.end(), r.begin(), r.end());
+    }
+    ASSERT_TRUE(t->PutMany(many.data(), 2, 16));
+    for (uint32_t i = 0; i < 20; ++i)
+        EXPECT_EQ(IdOf(t->Get(i)), i >= 2 && i < 18 ? 100 + i : i) << i;
 }
 
 // Positions past 2 GiB of spill file: large records keep the count small.

@@ -460,9 +460,6 @@ private Q_SLOTS:
     }
 
     void duplicateSearches() {
-#if !__has_include("compare/TSame.h")
-        QSKIP("the duplicate search is not part of this build yet");
-#endif
         std::string dir = Folder("dups");
         home_->File("dups/src/photo.jpg", "same bytes");
         home_->File("dups/src/other.jpg", "unique");

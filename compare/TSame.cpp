@@ -1,0 +1,80 @@
+#include "compare/TSame.h"
+
+#include "compare/TSameCompare.h"
+#include "compare/TSameFilesThread.h"
+#include "engine/CoreUi.h"
+#include "engine/Messages.h"
+#include "engine/SearchContext.h"
+#include "engine/TMyThreadHandler.h"
+#include "results/ThdlFileList.h"
+
+namespace skr {
+
+TSame::TSame(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
+    : TFunc(kKindSame, easyPage, ext, easy) {
+    if (easyPage && easy) {
+        SameContent = easy->SameContent != 0;
+        SameName = easy->SameFilename != 0;
+        IgnoreExtension = easy->IgnoreExtension != 0;
+    } else if (ext) {
+        SameContent = ext->SameContent != 0;
+        SameName = ext->SameFilename != 0;
+        IgnoreExtension = ext->IgnoreExtension != 0;
+    } else {
+        SameContent = true;
+        SameName = IgnoreExtension = false;
+    }
+    DupList = std::make_unique<TVLM>(Tuning().ItemsInMem, kFoundRecSize);
+}
+
+TSame::~TSame() {
+    // The walk's threads may still refer to the operation: let them end first.
+    Handler.reset();
+    Worker.reset();
+}
+
+uint64_t TSame::Go() {
+    if (!Buffers.Allocated() && !AllocBuffers()) return 0;
+    ShowProgress();
+    Ui().Progress->ShowState("Searching duplicate files...");
+    return TFunc::Go();
+}
+
+void TSame::StopCompare() {
+    Stopped = true;
+    if (Worker) Worker->Stopped = true;
+}
+
+void TSame::SearchDone() {
+    IProgressView* pv = Ui().Progress;
+    if ((Counters[0] == 0 || Stopped) && pv->IsOpen()) {
+        std::string text = MessageText(17);
+        pv->ShowInfo(text);
+        pv->ShowState(text);
+        pv->SetInfoVisible(true);
+        pv->SetMainWindowButtonVisible(true);
+        pv->SetStopVisible(false);
+        pv->ShowSearchedDirs(Counters[3]);
+    } else {
+        pv->SetInfoVisible(false);
+        pv->ShowProgress(0);
+    }
+    if (Stopped) return;
+    if (Counters[0] >= 1) {
+        pv->ShowInfo("");
+        DupList->Clear();
+        DupFiles = DupGroups = DupSize = 0;
+        Shown = nullptr;
+        Worker = std::make_unique<TSameFilesThread>(*this);
+        Worker->Execute();
+    }
+    Ui().Events->ProcessPendingEvents();
+}
+
+void TSame::ShowResult() {
+    ResultList->SetRecords(DupList.get());
+    ResultList->ShowList();
+    Shown = DupList.get();
+}
+
+} // namespace skr
