@@ -48,7 +48,8 @@ public:
     virtual void InstallCallbacks() {}
     virtual uint64_t Go();
     virtual void SearchDone();
-    uint64_t Stop();
+    // "Stop": ends the walk (a duplicate search its comparison too); returns the found count.
+    virtual uint64_t Stop();
     virtual void ShowResult();
     void UpdateItemName(int64_t index, const std::string& newFolder, const std::string& newName);
     int ItemKind(int64_t index);
