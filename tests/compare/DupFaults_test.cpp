@@ -89,7 +89,8 @@ protected:
             std::memcpy(&r, list.Get(i), sizeof r);
             std::string path =
                 GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
-            g[r.Group].push_back(path.substr(root.size()));
+            const int group = r.Group; // a copy: the packed field is not aligned
+            g[group].push_back(path.substr(root.size()));
         }
         return g;
     }
