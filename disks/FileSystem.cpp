@@ -103,12 +103,11 @@ std::string ProgramFilesFolder(ProgramFiles kind, const std::string& programFold
 
 std::string DefaultWorkFolder() {
     std::string base = EnvFolder("TMPDIR", "/var/tmp/");
+    // A $TMPDIR that names no folder is not made (a wrong value would make folders anywhere).
+    struct stat st;
+    if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) base = "/var/tmp/";
     std::string folder = base + "SKRTmp-" + std::to_string(getuid()) + "/";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        // The parents may be missing: make them, then the folder.
-        for (size_t i = 1; i < folder.size(); ++i)
-            if (folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
-    }
+    mkdir(folder.c_str(), 0700);
     if (IsPrivateFolder(folder)) return folder;
     // Someone else owns the name: take a fresh private folder instead.
     std::string tmpl = base + "SKRTmp-" + std::to_string(getuid()) + "-XXXXXX";
