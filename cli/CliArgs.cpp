@@ -353,7 +353,8 @@ std::string CommonHelp() {
            "  --data-dir DIR       another data folder   --param-set NAME   a saved criteria set\n"
            "Output:\n"
            "  --format json|csv|tab|text   (json when standard output is not a terminal)\n"
-           "Exit status: 0 something found, 1 nothing found, 2 bad usage or input.\n";
+           "Exit status: 0 something found, 1 nothing found, 2 bad usage or input, 130 stopped\n"
+           "by Ctrl-C or SIGTERM (what was found until then is written out).\n";
 }
 
 } // namespace skr::cli

@@ -90,8 +90,7 @@ int RunDups(const std::vector<std::string>& argv) {
     auto op = std::make_unique<TSame>(false, &args.Ext, nullptr);
     TSame* s = op.get();
     SetCurrentSearch(std::move(op));
-    s->Go();
-    s->WaitForRun();
+    RunToEnd(*s);
     Ui().Progress->Close();
     return WriteDuplicates(s->Shown, kKindSame, args.OutFormat);
 }

@@ -32,8 +32,7 @@ int RunFind(const std::vector<std::string>& argv) {
     auto op = std::make_unique<TFind>(false, &args.Ext, nullptr);
     TFunc* f = op.get();
     SetCurrentSearch(std::move(op));
-    f->Go();
-    f->WaitForRun();
+    RunToEnd(*f);
     Ui().Progress->Close();
     if (!f->Records || f->Records->Count() == 0)
         return NothingFound(progress && !progress->LastInfo.empty() ? progress->LastInfo

@@ -52,8 +52,7 @@ int RunLarge(const std::vector<std::string>& argv) {
     auto op = std::make_unique<TFindLarge>(la.Wanted, criteria);
     TFunc* f = op.get();
     SetCurrentSearch(std::move(op));
-    f->Go();
-    f->WaitForRun();
+    RunToEnd(*f);
     Ui().Progress->Close();
     if (!f->Records || f->Records->Count() == 0) return NothingFound(MessageText(5));
     WriteRecords(std::cout, *f->Records, static_cast<int>(f->Kind), args.OutFormat);

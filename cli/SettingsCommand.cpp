@@ -25,7 +25,11 @@ namespace skr::cli {
 namespace {
 // The tuning values, read once; the command line makes no data folder.
 const MainSettings& CliSettings() {
-    static const MainSettings s = ReadMainSettings(ProgramFilesFolder(ProgramFiles::Data), false);
+    static const MainSettings s = [] {
+        MainSettings m = ReadMainSettings(ProgramFilesFolder(ProgramFiles::Data), false);
+        RemoveLeftoverTempFiles(); // of runs that a crash or a kill ended
+        return m;
+    }();
     return s;
 }
 

@@ -1,8 +1,15 @@
 #include "cli/TerminalUi.h"
 
 #include "engine/Messages.h"
+#include "engine/TFunc.h"
+#include "engine/TMyThreadHandler.h"
+#include "engine/TSearchThread.h"
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace skr::cli {
@@ -71,6 +78,51 @@ void TerminalProgress::Draw(bool force) {
                      static_cast<unsigned long long>(found_),
                      static_cast<unsigned long long>(dirs_));
     drawn_ = true;
+}
+
+namespace {
+std::atomic<bool> gStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free); // set from a signal handler
+
+void OnStopSignal(int) {
+    gStop.store(true);
+}
+} // namespace
+
+void InstallStopSignals() {
+    struct sigaction sa = {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_RESTART; // the second signal ends the program
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool StopRequested() {
+    return gStop.load();
+}
+
+void TerminalEvents::ProcessPendingEvents() {
+    if (stopped_ || !StopRequested()) return;
+    TFunc* op = CurrentSearch();
+    if (!op || op->MultiThreaded) return; // RunToEnd stops a multi-threaded run
+    stopped_ = true;
+    if (op->SingleThread) op->SingleThread->Stop();
+    op->Stop();
+}
+
+void RunToEnd(TFunc& op) {
+    using namespace std::chrono_literals;
+    op.Go();
+    bool told = false;
+    while (op.Handler && !op.Handler->IsFinished()) {
+        if (!told && StopRequested()) {
+            op.Stop();
+            told = true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    op.WaitForRun();
 }
 
 } // namespace skr::cli

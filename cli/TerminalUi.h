@@ -8,6 +8,10 @@
 #include <mutex>
 #include <string>
 
+namespace skr {
+class TFunc;
+}
+
 namespace skr::cli {
 
 class TerminalMessages : public IMessages {
@@ -42,5 +46,24 @@ private:
     std::chrono::steady_clock::time_point last_{};
     std::mutex mutex_;
 };
+
+// Ctrl-C (SIGINT) and SIGTERM stop the running search as its "Stop" button would, so that
+// what was found so far is still written out; a second one ends the program at once.
+void InstallStopSignals();
+bool StopRequested();
+
+// The event loop's one job on a terminal: a single-threaded search, which pumps events from
+// the thread that walks, is stopped there when a stop signal came.
+class TerminalEvents : public IEvents {
+public:
+    void ProcessPendingEvents() override;
+
+private:
+    bool stopped_ = false;
+};
+
+// Runs the search to its end: Go, then for a multi-threaded run the wait for its threads, which
+// are told to stop when a stop signal comes.
+void RunToEnd(TFunc& op);
 
 } // namespace skr::cli

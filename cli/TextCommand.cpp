@@ -111,8 +111,7 @@ int RunText(const std::vector<std::string>& argv) {
     auto op = std::make_unique<TText>(false, &args.Ext, nullptr);
     TText* f = op.get();
     SetCurrentSearch(std::move(op));
-    f->Go();
-    f->WaitForRun();
+    RunToEnd(*f);
     Ui().Progress->Close();
     if (f->FoundCount() == 0 || !f->Records || f->Records->Count() == 0)
         return NothingFound(MessageText(22));

@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
     PinLocalTimeZone();
     TerminalMessages messages;
     TerminalProgress progress;
-    SetUi(&messages, &progress, nullptr, nullptr);
+    TerminalEvents events;
+    SetUi(&messages, &progress, nullptr, &events);
+    InstallStopSignals();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -86,6 +88,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "seekraft-cli: %s\n", e.what());
         rc = 2;
+    }
+    if (StopRequested() && rc != 2) {
+        // What was found until the stop has been written; the status says it is not all.
+        std::fputs("Search stopped.\n", stderr);
+        rc = 130;
     }
     FreeCurrentSearch();
     SetUi(nullptr, nullptr, nullptr, nullptr);

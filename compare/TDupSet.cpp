@@ -56,6 +56,7 @@ uint64_t TDupSetSearch::Go() {
 }
 
 void TDupSetSearch::SearchDone() {
+    ReportShortList();
     if (Owner) Owner->WalkDone(*this);
 }
 
@@ -95,6 +96,7 @@ void TDupSet::StartWalk(bool source) {
     walk->Prepare(source, *Params, source ? "source" : "search", this);
     TDupSetSearch* w = walk.get();
     (source ? SourceSearch : TargetSearch) = std::move(walk);
+    if (Stopped) w->Stopped = true; // a stop asked for before the walk began
     w->Go();
 }
 
@@ -114,6 +116,13 @@ void TDupSet::WalkDone(TDupSetSearch& walk) {
 void TDupSet::WaitForWalks() {
     if (SourceSearch) SourceSearch->WaitForRun();
     if (TargetSearch) TargetSearch->WaitForRun();
+}
+
+uint64_t TDupSet::Stop() {
+    // The walks are operations of their own: "Stop" reaches them through StopCompare.
+    uint64_t found = TFunc::Stop();
+    StopCompare();
+    return found;
 }
 
 void TDupSet::StopCompare() {

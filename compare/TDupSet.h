@@ -54,6 +54,7 @@ public:
     uint64_t FoundCount() const override { return static_cast<uint64_t>(DupFiles); }
     // Stops both walks and the comparison.
     void StopCompare();
+    uint64_t Stop() override;
     // Waits until both walks (and so the comparison that follows them) are over; for front
     // ends without an event loop.
     void WaitForWalks();

@@ -3,7 +3,6 @@
 #include "compare/TDupSet.h"
 #include "compare/TSameName.h"
 #include "disks/FileSystem.h"
-#include "disks/TmyDelDirectory.h"
 #include "engine/CoreUi.h"
 #include "engine/Messages.h"
 #include "engine/SortFile.h"
@@ -79,7 +78,8 @@ void TDupSetWorker::Execute() {
         CompareContents(*source, *search);
     else
         CompareNames(*source, *search);
-    DeleteFolderTree(WorkFolder() + "arch/");
+    // Extractions left behind go; those of another running copy of the program stay.
+    RemoveLeftoverTempFiles();
     pv->SetCompareVisible(false);
     Finish();
 }
@@ -190,14 +190,20 @@ void TDupSetWorker::CompareNames(TVLM& source, TVLM& search) {
         for (TFoundRec& m : keep) {
             m.Group = static_cast<int32_t>(G);
             if (m.InArchive) m.Size = m.Entry.Size;
+            if (!Owner.DupList->Add(&m)) {
+                Stopped = true; // no room for the list: comparing on is of no use
+                break;
+            }
             ++DupFiles;
             DupSize += m.Size;
-            Owner.DupList->Add(&m);
         }
     }
 }
 
 void TDupSetWorker::Finish() {
+    // Every file listed duplicates a source file, so the list shows what it holds; the user is
+    // told that it is not all.
+    if (Owner.DupList->Failed()) Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;
     Owner.DupSize = DupSize;

@@ -40,12 +40,19 @@ uint64_t TSame::Go() {
     return TFunc::Go();
 }
 
+uint64_t TSame::Stop() {
+    uint64_t found = TFunc::Stop();
+    StopCompare();
+    return found;
+}
+
 void TSame::StopCompare() {
     Stopped = true;
     if (Worker) Worker->Stopped = true;
 }
 
 void TSame::SearchDone() {
+    ReportShortList();
     IProgressView* pv = Ui().Progress;
     if ((Counters[0] == 0 || Stopped) && pv->IsOpen()) {
         std::string text = MessageText(17);

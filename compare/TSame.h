@@ -26,6 +26,7 @@ public:
     uint64_t FoundCount() const override { return static_cast<uint64_t>(DupFiles); }
     // Stops the walk's operation and the comparison.
     void StopCompare();
+    uint64_t Stop() override;
     bool AllocBuffers() { return Buffers.Alloc(); }
 
     bool SameContent;

@@ -134,7 +134,13 @@ void TSameCompare::FlushEmitted() {
         });
     }
     if (Out)
-        for (const TFoundRec& r : copies) Out->Add(&r);
+        for (const TFoundRec& r : copies)
+            if (!Out->Add(&r)) {
+                // No room for the duplicate list (a full work folder): comparing on is of no
+                // use; the list is Failed, which its owner tells.
+                Stopped = true;
+                break;
+            }
     emitted_.clear();
 }
 

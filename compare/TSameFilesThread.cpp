@@ -5,7 +5,6 @@
 #include "compare/TVLMOpt.h"
 #include "config/MainSettings.h"
 #include "disks/FileSystem.h"
-#include "disks/TmyDelDirectory.h"
 #include "engine/CoreUi.h"
 #include "engine/Messages.h"
 #include "engine/SortFile.h"
@@ -229,7 +228,7 @@ void TSameFilesThread::NameComparison() {
                 ++DupFiles;
                 DupSize += m.Size;
             }
-            Owner.DupList->Add(&m);
+            if (!Owner.DupList->Add(&m)) Stopped = true;
         }
         if (DupFiles % 10 == 0) pv->ShowFound(static_cast<uint64_t>(DupFiles));
     }
@@ -239,13 +238,20 @@ void TSameFilesThread::NameComparison() {
 }
 
 void TSameFilesThread::ContentFinish() {
-    // The extraction folder of archive entries goes with everything in it.
-    DeleteFolderTree(WorkFolder() + "arch/");
+    // Extractions left behind go; those of another running copy of the program stay.
+    RemoveLeftoverTempFiles();
     Ui().Progress->SetCompareVisible(false);
     Finish();
 }
 
 void TSameFilesThread::Finish() {
+    if (Owner.DupList->Failed()) {
+        // A duplicate list that lost records could show a file without the copies it was
+        // grouped with: none of it is shown, and the user is told why.
+        Owner.DupList->Clear();
+        G = DupFiles = DupSize = 0;
+        Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
+    }
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;
     Owner.DupSize = DupSize;

@@ -254,8 +254,18 @@ void TText::Commit(TextJob& job) {
 }
 
 void TText::Count(int64_t size, int64_t found) {
-    hits_ += found;
     TmySearch* w = SingleThread ? SingleThread->Walker.get() : nullptr;
+    TVLM* list = List();
+    if (list && list->Failed()) {
+        // No room for the list (a full work folder): the search ends with what it holds,
+        // and says so at its end.
+        if (SingleThread) {
+            SingleThread->Stopped = true;
+            if (w) w->Stop();
+        }
+        return;
+    }
+    hits_ += found;
     if (w) {
         if (found > 0) {
             ++w->Counters[kCntFound];

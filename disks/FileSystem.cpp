@@ -2,17 +2,25 @@
 
 #include "disks/MountTable.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace skr {
 
@@ -95,12 +103,11 @@ std::string ProgramFilesFolder(ProgramFiles kind, const std::string& programFold
 
 std::string DefaultWorkFolder() {
     std::string base = EnvFolder("TMPDIR", "/var/tmp/");
+    // A $TMPDIR that names no folder is not made (a wrong value would make folders anywhere).
+    struct stat st;
+    if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) base = "/var/tmp/";
     std::string folder = base + "SKRTmp-" + std::to_string(getuid()) + "/";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        // The parents may be missing: make them, then the folder.
-        for (size_t i = 1; i < folder.size(); ++i)
-            if (folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
-    }
+    mkdir(folder.c_str(), 0700);
     if (IsPrivateFolder(folder)) return folder;
     // Someone else owns the name: take a fresh private folder instead.
     std::string tmpl = base + "SKRTmp-" + std::to_string(getuid()) + "-XXXXXX";
@@ -139,14 +146,149 @@ bool IsFolderWritable(const std::string& folder) {
 }
 
 std::string NewTempFileName(int* fd) {
-    std::string tmpl = WorkFolder() + "SKRXXXXXX";
+    const std::string work = WorkFolder();
+    std::string tmpl = work + "SKRXXXXXX";
     int f = mkstemp(tmpl.data());
+    if (f < 0 && errno == ENOENT) {
+        // The work folder went while the program ran (a cleaner of old temporary files, say):
+        // it is made again, private, where its parent still is.
+        std::string folder = work;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (mkdir(folder.c_str(), 0700) == 0 || IsPrivateFolder(folder)) {
+            tmpl = work + "SKRXXXXXX";
+            f = mkstemp(tmpl.data());
+        } else {
+            errno = ENOENT;
+        }
+    }
     if (f < 0) return std::string();
     if (fd)
         *fd = f;
     else
         close(f);
     return tmpl;
+}
+
+namespace {
+using FileId = std::pair<dev_t, ino_t>;
+
+// Names the program gives its temporary files and folders: "SKR" and the six characters of
+// mkstemp, alone or with a suffix ("SKRxxxxxx-report.txt", "SKRsortxxxxxx").
+bool IsTempName(const char* n) {
+    if (std::strncmp(n, "SKR", 3) != 0) return false;
+    const char* tag = std::strncmp(n, "SKRsort", 7) == 0 ? n + 7 : n + 3;
+    for (int i = 0; i < 6; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(tag[i]))) return false;
+    return tag[6] == 0 || tag[6] == '-';
+}
+
+// Every file and folder that a process of this user holds open now.
+std::set<FileId> OpenFiles() {
+    std::set<FileId> ids;
+    DIR* proc = opendir("/proc");
+    if (!proc) return ids;
+    while (struct dirent* p = readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(p->d_name[0]))) continue;
+        std::string fdDir = std::string("/proc/") + p->d_name + "/fd";
+        DIR* fds = opendir(fdDir.c_str());
+        if (!fds) continue; // another user's process, or one that has just ended
+        while (struct dirent* f = readdir(fds)) {
+            if (f->d_name[0] == '.') continue;
+            struct stat st;
+            if (fstatat(dirfd(fds), f->d_name, &st, 0) == 0) ids.insert({st.st_dev, st.st_ino});
+        }
+        closedir(fds);
+    }
+    closedir(proc);
+    return ids;
+}
+
+// A file written in the last seconds may belong to a run between two steps (a document just
+// turned into text, not yet opened for the search): it is left for a later start.
+bool RecentlyWritten(const struct stat& st) {
+    return st.st_mtime > time(nullptr) - 5;
+}
+
+// Whether a folder (entered without following links) or anything in it is open or was written
+// in the last seconds; fills the entries to remove, deepest first.
+bool FolderInUse(int parent, const char* name, const std::set<FileId>& open, std::string rel,
+                 std::vector<std::pair<std::string, bool>>& remove) {
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || open.count({st.st_dev, st.st_ino}) ||
+        RecentlyWritten(st)) {
+        close(fd);
+        return true;
+    }
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return true;
+    }
+    bool used = false;
+    while (struct dirent* e = readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        struct stat es;
+        if (fstatat(dirfd(d), e->d_name, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        std::string child = rel + "/" + e->d_name;
+        if (S_ISDIR(es.st_mode)) {
+            used = FolderInUse(dirfd(d), e->d_name, open, child, remove);
+        } else {
+            used = open.count({es.st_dev, es.st_ino}) != 0 || RecentlyWritten(es);
+            if (!used) remove.push_back({child, false});
+        }
+        if (used) break;
+    }
+    closedir(d);
+    if (!used) remove.push_back({rel, true});
+    return used;
+}
+} // namespace
+
+int RemoveLeftoverTempFiles() {
+    const std::string work = WorkFolder();
+    int wfd = open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (wfd < 0) return 0;
+    // The names first: in the usual case there is nothing, and no process need be looked at.
+    std::vector<std::string> files;
+    if (DIR* d = fdopendir(dup(wfd))) {
+        while (struct dirent* e = readdir(d))
+            if (IsTempName(e->d_name)) files.push_back(e->d_name);
+        closedir(d);
+    }
+    std::vector<std::string> folders;
+    int afd = openat(wfd, "arch", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (afd >= 0) {
+        if (DIR* d = fdopendir(dup(afd))) {
+            while (struct dirent* e = readdir(d))
+                if (IsTempName(e->d_name)) folders.push_back(e->d_name);
+            closedir(d);
+        }
+    }
+    int removed = 0;
+    if (!files.empty() || !folders.empty()) {
+        const std::set<FileId> open = OpenFiles();
+        for (const auto& n : files) {
+            struct stat st;
+            if (fstatat(wfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (!S_ISREG(st.st_mode) || st.st_uid != getuid()) continue;
+            if (open.count({st.st_dev, st.st_ino}) || RecentlyWritten(st))
+                continue; // a running search's file
+            if (unlinkat(wfd, n.c_str(), 0) == 0) ++removed;
+        }
+        for (const auto& n : folders) {
+            std::vector<std::pair<std::string, bool>> remove;
+            if (FolderInUse(afd, n.c_str(), open, n, remove)) continue;
+            for (const auto& [rel, folder] : remove)
+                unlinkat(afd, rel.c_str(), folder ? AT_REMOVEDIR : 0);
+            ++removed;
+        }
+    }
+    if (afd >= 0) close(afd);
+    unlinkat(wfd, "arch", AT_REMOVEDIR); // only when nothing is left in it
+    close(wfd);
+    return removed;
 }
 
 bool ForceDeleteFile(const std::string& path) {

@@ -48,6 +48,14 @@ bool IsFolderWritable(const std::string& folder);
 // (with errno set) when none could be made. With `fd` given, the file stays open there.
 std::string NewTempFileName(int* fd = nullptr);
 
+// Removes what earlier runs left in the work folder when a crash or a kill ended them before
+// their temporary files went: files named like the program's own ("SKR" and six characters,
+// converted texts after them) and the extraction folders below "arch/". An entry goes only
+// when it belongs to this user, no running process holds it, or anything in it, open, and
+// nothing of it was written in the last five seconds; so the files of another running copy of
+// the program stay. Called at start-up and shut-down; returns the number of entries removed.
+int RemoveLeftoverTempFiles();
+
 // Deletes a file, up to three attempts; refuses "/" and the empty path.
 bool ForceDeleteFile(const std::string& path);
 

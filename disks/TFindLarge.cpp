@@ -64,7 +64,8 @@ uint64_t TFindLarge::Go() {
 }
 
 bool TFindLarge::AcceptFile(const TWalkRec& rec) {
-    if (Stopped || (rec.Attributes & kAttrFolder)) return false;
+    // Only plain files take room: links, devices, FIFOs and sockets are no largest files.
+    if (Stopped || (rec.Attributes & (kAttrFolder | kAttrSystem))) return false;
     if (!mask_.Match(rec.Name)) return false;
     std::lock_guard<std::mutex> lock(candidatesLock_);
     int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
@@ -130,6 +131,7 @@ void TFindLarge::SearchDone() {
         }
     }
     Records->dllSort(1);
+    ReportShortList();
     ShowFoundList();
     Ui().Events->ProcessPendingEvents();
 }

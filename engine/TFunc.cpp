@@ -54,9 +54,23 @@ uint64_t TFunc::Go() {
         // Text searches always run on one thread.
         if (Options().MultiThreaded && Kind != kKindText) return RunThreads();
         return RunSingle();
+    } catch (const std::exception& e) {
+        std::string text = std::string("TFunc.Go: ") + e.what();
+        Ui().Messages->ErrorText(text);
+        ShowFailed(text);
+        return 0;
     } catch (...) {
+        ShowFailed(MessageText(20));
         return 0;
     }
+}
+
+void TFunc::ShowFailed(const std::string& text) {
+    // The progress window lets the user go back instead of showing a search that never ends.
+    IProgressView* pv = Ui().Progress;
+    pv->ShowState(text);
+    pv->SetStopVisible(false);
+    pv->SetMainWindowButtonVisible(true);
 }
 
 void TFunc::WaitForRun() {
@@ -67,11 +81,13 @@ uint64_t TFunc::RunThreads() {
     MultiThreaded = true;
     if (!InitFunc()) {
         Ui().Messages->ErrorMsg(20);
+        ShowFailed(MessageText(20));
         return 0;
     }
     int limit = ListsByDisk ? Tuning().MaxThreads : Tuning().MaxFolderThreads;
     InstallCallbacks();
     Handler = std::make_unique<TMyThreadHandler>(this, Threads, limit);
+    if (Stopped) Handler->StopAll(); // asked for while the folder lists were made
     std::lock_guard<std::mutex> lock(Lock); // the workers fold their counters in under it
     return Counters[0];
 }
@@ -213,6 +229,8 @@ uint64_t TFunc::RunSingle() {
     } cleanup{this};
     SingleThread = std::make_unique<TSearchThread>(Kind, this, &folders, ExtCriteria, EasyCriteria,
                                                    EasyPage, true, 0);
+    // A stop asked for before the walk began (the progress window pumps events first).
+    if (Stopped) SingleThread->Stop();
     InstallCallbacks();
     SingleThread->Execute();
     Records = SingleThread->TakeRecords();
@@ -250,7 +268,26 @@ void TFunc::ShowNothingFound() {
     pv->ShowSearchedDirs(Counters[3]);
 }
 
+void TFunc::ReportShortList() {
+    if (!Records || !Records->Failed()) return;
+    // The counters say what the walk found; the list holds less. Count what it holds.
+    uint64_t files = 0, bytes = 0;
+    for (int64_t i = 0; i < Records->Count(); ++i) {
+        const uint8_t* p = Records->Get(i);
+        if (!p) break;
+        TFoundRec r;
+        std::memcpy(&r, p, sizeof r);
+        if (r.Kind == kRecTextLine) continue;
+        ++files;
+        if (r.Kind != kRecFolder) bytes += static_cast<uint64_t>(std::max<int64_t>(0, r.Size));
+    }
+    Counters[0] = files;
+    Counters[1] = bytes;
+    Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
+}
+
 void TFunc::SearchDone() {
+    ReportShortList();
     bool nothing = (Kind == kKindFind && Counters[0] == 0) ||
                    ((Kind == kKindSame || Kind == kKindText) && FoundCount() == 0);
     if (nothing) {

@@ -48,7 +48,8 @@ public:
     virtual void InstallCallbacks() {}
     virtual uint64_t Go();
     virtual void SearchDone();
-    uint64_t Stop();
+    // "Stop": ends the walk (a duplicate search its comparison too); returns the found count.
+    virtual uint64_t Stop();
     virtual void ShowResult();
     void UpdateItemName(int64_t index, const std::string& newFolder, const std::string& newName);
     int ItemKind(int64_t index);
@@ -91,6 +92,11 @@ protected:
     // The folder list of a single-threaded run: the search walk list in slot order.
     std::vector<TDirlistEntry> SearchFolderList() const;
     void ShowNothingFound();
+    // A search that could not run: the status line shows why, "Stop" goes, "Main Window" comes.
+    void ShowFailed(const std::string& text);
+    // When the found list lost records for want of room in the work folder: the counters are
+    // set to what the list holds and "Disk is full!" is shown with the work folder.
+    void ReportShortList();
     // Closes the progress window, shows the list on the "Found Files" page with the found
     // count and size of Counters[0] and [1], and the deleted and selected labels at "0".
     void ShowFoundList();

@@ -30,11 +30,18 @@ TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
             return EasyPage ? w->EasyFilter(rec) : w->ExtFilter(rec);
         },
         [this, w](const std::string& folder, const TWalkRec& rec, TArchiveHdl*) {
+            AddFound(*Records, folder, rec);
+            if (Records->Failed()) {
+                // No room for the list (a full work folder): the walk ends with what it
+                // holds, and the search says so at its end.
+                Stopped = true;
+                w->Stop();
+                return;
+            }
             ++w->Counters[kCntFound];
             if (!(rec.Attributes & kAttrFolder))
                 w->Counters[kCntBytes] +=
                     static_cast<uint64_t>(rec.InArchive ? rec.Entry.Size : rec.Size);
-            AddFound(*Records, folder, rec);
             IProgressView* pv = Ui().Progress;
             if (pv->WantsFoundFiles()) {
                 std::lock_guard<std::mutex> lock(ProgressLock());

@@ -171,6 +171,7 @@ bool TVLM::FlushBuffer() {
         if (ftruncate(fd_, off) != 0) { /* later appends overwrite from `off` */
         }
         count_ = writeFirst_;
+        failed_ = true;
     }
     writeCount_ = 0;
     return ok;
@@ -222,6 +223,7 @@ bool TVLM::Add(const void* record) {
     if (count_ < memCapacity_) {
         std::memcpy(block_.get() + (count_ % perBlock_) * recordSize_, record, recordSize_);
     } else if (!AddSpilled(record)) {
+        failed_ = true;
         return false;
     }
     ++count_;
@@ -323,6 +325,7 @@ bool TVLM::PutMany(const void* records, int64_t first, int64_t n) {
 void TVLM::Clear() {
     DropSegments();
     count_ = 0;
+    failed_ = false;
     fileHead_ = 0;
     DropCaches();
     if (fd_ >= 0 && ftruncate(fd_, 0) != 0) {
@@ -357,6 +360,7 @@ int64_t TVLM::AppendSpilledRun(TVLM& source, int64_t first, int64_t n) {
 }
 
 bool TVLM::AppendList(TVLM& target, TVLM& source) {
+    if (source.failed_) target.failed_ = true;
     try {
         bool copyRun = true;
         for (int64_t i = 0; i < source.Count(); ++i) {
@@ -370,7 +374,7 @@ bool TVLM::AppendList(TVLM& target, TVLM& source) {
             }
             uint8_t* r = source.Get(i);
             if (!r) return false;
-            target.Add(r);
+            if (!target.Add(r)) return false;
         }
     } catch (...) {
         return false;

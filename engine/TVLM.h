@@ -21,6 +21,9 @@ public:
 
     // Appends a copy of the record; false (and nothing stored) on a short write.
     bool Add(const void* record);
+    // A record was lost on its way to the spill file (a full disk): the list is short of what
+    // was given to it. Stays set until Clear.
+    bool Failed() const { return failed_; }
     // The record at index i, or null. A record in memory is returned in place (changes to it
     // are part of the list); a spilled record is a copy valid until the next Get of a spilled
     // record, changed only through Put.
@@ -48,7 +51,8 @@ public:
     // at its previous length, and "Error in TVLM.dllSort" is shown. Defined in TVLMSort.cpp.
     bool dllSort(int order);
 
-    // Copies every record of `source` to the end of `target`.
+    // Copies every record of `source` to the end of `target`; false when the target could not
+    // take one (it is then Failed). A Failed source makes the target Failed too.
     static bool AppendList(TVLM& target, TVLM& source);
     // Appends each source in order; with progress the progress view's percentage steps by
     // (100 div sources) per source and goes back to 0 at the end.
@@ -126,6 +130,7 @@ private:
     int64_t fileHead_ = 0;
     int64_t count_ = 0;
     bool ready_ = false;
+    bool failed_ = false;
     int fd_ = -1;
     std::vector<uint8_t> readBuffer_;
 };

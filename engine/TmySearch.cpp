@@ -390,13 +390,15 @@ void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefe
 void BuildFoundRecord(const std::string& folder, const TWalkRec& r, TFoundRec& out) {
     std::memset(&out, 0, sizeof out);
     size_t nameLen = 0, folderLen = 0;
+    // The last byte of each field is zeroed below, so a text that fills its field is cut one
+    // byte (one character) shorter: the zero never becomes part of the name.
     if (r.Attributes & kAttrFolder) {
         std::string f = folder + r.Name + "/";
-        SetShortString(out.Folder, sizeof out.Folder, f);
+        SetShortString(out.Folder, sizeof out.Folder - 1, f);
         folderLen = f.size();
     } else {
-        SetShortString(out.Name, sizeof out.Name, r.Name);
-        SetShortString(out.Folder, sizeof out.Folder, folder);
+        SetShortString(out.Name, sizeof out.Name - 1, r.Name);
+        SetShortString(out.Folder, sizeof out.Folder - 1, folder);
         nameLen = r.Name.size();
         folderLen = folder.size();
     }

@@ -303,12 +303,22 @@ bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump
 
     std::vector<uint8_t> block(static_cast<size_t>(kSecureBlock));
     std::mt19937_64 gen(RandomWord());
+    // A stop asked for through the pump ends the passes at the next block once the file's data
+    // has begun to be overwritten: what is left of it is no longer the file, and a huge file
+    // would otherwise keep the run going for minutes.
+    bool wrote = false;
+    auto stop = [&] { return pump && pump() && wrote; };
     for (int pass = 0; pass < passes; ++pass) {
-        if (pump) pump();
+        if (stop()) break;
         int p = pass % kSecurePasses;
         if (!isRandom(p))
             for (size_t i = 0; i < block.size(); ++i) block[i] = kPatterns[p][i % 3];
+        bool stopped = false;
         for (int64_t off = 0; off < length; off += kSecureBlock) {
+            if (off > 0 && stop()) {
+                stopped = true;
+                break;
+            }
             size_t n = static_cast<size_t>(std::min<int64_t>(kSecureBlock, length - off));
             if (isRandom(p))
                 for (size_t i = 0; i < n; i += 8) {
@@ -323,9 +333,11 @@ bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump
                 if (w <= 0) return false;
                 done += static_cast<size_t>(w);
             }
+            wrote = true;
         }
         // Without a flush every pass but the last would only ever reach the page cache.
         if (fdatasync(f.fd) != 0) return false;
+        if (stopped) break;
     }
     return close(f.Release()) == 0;
 }

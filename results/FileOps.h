@@ -67,7 +67,9 @@ std::string FileInfoText(const std::string& path);
 std::string PathWithoutDrive(const std::string& path);
 
 // Overwrites the whole content of a regular file `passes` times, every byte up to its length,
-// each pass flushed to the disk; the length stays. False on any input/output error.
+// each pass flushed to the disk; the length stays. False on any input/output error. `pump` is
+// called before every block; when it answers stop after the overwriting has begun, the passes
+// end there (true): the data is then partly overwritten, and the caller removes the file.
 bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump = {});
 
 // Overwrites a file 35 times and removes it under a fresh short-lived name in its folder.

@@ -96,10 +96,15 @@ TExtraction::~TExtraction() {
 bool TExtraction::Begin() {
     if (dirFd_ >= 0) return true;
     std::string arch = WorkFolder() + "arch/";
-    if (mkdir(arch.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (!IsOwnFolder(arch)) return false;
-    std::string tmpl = arch + "SKRXXXXXX";
-    if (!mkdtemp(tmpl.data())) return false;
+    std::string tmpl;
+    // Twice: another copy of the program may remove "arch/" when it finds it empty.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (mkdir(arch.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (!IsOwnFolder(arch)) return false;
+        tmpl = arch + "SKRXXXXXX";
+        if (mkdtemp(tmpl.data())) break;
+        if (errno != ENOENT || attempt == 1) return false;
+    }
     dirFd_ = open(tmpl.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd_ < 0) {
         rmdir(tmpl.c_str());

@@ -162,6 +162,7 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
 
     // Settings, record store, options and list options.
     SetSettings(ReadMainSettings());
+    RemoveLeftoverTempFiles(); // of runs that a crash or a kill ended
     TIni& store = OpenSettingsStore(Settings().DataFolder);
     LoadOptions(store);
     ListOptions() = LoadListOptions(store);
@@ -864,8 +865,9 @@ void TfrmMain::ShutDown() {
     }
     progress_->Close();
     if (tray_) tray_->hide();
-    // Extracted archive members, silently.
-    QDir(Q(WorkFolder() + "arch/")).removeRecursively();
+    // Extracted archive members and other temporary files, silently; those of another running
+    // copy of the program, which it still holds open, stay.
+    RemoveLeftoverTempFiles();
 }
 
 } // namespace skr

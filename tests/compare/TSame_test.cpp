@@ -552,9 +552,10 @@ TEST(TSame, SortFailureEndsTheSearch) {
     PrepareOptions(x, false);
     std::string work = WorkFolder();
     auto op = std::make_unique<TSame>(false, &x, nullptr);
-    // Once the walk runs, the sorter can no longer make its output file.
+    // Once the walk runs, the sorter can no longer make its output file (a work folder whose
+    // parent is gone is not made again).
     ui.OnPump = [&] {
-        if (op->SingleThread) SetWorkFolder(t.Path() + "gone/");
+        if (op->SingleThread) SetWorkFolder(t.Path() + "gone/deeper/");
     };
     op->Go();
     ui.OnPump = nullptr;

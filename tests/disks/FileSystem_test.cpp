@@ -39,6 +39,12 @@ TEST(FileSystem, WorkFolderIsPrivateAndFallsBack) {
     EXPECT_NE(w2, w);
     EXPECT_EQ(w2.rfind(t.Path() + "SKRTmp-", 0), 0u);
 
+    // A $TMPDIR that names no folder is not made: the standard folder is used.
+    setenv("TMPDIR", (t.Path() + "missing/deeper").c_str(), 1);
+    EXPECT_EQ(DefaultWorkFolder(), "/var/tmp/SKRTmp-" + std::to_string(getuid()) + "/");
+    EXPECT_NE(access((t.Path() + "missing").c_str(), F_OK), 0);
+    setenv("TMPDIR", t.Path().c_str(), 1);
+
     // An unwritable tempPath setting falls back to the default.
     std::string locked = t.Folder("locked");
     chmod(locked.c_str(), 0500);

@@ -255,6 +255,14 @@ TEST(Walker, LongAndOddNames) {
             EXPECT_TRUE(r.truncated) << r.name.size();
         }
         EXPECT_LE(r.name.size(), 200u);
+        // A cut name ends at a character, never at the field's closing zero.
+        EXPECT_EQ(r.name.find('\0'), std::string::npos) << r.name.size();
+        if (r.name[0] == 'n') {
+            EXPECT_EQ(r.name, n200.substr(0, 199));
+        }
+        if (r.name[0] == 'l') {
+            EXPECT_EQ(r.name, n250.substr(0, 199));
+        }
     }
     EXPECT_TRUE(Has(f, t.Path() + bad)); // kept as its bytes
 
@@ -266,6 +274,8 @@ TEST(Walker, LongAndOddNames) {
     f = Search(Criteria({t.Path()}, "x.txt"), Opts());
     ASSERT_EQ(f.size(), 1u);
     EXPECT_TRUE(f[0].truncated);
+    EXPECT_EQ(f[0].folder.find('\0'), std::string::npos);
+    EXPECT_EQ(f[0].folder, deep.substr(0, 254));
 }
 
 TEST(Walker, TextSearchExclusionMasks) {

@@ -1,12 +1,15 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -92,6 +95,66 @@ std::string ShellQuote(const std::string& s) {
 
 bool HaveTool(const std::string& name) {
     return Run("command -v " + ShellQuote(name) + " >/dev/null 2>&1") == 0;
+}
+
+SmallFs::SmallFs(const std::string& size) {
+    path_ = dir_.Folder("vol");
+    mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+SmallFs::~SmallFs() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+}
+
+void SmallFs::Fill(int64_t leave) {
+    int fd = open((path_ + ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    std::string block(4096, 'f');
+    for (;;) {
+        struct statvfs sv;
+        if (fstatvfs(fd, &sv) != 0) break;
+        int64_t free = static_cast<int64_t>(sv.f_bavail) * static_cast<int64_t>(sv.f_frsize);
+        if (free <= leave) break;
+        size_t n = static_cast<size_t>(std::min<int64_t>(free - leave, 4096));
+        if (write(fd, block.data(), n) <= 0) break;
+    }
+    close(fd);
+}
+
+void SmallFs::Unfill() {
+    unlink((path_ + ".filler").c_str());
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    fs::path root(folder);
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string rel = fs::relative(it->path(), root, ec).string();
+        if (it->is_directory(ec) && !it->is_symlink(ec)) rel += "/";
+        if (rel != ".filler") out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string State(const std::string& folder) {
+    std::string s;
+    for (const auto& rel : Entries(folder)) {
+        std::string p = folder + rel;
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0) continue;
+        s += rel + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+             std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+        if (S_ISREG(st.st_mode)) {
+            std::ifstream in(p, std::ios::binary);
+            std::string c((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            s += " " + std::to_string(std::hash<std::string>()(c));
+        }
+        s += "\n";
+    }
+    return s;
 }
 
 } // namespace skr::test

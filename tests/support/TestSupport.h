@@ -33,4 +33,30 @@ std::string ShellQuote(const std::string& s);
 // Whether a program is on PATH.
 bool HaveTool(const std::string& name);
 
+// A small tmpfs mounted on a fresh folder for the test's lifetime, to fill a disk for real.
+// Mounted() is false where mounting is not allowed; such tests skip.
+class SmallFs {
+public:
+    explicit SmallFs(const std::string& size = "256k");
+    ~SmallFs();
+    SmallFs(const SmallFs&) = delete;
+    SmallFs& operator=(const SmallFs&) = delete;
+    bool Mounted() const { return mounted_; }
+    const std::string& Path() const { return path_; } // with trailing "/"
+    // Fills the volume with a file of its own until at most `leave` bytes are free.
+    void Fill(int64_t leave = 0);
+    // Removes the filler again.
+    void Unfill();
+
+private:
+    TempDir dir_;
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// Every entry below a folder (relative paths, folders with a trailing "/"), sorted; the
+// contents, sizes, modes and times of its files in `State` to compare before and after.
+std::vector<std::string> Entries(const std::string& folder);
+std::string State(const std::string& folder);
+
 } // namespace skr::test

@@ -1,0 +1,107 @@
+// Ctrl-C on the command line stops the search as "Stop" does: what was found until then is
+// written out, the exit status is 130, and the work folder is left empty.
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using skr::test::Entries;
+using skr::test::TempDir;
+
+// Whether the process holds a file open whose path ends in `tail`.
+bool HoldsOpen(pid_t pid, const std::string& tail) {
+    std::string dir = "/proc/" + std::to_string(pid) + "/fd/";
+    for (int fd = 0; fd < 256; ++fd) {
+        char buf[4096];
+        ssize_t n = readlink((dir + std::to_string(fd)).c_str(), buf, sizeof buf);
+        if (n > 0 && std::string(buf, n).size() >= tail.size() &&
+            std::string(buf, n).compare(n - tail.size(), tail.size(), tail) == 0)
+            return true;
+    }
+    return false;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1, err = -1;
+};
+
+Child Start(const std::vector<std::string>& args, const std::string& tmpdir) {
+    int o[2], e[2];
+    if (pipe(o) != 0 || pipe(e) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(o[1], 1);
+        dup2(e[1], 2);
+        close(o[0]);
+        close(e[0]);
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(SEEKRAFT_CLI));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(SEEKRAFT_CLI, argv.data());
+        _exit(127);
+    }
+    close(o[1]);
+    close(e[1]);
+    return {pid, o[0], e[0]};
+}
+
+std::string Drain(int fd) {
+    std::string s;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return s;
+}
+
+TEST(CliStop, CtrlCWritesWhatWasFound) {
+    TempDir t;
+    std::string tree = t.Folder("tree");
+    for (int i = 0; i < 5; ++i) t.File("tree/hit" + std::to_string(i) + ".txt", "a needle");
+    // A file of 64 GiB of holes with the text at its very end, in a subfolder, so that it is
+    // searched after the files above; reading it to its end would take many seconds.
+    std::string huge = t.Folder("tree/z") + "huge.bin";
+    int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "needle\n", 7, int64_t{64} << 30), 7);
+    close(fd);
+    std::string tmp = t.Folder("tmp");
+
+    Child c = Start({"text", "--text", "needle", "--format", "json", tree}, tmp);
+    ASSERT_GT(c.pid, 0);
+    // Wait (generously) until it reads the huge file, then stop it.
+    bool reading = false;
+    for (int i = 0; i < 3000 && !reading; ++i) {
+        reading = HoldsOpen(c.pid, "/z/huge.bin");
+        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(reading) << "the search never reached the huge file";
+    kill(c.pid, SIGINT);
+    std::string err;
+    std::thread readErr([&] { err = Drain(c.err); });
+    std::string out = Drain(c.out);
+    readErr.join();
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_NE(err.find("Search stopped."), std::string::npos) << err;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(out.find("\"hit" + std::to_string(i) + ".txt\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("huge.bin"), std::string::npos) << "read to its end after the stop";
+    EXPECT_EQ(Entries(tmp), std::vector<std::string>{"SKRTmp-" + std::to_string(getuid()) + "/"});
+}
+
+} // namespace
