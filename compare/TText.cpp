@@ -169,13 +169,14 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
     if (rec.Attributes & (kAttrFolder | kAttrSystem)) return;
     if (pool_) {
         if (!rec.InArchive) {
-            // A plain file: searched on a helper, taken into the list in walk order. A document
-            // is converted and searched here when its turn comes.
+            // A plain file: searched on a helper, taken into the list in walk order.
             TextJob* job;
             while (!(job = pool_->Slot())) CommitOldest();
             job->SetFile(folder, rec);
             job->Big = rec.Size > kBigFile && !setup_.Fast;
-            job->Redo = FilterKindOf(rec.Name) >= 0;
+            // Documents and large files (whose reading shows its own progress and keeps the
+            // window alive) are searched by the walk in their turn.
+            job->Redo = job->Big || FilterKindOf(rec.Name) >= 0;
             pool_->Publish();
             CommitSearched(false);
             return;

@@ -252,8 +252,7 @@ TEST_F(TextSearch, StopEndsTheFileBeingRead) {
             current->Stop();
         }
     };
-    // Read on the walk's thread, which pumps after each block.
-    auto op = Run(in, 0, 0);
+    auto op = Run(in);
     EXPECT_EQ(ui.FileCaption, "Searching file of size:  6.0 MB");
     EXPECT_FALSE(ui.FileProgress); // hidden again
     EXPECT_GT(hits, 0u);
@@ -299,8 +298,8 @@ TEST_F(TextSearch, HelperThreadsGiveTheSameList) {
         t.File("tree/d" + std::to_string(i % 9) + "/f" + std::to_string(i) + ".txt", body);
     }
     t.File("tree/d3/note.rtf", "{\\rtf1 a needle in rtf}");
-    // A large file (its progress is shown while the walk waits for it), and one with more
-    // lines than the helpers hold, which the walk searches again itself.
+    // A large file (searched by the walk in its turn, with its own progress), and one with
+    // more lines than the helpers hold, which the walk searches again itself.
     std::string big(6 << 20, 'x');
     big += "\nneedle\n";
     t.File("tree/d4/big.txt", big);
