@@ -440,16 +440,14 @@ bool TTextScan::SearchStream(const std::string& path, ITextSink& sink, int64_t r
     int fd = openat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(),
                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
-    // The size bounds the search: a file that keeps growing does not keep it going.
-    int64_t limit = regularSize;
-    if (limit < 0) {
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close(fd);
-            return false;
-        }
-        limit = st.st_size;
+    // Only a regular file is read: one swapped for a FIFO or a device since the walk is not.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
     }
+    // The size bounds the search: a file that keeps growing does not keep it going.
+    int64_t limit = regularSize >= 0 ? regularSize : st.st_size;
     if (limit > static_cast<int64_t>(block_)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const bool words = setup_.WholeWords;
