@@ -96,10 +96,11 @@ int main(int argc, char** argv) {
             grid->repaint();
         }
         double paged = t.elapsed() / 1000.0;
-        std::printf("rows %d, search %.2f s, list shown %.3f s, to the end %.3f s (%s), "
-                    "100 jumps %.3f s, resident before the search %ld KB, peak %ld KB, now %ld KB\n",
-                    rows, searched, shown, toEnd, last.toUtf8().constData(), paged, before,
-                    StatusKb("VmHWM:"), StatusKb("VmRSS:"));
+        std::printf(
+            "rows %d, search %.2f s, list shown %.3f s, to the end %.3f s (%s), "
+            "100 jumps %.3f s, resident before the search %ld KB, peak %ld KB, now %ld KB\n",
+            rows, searched, shown, toEnd, last.toUtf8().constData(), paged, before,
+            StatusKb("VmHWM:"), StatusKb("VmRSS:"));
         if (rows == 0) rc = 1;
         FreeCurrentSearch();
         SetUi(&messages, &progress, nullptr, &events);
