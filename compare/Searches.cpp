@@ -75,6 +75,16 @@ Alt AltOf(std::string_view bytes) {
 }
 
 // Up to four byte values that a probe compares with, and the same as a table.
+// The first candidate of a bit mask (bit i = position base + i) where `ok` holds, or -1.
+template <class F> inline int64_t FirstOk(uint64_t mask, int64_t base, F& ok) {
+    while (mask) {
+        int64_t at = base + __builtin_ctzll(mask);
+        if (ok(at)) return at;
+        mask &= mask - 1;
+    }
+    return -1;
+}
+
 struct ByteSet {
     int n = 0;
     uint8_t v[4] = {0, 0, 0, 0};
@@ -104,11 +114,7 @@ int64_t ScanSse2(const uint8_t* d, int64_t a, int64_t last, int o1, const ByteSe
         __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + s + o2));
         unsigned mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(Eq16(x, s1, w1), Eq16(y, s2, w2))));
-        while (mask) {
-            int bit = __builtin_ctz(mask);
-            if (ok(s + bit)) return s + bit;
-            mask &= mask - 1;
-        }
+        if (int64_t at = FirstOk(mask, s, ok); at >= 0) return at;
     }
     for (; s <= last; ++s)
         if (s1.in[d[s + o1]] && s2.in[d[s + o2]] && ok(s)) return s;
@@ -144,19 +150,11 @@ __attribute__((target("avx2"))) int64_t ScanAvx2(const uint8_t* d, int64_t a, in
         uint64_t mask =
             static_cast<uint32_t>(_mm256_movemask_epi8(m0)) |
             (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m1))) << 32);
-        while (mask) {
-            int bit = __builtin_ctzll(mask);
-            if (ok(s + bit)) return s + bit;
-            mask &= mask - 1;
-        }
+        if (int64_t at = FirstOk(mask, s, ok); at >= 0) return at;
     }
     for (; s + 31 <= last; s += 32) {
         unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(pair(s)));
-        while (mask) {
-            int bit = __builtin_ctz(mask);
-            if (ok(s + bit)) return s + bit;
-            mask &= mask - 1;
-        }
+        if (int64_t at = FirstOk(mask, s, ok); at >= 0) return at;
     }
     for (; s <= last; ++s)
         if (s1.in[d[s + o1]] && s2.in[d[s + o2]] && ok(s)) return s;
@@ -179,11 +177,7 @@ __attribute__((target("avx2"))) int64_t ScanSetAvx2(const uint8_t* d, int64_t a,
         uint64_t mask =
             static_cast<uint32_t>(_mm256_movemask_epi8(m0)) |
             (static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m1))) << 32);
-        while (mask) {
-            int bit = __builtin_ctzll(mask);
-            if (ok(p + bit)) return p + bit;
-            mask &= mask - 1;
-        }
+        if (int64_t at = FirstOk(mask, p, ok); at >= 0) return at;
     }
     for (; p <= last; ++p)
         if (s.in[d[p]] && ok(p)) return p;

@@ -422,7 +422,11 @@ bool TVLM::MoveList(TVLM& target, TVLM& source) {
     return true;
 }
 
-bool TVLM::MoveLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress) {
+namespace {
+// Joins every source to the target with `join`, showing progress per source; lists of another
+// record size end the run.
+bool JoinLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress,
+               bool (*join)(TVLM&, TVLM&)) {
     bool ok = true;
     try {
         int n = static_cast<int>(sources.size());
@@ -432,7 +436,7 @@ bool TVLM::MoveLists(TVLM& target, const std::vector<TVLM*>& sources, bool showP
                 ok = false;
                 break;
             }
-            MoveList(target, *s);
+            join(target, *s);
             ++done;
             if (showProgress && n > 0) Ui().Progress->ShowProgress((100 / n) * done);
         }
@@ -442,26 +446,14 @@ bool TVLM::MoveLists(TVLM& target, const std::vector<TVLM*>& sources, bool showP
     if (showProgress) Ui().Progress->ShowProgress(0);
     return ok;
 }
+} // namespace
+
+bool TVLM::MoveLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress) {
+    return JoinLists(target, sources, showProgress, &TVLM::MoveList);
+}
 
 bool TVLM::AppendLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress) {
-    bool ok = true;
-    try {
-        int n = static_cast<int>(sources.size());
-        int done = 0;
-        for (TVLM* s : sources) {
-            if (s->RecordSize() != target.RecordSize()) {
-                ok = false;
-                break;
-            }
-            AppendList(target, *s);
-            ++done;
-            if (showProgress && n > 0) Ui().Progress->ShowProgress((100 / n) * done);
-        }
-    } catch (...) {
-        ok = false;
-    }
-    if (showProgress) Ui().Progress->ShowProgress(0);
-    return ok;
+    return JoinLists(target, sources, showProgress, &TVLM::AppendList);
 }
 
 } // namespace skr
