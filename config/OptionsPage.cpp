@@ -1,4 +1,5 @@
 #include "config/OptionsPage.h"
+#include "engine/Texts.h"
 
 #include "disks/FileSystem.h"
 #include "engine/CoreUi.h"
@@ -11,14 +12,7 @@
 
 namespace skr {
 
-namespace {
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
-} // namespace
+namespace {} // namespace
 
 std::vector<FolderRow> ExcludedFolderRows(const TOptionsRec& o) {
     std::vector<FolderRow> rows;
@@ -61,7 +55,7 @@ bool AddExcludedFolder(std::vector<FolderRow>& rows, const std::string& folder) 
 }
 
 bool ExclusionMaskRefused(std::string_view mask) {
-    std::string m = Trim(mask);
+    std::string m = TrimBlanks(mask);
     if (m.find('*') == std::string::npos) return false;
     return MatchMask(m, "*") || MatchMask(m, "*.*");
 }
@@ -70,7 +64,7 @@ void PutTextExclusionMasks(TOptionsRec& o, const std::vector<std::string>& cells
     std::memset(o.TextExclMasks, 0, sizeof o.TextExclMasks);
     int n = 0;
     for (const auto& c : cells) {
-        std::string m = Trim(c);
+        std::string m = TrimBlanks(c);
         if (m.empty()) continue;
         if (n == kGridRows) break;
         SetZ(o.TextExclMasks[n++], m);

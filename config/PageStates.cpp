@@ -1,4 +1,5 @@
 #include "config/PageStates.h"
+#include "engine/Texts.h"
 
 #include "config/ConfigRecords.h"
 #include "engine/CoreUi.h"
@@ -11,13 +12,6 @@
 namespace skr {
 
 namespace {
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 // Page records exist for the kinds with search pages.
 std::string PageKindName(int kind) {
     return kind >= 1 && kind <= 3 ? KindName(kind) : "";
@@ -30,7 +24,7 @@ void ApplyDupRule(DupChecks& d) {
 void PutMasks(const std::vector<std::string>& masks, char (*slots)[kMaskSlot], const char* none) {
     int n = 0;
     for (const auto& m : masks) {
-        std::string t = Trim(m);
+        std::string t = TrimBlanks(m);
         if (t.empty()) continue;
         if (n == kGridRows) break;
         SetZ(slots[n++], t);
@@ -139,7 +133,7 @@ void ClampRecord(TExtPar& rec, double now) {
 
 TEasyPar EasyPageToRecord(EasyPage& page) {
     TEasyPar rec = EmptyEasyPar();
-    page.FileName = Trim(page.FileName);
+    page.FileName = TrimBlanks(page.FileName);
     if (page.FileName.empty()) page.FileName.assign(1, '*');
     std::string stored = page.FileName;
     if (stored.find_first_of("?*") == std::string::npos) stored = "*" + stored + "*";

@@ -1,4 +1,5 @@
 #include "config/ParamSets.h"
+#include "engine/Texts.h"
 
 #include "engine/CoreUi.h"
 #include "engine/DateTime.h"
@@ -18,13 +19,6 @@ namespace skr {
 
 namespace {
 const char* const kMissingFile = "*******";
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 // The first `chars` characters of a UTF-8 text.
 std::string CutChars(const std::string& s, size_t chars) {
@@ -141,7 +135,8 @@ int64_t ParseSize(const std::optional<std::string>& text) {
     if (ec != std::errc() || p != e) return 0;
     return v;
 }
-std::string SizeText(int64_t v) {
+// A size as the parameter file holds it: its low 32 bits, signed.
+std::string StoredSizeText(int64_t v) {
     return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(v)));
 }
 
@@ -230,15 +225,15 @@ std::optional<IniFile> SetFileFromRecord(const TExtPar& rec, int kind, std::stri
             *error = "Invalid value in getCompareText!";
             return std::nullopt;
         }
-        ini.Append("ParSize", "ParSizeFrom", SizeText(s.Value));
+        ini.Append("ParSize", "ParSizeFrom", StoredSizeText(s.Value));
         ini.Append("ParSize", "ParSizeMeasureFrom", *u);
         ini.Append("ParSize", "ParSizeCompare", SizeCompareText(s.Comparison));
     } else if (s.Type == 2) {
         auto lo = unit(s.LowerUnit), hi = unit(s.UpperUnit);
         if (!lo || !hi) return std::nullopt;
-        ini.Append("ParSize", "ParSizeFrom", SizeText(s.Lower));
+        ini.Append("ParSize", "ParSizeFrom", StoredSizeText(s.Lower));
         ini.Append("ParSize", "ParSizeMeasureFrom", *lo);
-        ini.Append("ParSize", "ParSizeTo", SizeText(s.Upper));
+        ini.Append("ParSize", "ParSizeTo", StoredSizeText(s.Upper));
         ini.Append("ParSize", "ParSizeMeasureTo", *hi);
     }
 
@@ -414,7 +409,7 @@ void TParamSets::ReadParamNames() {
 }
 
 ParamResult TParamSets::SaveParamSet(TSearchPages& pages, int kind) {
-    std::string name = CutChars(Trim(Text), kMaxParamNameChars);
+    std::string name = CutChars(TrimBlanks(Text), kMaxParamNameChars);
     if (name.empty()) {
         Ui().Messages->ErrorMsg(8);
         return ParamResult::EmptyName;
@@ -511,7 +506,7 @@ ParamResult TParamSets::ReadParamSet(std::string_view name, int kind, double now
 }
 
 ParamResult TParamSets::LoadParamSet(TSearchPages& pages, int kind, double now) {
-    std::string name = Trim(Text);
+    std::string name = TrimBlanks(Text);
     if (name.empty()) {
         Ui().Messages->ErrorMsg(8);
         return ParamResult::EmptyName;
@@ -527,7 +522,7 @@ ParamResult TParamSets::LoadParamSet(TSearchPages& pages, int kind, double now) 
 
 ParamResult TParamSets::DeleteParamSet() {
     if (names_.empty()) return ParamResult::NotConfirmed;
-    std::string name = Trim(Text);
+    std::string name = TrimBlanks(Text);
     if (name.empty()) {
         Ui().Messages->ErrorMsg(8);
         return ParamResult::EmptyName;

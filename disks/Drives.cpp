@@ -1,4 +1,5 @@
 #include "disks/Drives.h"
+#include "engine/Texts.h"
 
 #include "disks/FileSystem.h"
 
@@ -71,12 +72,6 @@ std::string UnescapeUdev(const std::string& s) {
         }
     }
     return r;
-}
-
-std::string Trimmed(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
 // The device of a mount as a path below DevRoot, or empty when it is no device.
@@ -274,7 +269,7 @@ void ReadVolumeInfo(const MountEntry& m, TmyDrive& d, const DriveSources& src) {
     if (StatVfs(m.MountPoint, sv)) {
         d.VolumeInfoOK = true;
         d.Root = m.MountPoint;
-        d.VolumeLabel = Trimmed(UnescapeUdev(DiskLinkName(m, src, "by-label")));
+        d.VolumeLabel = TrimBlanks(UnescapeUdev(DiskLinkName(m, src, "by-label")));
         d.Serial = SerialFromUuid(DiskLinkName(m, src, "by-uuid"));
         d.FileSystemName = m.FsType;
         d.FileSystem = FileSystemCode(m.FsType);

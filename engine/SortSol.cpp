@@ -1,4 +1,5 @@
 #include "engine/SortSol.h"
+#include "engine/Texts.h"
 
 #include "engine/TextCase.h"
 
@@ -51,13 +52,6 @@ std::string ErrnoText(int err) {
 
 // ---- command text ----
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return std::string();
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -80,15 +74,15 @@ bool SplitCall(const std::string& line, std::string& name, std::vector<std::stri
     size_t open = line.find('(');
     size_t close = line.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) return false;
-    if (!Trim(line.substr(close + 1)).empty()) return false;
-    name = Lower(Trim(line.substr(0, open)));
+    if (!TrimBlanks(line.substr(close + 1)).empty()) return false;
+    name = Lower(TrimBlanks(line.substr(0, open)));
     args.clear();
     std::string inner = line.substr(open + 1, close - open - 1);
     if (inner.find_first_of("()") != std::string::npos) return false;
     size_t start = 0;
     while (true) {
         size_t comma = inner.find(',', start);
-        args.push_back(Lower(Trim(inner.substr(start, comma - start))));
+        args.push_back(Lower(TrimBlanks(inner.substr(start, comma - start))));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -1202,7 +1196,7 @@ bool ParseSortCommand(const char* text, SortCommand& out, std::string& error) {
         char c = i < len ? text[i] : '\n';
         if (c == '\n') {
             if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-            if (!Trim(cur).empty()) lines.push_back(cur);
+            if (!TrimBlanks(cur).empty()) lines.push_back(cur);
             cur.clear();
         } else {
             cur += c;

@@ -54,4 +54,11 @@ std::string SizeText(int64_t s) {
     return Fixed("%4.1f", static_cast<double>(s) / 1048576.0, " MB");
 }
 
+std::string TrimBlanks(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
 } // namespace skr

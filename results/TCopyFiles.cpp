@@ -1,4 +1,5 @@
 #include "results/TCopyFiles.h"
+#include "engine/Texts.h"
 
 #include "disks/FileSystem.h"
 #include "engine/CoreUi.h"
@@ -16,13 +17,6 @@
 namespace skr {
 
 namespace {
-
-std::string Trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
 
 // Without any trailing "/" ("/" itself becomes empty, so that "/" + path stays one slash).
 std::string NoTrailingSlash(std::string s) {
@@ -52,7 +46,7 @@ void TCopyFiles::Load(const TCopyFilesRec& rec) {
     Targets.clear();
     for (const auto& slot : rec.History) {
         std::string t = GetZ(slot);
-        if (!Trimmed(t).empty()) Targets.push_back(t);
+        if (!TrimBlanks(t).empty()) Targets.push_back(t);
     }
     nextSlot_ = std::min<uint16_t>(rec.NextSlot, kMaxTargets);
 }
@@ -109,7 +103,7 @@ bool TCopyFiles::Pump() {
 
 void TCopyFiles::Run() {
     IMessages* msg = Ui().Messages;
-    std::string text = Trimmed(TargetText);
+    std::string text = TrimBlanks(TargetText);
     // Only a full path says where the files go; a relative one would depend on where the
     // program happened to be started.
     if (text.empty() || text[0] != '/') {

@@ -1,4 +1,5 @@
 #include "results/TRename.h"
+#include "engine/Texts.h"
 
 #include "disks/FileSystem.h"
 #include "engine/CoreUi.h"
@@ -9,13 +10,6 @@
 namespace skr {
 
 namespace {
-
-std::string Trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
 
 std::string WithoutSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -43,7 +37,7 @@ std::string TRename::OldText() const {
 }
 
 bool TRename::Rename(const std::string& typed) {
-    if (Trimmed(typed).empty()) return false;
+    if (TrimBlanks(typed).empty()) return false;
     IMessages* msg = Ui().Messages;
     const std::string folder = GetShortString(record_.Folder, sizeof record_.Folder);
     std::string oldPath, newPath, word;

@@ -11,13 +11,6 @@ namespace skr {
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 std::string WithSlash(std::string s) {
     if (s.empty() || s.back() != '/') s += '/';
     return s;
@@ -57,8 +50,8 @@ bool TSelections::Escape() {
 }
 
 void TSelections::Pass() {
-    FileField = Trimmed(FileField);
-    PathField = Trimmed(PathField);
+    FileField = TrimBlanks(FileField);
+    PathField = TrimBlanks(PathField);
     if (FileField.empty() && PathField.empty()) {
         Ui().Messages->ErrorMsg(32);
         view_->FocusInput();
