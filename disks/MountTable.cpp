@@ -1,4 +1,5 @@
 #include "disks/MountTable.h"
+#include "disks/FileSystem.h"
 
 #include <fstream>
 #include <set>
@@ -30,10 +31,6 @@ std::string Unescape(const std::string& s) {
     return r;
 }
 
-std::string WithSlash(std::string s) {
-    if (s.empty() || s.back() != '/') s += '/';
-    return s;
-}
 } // namespace
 
 std::vector<MountEntry> ReadMountTable(const std::string& mountinfoPath) {
@@ -50,7 +47,7 @@ std::vector<MountEntry> ReadMountTable(const std::string& mountinfoPath) {
         MountEntry e;
         if (!(ls >> e.FsType)) continue;
         ls >> e.Source;
-        e.MountPoint = WithSlash(Unescape(mnt));
+        e.MountPoint = WithTrailingSlash(Unescape(mnt));
         e.Source = Unescape(e.Source);
         auto colon = majmin.find(':');
         if (colon != std::string::npos) {
@@ -73,7 +70,7 @@ bool IsPseudoFileSystem(const std::string& t) {
 }
 
 std::string MountPointOf(const std::string& path, const std::vector<MountEntry>& mounts) {
-    std::string p = WithSlash(path);
+    std::string p = WithTrailingSlash(path);
     std::string best = "/";
     for (const auto& m : mounts)
         if (p.compare(0, m.MountPoint.size(), m.MountPoint) == 0 &&

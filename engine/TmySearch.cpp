@@ -1,4 +1,5 @@
 #include "engine/TmySearch.h"
+#include "disks/FileSystem.h"
 
 #include "disks/MountTable.h"
 #include "engine/DateTime.h"
@@ -19,19 +20,6 @@
 namespace skr {
 
 namespace {
-std::string WithSlash(std::string s) {
-    if (s.empty() || s.back() != '/') s += '/';
-    return s;
-}
-
-struct LinuxDirent64 {
-    ino64_t d_ino;
-    off64_t d_off;
-    unsigned short d_reclen;
-    unsigned char d_type;
-    char d_name[];
-};
-
 // Devices of the pseudo file systems mounted now; read once per process.
 const std::set<dev_t>& PseudoDevices() {
     static const std::set<dev_t> devs = [] {
@@ -81,13 +69,13 @@ TmySearch::TmySearch(uint32_t kind, const TOptionsRec& options, const TExtPar* e
     // Every slot of the excluded walk list is tried, empty ones match nothing.
     for (int i = 0; i < kSlots; ++i)
         if (!walkLists.Excluded.Folders[i].empty())
-            excluded_.push_back(
-                {WithSlash(walkLists.Excluded.Folders[i]), walkLists.Excluded.Subdir[i] != 0});
+            excluded_.push_back({WithTrailingSlash(walkLists.Excluded.Folders[i]),
+                                 walkLists.Excluded.Subdir[i] != 0});
     for (int i = 0; i < kSlots; ++i) {
         std::string f = GetZ(options_.ExclFolders[i]);
         if (f.empty()) break;
         if (options_.ExclActive[i])
-            excluded_.push_back({WithSlash(f), options_.ExclSubdir[i] != 0});
+            excluded_.push_back({WithTrailingSlash(f), options_.ExclSubdir[i] != 0});
     }
     pseudoDevices_ = PseudoDevices();
     ResetCounters();
@@ -108,7 +96,7 @@ bool TmySearch::IsFolderExcluded(const std::string& folder) const {
     if (excluded_.empty()) return false;
     std::string slashed;
     const std::string& f =
-        !folder.empty() && folder.back() == '/' ? folder : (slashed = WithSlash(folder));
+        !folder.empty() && folder.back() == '/' ? folder : (slashed = WithTrailingSlash(folder));
     for (const auto& e : excluded_)
         if (e.folder == f || (e.subdir && IsInsideFolder(e.folder, f))) return true;
     return false;
@@ -252,14 +240,14 @@ std::unique_ptr<FolderPrefetcher> TmySearch::MakePrefetcher() {
 void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders) {
     std::vector<std::string> roots;
     for (const auto& [folder, subfolders] : folders)
-        if (subfolders) roots.push_back(WithSlash(folder));
+        if (subfolders) roots.push_back(WithTrailingSlash(folder));
     std::unique_ptr<FolderPrefetcher> prefetch;
     if (!roots.empty()) prefetch = MakePrefetcher();
     if (prefetch) prefetch->AddRoots(roots);
     size_t k = 0;
     for (const auto& [folder, subfolders] : folders) {
         if (Stopped()) break;
-        std::string f = WithSlash(folder);
+        std::string f = WithTrailingSlash(folder);
         if (!subfolders || !prefetch) {
             prefetch_ = nullptr;
             DirHandle root{nullptr, f.c_str()};
@@ -275,7 +263,7 @@ void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders
 }
 
 void TmySearch::Walk(const std::string& folder, bool subfolders) {
-    std::string f = WithSlash(folder);
+    std::string f = WithTrailingSlash(folder);
     std::unique_ptr<FolderPrefetcher> prefetch;
     if (subfolders) prefetch = MakePrefetcher();
     prefetch_ = prefetch.get();

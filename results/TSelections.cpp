@@ -1,4 +1,5 @@
 #include "results/TSelections.h"
+#include "disks/FileSystem.h"
 
 #include "engine/CoreUi.h"
 #include "engine/MatchMask.h"
@@ -9,14 +10,7 @@
 
 namespace skr {
 
-namespace {
-
-std::string WithSlash(std::string s) {
-    if (s.empty() || s.back() != '/') s += '/';
-    return s;
-}
-
-} // namespace
+namespace {} // namespace
 
 bool WildcardMatch(const std::string& pattern, const std::string& text) {
     return WildMatch(UpperCodepoints(pattern), UpperCodepoints(text));
@@ -99,8 +93,8 @@ void TSelections::Pass() {
         if (!list_.GetRecord(i - 1, r)) break;
         bool match = true;
         if (usePath)
-            match = WildMatch(
-                pathPattern, UpperCodepoints(WithSlash(GetShortString(r.Folder, sizeof r.Folder))));
+            match = WildMatch(pathPattern, UpperCodepoints(WithTrailingSlash(
+                                               GetShortString(r.Folder, sizeof r.Folder))));
         if (match && useFile)
             match = WildMatch(filePattern, UpperCodepoints(GetShortString(r.Name, sizeof r.Name)));
         if (match) list_.Select(i - 1, true);

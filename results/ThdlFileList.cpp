@@ -1,4 +1,5 @@
 #include "results/ThdlFileList.h"
+#include "disks/FileSystem.h"
 
 #include "engine/CoreUi.h"
 #include "engine/Messages.h"
@@ -31,11 +32,6 @@ template <class T> T Field(const uint8_t* p, size_t offset) {
     T v;
     std::memcpy(&v, p + offset, sizeof v);
     return v;
-}
-
-std::string WithSlash(std::string s) {
-    if (s.empty() || s.back() != '/') s += '/';
-    return s;
 }
 
 } // namespace
@@ -306,14 +302,14 @@ void ThdlFileList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelect
     std::string folder = skr::FolderText(r);
     if (folder.find_first_not_of(" \t") == std::string::npos) return;
     // Linux paths are case-sensitive: folders compare exactly, and only whole folders match.
-    const std::string ref = WithSlash(folder);
+    const std::string ref = WithTrailingSlash(folder);
     for (int64_t i = 1; i < f.Rows(); ++i) {
         if (!f.Step(i)) break;
         if (!IsFileKind(KindOf(i - 1))) continue;
         const uint8_t* p = Raw(i - 1);
         if (!p) break;
-        std::string other =
-            WithSlash(GetShortString(p + offsetof(TFoundRec, Folder), sizeof(TFoundRec::Folder)));
+        std::string other = WithTrailingSlash(
+            GetShortString(p + offsetof(TFoundRec, Folder), sizeof(TFoundRec::Folder)));
         if ((other == ref) == inFolder) selection_.Set(i - 1, true);
     }
 }
@@ -434,7 +430,7 @@ void ThdlFileList::ApplyRename(int64_t index, const std::string& newName) {
     TFoundRec r;
     if (!GetRecord(index, r)) return;
     if (TRename(r).IsFolder()) {
-        std::string path = WithSlash(newName);
+        std::string path = WithTrailingSlash(newName);
         SetShortString(r.Folder, sizeof r.Folder, path);
         // A path that does not fit is marked, so that no file operation acts on the cut text.
         if (path.size() >= sizeof r.Folder - 1) r.Truncated = 1;
