@@ -1,6 +1,7 @@
 #include "compare/DocFilters.h"
 
 #include "disks/FileSystem.h"
+#include "disks/FullIo.h"
 #include "engine/TextCase.h"
 #include "engine/TextSlots.h"
 #include "filters/FilterApi.h"
@@ -188,17 +189,6 @@ int CreateTarget(const std::string& folder, const std::string& source, std::stri
     return fd;
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 // Runs the filter from the opened source into the opened target.
 bool RunFilter(const Library& lib, int sourceFd, const std::string& source, int targetFd) {
     Document doc;
@@ -225,7 +215,7 @@ bool RunFilter(const Library& lib, int sourceFd, const std::string& source, int 
         }
         if (got == 0) break;
         total += uint64_t(got);
-        if (total > kMaxTextBytes || !WriteAll(targetFd, buffer, size_t(got))) {
+        if (total > kMaxTextBytes || !WriteFull(targetFd, buffer, size_t(got))) {
             lib.close(&rec);
             return false;
         }

@@ -1,5 +1,7 @@
 #include "compare/TSameFiles.h"
 
+#include "disks/FullIo.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -35,31 +37,6 @@ bool IdentityOf(const std::string& path, FileIdentity& out) {
     out.Dev = st.st_dev;
     out.Ino = st.st_ino;
     out.Entry.clear();
-    return true;
-}
-
-bool ReadFull(int fd, void* buffer, size_t n) {
-    auto* p = static_cast<uint8_t*>(buffer);
-    while (n > 0) {
-        ssize_t r = read(fd, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-    return true;
-}
-
-bool ReadFullAt(int fd, void* buffer, size_t n, int64_t offset) {
-    auto* p = static_cast<uint8_t*>(buffer);
-    while (n > 0) {
-        ssize_t r = pread(fd, p, n, offset);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-        offset += r;
-    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 // copies.
 #pragma once
 
+#include "disks/FullIo.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,7 +37,5 @@ int OpenRegularFile(const std::string& path, struct stat& st);
 bool IdentityOf(const std::string& path, FileIdentity& out);
 
 // Reads exactly `n` bytes (over short reads); false on an error or an early end of the file.
-bool ReadFull(int fd, void* buffer, size_t n);
-bool ReadFullAt(int fd, void* buffer, size_t n, int64_t offset);
 
 } // namespace skr

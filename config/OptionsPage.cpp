@@ -1,11 +1,11 @@
 #include "config/OptionsPage.h"
-#include "engine/Texts.h"
 
 #include "disks/FileSystem.h"
 #include "engine/CoreUi.h"
 #include "engine/MatchMask.h"
 #include "engine/Messages.h"
 #include "engine/TextSlots.h"
+#include "engine/Texts.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "config/PageStates.h"
-#include "engine/Texts.h"
 
 #include "config/ConfigRecords.h"
 #include "engine/CoreUi.h"
 #include "engine/DateTime.h"
 #include "engine/TextSlots.h"
+#include "engine/Texts.h"
 
 #include <cmath>
 #include <memory>

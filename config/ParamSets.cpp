@@ -1,11 +1,11 @@
 #include "config/ParamSets.h"
-#include "engine/Texts.h"
 
 #include "engine/CoreUi.h"
 #include "engine/DateTime.h"
 #include "engine/Messages.h"
 #include "engine/SizeDateWords.h"
 #include "engine/TextSlots.h"
+#include "engine/Texts.h"
 
 #include <algorithm>
 #include <cerrno>

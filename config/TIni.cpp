@@ -1,5 +1,6 @@
 #include "config/TIni.h"
 
+#include "disks/FullIo.h"
 #include "engine/CoreUi.h"
 #include "engine/TextSlots.h"
 
@@ -45,32 +46,6 @@ public:
 private:
     int fd_;
 };
-
-bool PRead(int fd, void* buf, size_t size, off_t at) {
-    auto* p = static_cast<char*>(buf);
-    while (size > 0) {
-        ssize_t n = pread(fd, p, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-        at += n;
-    }
-    return true;
-}
-
-bool PWrite(int fd, const void* buf, size_t size, off_t at) {
-    auto* p = static_cast<const char*>(buf);
-    while (size > 0) {
-        ssize_t n = pwrite(fd, p, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-        at += n;
-    }
-    return true;
-}
 
 std::string_view CutName(std::string_view name) {
     return name.substr(0, Utf8CutLength(name, kStoreNameLength));
@@ -157,7 +132,7 @@ TIni::TIni(const std::string& fileName, Mode mode) : fileName_(fileName) {
                 std::memcpy(header_.Names[slot].Text, kVersionRecord, 7);
                 header_.Offsets[slot] = header_.NextFree;
                 header_.NextFree += sizeof v;
-                if (!PWrite(fd_, &v, sizeof v, header_.Offsets[slot]) || !WriteHeader()) {
+                if (!WriteFullAt(fd_, &v, sizeof v, header_.Offsets[slot]) || !WriteHeader()) {
                     Report();
                     access_ = Access::Invalid;
                 }
@@ -181,13 +156,13 @@ TIni::~TIni() {
 
 bool TIni::ReadHeader() {
     TIniHeader h;
-    if (!PRead(fd_, &h, sizeof h, 0) || !Plausible(h)) return false;
+    if (!ReadFullAt(fd_, &h, sizeof h, 0) || !Plausible(h)) return false;
     header_ = h;
     return true;
 }
 
 bool TIni::WriteHeader() {
-    return PWrite(fd_, &header_, sizeof header_, 0);
+    return WriteFullAt(fd_, &header_, sizeof header_, 0);
 }
 
 int TIni::FindSlot(std::string_view name) const {
@@ -263,7 +238,7 @@ bool TIni::WriteRec(std::string_view name, const void* data, size_t size) {
         header_.NextFree = header_.Offsets[slot] + static_cast<int32_t>(size);
         fresh = true;
     }
-    if (!PWrite(fd_, data, size, header_.Offsets[slot])) return false;
+    if (!WriteFullAt(fd_, data, size, header_.Offsets[slot])) return false;
     // A new slot is made known at once (after its data), so that readers see it and a crash
     // does not lose it; the header is written again when the store closes.
     if (fresh) WriteHeader();
@@ -286,11 +261,11 @@ bool TIni::ReadRec(std::string_view name, void* data, size_t size) {
         if (!ReadHeader()) header_ = before; // keep the last good view
         int slot = FindSlot(name);
         if (slot < 0 || static_cast<int64_t>(size) > Room(slot)) return false;
-        return PRead(fd_, data, size, header_.Offsets[slot]);
+        return ReadFullAt(fd_, data, size, header_.Offsets[slot]);
     }
     int slot = FindSlot(name);
     if (slot < 0 || static_cast<int64_t>(size) > Room(slot)) return false;
-    return PRead(fd_, data, size, header_.Offsets[slot]);
+    return ReadFullAt(fd_, data, size, header_.Offsets[slot]);
 }
 
 } // namespace skr

@@ -1,7 +1,7 @@
 #include "disks/Drives.h"
-#include "engine/Texts.h"
 
 #include "disks/FileSystem.h"
+#include "engine/Texts.h"
 
 #include <cctype>
 #include <climits>

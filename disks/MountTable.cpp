@@ -1,6 +1,6 @@
 #include "disks/MountTable.h"
-#include "disks/FileSystem.h"
 
+#include "disks/FileSystem.h"
 #include <fstream>
 #include <set>
 #include <sstream>

@@ -1,7 +1,8 @@
 #include "engine/SortSol.h"
-#include "engine/Texts.h"
 
+#include "disks/FullIo.h"
 #include "engine/TextCase.h"
+#include "engine/Texts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -364,38 +365,6 @@ struct Fd {
     }
 };
 
-// Reads exactly `n` bytes at `off`; false on error or end of file (errno 0 then).
-bool ReadAt(int fd, uint8_t* buf, size_t n, int64_t off) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t r = pread(fd, buf + done, n - done, off + static_cast<int64_t>(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;
-        if (r == 0) {
-            errno = 0;
-            return false;
-        }
-        done += static_cast<size_t>(r);
-    }
-    return true;
-}
-
-// Writes all `n` bytes at `off`; false on error or a write that makes no progress.
-bool WriteAt(int fd, const uint8_t* buf, size_t n, int64_t off) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = pwrite(fd, buf + done, n - done, off + static_cast<int64_t>(done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) return false;
-        if (w == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
 std::string SlotText(const char* slot, size_t size) {
     size_t n = strnlen(slot, size);
     if (n == size) return std::string(1, '\0'); // not terminated: marks an invalid name
@@ -562,7 +531,7 @@ bool Sorter::WriteRun(const uint8_t* base, int fd, int64_t off, size_t count) {
         size_t n = std::min(perStage, count - i);
         for (size_t k = 0; k < n; ++k)
             std::memcpy(stage.data() + k * rec_, base + items_[i + k].Index * rec_, rec_);
-        if (!WriteAt(fd, stage.data(), n * rec_, off)) return false;
+        if (!WriteFullAt(fd, stage.data(), n * rec_, off)) return false;
         off += static_cast<int64_t>(n * rec_);
         i += n;
     }
@@ -595,7 +564,7 @@ int32_t Sorter::Merge(const RunSet& in, size_t first, size_t count, int outFd, i
         s.Have = n;
         s.At = 0;
         if (n == 0) return true;
-        if (!ReadAt(in.Fd, s.Buf, n * rec_, s.Pos)) return false;
+        if (!ReadFullAt(in.Fd, s.Buf, n * rec_, s.Pos)) return false;
         s.Pos += static_cast<int64_t>(n * rec_);
         return true;
     };
@@ -636,7 +605,7 @@ int32_t Sorter::Merge(const RunSet& in, size_t first, size_t count, int outFd, i
         size_t bytes = outHave * rec_;
         int64_t at = outOff;
         writing = std::async(std::launch::async, [=] {
-            return WriteAt(outFd, data, bytes, at) ? 0 : (errno ? errno : EIO);
+            return WriteFullAt(outFd, data, bytes, at) ? 0 : (errno ? errno : EIO);
         });
         outOff += static_cast<int64_t>(bytes);
         outHave = 0;
@@ -700,7 +669,7 @@ int32_t Sorter::RunRead(int inFd, int outFd, int64_t records) {
     // The whole input fits: one run, straight into the output.
     if (records < static_cast<int64_t>(blockRecords_)) {
         size_t n = static_cast<size_t>(records);
-        if (!ReadAt(inFd, block_.get(), n * rec_, 0))
+        if (!ReadFullAt(inFd, block_.get(), n * rec_, 0))
             return Fail(kSortInputError, errno ? ErrnoText(errno) : "the input file got shorter");
         if (!WriteRun(block_.get(), outFd, 0, n))
             return Fail(kSortOutputError, "writing: " + ErrnoText(errno));
@@ -715,7 +684,7 @@ int32_t Sorter::RunRead(int inFd, int outFd, int64_t records) {
     const size_t half = blockRecords_ / 2;
     uint8_t* halves[2] = {block_.get(), block_.get() + half * rec_};
     auto readChunk = [this, inFd](uint8_t* dst, size_t n, int64_t off) -> int {
-        if (ReadAt(inFd, dst, n * rec_, off)) return 0;
+        if (ReadFullAt(inFd, dst, n * rec_, off)) return 0;
         return errno ? errno : -1;
     };
     auto chunkAt = [&](int64_t done) {
@@ -868,8 +837,8 @@ int32_t Sorter::RunMapped(int outFd, int64_t records) {
                 stage[k] = keys[order[i + k]];
                 stage[k].Index += static_cast<uint32_t>(start);
             }
-            if (!WriteAt(runs.Fd, reinterpret_cast<const uint8_t*>(stage), m * sizeof(KeyItem),
-                         off + static_cast<int64_t>(i * sizeof(KeyItem))))
+            if (!WriteFullAt(runs.Fd, reinterpret_cast<const uint8_t*>(stage), m * sizeof(KeyItem),
+                             off + static_cast<int64_t>(i * sizeof(KeyItem))))
                 return Fail(kSortTempError, "writing sorted keys: " + ErrnoText(errno));
             i += m;
         }
@@ -909,7 +878,8 @@ int32_t Sorter::MergeKeyRuns(const RunSet& runs, int outFd) {
         s.Have = std::min(left, bufItems);
         s.At = 0;
         if (s.Have == 0) return true;
-        if (!ReadAt(runs.Fd, reinterpret_cast<uint8_t*>(s.Buf), s.Have * sizeof(KeyItem), s.Pos))
+        if (!ReadFullAt(runs.Fd, reinterpret_cast<uint8_t*>(s.Buf), s.Have * sizeof(KeyItem),
+                        s.Pos))
             return false;
         s.Pos += static_cast<int64_t>(s.Have * sizeof(KeyItem));
         return true;
@@ -1103,8 +1073,8 @@ bool Sorter::GatherWrite(const uint8_t* base, const uint32_t* order, size_t coun
         }
         size_t firstRecord = s * per, lastRecord = std::min(count, e * per);
         const uint8_t* data = ring + (s % kRingSlots) * per * rec;
-        ok = WriteAt(fd, data, (lastRecord - firstRecord) * rec,
-                     off + static_cast<int64_t>(firstRecord * rec));
+        ok = WriteFullAt(fd, data, (lastRecord - firstRecord) * rec,
+                         off + static_cast<int64_t>(firstRecord * rec));
         int err = errno;
         bool wake;
         {
@@ -1173,7 +1143,7 @@ void WriteLog(const std::string& path, const std::string& body) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(body.data());
-    (void)WriteAt(fd, p, body.size(), 0);
+    (void)WriteFullAt(fd, p, body.size(), 0);
     close(fd);
 }
 

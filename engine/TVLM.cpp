@@ -1,6 +1,7 @@
 #include "engine/TVLM.h"
 
 #include "disks/FileSystem.h"
+#include "disks/FullIo.h"
 #include "engine/CoreUi.h"
 
 #include <algorithm>
@@ -64,30 +65,6 @@ bool TVLM::AllocateBlock(int64_t n) {
     return true;
 }
 
-bool TVLM::WriteAt(int fd, const void* data, size_t bytes, int64_t offset) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t w = pwrite(fd, p + done, bytes - done, offset + static_cast<int64_t>(done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) break;
-        done += static_cast<size_t>(w);
-    }
-    return done == bytes;
-}
-
-bool TVLM::ReadAt(int fd, void* data, size_t bytes, int64_t offset) {
-    uint8_t* p = static_cast<uint8_t*>(data);
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t r = pread(fd, p + done, bytes - done, offset + static_cast<int64_t>(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<size_t>(r);
-    }
-    return true;
-}
-
 bool TVLM::Flush() {
     return FlushBuffer() && TakeInSegments();
 }
@@ -137,7 +114,7 @@ bool TVLM::TakeInSegments() {
             std::vector<uint8_t> buf(static_cast<size_t>(kBatch) * recordSize_);
             while (done < bytes) {
                 size_t n = std::min(buf.size(), bytes - done);
-                if (!ReadAt(s.fd, buf.data(), n, s.offset + static_cast<int64_t>(done)) ||
+                if (!ReadFullAt(s.fd, buf.data(), n, s.offset + static_cast<int64_t>(done)) ||
                     !WriteAt(buf.data(), n, start + static_cast<int64_t>(done)))
                     break;
                 done += n;
@@ -247,9 +224,9 @@ uint8_t* TVLM::Get(int64_t i) {
         int64_t n = std::min<int64_t>(kBatch, run);
         if (readCache_.empty()) readCache_.resize(static_cast<size_t>(kBatch) * recordSize_);
         readCount_ = 0;
-        if (!ReadAt(fd, readCache_.data(), static_cast<size_t>(n) * recordSize_, offset)) {
+        if (!ReadFullAt(fd, readCache_.data(), static_cast<size_t>(n) * recordSize_, offset)) {
             // A short file: read just this record.
-            if (!ReadAt(fd, readBuffer_.data(), recordSize_, offset)) return nullptr;
+            if (!ReadFullAt(fd, readBuffer_.data(), recordSize_, offset)) return nullptr;
             return readBuffer_.data();
         }
         readFirst_ = i;
@@ -276,7 +253,7 @@ bool TVLM::Put(const void* record, int64_t i) {
     int fd;
     int64_t offset, run;
     Locate(i, fd, offset, run);
-    if (fd < 0 || !WriteAt(fd, record, recordSize_, offset)) {
+    if (fd < 0 || !WriteFullAt(fd, record, recordSize_, offset)) {
         if (cached) readCount_ = 0;
         return false;
     }
@@ -308,7 +285,7 @@ bool TVLM::PutMany(const void* records, int64_t first, int64_t n) {
         Locate(i, fd, offset, run);
         if (fd < 0 || run <= 0) return false;
         const int64_t m = std::min(run, end - i);
-        if (!WriteAt(fd, r, static_cast<size_t>(m * rs), offset)) {
+        if (!WriteFullAt(fd, r, static_cast<size_t>(m * rs), offset)) {
             readCount_ = 0;
             return false;
         }

@@ -3,6 +3,7 @@
 // folder, which is deleted with the list.
 #pragma once
 
+#include "disks/FullIo.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,13 +72,11 @@ private:
         return (i - memCapacity_ + fileHead_) * static_cast<int64_t>(recordSize_);
     }
     bool WriteAt(const void* data, size_t bytes, int64_t offset) {
-        return WriteAt(fd_, data, bytes, offset);
+        return WriteFullAt(fd_, data, bytes, offset);
     }
     bool ReadAt(void* data, size_t bytes, int64_t offset) {
-        return ReadAt(fd_, data, bytes, offset);
+        return ReadFullAt(fd_, data, bytes, offset);
     }
-    static bool WriteAt(int fd, const void* data, size_t bytes, int64_t offset);
-    static bool ReadAt(int fd, void* data, size_t bytes, int64_t offset);
     // Writes the buffered spilled records to the file.
     bool FlushBuffer();
     // Where record i (not in the block) is: file, byte offset and the number of records that

@@ -1,6 +1,6 @@
 #include "engine/TextCase.h"
-#include "engine/Utf8Encode.h"
 
+#include "engine/Utf8Encode.h"
 #include <clocale>
 #include <cwctype>
 #include <locale.h>

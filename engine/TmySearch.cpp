@@ -1,6 +1,6 @@
 #include "engine/TmySearch.h"
-#include "disks/FileSystem.h"
 
+#include "disks/FileSystem.h"
 #include "disks/MountTable.h"
 #include "engine/DateTime.h"
 #include "engine/FolderReader.h"

@@ -1,6 +1,7 @@
 #include "results/TArchiveHdl.h"
 
 #include "disks/FileSystem.h"
+#include "disks/FullIo.h"
 #include "engine/DateTime.h"
 #include "engine/TextSlots.h"
 
@@ -43,17 +44,6 @@ int64_t FreeSpaceOfFd(int fd) {
     struct statvfs sv;
     if (fstatvfs(fd, &sv) != 0) return -1;
     return static_cast<int64_t>(sv.f_bavail) * static_cast<int64_t>(sv.f_frsize);
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // A folder that is really a folder of ours (not a link, not someone else's).
@@ -317,7 +307,7 @@ bool TArchiveHdl::ExtractOne(TArchiveReader& reader, const TReaderEntry& e, bool
         written += n;
         if (written > limit) return false; // larger than the free space after all
         if (e.SizeKnown && written > static_cast<uint64_t>(e.Size)) return false;
-        return WriteAll(fd, d, n);
+        return WriteFull(fd, d, n);
     });
     if (ok) {
         const time_t mtime = static_cast<time_t>(DateTimeToUnix(e.Modified));

@@ -1,10 +1,10 @@
 #include "results/TCopyFiles.h"
-#include "engine/Texts.h"
 
 #include "disks/FileSystem.h"
 #include "engine/CoreUi.h"
 #include "engine/Messages.h"
 #include "engine/TextSlots.h"
+#include "engine/Texts.h"
 #include "results/FileOps.h"
 #include "results/TArchiveHdl.h"
 #include "results/ThdlFileList.h"

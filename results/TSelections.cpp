@@ -1,6 +1,6 @@
 #include "results/TSelections.h"
-#include "disks/FileSystem.h"
 
+#include "disks/FileSystem.h"
 #include "engine/CoreUi.h"
 #include "engine/MatchMask.h"
 #include "engine/TextCase.h"

@@ -1,6 +1,6 @@
 #include "results/ThdlFileList.h"
-#include "disks/FileSystem.h"
 
+#include "disks/FileSystem.h"
 #include "engine/CoreUi.h"
 #include "engine/Messages.h"
 #include "engine/SearchContext.h"
