@@ -115,12 +115,12 @@ void RunToEnd(TFunc& op) {
     using namespace std::chrono_literals;
     op.Go();
     bool told = false;
-    while (op.Handler && !op.Handler->IsFinished()) {
+    // Looks for a stop signal every 20 ms, and goes on as soon as the run is over.
+    while (op.Handler && !op.Handler->WaitFor(20ms)) {
         if (!told && StopRequested()) {
             op.Stop();
             told = true;
         }
-        std::this_thread::sleep_for(20ms);
     }
     op.WaitForRun();
 }

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -24,6 +25,13 @@ struct LinuxDirent64 {
 // Entries read ahead and not yet taken by the walk: enough to keep the helpers busy, small
 // enough (about 70 bytes each) to stay a few tens of MB.
 constexpr int64_t kMaxHeldEntries = 1 << 18;
+// Folder descriptors kept open at most for subfolders to be opened relative to them.
+constexpr rlim_t kMaxSharedFds = 256;
+// Listings kept to be filled again, and the largest one kept (in entries).
+constexpr size_t kMaxSpareListings = 256;
+constexpr size_t kMaxSpareItems = 4096;
+// Nodes the walks are done with, kept at most for a helper to free.
+constexpr size_t kMaxRetired = 4096;
 
 std::atomic<int> gLivePrefetchers{0};
 
@@ -97,21 +105,63 @@ bool OnDevice(int fd, const std::set<dev_t>& devices) {
     return fstat(fd, &st) == 0 && devices.count(st.st_dev) != 0;
 }
 
+SharedDirFd::~SharedDirFd() {
+    close(fd_);
+    --count_;
+}
+
+struct FolderPrefetcher::Walk {
+    WalkFns fns;
+    std::vector<NodePtr> roots;
+    std::vector<NodePtr> queue;   // a heap under the lock: the first folder in the walk in front
+    std::atomic<int64_t> held{0}; // entries read ahead for this walk and not yet released
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+};
+
+namespace {
+// Orders a queue so that its front is the folder that comes first in the walk's order.
+struct LaterInWalk {
+    bool operator()(const FolderPrefetcher::NodePtr& a, const FolderPrefetcher::NodePtr& b) const {
+        return a->order > b->order;
+    }
+};
+
+// A walk still waiting to start is served as if it held this many more entries per walk
+// starting before it: the walks that run get the helpers first, but not all of them.
+constexpr int64_t kWaitingBias = 1 << 14;
+
+// The order text of position k: big-endian, so that comparing texts compares positions.
+void AppendPosition(std::string& order, uint32_t k) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        order.push_back(static_cast<char>((k >> shift) & 0xff));
+}
+
+// The last component of a folder path with trailing "/".
+std::string LastName(const std::string& path) {
+    size_t end = path.size() - 1;
+    size_t slash = path.rfind('/', end - 1);
+    return path.substr(slash + 1, end - slash - 1);
+}
+} // namespace
+
 int FolderPrefetcher::DefaultThreads() {
     int hw = static_cast<int>(std::thread::hardware_concurrency());
     if (hw <= 2) return 0;
-    // The processors are shared among the walks running at once, but generously: the walks
-    // rarely read at the same pace, and a walk's helpers end with it.
+    // The processors are shared among the pools running at once, but generously: the walks
+    // rarely read at the same pace, and a pool's helpers end with it.
     int live = gLivePrefetchers.load();
     int n = std::min(hw - 1, 2 * (hw - 1) / (live + 1));
     return n < 1 ? 1 : n;
 }
 
-FolderPrefetcher::FolderPrefetcher(NeedsStatusFn needsStatus,
-                                   std::function<bool(const std::string&)> isExcluded,
-                                   const std::set<dev_t>& pseudoDevices, int threads, ProbeFn probe)
-    : needsStatus_(std::move(needsStatus)), isExcluded_(std::move(isExcluded)),
-      probe_(std::move(probe)), pseudo_(pseudoDevices) {
+FolderPrefetcher::FolderPrefetcher(const std::set<dev_t>& pseudoDevices, int threads)
+    : pseudo_(pseudoDevices) {
+    // Descriptors kept open for subfolders stay well below the process's limit: the walks,
+    // archives and record lists need theirs.
+    struct rlimit rl {};
+    rlim_t soft = getrlimit(RLIMIT_NOFILE, &rl) == 0 ? rl.rlim_cur : 1024;
+    maxOpenFds_ = static_cast<int>(std::min<rlim_t>(kMaxSharedFds, soft / 8));
     ++gLivePrefetchers;
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] {
@@ -140,71 +190,150 @@ FolderPrefetcher::BuildChildren(const Node& parent, const FolderListing& listing
         std::string p;
         p.reserve(path.size() + item.nameLen + 1);
         p.append(path).append(listing.Name(item), item.nameLen).push_back('/');
-        if (isExcluded_(p)) continue;
+        if (parent.walk->fns.isExcluded(p)) continue;
         auto child = std::make_shared<Node>();
         child->item = i;
         child->ino = item.ino;
+        child->walk = parent.walk;
         child->path = std::move(p);
-        // Position in the walk's order: the parent's, then the child's number, big-endian, so
-        // that comparing the texts compares the positions (a parent before its children).
-        uint32_t k = static_cast<uint32_t>(children.size());
+        // Position in the walk's order: the parent's, then the child's number, so that a
+        // parent comes before its children and these before the parent's next sibling.
         child->order.reserve(parent.order.size() + 4);
         child->order.append(parent.order);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            child->order.push_back(static_cast<char>((k >> shift) & 0xff));
+        AppendPosition(child->order, static_cast<uint32_t>(children.size()));
         children.push_back(std::move(child));
     }
     return children;
 }
 
-namespace {
-// Orders the queue so that its front is the folder that comes first in the walk's order.
-struct LaterInWalk {
-    bool operator()(const FolderPrefetcher::NodePtr& a, const FolderPrefetcher::NodePtr& b) const {
-        return a->order > b->order;
-    }
-};
-} // namespace
+bool FolderPrefetcher::Capped() const {
+    return held_.load(std::memory_order_relaxed) >= kMaxHeldEntries;
+}
 
-// Called with the lock held. `keepForSelf` of the nodes are left for the calling helper, which
-// goes on without being woken.
-void FolderPrefetcher::Push(std::vector<NodePtr>& nodes, size_t keepForSelf) {
-    for (auto& n : nodes) {
-        queue_.push_back(n);
-        std::push_heap(queue_.begin(), queue_.end(), LaterInWalk{});
+void FolderPrefetcher::Hold(Walk& walk, int64_t n) {
+    walk.held.fetch_add(n);
+    held_.fetch_add(n);
+    // EndWalk takes the walk's count out of the total once; what comes after is taken back
+    // here.
+    if (walk.ended.load()) held_.fetch_sub(walk.held.exchange(0));
+}
+
+FolderPrefetcher::NodePtr FolderPrefetcher::PopNext() {
+    if (Capped()) return nullptr;
+    for (;;) {
+        Walk* best = nullptr;
+        int64_t bestScore = 0, waiting = 0;
+        for (auto& w : walks_) {
+            if (w->ended.load(std::memory_order_relaxed)) continue;
+            int64_t score = w->held.load(std::memory_order_relaxed);
+            if (!w->started.load(std::memory_order_relaxed)) score += kWaitingBias * ++waiting;
+            if (w->queue.empty()) continue;
+            if (!best || score < bestScore) best = w.get(), bestScore = score;
+        }
+        if (!best) return nullptr;
+        std::pop_heap(best->queue.begin(), best->queue.end(), LaterInWalk{});
+        NodePtr node = std::move(best->queue.back());
+        best->queue.pop_back();
+        // A node the walk has read itself meanwhile is passed over.
+        if (node->state.load(std::memory_order_relaxed) == kQueued) return node;
     }
-    size_t wake = nodes.size() > keepForSelf ? nodes.size() - keepForSelf : 0;
-    wake = std::min(wake, idle_);
+}
+
+size_t FolderPrefetcher::Push(Walk& walk, std::vector<NodePtr>& nodes, size_t from) {
+    if (walk.ended.load(std::memory_order_relaxed) || from >= nodes.size()) return 0;
+    for (size_t i = from; i < nodes.size(); ++i) {
+        walk.queue.push_back(nodes[i]);
+        std::push_heap(walk.queue.begin(), walk.queue.end(), LaterInWalk{});
+    }
     // Wake only as many helpers as there is new work for: waking all costs more than it brings.
-    for (size_t i = 0; i < wake; ++i) work_.notify_one();
+    return std::min(nodes.size() - from, static_cast<size_t>(idle_.load()));
+}
+
+void FolderPrefetcher::Wake(size_t n) {
+    // Outside the lock, so that a woken helper does not at once wait for it.
+    if (n >= static_cast<size_t>(threads_.size()))
+        work_.notify_all();
+    else
+        for (size_t i = 0; i < n; ++i) work_.notify_one();
+}
+
+size_t FolderPrefetcher::AddWalk(WalkFns fns, const std::vector<std::string>& roots) {
+    auto walk = std::make_unique<Walk>();
+    walk->fns = std::move(fns);
+    for (uint32_t k = 0; k < roots.size(); ++k) {
+        auto n = std::make_shared<Node>();
+        n->root = true;
+        n->walk = walk.get();
+        n->path = roots[k];
+        AppendPosition(n->order, k);
+        walk->roots.push_back(n);
+    }
+    size_t wake = 0, index;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        index = walks_.size();
+        Walk& w = *walk;
+        walks_.push_back(std::move(walk));
+        if (!threads_.empty()) wake = Push(w, w.roots, 0);
+    }
+    Wake(wake);
+    return index;
+}
+
+void FolderPrefetcher::StartWalk(size_t walk) {
+    std::lock_guard<std::mutex> lock(m_);
+    if (walk < walks_.size()) walks_[walk]->started = true;
+}
+
+void FolderPrefetcher::EndWalk(size_t walk) {
+    std::vector<NodePtr> roots, queue; // freed outside the lock
+    Walk* w;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (walk >= walks_.size() || walks_[walk]->ended) return;
+        w = walks_[walk].get();
+        w->ended = true;
+        roots.swap(w->roots);
+        queue.swap(w->queue);
+    }
+    held_.fetch_sub(w->held.exchange(0));
+    // The entries held for it are free now: helpers that waited for room go on.
+    { std::lock_guard<std::mutex> lock(m_); }
+    work_.notify_all();
+}
+
+FolderPrefetcher::NodePtr FolderPrefetcher::Root(size_t walk, size_t k) const {
+    std::lock_guard<std::mutex> lock(m_);
+    if (walk >= walks_.size() || k >= walks_[walk]->roots.size()) return nullptr;
+    return walks_[walk]->roots[k];
+}
+
+FolderPrefetcher::NodePtr FolderPrefetcher::OwnRoot(size_t walk, const std::string& path) {
+    auto n = std::make_shared<Node>();
+    n->path = path;
+    n->state = kClaimed; // the walk reads it itself
+    std::lock_guard<std::mutex> lock(m_);
+    if (walk < walks_.size()) n->walk = walks_[walk].get();
+    return n;
 }
 
 void FolderPrefetcher::MakeChildren(Node& node, const FolderListing& listing) {
     node.children = BuildChildren(node, listing);
     if (threads_.empty() || node.children.empty()) return;
-    std::lock_guard<std::mutex> lock(m_);
-    Push(node.children, 0);
-}
-
-void FolderPrefetcher::AddRoots(const std::vector<std::string>& paths) {
-    std::vector<NodePtr> nodes;
-    for (uint32_t k = 0; k < paths.size(); ++k) {
-        auto n = std::make_shared<Node>();
-        n->root = true;
-        n->path = paths[k];
-        for (int shift = 24; shift >= 0; shift -= 8)
-            n->order.push_back(static_cast<char>((k >> shift) & 0xff));
-        nodes.push_back(n);
+    size_t wake;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        wake = Push(*node.walk, node.children, 0);
     }
-    roots_ = nodes;
-    if (threads_.empty() || nodes.empty()) return;
-    std::lock_guard<std::mutex> lock(m_);
-    Push(nodes, 0);
+    Wake(wake);
 }
 
-std::unique_ptr<FolderListing> FolderPrefetcher::Take(Node& node) {
+const FolderListing* FolderPrefetcher::Take(Node& node) {
     int s = node.state.load(std::memory_order_acquire);
-    if (s == kQueued && node.state.compare_exchange_strong(s, kClaimed)) return nullptr;
+    if (s == kQueued && node.state.compare_exchange_strong(s, kClaimed)) {
+        node.parentFd.reset(); // the walk opens it from its own parent
+        return nullptr;
+    }
     if (s == kClaimed || s == kStolen) return nullptr;
     if (s == kReading) {
         // A helper is reading it: wait while it makes progress, but read it here too rather
@@ -227,77 +356,132 @@ std::unique_ptr<FolderListing> FolderPrefetcher::Take(Node& node) {
     }
     while ((s = node.state.load(std::memory_order_acquire)) != kDone)
         node.state.wait(s, std::memory_order_acquire); // being handed over right now
-    return std::move(node.listing);
+    return node.listing.get();
 }
 
-void FolderPrefetcher::Release(const FolderListing& listing) {
-    int64_t n = static_cast<int64_t>(listing.items.size());
-    int64_t before = held_.fetch_sub(n, std::memory_order_relaxed);
-    if (capWaiters_.load(std::memory_order_relaxed) > 0 && before >= kMaxHeldEntries / 2 &&
-        before - n < kMaxHeldEntries / 2) {
-        std::lock_guard<std::mutex> lock(m_);
-        work_.notify_all();
+std::unique_ptr<FolderListing> FolderPrefetcher::NewListing() {
+    std::unique_ptr<FolderListing> l;
+    std::vector<NodePtr> retired; // freed here, outside the lock
+    {
+        std::lock_guard<std::mutex> lock(spareMutex_);
+        if (!spare_.empty()) {
+            l = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        retired.swap(retired_);
+    }
+    if (!l) return std::make_unique<FolderListing>();
+    l->opened = false;
+    l->names.clear();
+    l->items.clear();
+    return l;
+}
+
+void FolderPrefetcher::Retire(NodePtr node) {
+    std::unique_ptr<FolderListing> l = std::move(node->listing);
+    if (l) {
+        int64_t n = static_cast<int64_t>(l->items.size());
+        node->walk->held.fetch_sub(n, std::memory_order_relaxed);
+        int64_t before = held_.fetch_sub(n, std::memory_order_relaxed);
+        if (idle_.load(std::memory_order_relaxed) > 0 && before >= kMaxHeldEntries / 2 &&
+            before - n < kMaxHeldEntries / 2) {
+            { std::lock_guard<std::mutex> lock(m_); }
+            work_.notify_all();
+        }
+    }
+    std::vector<NodePtr> retired; // freed here when no helper has come for them
+    {
+        std::lock_guard<std::mutex> lock(spareMutex_);
+        // A large listing, or one more than needed, is freed with its node.
+        if (l && l->items.capacity() <= kMaxSpareItems && spare_.size() < kMaxSpareListings)
+            spare_.push_back(std::move(l));
+        else
+            node->listing = std::move(l);
+        retired_.push_back(std::move(node));
+        // Helpers take the retired nodes when they start on a folder; while they rest the
+        // walk frees them itself, so that they do not pile up.
+        if (retired_.size() >= kMaxRetired) retired.swap(retired_);
     }
 }
 
 void FolderPrefetcher::Work() {
-    std::unique_lock<std::mutex> lock(m_);
+    // A subfolder of the folder just read: read next by the same helper, without the queue.
+    NodePtr next;
     for (;;) {
-        while (!quit_ &&
-               (queue_.empty() || held_.load(std::memory_order_relaxed) >= kMaxHeldEntries)) {
-            bool capped = !queue_.empty();
-            ++idle_;
-            if (capped) ++capWaiters_;
-            work_.wait(lock);
-            if (capped) --capWaiters_;
-            --idle_;
+        if (quit_.load(std::memory_order_relaxed)) return;
+        if (!next) {
+            std::unique_lock<std::mutex> lock(m_);
+            while (!quit_ && !(next = PopNext())) {
+                ++idle_;
+                work_.wait(lock);
+                --idle_;
+            }
+            if (quit_) return;
         }
-        if (quit_) return;
-        std::pop_heap(queue_.begin(), queue_.end(), LaterInWalk{});
-        NodePtr node = std::move(queue_.back());
-        queue_.pop_back();
+        NodePtr node = std::move(next);
         int s = kQueued;
         if (!node->state.compare_exchange_strong(s, kReading)) continue; // the walk took it
-        lock.unlock();
+        Walk& walk = *node->walk;
+        std::shared_ptr<SharedDirFd> parentFd = std::move(node->parentFd);
 
         std::unique_ptr<FolderListing> listing;
         std::vector<NodePtr> subs;
         // A walk folder is opened as the walk opens it, following a link; a folder met on the
-        // way only when it is the one its parent listed.
-        int fd = node->root
-                     ? open(node->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)
+        // way relative to its open parent without following links, as the walk does, or else
+        // by its path when it is the folder its parent listed.
+        int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+        int fd = node->root ? open(node->path.c_str(), flags)
+                 : parentFd
+                     ? openat(parentFd->Fd(), LastName(node->path).c_str(), flags | O_NOFOLLOW)
                      : OpenListedFolder(node->path, node->ino);
+        parentFd.reset();
         // A folder that could not be opened here is read by the walk itself, which knows why.
         if (fd >= 0) {
-            listing = std::make_unique<FolderListing>();
+            listing = NewListing();
             if (!OnDevice(fd, pseudo_)) {
-                ReadListing(fd, *listing, needsStatus_, &node->progress);
-                if (probe_)
+                ReadListing(fd, *listing, walk.fns.needsStatus, &node->progress);
+                if (walk.fns.probe)
                     for (auto& item : listing->items)
                         if (item.statted && !item.folder) {
-                            item.probe = probe_(node->path, listing->NameView(item), item.mode);
+                            item.probe =
+                                walk.fns.probe(node->path, listing->NameView(item), item.mode);
                             node->progress.fetch_add(1, std::memory_order_relaxed);
                         }
                 subs = BuildChildren(*node, *listing);
             }
-            close(fd);
         }
         s = kReading;
         if (!node->state.compare_exchange_strong(s, kPublishing)) {
             // The walk read it itself meanwhile: this reading is not needed.
-            lock.lock();
+            if (fd >= 0) close(fd);
             continue;
         }
+        // The subfolders open relative to this folder while descriptors are to spare.
+        if (fd >= 0 && !subs.empty() && openFds_.load(std::memory_order_relaxed) < maxOpenFds_) {
+            auto shared = std::make_shared<SharedDirFd>(fd, openFds_);
+            for (auto& c : subs) c->parentFd = shared;
+        } else if (fd >= 0) {
+            close(fd);
+        }
+        if (listing) Hold(walk, static_cast<int64_t>(listing->items.size()));
         node->listing = std::move(listing);
-        node->children = std::move(subs);
-        std::vector<NodePtr> queued = node->children; // the walk owns them once it is done
-        if (node->listing)
-            held_.fetch_add(static_cast<int64_t>(node->listing->items.size()),
-                            std::memory_order_relaxed);
+        node->children = subs; // the walk owns them once it is done
         node->state.store(kDone, std::memory_order_release);
         node->state.notify_all();
-        lock.lock();
-        if (!queued.empty()) Push(queued, 1);
+        node.reset();
+        if (subs.empty()) continue;
+        // Go on with the first subfolder here while this walk runs and there is room; the
+        // others go to the queue for any helper.
+        bool here = walk.started.load(std::memory_order_relaxed) &&
+                    !walk.ended.load(std::memory_order_relaxed) && !Capped();
+        size_t wake = 0;
+        if (here) next = subs[0];
+        if (subs.size() > (here ? 1u : 0u)) {
+            std::lock_guard<std::mutex> lock(m_);
+            wake = Push(walk, subs, here ? 1 : 0);
+            if (!here && wake > 0) --wake; // this helper takes one itself
+        }
+        Wake(wake);
     }
 }
 

@@ -65,67 +65,115 @@ int OpenListedFolder(const std::string& path, ino_t ino);
 // Whether a folder descriptor lies on one of the given devices (pseudo file systems).
 bool OnDevice(int fd, const std::set<dev_t>& devices);
 
-// Reads the folders of one walk ahead on helper threads. The walk hands over each folder's
-// subfolders as nodes, in its order, and later takes each node's listing: read by a helper
-// (waiting while a helper reads it), or, when no helper has started on it, read by the walk
-// itself. Helpers take the queued node that comes first in the walk's order, so that they
-// work just ahead of the walk; the entries read and not yet taken are bounded.
+// A folder descriptor kept open for the subfolders that helpers will open relative to it
+// (one name lookup instead of one per path component); closed when the last of them is done.
+class SharedDirFd {
+public:
+    SharedDirFd(int fd, std::atomic<int>& count) : fd_(fd), count_(count) { ++count_; }
+    ~SharedDirFd();
+    SharedDirFd(const SharedDirFd&) = delete;
+    SharedDirFd& operator=(const SharedDirFd&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+    std::atomic<int>& count_;
+};
+
+// Reads the folders of one or more walks ahead on a pool of helper threads. Each walk hands
+// over its subfolders as nodes, in its order, and later takes each node's listing: read by a
+// helper (waiting while a helper reads it), or, when no helper has started on it, read by the
+// walk itself. Within a walk, helpers take the queued node that comes first in its order, so
+// that they work just ahead of it. Among the walks, a walk that has started is served before
+// the ones still waiting to start (these in the order they will start), and among those the
+// walk with the fewest entries read ahead comes first; so a walk that starts later finds
+// much of its tree already read. The entries read and not yet taken are bounded, for all
+// walks together.
 class FolderPrefetcher {
 public:
+    struct Walk;
     enum NodeState : int { kQueued, kReading, kPublishing, kDone, kClaimed, kStolen };
     struct Node {
         std::atomic<int> state{kQueued};
         std::atomic<uint32_t> progress{0};      // counted up while a helper reads it
         uint32_t item = 0;                      // position of the folder in its parent's listing
         ino_t ino = 0;                          // inode number the parent listed
+        Walk* walk = nullptr;                   // the walk it belongs to
         std::string path;                       // full path with trailing "/"
         std::string order;                      // position in the walk's order (see BuildChildren)
+        std::shared_ptr<SharedDirFd> parentFd;  // the parent folder, when still open
         std::unique_ptr<FolderListing> listing; // null when the helper could not open it
         std::vector<std::shared_ptr<Node>> children; // set with the listing
         bool root = false; // a walk folder: opened by its path as given (see TmySearch)
     };
     using NodePtr = std::shared_ptr<Node>;
 
-    // `isExcluded` tells which folders the walk never enters. Folders are named by their full
-    // paths, with trailing "/".
-    FolderPrefetcher(NeedsStatusFn needsStatus, std::function<bool(const std::string&)> isExcluded,
-                     const std::set<dev_t>& pseudoDevices, int threads, ProbeFn probe = nullptr);
-    ~FolderPrefetcher();
+    // What a helper needs to read one walk's folders. `isExcluded` tells which folders the
+    // walk never enters. Folders are named by their full paths, with trailing "/".
+    struct WalkFns {
+        NeedsStatusFn needsStatus;
+        std::function<bool(const std::string&)> isExcluded;
+        ProbeFn probe;
+    };
 
-    // Hands the folders that walks will start from to the helpers, in walk order (their
-    // paths with trailing "/"); the walks find them with Root.
-    void AddRoots(const std::vector<std::string>& paths);
-    // The node of walk folder k of AddRoots, or null.
-    NodePtr Root(size_t k) const { return k < roots_.size() ? roots_[k] : nullptr; }
+    FolderPrefetcher(const std::set<dev_t>& pseudoDevices, int threads);
+    ~FolderPrefetcher();
+    FolderPrefetcher(const FolderPrefetcher&) = delete;
+    FolderPrefetcher& operator=(const FolderPrefetcher&) = delete;
+
+    // Adds a walk and hands the folders it will start from (with their subfolders; paths
+    // with trailing "/") to the helpers, in its order; the walk finds them with Root. Walks
+    // start in the order they were added. Returns the walk's number.
+    size_t AddWalk(WalkFns fns, const std::vector<std::string>& roots);
+    // The walk has begun to take its folders.
+    void StartWalk(size_t walk);
+    // The walk is over (or will not run): nothing more of it is read, and what was read for
+    // it no longer counts against the bound.
+    void EndWalk(size_t walk);
+    // The node of walk folder k of AddWalk, or null.
+    NodePtr Root(size_t walk, size_t k) const;
+    // A node for a folder that the walk reads itself (a walk folder not given to AddWalk).
+    NodePtr OwnRoot(size_t walk, const std::string& path);
     // Makes the child nodes of a folder the walk has read itself and hands them to the
     // helpers.
     void MakeChildren(Node& node, const FolderListing& listing);
-    // The listing of a node read by a helper; null when the walk is to read it itself (no
-    // helper started on it, the helper could not open it, or it takes too long). After a
-    // null the walk reads the folder and calls MakeChildren.
-    std::unique_ptr<FolderListing> Take(Node& node);
-    // The walk is done with a listing that a helper read.
-    void Release(const FolderListing& listing);
+    // The listing of a node read by a helper (it stays with the node); null when the walk is
+    // to read it itself (no helper started on it, the helper could not open it, or it takes
+    // too long). After a null the walk reads the folder and calls MakeChildren.
+    const FolderListing* Take(Node& node);
+    // The walk is done with a node and all below it. Its listing goes back to the helpers to
+    // be filled again, and the node is freed by a helper: memory is reused or freed by the
+    // threads that allocate it, so that the walk does not wait for their allocator's locks.
+    void Retire(NodePtr node);
 
     static int DefaultThreads();
 
 private:
     void Work();
-    void Push(std::vector<NodePtr>& nodes, size_t keepForSelf);
+    // Called with the lock held: the node that a helper should read next, or null.
+    NodePtr PopNext();
+    // Called with the lock held: queues the nodes and returns how many helpers to wake.
+    size_t Push(Walk& walk, std::vector<NodePtr>& nodes, size_t from);
+    void Wake(size_t n);
     std::vector<NodePtr> BuildChildren(const Node& parent, const FolderListing& listing);
+    // Counts entries read ahead for a walk (nothing, once the walk is over).
+    void Hold(Walk& walk, int64_t n);
+    bool Capped() const;
+    // An empty listing: one the walks are done with, or a new one.
+    std::unique_ptr<FolderListing> NewListing();
 
-    NeedsStatusFn needsStatus_;
-    std::function<bool(const std::string&)> isExcluded_;
-    ProbeFn probe_;
     const std::set<dev_t>& pseudo_;
-    std::mutex m_;
+    mutable std::mutex m_;
     std::condition_variable work_;
-    std::vector<NodePtr> roots_;
-    std::vector<NodePtr> queue_;   // a heap: the folder that comes first in the walk in front
-    std::atomic<int64_t> held_{0}; // entries read ahead and not yet released by the walk
-    std::atomic<int> capWaiters_{0};
-    size_t idle_ = 0; // helpers waiting for work
-    bool quit_ = false;
+    std::vector<std::unique_ptr<Walk>> walks_; // in the order they start
+    std::atomic<int64_t> held_{0};             // entries read ahead and not yet released, all walks
+    std::atomic<int> idle_{0};                 // helpers waiting for work
+    std::mutex spareMutex_;
+    std::vector<std::unique_ptr<FolderListing>> spare_; // listings to fill again
+    std::vector<NodePtr> retired_;                      // nodes for a helper to free
+    std::atomic<int> openFds_{0}; // folder descriptors kept open for subfolders
+    int maxOpenFds_ = 0;
+    std::atomic<bool> quit_{false};
     std::vector<std::thread> threads_;
 };
 

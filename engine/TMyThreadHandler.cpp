@@ -5,10 +5,21 @@
 #include "engine/TSearchThread.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <pthread.h>
 
 namespace skr {
+double DbgMs() {
+    static auto t0 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+static double dbg0 = DbgMs();
+#define DBG(...)                                                                                   \
+    do {                                                                                           \
+        if (getenv("SKR_DEBUG_RA")) fprintf(stderr, "%7.1f " __VA_ARGS__);                         \
+    } while (0)
 
 void CountingSemaphore::Acquire() {
     std::unique_lock<std::mutex> lock(m_);
@@ -46,6 +57,11 @@ void TMyThreadHandler::Wait() {
     if (thread_.joinable()) thread_.join();
 }
 
+bool TMyThreadHandler::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(endMutex_);
+    return endCv_.wait_for(lock, timeout, [this] { return ended_; });
+}
+
 int TMyThreadHandler::RunningCount() const {
     if (Threads.empty() || Finished) return 0;
     int n = 0;
@@ -57,6 +73,12 @@ int TMyThreadHandler::RunningCount() const {
 void TMyThreadHandler::Execute() {
     using namespace std::chrono_literals;
     try {
+        DBG("execute\n", DbgMs());
+        readAhead_ = TmySearch::MakeReadAheadPool();
+        DBG("pool made\n", DbgMs());
+        if (readAhead_)
+            for (auto& t : Threads) t->ShareReadAhead(*readAhead_);
+        DBG("shared\n", DbgMs());
         Ui().Events->RunOnUiThread([] {
             Ui().Progress->ShowFound(0);
             Ui().Progress->ShowSearchedDirs(0);
@@ -68,7 +90,9 @@ void TMyThreadHandler::Execute() {
             t->Running = true;
             Handles.emplace_back([this, t] {
                 pthread_setname_np(pthread_self(), "skr-walk");
+                DBG("worker start\n", DbgMs());
                 t->Execute();
+                DBG("worker end\n", DbgMs());
                 WakePolling();
             });
             if (i + 1 < Threads.size()) std::this_thread::sleep_for(100ms);
@@ -84,12 +108,20 @@ void TMyThreadHandler::Execute() {
         // their lists are combined.
         for (auto& h : Handles)
             if (h.joinable()) h.join();
+        readAhead_.reset();
+        DBG("joined\n", DbgMs());
         UpdateProgress();
         Finish();
+        DBG("finished\n", DbgMs());
     } catch (const std::exception& e) {
         std::string text = std::string("ThreadHandler.Execute: ") + e.what();
         Ui().Events->RunOnUiThread([text] { Ui().Messages->ErrorText(text); });
     }
+    {
+        std::lock_guard<std::mutex> lock(endMutex_);
+        ended_ = true;
+    }
+    endCv_.notify_all();
 }
 
 void TMyThreadHandler::WakePolling() {

@@ -4,9 +4,11 @@
 // SearchDone run on the user-interface thread.
 #pragma once
 
+#include "engine/FolderReader.h"
 #include "engine/TFunc.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,8 @@ public:
     void StopAll();
     // Waits until the run is over (SearchDone has run).
     void Wait();
+    // Waits at most `timeout` for the coordinator to end; true when it has.
+    bool WaitFor(std::chrono::milliseconds timeout);
     bool IsFinished() const { return Finished; }
     int64_t LastFoundShown() const { return LastFound; }
     bool Combined = false;
@@ -66,6 +70,13 @@ private:
     std::mutex pollMutex_;
     std::condition_variable pollCv_;
     void WakePolling();
+    // Set when the coordinator's body has ended, whichever way.
+    std::mutex endMutex_;
+    std::condition_variable endCv_;
+    bool ended_ = false;
+    // Reads the folders of all workers ahead from the start of the run, so that a worker
+    // that starts later finds them read; ends after the workers.
+    std::unique_ptr<FolderPrefetcher> readAhead_;
     std::thread thread_;
 };
 

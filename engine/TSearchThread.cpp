@@ -93,15 +93,23 @@ void TSearchThread::Execute() {
         Running = true;
         Finished = false;
         Walker->ResetCounters();
-        if (DirList) {
-            std::vector<std::pair<std::string, bool>> folders;
-            for (const auto& e : *DirList) folders.emplace_back(e.Path, e.Subfolders);
-            Walker->WalkAll(folders);
-        }
+        if (DirList) Walker->WalkAll(Folders());
     }
+    Walker->LeaveReadAhead();
     FoldCounters();
     Finished = true;
     Running = false;
+}
+
+std::vector<std::pair<std::string, bool>> TSearchThread::Folders() const {
+    std::vector<std::pair<std::string, bool>> folders;
+    if (DirList)
+        for (const auto& e : *DirList) folders.emplace_back(e.Path, e.Subfolders);
+    return folders;
+}
+
+void TSearchThread::ShareReadAhead(FolderPrefetcher& pool) {
+    Walker->ShareReadAhead(pool, Folders());
 }
 
 void TSearchThread::FoldCounters() {

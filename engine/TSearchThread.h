@@ -29,6 +29,8 @@ public:
     // Walks the folder list; `acquire`/`release` take and give back a slot of the run's
     // semaphore in a multi-threaded run.
     void Execute();
+    // Hands the folder list to the read-ahead pool of the run, before the walk starts.
+    void ShareReadAhead(FolderPrefetcher& pool);
     void Stop();
     // Builds the found-file record and appends it to `list`.
     virtual void AddFound(TVLM& list, const std::string& folder, const TWalkRec& rec);
@@ -53,6 +55,9 @@ public:
     const TExtPar* ExtCriteria;
     // Multi-threaded runs: the semaphore around the walk.
     std::function<void()> Acquire, Release;
+
+private:
+    std::vector<std::pair<std::string, bool>> Folders() const;
 };
 
 } // namespace skr

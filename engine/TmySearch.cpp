@@ -9,9 +9,12 @@
 #include "results/TArchiveHdl.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -217,61 +220,107 @@ bool TmySearch::NeedsStatus(std::string_view name, uint8_t type) const {
     return NameMayMatch(name) || (!folder && options_.SearchArchives && MayBeArchive(name));
 }
 
-std::unique_ptr<FolderPrefetcher> TmySearch::MakePrefetcher() {
-    int threads = Tuning().ReadAheadThreads;
-    if (threads < 0) threads = FolderPrefetcher::DefaultThreads();
-    if (threads <= 0) return nullptr;
-    ProbeFn probe;
+FolderPrefetcher::WalkFns TmySearch::ReadAheadFns() {
+    FolderPrefetcher::WalkFns fns;
+    fns.needsStatus = [this](std::string_view n, uint8_t t) { return NeedsStatus(n, t); };
+    fns.isExcluded = [this](const std::string& p) { return IsFolderExcluded(p); };
     // Files the walk will try as archives are tried on the helpers first: most files with an
     // archive's extension in a large tree are none, and the walk then need not open them.
     if (options_.SearchArchives)
-        probe = [this](const std::string& folder, std::string_view name, uint32_t mode) {
+        fns.probe = [this](const std::string& folder, std::string_view name, uint32_t mode) {
             if (!S_ISREG(mode) || !MayBeArchive(name)) return kNotProbed;
             std::string path = folder;
             path.append(name);
             return TArchiveHdl::OpensAsArchive(path) ? kProbeOpens : kProbeDoesNot;
         };
-    return std::make_unique<FolderPrefetcher>(
-        [this](std::string_view n, uint8_t t) { return NeedsStatus(n, t); },
-        [this](const std::string& p) { return IsFolderExcluded(p); }, pseudoDevices_, threads,
-        std::move(probe));
+    return fns;
 }
 
-void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders) {
+std::unique_ptr<FolderPrefetcher> TmySearch::MakeReadAheadPool() {
+    int threads = Tuning().ReadAheadThreads;
+    if (threads < 0) threads = FolderPrefetcher::DefaultThreads();
+    if (threads <= 0) return nullptr;
+    return std::make_unique<FolderPrefetcher>(PseudoDevices(), threads);
+}
+
+namespace {
+// The walk folders that are read ahead: those walked with their subfolders.
+std::vector<std::string> ReadAheadRoots(const std::vector<std::pair<std::string, bool>>& folders) {
     std::vector<std::string> roots;
     for (const auto& [folder, subfolders] : folders)
         if (subfolders) roots.push_back(WithTrailingSlash(folder));
-    std::unique_ptr<FolderPrefetcher> prefetch;
-    if (!roots.empty()) prefetch = MakePrefetcher();
-    if (prefetch) prefetch->AddRoots(roots);
+    return roots;
+}
+} // namespace
+
+void TmySearch::ShareReadAhead(FolderPrefetcher& pool,
+                               const std::vector<std::pair<std::string, bool>>& folders) {
+    sharedWalk_ = pool.AddWalk(ReadAheadFns(), ReadAheadRoots(folders));
+    sharedPool_ = &pool;
+}
+
+void TmySearch::LeaveReadAhead() {
+    if (sharedPool_) sharedPool_->EndWalk(sharedWalk_);
+    sharedPool_ = nullptr;
+}
+
+void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders) {
+    std::vector<std::string> roots = ReadAheadRoots(folders);
+    std::unique_ptr<FolderPrefetcher> own; // without a shared pool: one for this walk
+    FolderPrefetcher* pool = sharedPool_;
+    size_t walk = sharedWalk_;
+    if (!pool && !roots.empty() && (own = MakeReadAheadPool())) {
+        pool = own.get();
+        walk = own->AddWalk(ReadAheadFns(), roots);
+    }
+    if (pool) pool->StartWalk(walk);
+    if (getenv("SKR_DEBUG_RA")) {
+        auto now = std::chrono::steady_clock::now().time_since_epoch();
+        dbgStart = std::chrono::duration<double, std::milli>(now).count();
+    }
     size_t k = 0;
     for (const auto& [folder, subfolders] : folders) {
         if (Stopped()) break;
         std::string f = WithTrailingSlash(folder);
-        if (!subfolders || !prefetch) {
-            prefetch_ = nullptr;
-            DirHandle root{nullptr, f.c_str()};
-            WalkAt(root, f, subfolders, nullptr);
-            continue;
+        FolderPrefetcher::NodePtr node;
+        if (subfolders && pool) {
+            node = pool->Root(walk, k++);
+            if (node && node->path != f) node = nullptr; // not the list given to the pool
         }
-        FolderPrefetcher::NodePtr node = prefetch->Root(k++);
-        prefetch_ = prefetch.get();
+        prefetch_ = node ? pool : nullptr;
         DirHandle root{nullptr, f.c_str()};
-        WalkAt(root, f, true, node.get());
+        WalkAt(root, f, subfolders, node.get());
+        if (node) pool->Retire(std::move(node));
         prefetch_ = nullptr;
+    }
+    if (pool) pool->EndWalk(walk);
+    if (getenv("SKR_DEBUG_RA")) {
+        auto now = std::chrono::steady_clock::now().time_since_epoch();
+        struct rusage ru;
+        getrusage(RUSAGE_THREAD, &ru);
+        fprintf(stderr, "walk %zu cpu %.1f+%.1f ms vol %ld invol %ld ", walk,
+                ru.ru_utime.tv_usec / 1000.0 + ru.ru_utime.tv_sec * 1000.0,
+                ru.ru_stime.tv_usec / 1000.0 + ru.ru_stime.tv_sec * 1000.0, ru.ru_nvcsw,
+                ru.ru_nivcsw);
+        fprintf(stderr, "walk %zu end %.1f ms ahead %lu self %lu\n", walk,
+                std::chrono::duration<double, std::milli>(now).count() - dbgStart, dbgAhead,
+                dbgSelf);
     }
 }
 
 void TmySearch::Walk(const std::string& folder, bool subfolders) {
     std::string f = WithTrailingSlash(folder);
     std::unique_ptr<FolderPrefetcher> prefetch;
-    if (subfolders) prefetch = MakePrefetcher();
+    if (subfolders) prefetch = MakeReadAheadPool();
+    FolderPrefetcher::NodePtr rootNode;
+    if (prefetch) {
+        size_t walk = prefetch->AddWalk(ReadAheadFns(), {});
+        prefetch->StartWalk(walk);
+        rootNode = prefetch->OwnRoot(walk, f);
+    }
     prefetch_ = prefetch.get();
     DirHandle root{nullptr, f.c_str()};
-    FolderPrefetcher::Node rootNode;
-    rootNode.path = f;
-    rootNode.state = FolderPrefetcher::kClaimed; // the walk reads its root itself
-    WalkAt(root, f, subfolders, prefetch_ ? &rootNode : nullptr);
+    WalkAt(root, f, subfolders, rootNode.get());
     prefetch_ = nullptr;
 }
 
@@ -295,27 +344,22 @@ TmySearch::DirHandle::~DirHandle() {
 }
 
 void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefetcher::Node* node) {
-    std::unique_ptr<FolderListing> L;
-    bool ahead = false; // read by a helper: given back to the prefetcher when done
-    if (node) {
-        L = prefetch_->Take(*node);
-        ahead = L != nullptr;
-    }
+    // A listing read by a helper stays with its node; one the walk reads itself is its own.
+    const FolderListing* L = node ? prefetch_->Take(*node) : nullptr;
+    if (L)
+        ++dbgAhead;
+    else
+        ++dbgSelf;
+    std::unique_ptr<FolderListing> own;
     if (!L) {
-        L = std::make_unique<FolderListing>();
+        own = std::make_unique<FolderListing>();
         int fd = dir.Get();
         if (fd >= 0 && !OnDevice(fd, pseudoDevices_))
-            ReadListing(fd, *L,
+            ReadListing(fd, *own,
                         [this](std::string_view n, uint8_t t) { return NeedsStatus(n, t); });
-        if (node && S) prefetch_->MakeChildren(*node, *L);
+        if (node && S) prefetch_->MakeChildren(*node, *own);
+        L = own.get();
     }
-    struct Done {
-        FolderPrefetcher* p;
-        const FolderListing* l;
-        ~Done() {
-            if (p) p->Release(*l);
-        }
-    } done{ahead ? prefetch_ : nullptr, L.get()};
     const auto& entries = L->items;
 
     bool excluded = false;
@@ -368,7 +412,7 @@ void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefe
                     child = node->children[next++].get();
                 DirHandle sub{&dir, L->Name(e)};
                 WalkAt(sub, P, S, child);
-                if (child) node->children[next - 1].reset(); // its subtree is done
+                if (child) prefetch_->Retire(std::move(node->children[next - 1]));
             }
             if (Stopped()) break;
         }

@@ -79,6 +79,16 @@ public:
     // one by one, reading ahead across all of them. Stops early when stopped.
     void WalkAll(const std::vector<std::pair<std::string, bool>>& folders);
 
+    // A pool of helpers that read folders ahead for the walks of a run (null when the tuning
+    // asks for none).
+    static std::unique_ptr<FolderPrefetcher> MakeReadAheadPool();
+    // Hands the folders of a later WalkAll (the same list) to a pool that the walks of a run
+    // share: their reading starts now, before this walk starts.
+    void ShareReadAhead(FolderPrefetcher& pool,
+                        const std::vector<std::pair<std::string, bool>>& folders);
+    // The walk is over or will not run: its folders are no longer read ahead.
+    void LeaveReadAhead();
+
     void Stop() { stopped_.store(true, std::memory_order_relaxed); }
     bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
@@ -121,10 +131,14 @@ private:
     // `node` is the folder's place among the folders read ahead, or null without read-ahead.
     void WalkAt(DirHandle& dir, const std::string& folder, bool subfolders,
                 FolderPrefetcher::Node* node);
-    std::unique_ptr<FolderPrefetcher> MakePrefetcher();
+    FolderPrefetcher::WalkFns ReadAheadFns();
     // Whether the walk needs the status of an entry it has only listed.
     bool NeedsStatus(std::string_view name, uint8_t type) const;
-    FolderPrefetcher* prefetch_ = nullptr;
+    FolderPrefetcher* prefetch_ = nullptr;   // the pool the walk takes its folders from now
+    FolderPrefetcher* sharedPool_ = nullptr; // the run's pool, when shared with other walks
+    size_t sharedWalk_ = 0;
+    double dbgStart = 0;
+    unsigned long dbgAhead = 0, dbgSelf = 0; // this walk's number in it
     // The option tests on a raw entry; true when the entry is passed over.
     bool PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size) const;
     bool TextExcluded(const std::string& name, bool withArchiveExemption) const;
