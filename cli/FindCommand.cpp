@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <iostream>
 
-namespace skr {
-double DbgMs();
-}
 namespace skr::cli {
 
 int NothingFound(const std::string& text) {
@@ -40,10 +37,7 @@ int RunFind(const std::vector<std::string>& argv) {
     if (!f->Records || f->Records->Count() == 0)
         return NothingFound(progress && !progress->LastInfo.empty() ? progress->LastInfo
                                                                     : "No files found.");
-    if (getenv("SKR_DEBUG_RA")) fprintf(stderr, "%7.1f runtoend\n", skr::DbgMs());
     WriteRecords(std::cout, *f->Records, static_cast<int>(f->Kind), args.OutFormat);
-    std::cout.flush();
-    if (getenv("SKR_DEBUG_RA")) fprintf(stderr, "%7.1f written\n", skr::DbgMs());
     return 0;
 }
 

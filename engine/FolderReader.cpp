@@ -117,6 +117,7 @@ struct FolderPrefetcher::Walk {
     std::atomic<int64_t> held{0}; // entries read ahead for this walk and not yet released
     std::atomic<bool> started{false};
     std::atomic<bool> ended{false};
+    std::atomic<int> reading{0}; // helpers reading its folders now
 };
 
 namespace {
@@ -156,27 +157,36 @@ int FolderPrefetcher::DefaultThreads() {
 }
 
 FolderPrefetcher::FolderPrefetcher(const std::set<dev_t>& pseudoDevices, int threads)
-    : pseudo_(pseudoDevices) {
+    : pseudo_(pseudoDevices), threads_(threads < 0 ? 0 : threads) {
     // Descriptors kept open for subfolders stay well below the process's limit: the walks,
     // archives and record lists need theirs.
     struct rlimit rl {};
     rlim_t soft = getrlimit(RLIMIT_NOFILE, &rl) == 0 ? rl.rlim_cur : 1024;
     maxOpenFds_ = static_cast<int>(std::min<rlim_t>(kMaxSharedFds, soft / 8));
     ++gLivePrefetchers;
-    for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this] {
+    // The first helper starts the others, so that the walks need not wait for them.
+    if (threads > 0)
+        starter_ = std::thread([this] {
             pthread_setname_np(pthread_self(), "skr-read-ahead");
+            for (int i = 1; i < threads_ && !quit_.load(); ++i)
+                others_.emplace_back([this] {
+                    pthread_setname_np(pthread_self(), "skr-read-ahead");
+                    Work();
+                });
             Work();
         });
 }
 
+void FolderPrefetcher::StopHelpers() {
+    quit_ = true;
+    Wake(threads_);
+}
+
 FolderPrefetcher::~FolderPrefetcher() {
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        quit_ = true;
-    }
-    work_.notify_all();
-    for (auto& t : threads_) t.join();
+    StopHelpers();
+    // The starter has made all the others it makes once it has ended.
+    if (starter_.joinable()) starter_.join();
+    for (auto& t : others_) t.join();
     --gLivePrefetchers;
 }
 
@@ -250,11 +260,13 @@ size_t FolderPrefetcher::Push(Walk& walk, std::vector<NodePtr>& nodes, size_t fr
 }
 
 void FolderPrefetcher::Wake(size_t n) {
+    if (n == 0) return;
     // Outside the lock, so that a woken helper does not at once wait for it.
-    if (n >= static_cast<size_t>(threads_.size()))
-        work_.notify_all();
+    gen_.fetch_add(1);
+    if (n >= static_cast<size_t>(threads_))
+        gen_.notify_all();
     else
-        for (size_t i = 0; i < n; ++i) work_.notify_one();
+        for (size_t i = 0; i < n; ++i) gen_.notify_one();
 }
 
 size_t FolderPrefetcher::AddWalk(WalkFns fns, const std::vector<std::string>& roots) {
@@ -274,7 +286,7 @@ size_t FolderPrefetcher::AddWalk(WalkFns fns, const std::vector<std::string>& ro
         index = walks_.size();
         Walk& w = *walk;
         walks_.push_back(std::move(walk));
-        if (!threads_.empty()) wake = Push(w, w.roots, 0);
+        if (threads_ > 0) wake = Push(w, w.roots, 0);
     }
     Wake(wake);
     return index;
@@ -289,17 +301,18 @@ void FolderPrefetcher::EndWalk(size_t walk) {
     std::vector<NodePtr> roots, queue; // freed outside the lock
     Walk* w;
     {
-        std::lock_guard<std::mutex> lock(m_);
+        std::unique_lock<std::mutex> lock(m_);
         if (walk >= walks_.size() || walks_[walk]->ended) return;
         w = walks_[walk].get();
         w->ended = true;
         roots.swap(w->roots);
         queue.swap(w->queue);
+        // A helper reading one of its folders uses the walk's functions: wait for it.
+        endCv_.wait(lock, [w] { return w->reading.load() == 0; });
     }
     held_.fetch_sub(w->held.exchange(0));
     // The entries held for it are free now: helpers that waited for room go on.
-    { std::lock_guard<std::mutex> lock(m_); }
-    work_.notify_all();
+    Wake(threads_);
 }
 
 FolderPrefetcher::NodePtr FolderPrefetcher::Root(size_t walk, size_t k) const {
@@ -319,7 +332,7 @@ FolderPrefetcher::NodePtr FolderPrefetcher::OwnRoot(size_t walk, const std::stri
 
 void FolderPrefetcher::MakeChildren(Node& node, const FolderListing& listing) {
     node.children = BuildChildren(node, listing);
-    if (threads_.empty() || node.children.empty()) return;
+    if (threads_ == 0 || node.children.empty()) return;
     size_t wake;
     {
         std::lock_guard<std::mutex> lock(m_);
@@ -384,10 +397,8 @@ void FolderPrefetcher::Retire(NodePtr node) {
         node->walk->held.fetch_sub(n, std::memory_order_relaxed);
         int64_t before = held_.fetch_sub(n, std::memory_order_relaxed);
         if (idle_.load(std::memory_order_relaxed) > 0 && before >= kMaxHeldEntries / 2 &&
-            before - n < kMaxHeldEntries / 2) {
-            { std::lock_guard<std::mutex> lock(m_); }
-            work_.notify_all();
-        }
+            before - n < kMaxHeldEntries / 2)
+            Wake(threads_);
     }
     std::vector<NodePtr> retired; // freed here when no helper has come for them
     {
@@ -404,19 +415,38 @@ void FolderPrefetcher::Retire(NodePtr node) {
     }
 }
 
+void FolderPrefetcher::Leave(Walk& walk) {
+    if (walk.reading.fetch_sub(1) == 1 && walk.ended.load()) {
+        { std::lock_guard<std::mutex> lock(m_); }
+        endCv_.notify_all();
+    }
+}
+
 void FolderPrefetcher::Work() {
-    // A subfolder of the folder just read: read next by the same helper, without the queue.
-    NodePtr next;
+    NodePtr next;            // a subfolder of the folder just read, read next without the queue
+    Walk* reading = nullptr; // the walk whose folders this helper reads now (see EndWalk)
     for (;;) {
-        if (quit_.load(std::memory_order_relaxed)) return;
+        if (next && next->walk->ended.load()) next.reset(); // its walk is over
         if (!next) {
-            std::unique_lock<std::mutex> lock(m_);
-            while (!quit_ && !(next = PopNext())) {
-                ++idle_;
-                work_.wait(lock);
+            if (reading) Leave(*reading);
+            reading = nullptr;
+            for (;;) {
+                // Read before looking for work, so that any change after the look ends the
+                // wait at once.
+                uint32_t gen = gen_.load();
+                {
+                    std::lock_guard<std::mutex> lock(m_);
+                    if (quit_) return;
+                    if ((next = PopNext())) {
+                        reading = next->walk;
+                        ++reading->reading;
+                        break;
+                    }
+                    ++idle_;
+                }
+                gen_.wait(gen);
                 --idle_;
             }
-            if (quit_) return;
         }
         NodePtr node = std::move(next);
         int s = kQueued;
@@ -472,15 +502,19 @@ void FolderPrefetcher::Work() {
         if (subs.empty()) continue;
         // Go on with the first subfolder here while this walk runs and there is room; the
         // others go to the queue for any helper.
+        bool capped = Capped();
         bool here = walk.started.load(std::memory_order_relaxed) &&
-                    !walk.ended.load(std::memory_order_relaxed) && !Capped();
+                    !walk.ended.load(std::memory_order_relaxed) && !capped;
         size_t wake = 0;
         if (here) next = subs[0];
         if (subs.size() > (here ? 1u : 0u)) {
             std::lock_guard<std::mutex> lock(m_);
             wake = Push(walk, subs, here ? 1 : 0);
-            if (!here && wake > 0) --wake; // this helper takes one itself
         }
+        if (capped)
+            wake = 0; // nobody may read now
+        else if (!here && wake > 0)
+            --wake; // this helper takes one itself
         Wake(wake);
     }
 }

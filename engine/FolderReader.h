@@ -128,7 +128,8 @@ public:
     // The walk has begun to take its folders.
     void StartWalk(size_t walk);
     // The walk is over (or will not run): nothing more of it is read, and what was read for
-    // it no longer counts against the bound.
+    // it no longer counts against the bound. Returns when no helper uses the walk's
+    // functions any more.
     void EndWalk(size_t walk);
     // The node of walk folder k of AddWalk, or null.
     NodePtr Root(size_t walk, size_t k) const;
@@ -146,6 +147,10 @@ public:
     // threads that allocate it, so that the walk does not wait for their allocator's locks.
     void Retire(NodePtr node);
 
+    // Every walk is over and no other will be added: the helpers end now, in parallel with
+    // whatever the caller does next; the destructor then only waits for them.
+    void StopHelpers();
+
     static int DefaultThreads();
 
 private:
@@ -155,6 +160,8 @@ private:
     // Called with the lock held: queues the nodes and returns how many helpers to wake.
     size_t Push(Walk& walk, std::vector<NodePtr>& nodes, size_t from);
     void Wake(size_t n);
+    // A helper is done reading the walk's folders.
+    void Leave(Walk& walk);
     std::vector<NodePtr> BuildChildren(const Node& parent, const FolderListing& listing);
     // Counts entries read ahead for a walk (nothing, once the walk is over).
     void Hold(Walk& walk, int64_t n);
@@ -164,7 +171,9 @@ private:
 
     const std::set<dev_t>& pseudo_;
     mutable std::mutex m_;
-    std::condition_variable work_;
+    // Counted up whenever there may be new work (or room) for helpers that wait for it.
+    std::atomic<uint32_t> gen_{0};
+    std::condition_variable endCv_;            // EndWalk waits for the helpers still reading
     std::vector<std::unique_ptr<Walk>> walks_; // in the order they start
     std::atomic<int64_t> held_{0};             // entries read ahead and not yet released, all walks
     std::atomic<int> idle_{0};                 // helpers waiting for work
@@ -174,7 +183,9 @@ private:
     std::atomic<int> openFds_{0}; // folder descriptors kept open for subfolders
     int maxOpenFds_ = 0;
     std::atomic<bool> quit_{false};
-    std::vector<std::thread> threads_;
+    int threads_;
+    std::thread starter_;             // the first helper, which starts the others
+    std::vector<std::thread> others_; // written by the starter only
 };
 
 } // namespace skr

@@ -5,21 +5,10 @@
 #include "engine/TSearchThread.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <pthread.h>
 
 namespace skr {
-double DbgMs() {
-    static auto t0 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-static double dbg0 = DbgMs();
-#define DBG(...)                                                                                   \
-    do {                                                                                           \
-        if (getenv("SKR_DEBUG_RA")) fprintf(stderr, "%7.1f " __VA_ARGS__);                         \
-    } while (0)
 
 void CountingSemaphore::Acquire() {
     std::unique_lock<std::mutex> lock(m_);
@@ -48,13 +37,14 @@ TMyThreadHandler::TMyThreadHandler(TFunc* operation,
 }
 
 TMyThreadHandler::~TMyThreadHandler() {
-    Wait();
+    if (thread_.joinable()) thread_.join();
     for (auto& h : Handles)
         if (h.joinable()) h.join();
 }
 
 void TMyThreadHandler::Wait() {
-    if (thread_.joinable()) thread_.join();
+    std::unique_lock<std::mutex> lock(endMutex_);
+    endCv_.wait(lock, [this] { return ended_; });
 }
 
 bool TMyThreadHandler::WaitFor(std::chrono::milliseconds timeout) {
@@ -73,12 +63,9 @@ int TMyThreadHandler::RunningCount() const {
 void TMyThreadHandler::Execute() {
     using namespace std::chrono_literals;
     try {
-        DBG("execute\n", DbgMs());
         readAhead_ = TmySearch::MakeReadAheadPool();
-        DBG("pool made\n", DbgMs());
         if (readAhead_)
             for (auto& t : Threads) t->ShareReadAhead(*readAhead_);
-        DBG("shared\n", DbgMs());
         Ui().Events->RunOnUiThread([] {
             Ui().Progress->ShowFound(0);
             Ui().Progress->ShowSearchedDirs(0);
@@ -90,9 +77,7 @@ void TMyThreadHandler::Execute() {
             t->Running = true;
             Handles.emplace_back([this, t] {
                 pthread_setname_np(pthread_self(), "skr-walk");
-                DBG("worker start\n", DbgMs());
                 t->Execute();
-                DBG("worker end\n", DbgMs());
                 WakePolling();
             });
             if (i + 1 < Threads.size()) std::this_thread::sleep_for(100ms);
@@ -108,11 +93,12 @@ void TMyThreadHandler::Execute() {
         // their lists are combined.
         for (auto& h : Handles)
             if (h.joinable()) h.join();
-        readAhead_.reset();
-        DBG("joined\n", DbgMs());
+        // Workers that never walked are done with the read-ahead too; the helpers themselves
+        // end once the result is handed over.
+        for (auto& t : Threads) t->Walker->LeaveReadAhead();
+        if (readAhead_) readAhead_->StopHelpers();
         UpdateProgress();
         Finish();
-        DBG("finished\n", DbgMs());
     } catch (const std::exception& e) {
         std::string text = std::string("ThreadHandler.Execute: ") + e.what();
         Ui().Events->RunOnUiThread([text] { Ui().Messages->ErrorText(text); });
@@ -122,6 +108,8 @@ void TMyThreadHandler::Execute() {
         ended_ = true;
     }
     endCv_.notify_all();
+    // The helpers are done; their memory is given back while the caller goes on.
+    readAhead_.reset();
 }
 
 void TMyThreadHandler::WakePolling() {

@@ -41,7 +41,8 @@ public:
     int RunningCount() const;
     void UpdateProgress();
     void StopAll();
-    // Waits until the run is over (SearchDone has run).
+    // Waits until the run is over (SearchDone has run); the coordinator's thread may still be
+    // giving back memory, and is waited for when the coordinator is freed.
     void Wait();
     // Waits at most `timeout` for the coordinator to end; true when it has.
     bool WaitFor(std::chrono::milliseconds timeout);

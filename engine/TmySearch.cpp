@@ -9,12 +9,9 @@
 #include "results/TArchiveHdl.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -274,10 +271,6 @@ void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders
         walk = own->AddWalk(ReadAheadFns(), roots);
     }
     if (pool) pool->StartWalk(walk);
-    if (getenv("SKR_DEBUG_RA")) {
-        auto now = std::chrono::steady_clock::now().time_since_epoch();
-        dbgStart = std::chrono::duration<double, std::milli>(now).count();
-    }
     size_t k = 0;
     for (const auto& [folder, subfolders] : folders) {
         if (Stopped()) break;
@@ -294,18 +287,6 @@ void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders
         prefetch_ = nullptr;
     }
     if (pool) pool->EndWalk(walk);
-    if (getenv("SKR_DEBUG_RA")) {
-        auto now = std::chrono::steady_clock::now().time_since_epoch();
-        struct rusage ru;
-        getrusage(RUSAGE_THREAD, &ru);
-        fprintf(stderr, "walk %zu cpu %.1f+%.1f ms vol %ld invol %ld ", walk,
-                ru.ru_utime.tv_usec / 1000.0 + ru.ru_utime.tv_sec * 1000.0,
-                ru.ru_stime.tv_usec / 1000.0 + ru.ru_stime.tv_sec * 1000.0, ru.ru_nvcsw,
-                ru.ru_nivcsw);
-        fprintf(stderr, "walk %zu end %.1f ms ahead %lu self %lu\n", walk,
-                std::chrono::duration<double, std::milli>(now).count() - dbgStart, dbgAhead,
-                dbgSelf);
-    }
 }
 
 void TmySearch::Walk(const std::string& folder, bool subfolders) {
@@ -346,10 +327,6 @@ TmySearch::DirHandle::~DirHandle() {
 void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefetcher::Node* node) {
     // A listing read by a helper stays with its node; one the walk reads itself is its own.
     const FolderListing* L = node ? prefetch_->Take(*node) : nullptr;
-    if (L)
-        ++dbgAhead;
-    else
-        ++dbgSelf;
     std::unique_ptr<FolderListing> own;
     if (!L) {
         own = std::make_unique<FolderListing>();

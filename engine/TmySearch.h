@@ -137,8 +137,6 @@ private:
     FolderPrefetcher* prefetch_ = nullptr;   // the pool the walk takes its folders from now
     FolderPrefetcher* sharedPool_ = nullptr; // the run's pool, when shared with other walks
     size_t sharedWalk_ = 0;
-    double dbgStart = 0;
-    unsigned long dbgAhead = 0, dbgSelf = 0; // this walk's number in it
     // The option tests on a raw entry; true when the entry is passed over.
     bool PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size) const;
     bool TextExcluded(const std::string& name, bool withArchiveExemption) const;
