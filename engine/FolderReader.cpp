@@ -426,7 +426,8 @@ void FolderPrefetcher::Work() {
     NodePtr next;            // a subfolder of the folder just read, read next without the queue
     Walk* reading = nullptr; // the walk whose folders this helper reads now (see EndWalk)
     for (;;) {
-        if (next && next->walk->ended.load()) next.reset(); // its walk is over
+        // A folder of a walk that is over is not read; nothing is once the pool ends.
+        if (next && (next->walk->ended.load() || quit_.load())) next.reset();
         if (!next) {
             if (reading) Leave(*reading);
             reading = nullptr;

@@ -1,3 +1,4 @@
+#include "engine/FolderReader.h"
 #include "engine/SearchContext.h"
 #include "engine/TFunc.h"
 #include "engine/TMyThreadHandler.h"
@@ -12,11 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
 #include <sys/mount.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace skr;
 using skr::test::TempDir;
@@ -339,4 +343,205 @@ TEST(ReadAhead, SeveralWalkFoldersArchivesAndExclusions) {
     std::sort(plain.begin(), plain.end());
     std::sort(threads.begin(), threads.end());
     EXPECT_EQ(threads, plain);
+}
+
+namespace {
+struct RunOutcome {
+    std::vector<std::string> records; // folder + name, in list order
+    std::vector<uint64_t> counters;
+};
+
+RunOutcome RunWithHelpers(const TExtPar& x, bool threads, int helpers) {
+    int old = Tuning().ReadAheadThreads;
+    Tuning().ReadAheadThreads = helpers;
+    TFunc* op = nullptr;
+    RunOutcome out;
+    out.records = RunSearch(x, threads, &op);
+    std::unique_ptr<TFunc> hold(op);
+    out.counters.assign(op->Counters, op->Counters + 7);
+    Tuning().ReadAheadThreads = old;
+    return out;
+}
+
+void Exclude(TExtPar& x, int slot, const std::string& folder, bool subfolders) {
+    SetZ(x.ExclFolders[slot], folder);
+    x.ExclSearch[slot] = 1;
+    x.ExclSubdir[slot] = subfolders;
+}
+} // namespace
+
+// The helpers of a run read the folders of all its workers from the start. Nothing a worker
+// reports changes: the same records in the same order and the same counters as without
+// helpers, for one folder split in two lists with excluded folders in both halves, and for
+// more folder lists than may walk at once.
+TEST(ReadAhead, WorkersOfARunShareTheHelpers) {
+    TempDir t;
+    for (int d = 0; d < 12; ++d)
+        for (int i = 0; i < 30; ++i)
+            t.File("split/d" + std::to_string(d) + "/s" + std::to_string(i % 4) + "/f" +
+                       std::to_string(i) + (i % 3 ? ".txt" : ".log"),
+                   "x");
+    t.File("split/own.txt", "x");
+    t.File("split/d1/skip/deep/no.txt", "x");  // excluded with its subfolders, first half
+    t.File("split/d9/only/no.txt", "x");       // excluded without them, second half: the
+    t.File("split/d9/only/below/no.txt", "x"); // walk does not enter it on its way either
+    t.File("split/d10/.hidden/h.txt", "x");
+    ASSERT_EQ(symlink((t.Path() + "split/d2").c_str(), (t.Path() + "split/d11/link").c_str()), 0);
+    for (int k = 0; k < 6; ++k)
+        for (int i = 0; i < 40; ++i)
+            t.File("many/m" + std::to_string(k) + "/x" + std::to_string(i % 5) + "/f" +
+                       std::to_string(i) + ".txt",
+                   "x");
+
+    TExtPar split = Criteria({{t.Path() + "split", true}});
+    SetZ(split.Masks[0], "*.txt");
+    SetZ(split.ExclMasks[0], "f1?.txt");
+    Exclude(split, 0, t.Path() + "split/d1/skip/", true);
+    Exclude(split, 1, t.Path() + "split/d9/only/", false);
+    std::vector<std::pair<std::string, bool>> folders;
+    for (int k = 0; k < 6; ++k) folders.emplace_back(t.Path() + "many/m" + std::to_string(k), true);
+    TExtPar many = Criteria(folders);
+
+    int oldLimit = Tuning().MaxFolderThreads;
+    Tuning().MaxFolderThreads = 4; // two of the six lists wait for a slot
+    for (const auto& [name, x] : {std::pair{"split", split}, std::pair{"many", many}}) {
+        SCOPED_TRACE(name);
+        RunOutcome plain = RunWithHelpers(x, true, 0);
+        ASSERT_FALSE(plain.records.empty());
+        for (int helpers : {1, 4, -1}) {
+            RunOutcome ahead = RunWithHelpers(x, true, helpers);
+            EXPECT_EQ(ahead.records, plain.records) << helpers << " helpers";
+            EXPECT_EQ(ahead.counters, plain.counters) << helpers << " helpers";
+        }
+        auto single = RunWithHelpers(x, false, -1).records;
+        auto multi = plain.records;
+        std::sort(single.begin(), single.end());
+        std::sort(multi.begin(), multi.end());
+        EXPECT_EQ(multi, single);
+    }
+    Tuning().MaxFolderThreads = oldLimit;
+    auto got = RunWithHelpers(split, true, -1).records;
+    auto has = [&](const std::string& rel) {
+        return std::find(got.begin(), got.end(), t.Path() + rel) != got.end();
+    };
+    EXPECT_TRUE(has("split/own.txt"));
+    EXPECT_TRUE(has("split/d9/s1/f1.txt"));
+    EXPECT_FALSE(has("split/d9/only/below/no.txt"));
+    EXPECT_TRUE(has("split/d10/.hidden/h.txt"));
+    EXPECT_FALSE(has("split/d1/skip/deep/no.txt"));
+    EXPECT_FALSE(has("split/d9/only/no.txt"));
+    EXPECT_FALSE(has("split/d11/link/s1/f1.txt")); // the link is not followed
+    EXPECT_FALSE(has("split/d0/s1/f13.txt"));      // excluded mask
+}
+
+// A stop soon after the start, while helpers may still read the folders of a worker that
+// never walks: the run ends and shows records of its folders only, each once.
+TEST(ReadAhead, StopWhileHelpersReadAWaitingWorkersFolders) {
+    TempDir t;
+    for (int i = 0; i < 6000; ++i)
+        t.File("d" + std::to_string(i % 60) + "/e" + std::to_string(i % 7) + "/f" +
+                   std::to_string(i),
+               "x");
+    TExtPar x = Criteria({{t.Path(), true}});
+    Exclude(x, 0, t.Path() + "d5/", true);
+    int old = Tuning().ReadAheadThreads;
+    Tuning().ReadAheadThreads = 4;
+    for (int wait : {0, 30, 150}) {
+        SCOPED_TRACE(wait);
+        skr::test::FakeUi ui;
+        Prepare(x, true);
+        TFind op(false, &x, nullptr);
+        op.Go();
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        op.Stop();
+        op.WaitForRun();
+        ASSERT_TRUE(op.Records);
+        std::set<std::string> seen;
+        for (int64_t i = 0; i < op.Records->Count(); ++i) {
+            TFoundRec r;
+            std::memcpy(&r, op.Records->Get(i), sizeof r);
+            std::string path =
+                GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+            EXPECT_EQ(path.rfind(t.Path(), 0), 0u) << path;
+            EXPECT_EQ(path.find("/d5/"), std::string::npos) << path;
+            EXPECT_TRUE(seen.insert(path).second) << path << " twice";
+        }
+        EXPECT_LE(seen.size(), 6000u - 100u);
+    }
+    Tuning().ReadAheadThreads = old;
+}
+
+// A walk that has not started yet is read ahead all the same: once it starts, each folder it
+// takes was read by a helper, with the entries the folder holds and without the subfolders
+// the walk excludes.
+TEST(ReadAhead, AWalkThatStartsLaterFindsItsFoldersRead) {
+    TempDir t;
+    for (int i = 0; i < 100; ++i)
+        t.File("a/x" + std::to_string(i % 10) + "/f" + std::to_string(i), "x");
+    for (int i = 0; i < 200; ++i)
+        t.File("b/y" + std::to_string(i % 8) + "/z" + std::to_string(i % 3) + "/f" +
+                   std::to_string(i),
+               "x");
+    t.File("b/skip/g", "x");
+    std::set<dev_t> none;
+    FolderPrefetcher pool(none, 3);
+    auto fns = [](const std::string& excluded) {
+        FolderPrefetcher::WalkFns f;
+        f.needsStatus = [](std::string_view, uint8_t) { return true; };
+        f.isExcluded = [excluded](const std::string& p) { return p == excluded; };
+        return f;
+    };
+    size_t first = pool.AddWalk(fns(""), {t.Path() + "a/"});
+    size_t later = pool.AddWalk(fns(t.Path() + "b/skip/"), {t.Path() + "b/"});
+
+    auto namesOf = [](const FolderListing& l) {
+        std::set<std::string> s;
+        for (const auto& it : l.items) s.insert(l.Name(it));
+        return s;
+    };
+    // The first walk, as the walker goes: a folder no helper has is read here.
+    std::function<void(FolderPrefetcher::NodePtr)> walkFirst = [&](FolderPrefetcher::NodePtr n) {
+        FolderListing own;
+        const FolderListing* l = pool.Take(*n);
+        if (!l) {
+            int fd = open(n->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ReadListing(fd, own, [](std::string_view, uint8_t) { return true; });
+            close(fd);
+            pool.MakeChildren(*n, own);
+        }
+        for (auto& c : n->children) walkFirst(c);
+        pool.Retire(std::move(n));
+    };
+    pool.StartWalk(first);
+    walkFirst(pool.Root(first, 0));
+    pool.EndWalk(first);
+
+    // The later walk waits for the helpers to have read each folder before it takes it.
+    int folders = 0;
+    std::function<void(FolderPrefetcher::NodePtr)> walkLater = [&](FolderPrefetcher::NodePtr n) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (n->state.load() != FolderPrefetcher::kDone &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const FolderListing* l = pool.Take(*n);
+        ASSERT_NE(l, nullptr) << n->path << " was not read ahead";
+        ++folders;
+        FolderListing direct;
+        int fd = open(n->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ReadListing(fd, direct, [](std::string_view, uint8_t) { return true; });
+        close(fd);
+        EXPECT_EQ(namesOf(*l), namesOf(direct)) << n->path;
+        for (const auto& it : l->items) EXPECT_TRUE(it.statted) << n->path << l->Name(it);
+        for (auto& c : n->children) {
+            EXPECT_NE(c->path, t.Path() + "b/skip/");
+            walkLater(c);
+        }
+        pool.Retire(std::move(n));
+    };
+    pool.StartWalk(later);
+    walkLater(pool.Root(later, 0));
+    pool.EndWalk(later);
+    EXPECT_EQ(folders, 1 + 8 + 8 * 3); // "b", its "y" and their "z" folders, not "skip"
 }
