@@ -32,6 +32,9 @@ constexpr size_t kMaxSpareListings = 256;
 constexpr size_t kMaxSpareItems = 4096;
 // Nodes the walks are done with, kept at most for a helper to free.
 constexpr size_t kMaxRetired = 4096;
+// Nodes a walk hands back at once, and listings a helper takes at once.
+constexpr size_t kRetireBatch = 64;
+constexpr size_t kStashListings = 16;
 
 std::atomic<int> gLivePrefetchers{0};
 
@@ -105,6 +108,16 @@ bool OnDevice(int fd, const std::set<dev_t>& devices) {
     return fstat(fd, &st) == 0 && devices.count(st.st_dev) != 0;
 }
 
+void FolderPrefetcher::BriefLock::lock() {
+    for (int i = 0; i < 100; ++i) {
+        if (m_.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    m_.lock();
+}
+
 SharedDirFd::~SharedDirFd() {
     close(fd_);
     --count_;
@@ -112,6 +125,9 @@ SharedDirFd::~SharedDirFd() {
 
 struct FolderPrefetcher::Walk {
     WalkFns fns;
+    // Touched by the walk's own thread only: what it is done with, handed back in batches.
+    std::vector<NodePtr> retiring;
+    std::vector<std::unique_ptr<FolderListing>> returning;
     std::vector<NodePtr> roots;
     std::vector<NodePtr> queue;   // a heap under the lock: the first folder in the walk in front
     std::atomic<int64_t> held{0}; // entries read ahead for this walk and not yet released
@@ -282,7 +298,7 @@ size_t FolderPrefetcher::AddWalk(WalkFns fns, const std::vector<std::string>& ro
     }
     size_t wake = 0, index;
     {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<BriefLock> lock(m_);
         index = walks_.size();
         Walk& w = *walk;
         walks_.push_back(std::move(walk));
@@ -293,7 +309,7 @@ size_t FolderPrefetcher::AddWalk(WalkFns fns, const std::vector<std::string>& ro
 }
 
 void FolderPrefetcher::StartWalk(size_t walk) {
-    std::lock_guard<std::mutex> lock(m_);
+    std::lock_guard<BriefLock> lock(m_);
     if (walk < walks_.size()) walks_[walk]->started = true;
 }
 
@@ -301,9 +317,13 @@ void FolderPrefetcher::EndWalk(size_t walk) {
     std::vector<NodePtr> roots, queue; // freed outside the lock
     Walk* w;
     {
-        std::unique_lock<std::mutex> lock(m_);
+        std::lock_guard<BriefLock> lock(m_);
         if (walk >= walks_.size() || walks_[walk]->ended) return;
         w = walks_[walk].get();
+    }
+    HandBack(*w); // called by the walk's thread, or once it has ended
+    {
+        std::unique_lock<BriefLock> lock(m_);
         w->ended = true;
         roots.swap(w->roots);
         queue.swap(w->queue);
@@ -316,7 +336,7 @@ void FolderPrefetcher::EndWalk(size_t walk) {
 }
 
 FolderPrefetcher::NodePtr FolderPrefetcher::Root(size_t walk, size_t k) const {
-    std::lock_guard<std::mutex> lock(m_);
+    std::lock_guard<BriefLock> lock(m_);
     if (walk >= walks_.size() || k >= walks_[walk]->roots.size()) return nullptr;
     return walks_[walk]->roots[k];
 }
@@ -325,7 +345,7 @@ FolderPrefetcher::NodePtr FolderPrefetcher::OwnRoot(size_t walk, const std::stri
     auto n = std::make_shared<Node>();
     n->path = path;
     n->state = kClaimed; // the walk reads it itself
-    std::lock_guard<std::mutex> lock(m_);
+    std::lock_guard<BriefLock> lock(m_);
     if (walk < walks_.size()) n->walk = walks_[walk].get();
     return n;
 }
@@ -335,7 +355,7 @@ void FolderPrefetcher::MakeChildren(Node& node, const FolderListing& listing) {
     if (threads_ == 0 || node.children.empty()) return;
     size_t wake;
     {
-        std::lock_guard<std::mutex> lock(m_);
+        std::lock_guard<BriefLock> lock(m_);
         wake = Push(*node.walk, node.children, 0);
     }
     Wake(wake);
@@ -372,18 +392,22 @@ const FolderListing* FolderPrefetcher::Take(Node& node) {
     return node.listing.get();
 }
 
-std::unique_ptr<FolderListing> FolderPrefetcher::NewListing() {
-    std::unique_ptr<FolderListing> l;
-    std::vector<NodePtr> retired; // freed here, outside the lock
-    {
-        std::lock_guard<std::mutex> lock(spareMutex_);
-        if (!spare_.empty()) {
-            l = std::move(spare_.back());
-            spare_.pop_back();
+std::unique_ptr<FolderListing> FolderPrefetcher::NewListing(Stash& stash) {
+    if (stash.empty()) {
+        std::vector<NodePtr> retired; // freed here, outside the lock
+        {
+            std::lock_guard<std::mutex> lock(spareMutex_);
+            size_t n = std::min(spare_.size(), kStashListings);
+            for (size_t i = 0; i < n; ++i) {
+                stash.push_back(std::move(spare_.back()));
+                spare_.pop_back();
+            }
+            retired.swap(retired_);
         }
-        retired.swap(retired_);
     }
-    if (!l) return std::make_unique<FolderListing>();
+    if (stash.empty()) return std::make_unique<FolderListing>();
+    std::unique_ptr<FolderListing> l = std::move(stash.back());
+    stash.pop_back();
     l->opened = false;
     l->names.clear();
     l->items.clear();
@@ -391,33 +415,45 @@ std::unique_ptr<FolderListing> FolderPrefetcher::NewListing() {
 }
 
 void FolderPrefetcher::Retire(NodePtr node) {
+    Walk& w = *node->walk;
     std::unique_ptr<FolderListing> l = std::move(node->listing);
     if (l) {
         int64_t n = static_cast<int64_t>(l->items.size());
-        node->walk->held.fetch_sub(n, std::memory_order_relaxed);
+        w.held.fetch_sub(n, std::memory_order_relaxed);
         int64_t before = held_.fetch_sub(n, std::memory_order_relaxed);
         if (idle_.load(std::memory_order_relaxed) > 0 && before >= kMaxHeldEntries / 2 &&
             before - n < kMaxHeldEntries / 2)
             Wake(threads_);
+        // A large listing is freed with its node.
+        if (l->items.capacity() <= kMaxSpareItems)
+            w.returning.push_back(std::move(l));
+        else
+            node->listing = std::move(l);
     }
+    w.retiring.push_back(std::move(node));
+    if (w.retiring.size() >= kRetireBatch) HandBack(w);
+}
+
+void FolderPrefetcher::HandBack(Walk& w) {
     std::vector<NodePtr> retired; // freed here when no helper has come for them
     {
         std::lock_guard<std::mutex> lock(spareMutex_);
-        // A large listing, or one more than needed, is freed with its node.
-        if (l && l->items.capacity() <= kMaxSpareItems && spare_.size() < kMaxSpareListings)
-            spare_.push_back(std::move(l));
-        else
-            node->listing = std::move(l);
-        retired_.push_back(std::move(node));
-        // Helpers take the retired nodes when they start on a folder; while they rest the
-        // walk frees them itself, so that they do not pile up.
+        while (!w.returning.empty() && spare_.size() < kMaxSpareListings) {
+            spare_.push_back(std::move(w.returning.back()));
+            w.returning.pop_back();
+        }
+        for (auto& n : w.retiring) retired_.push_back(std::move(n));
+        // Helpers take the retired nodes when they need listings; while they rest the walk
+        // frees them itself, so that they do not pile up.
         if (retired_.size() >= kMaxRetired) retired.swap(retired_);
     }
+    w.retiring.clear();
+    w.returning.clear(); // more than the helpers need
 }
 
 void FolderPrefetcher::Leave(Walk& walk) {
     if (walk.reading.fetch_sub(1) == 1 && walk.ended.load()) {
-        { std::lock_guard<std::mutex> lock(m_); }
+        { std::lock_guard<BriefLock> lock(m_); }
         endCv_.notify_all();
     }
 }
@@ -425,6 +461,7 @@ void FolderPrefetcher::Leave(Walk& walk) {
 void FolderPrefetcher::Work() {
     NodePtr next;            // a subfolder of the folder just read, read next without the queue
     Walk* reading = nullptr; // the walk whose folders this helper reads now (see EndWalk)
+    Stash stash;             // listings to fill, taken from the spare ones a few at a time
     for (;;) {
         // A folder of a walk that is over is not read; nothing is once the pool ends.
         if (next && (next->walk->ended.load() || quit_.load())) next.reset();
@@ -436,7 +473,7 @@ void FolderPrefetcher::Work() {
                 // wait at once.
                 uint32_t gen = gen_.load();
                 {
-                    std::lock_guard<std::mutex> lock(m_);
+                    std::lock_guard<BriefLock> lock(m_);
                     if (quit_) return;
                     if ((next = PopNext())) {
                         reading = next->walk;
@@ -468,7 +505,7 @@ void FolderPrefetcher::Work() {
         parentFd.reset();
         // A folder that could not be opened here is read by the walk itself, which knows why.
         if (fd >= 0) {
-            listing = NewListing();
+            listing = NewListing(stash);
             if (!OnDevice(fd, pseudo_)) {
                 ReadListing(fd, *listing, walk.fns.needsStatus, &node->progress);
                 if (walk.fns.probe)
@@ -509,7 +546,7 @@ void FolderPrefetcher::Work() {
         size_t wake = 0;
         if (here) next = subs[0];
         if (subs.size() > (here ? 1u : 0u)) {
-            std::lock_guard<std::mutex> lock(m_);
+            std::lock_guard<BriefLock> lock(m_);
             wake = Push(walk, subs, here ? 1 : 0);
         }
         if (capped)

@@ -167,13 +167,27 @@ private:
     void Hold(Walk& walk, int64_t n);
     bool Capped() const;
     // An empty listing: one the walks are done with, or a new one.
-    std::unique_ptr<FolderListing> NewListing();
+    using Stash = std::vector<std::unique_ptr<FolderListing>>;
+    std::unique_ptr<FolderListing> NewListing(Stash& stash);
+    // Hands what the walk is done with to the helpers.
+    void HandBack(Walk& walk);
+
+    // The lock of the queues, held for a few queue operations only: a thread that finds it
+    // taken tries again for a moment before it sleeps, which saves most sleeps and wake-ups.
+    class BriefLock {
+    public:
+        void lock();
+        void unlock() { m_.unlock(); }
+
+    private:
+        std::mutex m_;
+    };
 
     const std::set<dev_t>& pseudo_;
-    mutable std::mutex m_;
+    mutable BriefLock m_;
     // Counted up whenever there may be new work (or room) for helpers that wait for it.
     std::atomic<uint32_t> gen_{0};
-    std::condition_variable endCv_;            // EndWalk waits for the helpers still reading
+    std::condition_variable_any endCv_;        // EndWalk waits for the helpers still reading
     std::vector<std::unique_ptr<Walk>> walks_; // in the order they start
     std::atomic<int64_t> held_{0};             // entries read ahead and not yet released, all walks
     std::atomic<int> idle_{0};                 // helpers waiting for work
