@@ -95,8 +95,12 @@ void TDupSet::StartWalk(bool source) {
     auto walk = std::make_unique<TDupSetSearch>();
     walk->Prepare(source, *Params, source ? "source" : "search", this);
     TDupSetSearch* w = walk.get();
-    (source ? SourceSearch : TargetSearch) = std::move(walk);
-    if (Stopped) w->Stopped = true; // a stop asked for before the walk began
+    {
+        // A stop may come from another thread (the command line's) while the walks change.
+        std::lock_guard<std::mutex> lock(Lock);
+        (source ? SourceSearch : TargetSearch) = std::move(walk);
+        if (Stopped) w->Stopped = true; // a stop asked for before the walk began
+    }
     w->Go();
 }
 
@@ -127,6 +131,7 @@ uint64_t TDupSet::Stop() {
 
 void TDupSet::StopCompare() {
     Stopped = true;
+    std::lock_guard<std::mutex> lock(Lock);
     for (TDupSetSearch* w : {SourceSearch.get(), TargetSearch.get()}) {
         if (!w) continue;
         if (w->SingleThread) w->SingleThread->Stop();
@@ -151,8 +156,13 @@ void TDupSet::SearchDone() {
     }
     DupList->Clear();
     DupFiles = DupGroups = DupSize = 0;
-    Worker = std::make_unique<TDupSetWorker>(*this);
-    Worker->Execute();
+    TDupSetWorker* worker;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        Worker = std::make_unique<TDupSetWorker>(*this);
+        worker = Worker.get();
+    }
+    worker->Execute();
     Ui().Events->ProcessPendingEvents();
 }
 
