@@ -4,7 +4,7 @@
 # ratios printed (ours / peer).
 #   bench/find.sh [TREE] [MASK]
 # TREE defaults to a gen-tree tree of one million entries, made on first use.
-# SKR_READ_AHEAD=N sets the helper threads that read folders ahead of each walk (0: none).
+# SKR_READ_AHEAD=N sets the helper threads that read folders ahead of the walks of a run (0: none).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 tree=${1:-${BENCH_TREE:-/var/tmp/seekraft-bench/tree}}

@@ -112,7 +112,7 @@ void PrepareOptions(const CommonArgs& args) {
                      store.FileName().c_str());
     LoadOptions(store);
     ApplyOptionFlags(Options(), args);
-    // Threads that read folders ahead of a walk; SKR_READ_AHEAD=0 walks with no helpers.
+    // Threads that read folders ahead of a search's walks; SKR_READ_AHEAD=0 walks with none.
     if (const char* ra = std::getenv("SKR_READ_AHEAD"); ra && *ra)
         Tuning().ReadAheadThreads = std::atoi(ra);
     // Threads that search files of a text search; SKR_TEXT_THREADS=0 searches on one thread.

@@ -17,8 +17,9 @@ struct EngineTuning {
     bool MTByPhysical = true;         // group folder lists by drive
     int64_t SortWarningSize = 300000; // ask before sorting lists larger than this
     bool OptimizeSearchList = true;   // drop walk folders that lie inside an earlier one
-    // Helper threads that read folders ahead of a walk (-1: by the number of processors,
-    // 0: none). The walk keeps its order; only the reading is spread.
+    // Helper threads that read folders ahead of the walks of a search, all its workers
+    // together (-1: by the number of processors, 0: none). Each walk keeps its order; only
+    // the reading is spread.
     int ReadAheadThreads = -1;
     // Helper threads that search files of a text search while its walk goes on (-1: by the
     // number of processors, 0: none). The found list keeps the walk's order.
