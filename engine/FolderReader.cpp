@@ -27,14 +27,16 @@ struct LinuxDirent64 {
 constexpr int64_t kMaxHeldEntries = 1 << 18;
 // Folder descriptors kept open at most for subfolders to be opened relative to them.
 constexpr rlim_t kMaxSharedFds = 256;
-// Listings kept to be filled again, and the largest one kept (in entries).
-constexpr size_t kMaxSpareListings = 256;
-constexpr size_t kMaxSpareItems = 4096;
+// Listings kept to be filled again, and the largest one kept (its entries and name bytes):
+// together with the helpers' few at hand, at most a few MB.
+constexpr size_t kMaxSpareListings = 64;
+constexpr size_t kMaxSpareItems = 1024;
+constexpr size_t kMaxSpareNameBytes = 32 * 1024;
 // Nodes the walks are done with, kept at most for a helper to free.
 constexpr size_t kMaxRetired = 4096;
 // Nodes a walk hands back at once, and listings a helper takes at once.
 constexpr size_t kRetireBatch = 64;
-constexpr size_t kStashListings = 16;
+constexpr size_t kStashListings = 8;
 
 std::atomic<int> gLivePrefetchers{0};
 
@@ -425,7 +427,7 @@ void FolderPrefetcher::Retire(NodePtr node) {
             before - n < kMaxHeldEntries / 2)
             Wake(threads_);
         // A large listing is freed with its node.
-        if (l->items.capacity() <= kMaxSpareItems)
+        if (l->items.capacity() <= kMaxSpareItems && l->names.capacity() <= kMaxSpareNameBytes)
             w.returning.push_back(std::move(l));
         else
             node->listing = std::move(l);
