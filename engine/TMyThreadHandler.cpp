@@ -26,7 +26,7 @@ void CountingSemaphore::Release() {
 
 TMyThreadHandler::TMyThreadHandler(TFunc* operation,
                                    std::vector<std::unique_ptr<TSearchThread>>& threads, int limit)
-    : Semaphore(limit < 1 ? 1 : limit), MaxParallel(limit < 1 ? 1 : limit), Operation(operation),
+    : MaxParallel(limit < 1 ? 1 : limit), Semaphore(MaxParallel), Operation(operation),
       Threads(threads) {
     for (auto& t : Threads) {
         t->Operation = operation;

@@ -55,8 +55,8 @@ private:
     void Finish();
     bool Combine();
 
+    int MaxParallel; // the semaphore's initial and largest count
     CountingSemaphore Semaphore;
-    int MaxParallel;
     TFunc* Operation;
     std::vector<std::unique_ptr<TSearchThread>>& Threads;
     std::vector<std::thread> Handles;
