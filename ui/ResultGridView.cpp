@@ -44,6 +44,7 @@ ResultGridView::ResultGridView(QWidget* parent) : QAbstractScrollArea(parent) {
     connect(header_, &QHeaderView::geometriesChanged, this, [this] { UpdateGeometries(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         current_ = -1;
+        currentSet_ = false;
         anchor_ = -1;
         merged_.clear();
         verticalScrollBar()->setValue(0);
@@ -226,6 +227,7 @@ void ResultGridView::ScrollTo(int64_t r) {
 void ResultGridView::SetCurrent(int64_t r, int column) {
     if (column >= 0) currentColumn_ = std::min<int>(column, FoundListModel::kColumns - 1);
     current_ = r >= 0 && r < Records() ? r : -1;
+    currentSet_ = true;
     ScrollTo(current_);
     viewport()->update();
 }
@@ -297,6 +299,13 @@ void ResultGridView::paintEvent(QPaintEvent* e) {
 
 void ResultGridView::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
+    // Focus from the keyboard or a command puts the cursor on the first row of a list that had
+    // none yet; the view stays where it is.
+    if (!currentSet_ && CurrentRecord() < 0 && Records() > 0 &&
+        e->reason() != Qt::MouseFocusReason) {
+        current_ = 0;
+        currentSet_ = true;
+    }
     viewport()->update();
 }
 

@@ -115,6 +115,7 @@ private:
     QStyledItemDelegate* delegate_;
     int rowHeight_ = 20;
     int64_t current_ = -1;
+    bool currentSet_ = false; // a row was made current since the list came
     int currentColumn_ = 0;
     int64_t anchor_ = -1;
     // The merged text-line rows: only those on screen (record, first model column).

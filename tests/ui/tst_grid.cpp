@@ -252,7 +252,15 @@ private Q_SLOTS:
 
     void typingFindsARow() {
         ResultGridView* g = Show(300);
-        Click(g, 0);
+        // Focus from the keyboard puts the cursor on the first row, without selecting it.
+        g->verticalScrollBar()->setValue(20);
+        g->setFocus(Qt::TabFocusReason);
+        QCOMPARE(g->CurrentRecord(), int64_t(0));
+        QCOMPARE(g->TopRecord(), int64_t(20));
+        QCOMPARE(Selected(), int64_t(0));
+        QTest::keyClick(g, Qt::Key_Space);
+        QCOMPARE(Selected(), int64_t(1));
+        QVERIFY(page_->List()->IsSelected(0));
         QTest::keyClicks(g, QStringLiteral("N25"));
         QCOMPARE(g->CurrentRecord(), int64_t(250));
         QVERIFY(g->CurrentRecord() >= g->TopRecord() &&
