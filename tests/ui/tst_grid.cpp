@@ -182,6 +182,22 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), bar->maximum());
         QTest::keyClick(g, Qt::Key_PageUp);
         QCOMPARE(g->CurrentRecord(), int64_t(299 - (g->VisibleRows() - 1)));
+        // Columns wider than the grid scroll sideways under the header; the cursor keys bring
+        // the current cell into view.
+        g->SetColumnWidth(3, 1500);
+        QScrollBar* side = g->horizontalScrollBar();
+        QCOMPARE(side->maximum(), g->Header()->length() - g->viewport()->width());
+        for (int i = 0; i < 4; ++i) QTest::keyClick(g, Qt::Key_Right);
+        QCOMPARE(g->CurrentColumn(), int(FoundListModel::kAttrib));
+        QCOMPARE(side->value(), side->maximum());
+        QCOMPARE(g->Header()->offset(), side->value());
+        QCOMPARE(g->CellRect(0, FoundListModel::kFile).x(), -side->value());
+        QVERIFY(g->viewport()->rect().contains(
+            g->CellRect(g->CurrentRecord(), FoundListModel::kAttrib)));
+        QTest::keyClick(g, Qt::Key_Home);
+        QCOMPARE(side->value(), side->maximum());
+        page_->List()->FitColumns();
+        QCOMPARE(side->maximum(), 0);
         // A larger font makes taller rows: fewer fit, the bar's end moves with them.
         int before = g->RowHeight();
         ListOptions().FontSize = 15;
