@@ -147,6 +147,11 @@ int ResultGridView::ColumnAt(int x) const {
     return header_->logicalIndexAt(x);
 }
 
+int ResultGridView::CellColumnAt(int64_t r, int x) const {
+    int c = ColumnAt(x), from = MergedFrom(r);
+    return from >= 0 && c > from ? from : c;
+}
+
 // Geometry -------------------------------------------------------------------------------------
 
 void ResultGridView::UpdateGeometries() {
@@ -318,7 +323,7 @@ bool ResultGridView::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         int64_t r = RecordAt(help->pos());
-        int c = ColumnAt(help->pos().x());
+        int c = CellColumnAt(r, help->pos().x());
         QString tip = r >= 0 && c >= 0
                           ? model_->index(static_cast<int>(r), c).data(Qt::ToolTipRole).toString()
                           : QString();
@@ -404,7 +409,7 @@ void ResultGridView::mousePressEvent(QMouseEvent* e) {
     QPoint at = e->position().toPoint();
     int64_t r = RecordAt(at);
     if (r < 0) return;
-    SetCurrent(r, ColumnAt(at.x()));
+    SetCurrent(r, CellColumnAt(r, at.x()));
     if (e->button() == Qt::LeftButton)
         SelectAt(r, e->modifiers(), false);
     else if (e->button() == Qt::RightButton && List() && !List()->IsSelected(r) &&
@@ -418,7 +423,7 @@ void ResultGridView::mouseMoveEvent(QMouseEvent* e) {
     QPoint at = e->position().toPoint();
     int64_t r = RecordAt(at);
     if (r < 0 || r == current_) return;
-    SetCurrent(r, ColumnAt(at.x()));
+    SetCurrent(r, CellColumnAt(r, at.x()));
     SelectAt(r, e->modifiers() | Qt::ShiftModifier, false);
 }
 

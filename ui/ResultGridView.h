@@ -77,6 +77,8 @@ public:
     // The record and the model column under a viewport point, or -1.
     int64_t RecordAt(const QPoint& at) const;
     int ColumnAt(int x) const;
+    // The model column of record `r`'s cell at `x`: the first one of a merged cell.
+    int CellColumnAt(int64_t r, int x) const;
     // The model column from which record `r` is merged, or -1.
     int MergedFrom(int64_t r) const;
 

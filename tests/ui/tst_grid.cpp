@@ -308,8 +308,12 @@ private Q_SLOTS:
         int merged = 0;
         for (int64_t r = 0; r < 400; ++r) merged += g->MergedFrom(r) >= 0;
         QVERIFY(merged <= (full + 2) / 2 + 1);
-        // Line rows are not selected by a click.
-        Click(g, 303);
+        // Line rows are not selected by a click; anywhere on one the cursor takes its one cell.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          QPoint(g->Header()->sectionViewportPosition(FoundListModel::kSize) + 5,
+                                 g->CellRect(303, 0).center().y()));
+        QCOMPARE(g->CurrentRecord(), int64_t(303));
+        QCOMPARE(g->CurrentColumn(), int(FoundListModel::kFile));
         QCOMPARE(Selected(), int64_t(0));
         Click(g, 302);
         QCOMPARE(Selected(), int64_t(1));
