@@ -74,7 +74,9 @@ class TestGrid : public QObject {
         page_ = std::make_unique<FoundFilesPage>();
         page_->resize(760, 420);
         page_->show();
-        QTest::qWait(10);
+        // Keys and focus need the active window (also on a display without a window manager).
+        page_->activateWindow();
+        if (!QTest::qWaitForWindowActive(page_.get())) QApplication::setActiveWindow(page_.get());
         page_->SetList(list_.get(), kind);
         page_->PrepareView(false);
         return page_->Grid();
