@@ -345,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(CurrentSearch()->Kind, kKindText);
         // a.txt and c.log (without "Match case"), each with its found line.
         QCOMPARE(m->ListPage()->LabelText(QStringLiteral("lFoundFiles")), QStringLiteral("2"));
-        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 4);
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 4);
         Shot(m, "found-text");
     }
 
@@ -401,8 +401,8 @@ private Q_SLOTS:
         QVERIFY(messages_.Log.isEmpty());
         QCOMPARE(CurrentSearch()->Kind, kKindFind);
         // Only a.txt: b.doc is too small and c.txt lies in the excluded folder.
-        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 1);
-        QCOMPARE(m->ListPage()->Grid()->model()->index(0, 0).data().toString(),
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 1);
+        QCOMPARE(m->ListPage()->Grid()->Model()->index(0, 0).data().toString(),
                  QStringLiteral("a.txt"));
         // The last active page of the kind is the extended one.
         QCOMPARE(m->Pages().ReadActivePage(1), std::string("pgExtended"));
@@ -474,7 +474,7 @@ private Q_SLOTS:
         QTest::mouseClick(easy->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(CurrentSearch()->Kind, kKindSame);
-        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 3);
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 3);
         QTest::qWait(50); // the page takes its layout for the duplicate statistics
         Shot(m, "found-duplicates");
         // By set: only the copies in the search folders.
@@ -485,7 +485,7 @@ private Q_SLOTS:
         QTest::mouseClick(set->btnSearch, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(CurrentSearch()->Kind, kKindDupSet);
-        QAbstractItemModel* list = m->ListPage()->Grid()->model();
+        QAbstractItemModel* list = m->ListPage()->Grid()->Model();
         QCOMPARE(list->rowCount(), 2);
         for (int r = 0; r < 2; ++r)
             QVERIFY(list->index(r, 1).data().toString().startsWith(Q(dir + "copy/")));
@@ -646,8 +646,8 @@ private Q_SLOTS:
         QTest::mouseClick(d->btnFindLarge, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(m->Kind(), int(kKindLarge));
-        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 3);
-        QCOMPARE(m->ListPage()->Grid()->model()->index(0, 0).data().toString(),
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 3);
+        QCOMPARE(m->ListPage()->Grid()->Model()->index(0, 0).data().toString(),
                  QStringLiteral("f5"));
     }
 
