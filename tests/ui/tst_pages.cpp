@@ -228,9 +228,10 @@ private Q_SLOTS:
         dlg.edToSize->setText(QStringLiteral("1024"));
         QVERIFY(dlg.OkClick());
         QCOMPARE(dlg.Data().Type, 2);
-        QCOMPARE(dlg.Data().Lower, 1);
+        QCOMPARE(int64_t{dlg.Data().Lower},
+                 int64_t{1}); // copies: the packed fields are not aligned
         QCOMPARE(dlg.Data().LowerUnit, 2);
-        QCOMPARE(dlg.Data().Upper, 1024);
+        QCOMPARE(int64_t{dlg.Data().Upper}, int64_t{1024});
         QCOMPARE(dlg.Data().UpperUnit, 1);
 
         TDateCriterion date{};
@@ -248,7 +249,7 @@ private Q_SLOTS:
         dd.dtTo->setDate(QDate(2011, 3, 2));
         QVERIFY(dd.OkClick());
         QCOMPARE(dd.Data().Type, 2);
-        QCOMPARE(dd.Data().LastTime, EncodeTime(23, 59));
+        QCOMPARE(double{dd.Data().LastTime}, EncodeTime(23, 59));
     }
 
     void textDialog() {
