@@ -426,11 +426,12 @@ void FolderPrefetcher::Retire(NodePtr node) {
         if (idle_.load(std::memory_order_relaxed) > 0 && before >= kMaxHeldEntries / 2 &&
             before - n < kMaxHeldEntries / 2)
             Wake(threads_);
-        // A large listing is freed with its node.
+        // A large listing is freed at once: kept with the retired nodes, a tree of large
+        // folders would hold many of them.
         if (l->items.capacity() <= kMaxSpareItems && l->names.capacity() <= kMaxSpareNameBytes)
             w.returning.push_back(std::move(l));
         else
-            node->listing = std::move(l);
+            l.reset();
     }
     w.retiring.push_back(std::move(node));
     if (w.retiring.size() >= kRetireBatch) HandBack(w);
