@@ -22,9 +22,9 @@ struct LinuxDirent64 {
     char d_name[];
 };
 
-// Entries read ahead and not yet taken by the walk: enough to keep the helpers busy, small
-// enough (about 70 bytes each) to stay a few tens of MB.
-constexpr int64_t kMaxHeldEntries = 1 << 18;
+// Entries read ahead and not yet taken by the walks, all together: enough to keep the
+// helpers busy and the walks fed, small enough (about 70 bytes each) to stay near 10 MB.
+constexpr int64_t kMaxHeldEntries = 1 << 17;
 // Folder descriptors kept open at most for subfolders to be opened relative to them.
 constexpr rlim_t kMaxSharedFds = 256;
 // Listings kept to be filled again, and the largest one kept (its entries and name bytes):
