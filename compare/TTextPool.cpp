@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -41,7 +42,8 @@ template <class F> bool SpinFor(F&& ready) {
 } // namespace
 
 // Makes the file's records in its job. When the jobs hold too many records together the search
-// is abandoned: the walk then searches the file straight into its list.
+// of a file is abandoned (the walk then searches it straight into its list), and that of a large
+// file waits until the walk has taken its lines so far.
 class TTextPool::CollectSink : public ITextSink {
 public:
     CollectSink(TTextPool& pool, TextJob& job, std::atomic<bool>& abandon)
@@ -63,13 +65,24 @@ public:
         BuildTextLineRecord(out.front(), pool_.setup_, found, text, out.back());
     }
     void BlockRead(int64_t bytesRead) override {
-        if (job_.Big) job_.BytesRead.store(bytesRead, std::memory_order_relaxed);
+        read_ = bytesRead;
+        if (job_.Big) pool_.Tell(job_, bytesRead, false, false);
     }
     bool Overflow() const { return overflow_; }
 
 private:
     bool Hold() {
+        if (credit_ > 0) {
+            --credit_;
+            pool_.held_.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
         if (pool_.held_.fetch_add(1, std::memory_order_relaxed) < kHeldRecords) return true;
+        if (job_.Big && pool_.Tell(job_, read_, false, true)) {
+            // Its lines so far are in the list: a batch more may wait for the walk.
+            credit_ = kTakeBatch - 1;
+            return true;
+        }
         pool_.held_.fetch_sub(1, std::memory_order_relaxed);
         overflow_ = true;
         abandon_.store(true, std::memory_order_relaxed);
@@ -79,6 +92,8 @@ private:
     TextJob& job_;
     std::atomic<bool>& abandon_;
     bool overflow_ = false;
+    size_t credit_ = 0;
+    int64_t read_ = 0;
 };
 
 void TextJob::SetFile(const std::string& folder, const TWalkRec& rec) {
@@ -101,20 +116,25 @@ void TextJob::GetRec(TWalkRec& out) const {
 int TTextPool::DefaultThreads() {
     int hw = static_cast<int>(std::thread::hardware_concurrency());
     if (hw <= 2) return 0;
-    return std::min(hw - 1, 8);
+    return hw - 1;
 }
 
 TTextPool::TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
                      const std::atomic<bool>* stop, size_t ringJobs)
     : setup_(setup), blockSize_(blockSize), stop_(stop),
       ring_(std::clamp<size_t>(ringJobs / kChunk, 2, kRing / kChunk) * kChunk) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < threads; ++i)
+        threads_.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "skr-text");
+            Work();
+        });
 }
 
 TTextPool::~TTextPool() {
     quit_.store(true);
     { std::lock_guard<std::mutex> lock(m_); }
     work_.notify_all();
+    answered_.notify_all();
     for (auto& t : threads_) t.join();
 }
 
@@ -135,7 +155,8 @@ TextJob* TTextPool::Slot() {
     job.Hits = 0;
     job.Redo = false;
     job.Big = false;
-    job.BytesRead.store(0, std::memory_order_relaxed);
+    job.Sent = 0;
+    job.Index = p;
     job.Done.store(false, std::memory_order_relaxed);
     return &job;
 }
@@ -185,7 +206,7 @@ bool TTextPool::Claim(uint64_t& first, uint64_t& count) {
     return true;
 }
 
-TextJob* TTextPool::Oldest(bool wait, const std::function<void(const TextJob&)>& tick, int tickMs) {
+TextJob* TTextPool::Oldest(bool wait, const std::function<void(bool)>& attend, int tickMs) {
     if (taken_ == published_.load(std::memory_order_relaxed)) return nullptr;
     TextJob& job = At(taken_);
     if (job.Done.load(std::memory_order_acquire)) return &job;
@@ -198,19 +219,106 @@ TextJob* TTextPool::Oldest(bool wait, const std::function<void(const TextJob&)>&
         return &job;
     }
     auto done = [&] { return job.Done.load(std::memory_order_acquire); };
-    if (SpinFor(done)) return &job;
-    walkWaiting_.store(true, std::memory_order_seq_cst);
-    std::unique_lock<std::mutex> lock(m_);
-    while (!job.Done.load()) {
-        done_.wait_for(lock, std::chrono::milliseconds(tickMs));
-        if (!done() && tick) {
-            lock.unlock();
-            tick(job);
-            lock.lock();
+    auto ready = [&] { return done() || (attend && NotesWaiting()); };
+    bool spun = false;
+    for (;;) {
+        if (done()) return &job;
+        if (attend && NotesWaiting()) {
+            attend(false);
+            continue;
         }
+        if (!spun) {
+            spun = true;
+            if (SpinFor(ready)) continue;
+        }
+        walkWaiting_.store(true, std::memory_order_seq_cst);
+        bool woken;
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            woken = done_.wait_for(lock, std::chrono::milliseconds(tickMs), ready);
+        }
+        walkWaiting_.store(false, std::memory_order_relaxed);
+        if (!woken && attend) attend(true);
     }
-    walkWaiting_.store(false, std::memory_order_relaxed);
-    return &job;
+}
+
+bool TTextPool::Tell(TextJob& job, int64_t bytesRead, bool finished, bool take) {
+    std::unique_lock<std::mutex> lock(m_);
+    Note n;
+    n.note.Job = job.Index;
+    n.note.Size = job.Size;
+    n.note.BytesRead = bytesRead;
+    n.note.Finished = finished;
+    n.job = finished ? nullptr : &job;
+    n.seq = ++noteSeq_;
+    n.take = take;
+    notes_.push_back(n);
+    if (take) {
+        if (job.Index < takeFrom_.load(std::memory_order_relaxed))
+            takeFrom_.store(job.Index, std::memory_order_release);
+    } else {
+        notesWaiting_.fetch_add(1, std::memory_order_release);
+    }
+    done_.notify_all();
+    if (finished) return true;
+    // The walk comes between its entries; one busy with a long task of its own (a document
+    // being converted) is not waited for long, unless the lines must go to the list first.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (job.Answered.load(std::memory_order_acquire) < n.seq) {
+        if (quit_.load()) return false;
+        if (take)
+            answered_.wait(lock);
+        else if (answered_.wait_until(lock, until) == std::cv_status::timeout)
+            return job.Answered.load(std::memory_order_acquire) >= n.seq;
+    }
+    return true;
+}
+
+void TTextPool::AttendNotes(const std::function<void(const TextNote&)>& show,
+                            const std::function<void(TextJob&)>& take) {
+    std::vector<Note> list;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        list.swap(notes_);
+        notesWaiting_.store(0, std::memory_order_relaxed);
+        takeFrom_.store(UINT64_MAX, std::memory_order_relaxed);
+    }
+    std::vector<Note> answered, later;
+    for (Note& n : list) {
+        if (!n.take) {
+            if (show) show(n.note);
+        } else if (n.note.Job == taken_) {
+            // Every file before it is taken back: its lines so far go to the list now, and
+            // the file's own record stays as the model of the next ones.
+            TextJob& job = *n.job;
+            if (take) take(job);
+            if (!job.Records.empty()) {
+                held_.fetch_sub(job.Records.size() - 1, std::memory_order_relaxed);
+                job.Records.resize(1);
+                job.Sent = 1;
+            }
+        } else {
+            later.push_back(n); // its turn has not come
+            continue;
+        }
+        if (n.job) answered.push_back(n);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        for (const Note& n : answered) n.job->Answered.store(n.seq, std::memory_order_release);
+        notes_.insert(notes_.begin(), later.begin(), later.end());
+        int waiting = 0;
+        uint64_t from = UINT64_MAX;
+        for (const Note& n : notes_) {
+            if (!n.take)
+                ++waiting;
+            else
+                from = std::min(from, n.note.Job);
+        }
+        notesWaiting_.store(waiting, std::memory_order_release);
+        takeFrom_.store(from, std::memory_order_release);
+    }
+    if (!answered.empty()) answered_.notify_all();
 }
 
 void TTextPool::Release() {
@@ -239,7 +347,8 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
         job.Path.assign(job.Folder).append(job.Name);
         scan.SearchFile(job.Path, sink, job.Size);
     }
-    if (sink.Overflow()) {
+    if (job.Big) Tell(job, 0, true, false);
+    if (sink.Overflow() && job.Sent == 0) {
         held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
         job.Records.clear();
         job.Redo = true;

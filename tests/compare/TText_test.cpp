@@ -26,12 +26,14 @@ struct TextUi : test::FakeUi {
     std::string SearchText, FoundTextLabel, FileCaption;
     uint64_t FoundText = 0;
     bool FileProgress = false;
+    int FilePercent = 0;
     std::vector<std::string> FoundFiles;
     void ShowSearchText(const std::string& t) override { SearchText = t; }
     void ShowFoundText(uint64_t n) override { FoundText = n; }
     void SetFoundTextLabel(const std::string& t) override { FoundTextLabel = t; }
     void ShowCompareSize(const std::string& t) override { FileCaption = t; }
     void SetFileProgressVisible(bool on) override { FileProgress = on; }
+    void ShowFileProgress(int position) override { FilePercent = position; }
     void AddFoundFile(const std::string& name, const std::string& folder, const std::string& entry,
                       bool inArchive, int64_t) override {
         FoundFiles.push_back(folder + name + (inArchive ? ":" + entry : ""));
@@ -244,10 +246,9 @@ TEST_F(TextSearch, StopEndsTheFileBeingRead) {
     t.File("tree/big.txt", big);
     TTextOptionsInput in = Text("cat");
     in.ShowLine = true;
-    int pumpsWhileReading = 0;
     ui.OnPump = [&] {
-        // The first block has been searched when the second pump comes.
-        if (ui.FileProgress && ++pumpsWhileReading == 2) {
+        // At the pump that shows the first block read: that block is searched, no more.
+        if (ui.FileProgress && ui.FilePercent > 0) {
             current->SingleThread->Stop();
             current->Stop();
         }
