@@ -330,20 +330,21 @@ void TText::ShowNote(const TextNote& n) {
 }
 
 void TText::TakeLines(TextJob& job) {
-    // The records not yet in the list; the file's own one (first) with its row in the progress
-    // window's list.
+    // The file's own record (first, with its row in the progress window's list), then the
+    // records of its lines made from it.
     TVLM* list = List();
-    if (!list || job.Records.size() <= job.Sent) return;
-    size_t from = job.Sent;
-    if (from == 0) {
+    if (!list || job.Records.empty()) return;
+    if (!job.Sent) {
         list->Add(&job.Records[0]);
         if (Ui().Progress->WantsFoundFiles()) {
             job.GetRec(commitRec_);
             ShowFoundFile(job.Folder, commitRec_);
         }
-        from = 1;
     }
-    for (size_t i = from; i < job.Records.size(); ++i) list->Add(&job.Records[i]);
+    job.ForEachLine([&](bool found, std::string_view text) {
+        BuildTextLineRecord(job.Records[0], setup_, found, text, lineRec_);
+        list->Add(&lineRec_);
+    });
 }
 
 void TText::SearchDone() {

@@ -62,6 +62,7 @@ private:
     // The hits and counters after a file's search (`size` counted when it had hits).
     void Count(int64_t size, int64_t found);
     TWalkRec commitRec_; // scratch of the commits
+    TTextFoundRec lineRec_;
     bool noteShown_ = false; // a large file's progress on a helper is shown
     uint64_t noteJob_ = 0;   // which one
     std::unique_ptr<TTextPool> pool_;

@@ -25,8 +25,8 @@ constexpr int kSpinMicros = 40;
 // few files take it), and before an awake helper wakes one more.
 constexpr uint64_t kWalkWakeAt = 16;
 constexpr uint64_t kHelperWakeAt = 4;
-// A job's record list keeps at most this much room for the next file.
-constexpr size_t kKeptRecords = 8;
+// A job keeps at most this much room for the lines of the next file.
+constexpr size_t kKeptLineBytes = 4096;
 
 // Looks for `ready()` for a short while; true when it came.
 template <class F> bool SpinFor(F&& ready) {
@@ -52,7 +52,7 @@ public:
     void Line(bool found, const std::string& text) override {
         if (overflow_) return;
         auto& out = job_.Records;
-        if (out.empty()) {
+        if (out.empty() && !job_.Sent) {
             if (!Hold()) return;
             out.emplace_back();
             TWalkRec rec;
@@ -61,8 +61,11 @@ public:
         }
         if (!pool_.setup_.LineOutput) return;
         if (!Hold()) return;
-        out.emplace_back();
-        BuildTextLineRecord(out.front(), pool_.setup_, found, text, out.back());
+        size_t n = std::min<size_t>(text.size(), 255);
+        job_.Lines.push_back(found ? '\1' : '\0');
+        job_.Lines.push_back(static_cast<char>(n));
+        job_.Lines.append(text, 0, n);
+        ++job_.LineCount;
     }
     void BlockRead(int64_t bytesRead) override {
         read_ = bytesRead;
@@ -102,6 +105,14 @@ void TextJob::SetFile(const std::string& folder, const TWalkRec& rec) {
     Size = rec.Size;
     Modified = rec.Modified;
     Attributes = rec.Attributes;
+}
+
+void TextJob::ForEachLine(const std::function<void(bool, std::string_view)>& fn) const {
+    for (size_t i = 0; i + 2 <= Lines.size();) {
+        const size_t n = static_cast<uint8_t>(Lines[i + 1]);
+        fn(Lines[i] != 0, std::string_view(Lines).substr(i + 2, n));
+        i += 2 + n;
+    }
 }
 
 void TextJob::GetRec(TWalkRec& out) const {
@@ -152,10 +163,12 @@ TextJob* TTextPool::Slot() {
     }
     TextJob& job = At(p);
     job.Records.clear();
+    job.Lines.clear();
+    job.LineCount = 0;
     job.Hits = 0;
     job.Redo = false;
     job.Big = false;
-    job.Sent = 0;
+    job.Sent = false;
     job.Index = p;
     job.Done.store(false, std::memory_order_relaxed);
     return &job;
@@ -261,17 +274,30 @@ bool TTextPool::Tell(TextJob& job, int64_t bytesRead, bool finished, bool take) 
     }
     done_.notify_all();
     if (finished) return true;
-    // The walk comes between its entries; one busy with a long task of its own (a document
-    // being converted) is not waited for long, unless the lines must go to the list first.
+    // The walk comes between its entries, mostly within microseconds; one busy with a long
+    // task of its own (a document being converted) is not waited for long, unless the lines
+    // must go to the list first.
+    auto answered = [&] { return job.Answered.load(std::memory_order_acquire) >= n.seq; };
+    lock.unlock();
+    if (SpinFor(answered)) return true;
+    lock.lock();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    while (job.Answered.load(std::memory_order_acquire) < n.seq) {
-        if (quit_.load()) return false;
-        if (take)
+    ++answerWaiters_;
+    bool ok = true;
+    while (!answered()) {
+        if (quit_.load()) {
+            ok = false;
+            break;
+        }
+        if (take) {
             answered_.wait(lock);
-        else if (answered_.wait_until(lock, until) == std::cv_status::timeout)
-            return job.Answered.load(std::memory_order_acquire) >= n.seq;
+        } else if (answered_.wait_until(lock, until) == std::cv_status::timeout) {
+            ok = answered();
+            break;
+        }
     }
-    return true;
+    --answerWaiters_;
+    return ok;
 }
 
 void TTextPool::AttendNotes(const std::function<void(const TextNote&)>& show,
@@ -292,11 +318,10 @@ void TTextPool::AttendNotes(const std::function<void(const TextNote&)>& show,
             // the file's own record stays as the model of the next ones.
             TextJob& job = *n.job;
             if (take) take(job);
-            if (!job.Records.empty()) {
-                held_.fetch_sub(job.Records.size() - 1, std::memory_order_relaxed);
-                job.Records.resize(1);
-                job.Sent = 1;
-            }
+            held_.fetch_sub(job.LineCount, std::memory_order_relaxed);
+            if (!job.Records.empty()) job.Sent = true;
+            job.Lines.clear();
+            job.LineCount = 0;
         } else {
             later.push_back(n); // its turn has not come
             continue;
@@ -317,16 +342,19 @@ void TTextPool::AttendNotes(const std::function<void(const TextNote&)>& show,
         }
         notesWaiting_.store(waiting, std::memory_order_release);
         takeFrom_.store(from, std::memory_order_release);
+        if (answered.empty() || answerWaiters_ == 0) return;
     }
-    if (!answered.empty()) answered_.notify_all();
+    answered_.notify_all();
 }
 
 void TTextPool::Release() {
     TextJob& job = At(taken_);
-    if (!job.Redo) held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
-    // The records' memory is given back by the helper that fills the job next (memory of
+    if (!job.Redo) held_.fetch_sub(job.Held(), std::memory_order_relaxed);
+    // The lines' memory is given back by the helper that fills the job next (memory of
     // another thread is given back slowly).
     job.Records.clear();
+    job.Lines.clear();
+    job.LineCount = 0;
     ++taken_;
     if (taken_ % kChunk == 0) spare_.push_back(chunks_[((taken_ - 1) % ring_) / kChunk]);
 }
@@ -339,7 +367,7 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
         return;
     }
     abandon.store(false, std::memory_order_relaxed);
-    if (job.Records.capacity() > kKeptRecords) std::vector<TTextFoundRec>().swap(job.Records);
+    if (job.Lines.capacity() > kKeptLineBytes) std::string().swap(job.Lines);
     CollectSink sink(*this, job, abandon);
     if (dirFd >= 0) {
         scan.SearchFile(job.Name, sink, job.Size, dirFd);
@@ -348,9 +376,11 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
         scan.SearchFile(job.Path, sink, job.Size);
     }
     if (job.Big) Tell(job, 0, true, false);
-    if (sink.Overflow() && job.Sent == 0) {
-        held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
+    if (sink.Overflow() && !job.Sent) {
+        held_.fetch_sub(job.Held(), std::memory_order_relaxed);
         job.Records.clear();
+        job.Lines.clear();
+        job.LineCount = 0;
         job.Redo = true;
     } else {
         job.Hits = scan.Hits();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,8 +41,12 @@ struct TextJob {
     uint32_t Attributes = 0;
     bool Big = false; // the walk shows its progress while it waits for it
 
-    // The file's own record (before its first line), then a record per output line.
+    // The file's own record (none while nothing is found), and its output lines, packed: a
+    // byte 1 for a found line or 0, a byte with the text's length, the text. The records of
+    // the lines are made from the file's record when they go to the list.
     std::vector<TTextFoundRec> Records;
+    std::string Lines;
+    size_t LineCount = 0;
     int64_t Hits = 0;
     // The walk searches the file itself, straight into its list: set by the walk for a file to
     // be searched on its own thread in its turn, or by a helper when the search gave more lines
@@ -51,14 +56,18 @@ struct TextJob {
 
     std::atomic<bool> Done{false};
     std::string Path; // scratch of the searching thread
-    // A large file's records before Records[Sent] are in the list already (taken by the walk
-    // while it was read; the file's own record stays first as the lines' model).
-    size_t Sent = 0;
+    // A large file's record and its lines so far are in the list already (taken by the walk
+    // while it was read): Lines holds those after them.
+    bool Sent = false;
     std::atomic<uint64_t> Answered{0}; // the last of its notes the walk has attended to
 
     void SetFile(const std::string& folder, const TWalkRec& rec);
     // The walk's record of the file.
     void GetRec(TWalkRec& out) const;
+    // The held lines in order.
+    void ForEachLine(const std::function<void(bool found, std::string_view text)>& fn) const;
+    // Records held: the file's own and its lines.
+    size_t Held() const { return Records.size() + LineCount; }
 };
 
 // What the walk is told about a large file being searched on a helper.
@@ -93,8 +102,7 @@ public:
     // back.
     // While it waits, `attend(tick)` is called when notes wait (tick false) and about every
     // `tickMs` milliseconds (tick true).
-    TextJob* Oldest(bool wait, const std::function<void(bool tick)>& attend = {},
-                    int tickMs = 50);
+    TextJob* Oldest(bool wait, const std::function<void(bool tick)>& attend = {}, int tickMs = 50);
     void Release();
 
     // Whether helpers have left notes about large files.
@@ -103,8 +111,8 @@ public:
                takeFrom_.load(std::memory_order_acquire) == taken_;
     }
     // Attends to the notes, oldest first: `show` for each; `take` for a large file whose lines
-    // may go to the list now (every file before it is taken back): it puts Records[Sent..) in
-    // the list, which then keeps only the file's own record. Called by the walk.
+    // may go to the list now (every file before it is taken back): it puts the file's record
+    // (unless Sent) and its held lines in the list, which are then dropped. Called by the walk.
     void AttendNotes(const std::function<void(const TextNote&)>& show,
                      const std::function<void(TextJob&)>& take);
     size_t Pending() const { return published_.load(std::memory_order_relaxed) - taken_; }
@@ -168,6 +176,7 @@ private:
     std::condition_variable work_, done_, answered_;
     std::vector<Note> notes_; // under m_
     uint64_t noteSeq_ = 0;    // under m_
+    int answerWaiters_ = 0;   // under m_: helpers asleep until the walk answers
     alignas(64) std::atomic<int> notesWaiting_{0}; // notes to attend to now
     // The lowest job whose note waits for its lines to be taken (none: the largest number).
     std::atomic<uint64_t> takeFrom_{UINT64_MAX};
