@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalUi.h"
 #include "engine/CoreUi.h"
+#include "engine/SearchContext.h"
 #include "engine/TFunc.h"
 
 #include <cstdio>
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     using namespace skr::cli;
     std::ios::sync_with_stdio(false);
     RaiseOpenFileLimit();
+    TuneMemoryAllocator();
     PinLocalTimeZone();
     TerminalMessages messages;
     TerminalProgress progress;

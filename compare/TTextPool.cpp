@@ -406,6 +406,14 @@ void TTextPool::Work() {
     auto work = [&] {
         return next_.load(std::memory_order_acquire) < published_.load(std::memory_order_acquire);
     };
+    int dirFd = -1; // the folder of the last files taken
+    std::string dirName;
+    struct CloseAtEnd {
+        int& fd;
+        ~CloseAtEnd() {
+            if (fd >= 0) close(fd);
+        }
+    } closeAtEnd{dirFd};
     for (;;) {
         uint64_t first, count;
         if (Claim(first, count)) {
@@ -416,13 +424,16 @@ void TTextPool::Work() {
                     kHelperWakeAt)
                 WakeHelper();
             // Several files of one folder: opened relative to it, saving the walk along the
-            // path for each.
-            int dirFd = -1;
-            if (count > 1 && !setup_.Fast)
-                dirFd =
-                    open(At(first).Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-            for (uint64_t i = first; i < first + count; ++i) Run(At(i), scan, abandon, dirFd);
-            if (dirFd >= 0) close(dirFd);
+            // path for each. The folder stays open for the next files taken from it.
+            const std::string& folder = At(first).Folder;
+            int use = dirFd >= 0 && folder == dirName ? dirFd : -1;
+            if (use < 0 && count > 1 && !setup_.Fast) {
+                if (dirFd >= 0) close(dirFd);
+                dirFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (dirFd >= 0) dirName.assign(folder);
+                use = dirFd;
+            }
+            for (uint64_t i = first; i < first + count; ++i) Run(At(i), scan, abandon, use);
             continue;
         }
         if (quit_.load()) return;

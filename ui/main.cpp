@@ -1,4 +1,5 @@
 // seekraft: the window program over the search core.
+#include "engine/SearchContext.h"
 #include "engine/TFunc.h"
 #include "ui/ProgressView.h"
 #include "ui/QtCoreUi.h"
@@ -51,6 +52,7 @@ void CloseOnQuitSignals(QWidget& mainWindow) {
 int main(int argc, char** argv) {
     using namespace skr;
     RaiseOpenFileLimit();
+    TuneMemoryAllocator();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Seekraft"));
     QApplication::setApplicationDisplayName(QStringLiteral("Seekraft"));
