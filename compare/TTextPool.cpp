@@ -69,7 +69,10 @@ public:
     }
     void BlockRead(int64_t bytesRead) override {
         read_ = bytesRead;
-        if (job_.Big) pool_.Tell(job_, bytesRead, false, false);
+        // After the first block the helper waits for the walk to show it (a change made to
+        // the file then is seen as the walk would see it); later blocks are only told.
+        if (job_.Big) pool_.Tell(job_, bytesRead, told_ ? kProgress : kFirstBlock);
+        told_ = true;
     }
     bool Overflow() const { return overflow_; }
 
@@ -81,7 +84,7 @@ private:
             return true;
         }
         if (pool_.held_.fetch_add(1, std::memory_order_relaxed) < kHeldRecords) return true;
-        if (job_.Big && pool_.Tell(job_, read_, false, true)) {
+        if (job_.Big && pool_.Tell(job_, read_, kTake)) {
             // Its lines so far are in the list: a batch more may wait for the walk.
             credit_ = kTakeBatch - 1;
             return true;
@@ -95,6 +98,7 @@ private:
     TextJob& job_;
     std::atomic<bool>& abandon_;
     bool overflow_ = false;
+    bool told_ = false;
     size_t credit_ = 0;
     int64_t read_ = 0;
 };
@@ -255,14 +259,24 @@ TextJob* TTextPool::Oldest(bool wait, const std::function<void(bool)>& attend, i
     }
 }
 
-bool TTextPool::Tell(TextJob& job, int64_t bytesRead, bool finished, bool take) {
+bool TTextPool::Tell(TextJob& job, int64_t bytesRead, NoteKind kind) {
     std::unique_lock<std::mutex> lock(m_);
+    const bool take = kind == kTake;
+    const bool wait = take || kind == kFirstBlock;
+    if (kind == kProgress) {
+        // A note of the file not yet attended to shows the progress made since.
+        for (auto it = notes_.rbegin(); it != notes_.rend(); ++it)
+            if (it->note.Job == job.Index && !it->take && !it->note.Finished && !it->job) {
+                it->note.BytesRead = bytesRead;
+                return true;
+            }
+    }
     Note n;
     n.note.Job = job.Index;
     n.note.Size = job.Size;
     n.note.BytesRead = bytesRead;
-    n.note.Finished = finished;
-    n.job = finished ? nullptr : &job;
+    n.note.Finished = kind == kFinished;
+    n.job = wait ? &job : nullptr;
     n.seq = ++noteSeq_;
     n.take = take;
     notes_.push_back(n);
@@ -273,7 +287,7 @@ bool TTextPool::Tell(TextJob& job, int64_t bytesRead, bool finished, bool take) 
         notesWaiting_.fetch_add(1, std::memory_order_release);
     }
     done_.notify_all();
-    if (finished) return true;
+    if (!wait) return true;
     // The walk comes between its entries, mostly within microseconds; one busy with a long
     // task of its own (a document being converted) is not waited for long, unless the lines
     // must go to the list first.
@@ -375,7 +389,7 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
         job.Path.assign(job.Folder).append(job.Name);
         scan.SearchFile(job.Path, sink, job.Size);
     }
-    if (job.Big) Tell(job, 0, true, false);
+    if (job.Big) Tell(job, 0, kFinished);
     if (sink.Overflow() && !job.Sent) {
         held_.fetch_sub(job.Held(), std::memory_order_relaxed);
         job.Records.clear();

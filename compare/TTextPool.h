@@ -8,10 +8,11 @@
 // several jobs wait, and helpers wake each other. A job the walk needs before any helper has
 // taken it is searched by the walk itself.
 //
-// A large file is searched on a helper in step with the walk, as if the walk read it: after each
-// block it reads, the helper leaves a note and waits until the walk has shown the file's
-// progress and kept its window alive (the walk attends to notes between its entries and while
-// it waits). Its lines go to the list while it is being read once the walk
+// A large file is searched on a helper while the walk shows its progress: after each block it
+// reads, the helper leaves a note, which the walk attends to between its entries and while it
+// waits, keeping its window alive. After the first block the helper waits until the walk has
+// shown it, so that what happens then (a stop, a change to the file) is seen as when the walk
+// reads the file itself. Its lines go to the list while it is being read once the walk
 // has taken back every file before it, so it holds no more than a bounded number of them.
 #pragma once
 
@@ -149,10 +150,12 @@ private:
     void WakeHelper();
     void Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, int dirFd);
     void Finish(TextJob& job);
-    // Leaves a note about a large file and, unless `finished`, waits until the walk has
-    // attended to it (`take`: its lines have gone to the list). False when the pool ends
-    // meanwhile, or, without `take`, when the walk has not come within a while.
-    bool Tell(TextJob& job, int64_t bytesRead, bool finished, bool take);
+    // Leaves a note about a large file: its progress after a block (kFirstBlock: waits until
+    // the walk has shown it), the end of its search, or (kTake) that its lines must go to the
+    // list before it goes on, waiting for that. False when the pool ends meanwhile, or when the
+    // walk has not come within a while (not for kTake).
+    enum NoteKind { kProgress, kFirstBlock, kFinished, kTake };
+    bool Tell(TextJob& job, int64_t bytesRead, NoteKind kind);
 
     TTextScanSetup setup_;
     size_t blockSize_;
