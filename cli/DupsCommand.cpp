@@ -9,8 +9,11 @@
 #include "engine/SearchContext.h"
 #include "engine/TextSlots.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 namespace skr::cli {
 
@@ -140,7 +143,19 @@ int RunDupSet(const std::vector<std::string>& argv) {
     TDupSet* d = op.get();
     SetCurrentSearch(std::move(op));
     d->Go();
-    d->WaitForWalks();
+    // Multi-threaded walks (and the comparison after them) go on on threads of their own:
+    // Ctrl-C is watched here until they are done.
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        d->WaitForWalks();
+        done = true;
+    });
+    for (bool told = false; !done; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        if (!told && StopRequested()) {
+            d->Stop();
+            told = true;
+        }
+    waiter.join();
     Ui().Progress->Close();
     return WriteDuplicates(d->Shown, kKindDupSet, args.OutFormat);
 }

@@ -2,7 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalUi.h"
 #include "engine/CoreUi.h"
-#include "engine/SearchContext.h"
+#include "engine/ProcessSetup.h"
 #include "engine/TFunc.h"
 
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <sys/resource.h>
 
 namespace {
 
@@ -25,15 +24,6 @@ const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
                      "  disks                            the drive list\n"
                      "Run 'seekraft-cli FUNCTION --help' for the options of a function.\n";
 
-// A deep walk keeps one open folder per level: allow as many as the system lets us.
-void RaiseOpenFileLimit() {
-    struct rlimit rl;
-    if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
-        rl.rlim_cur = rl.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &rl);
-    }
-}
-
 // With TZ unset, every local-time conversion (libarchive converts each ZIP and CAB entry's
 // time) makes the C library look at /etc/localtime again; naming that same zone once, before
 // any thread starts, saves two stat calls per archive entry and changes no result.
@@ -47,8 +37,7 @@ int main(int argc, char** argv) {
     using namespace skr;
     using namespace skr::cli;
     std::ios::sync_with_stdio(false);
-    RaiseOpenFileLimit();
-    TuneMemoryAllocator();
+    PrepareProcess();
     PinLocalTimeZone();
     TerminalMessages messages;
     TerminalProgress progress;

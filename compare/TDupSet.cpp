@@ -63,11 +63,12 @@ void TDupSetSearch::SearchDone() {
 // ---- TDupSet ----
 
 TDupSet::TDupSet(const TDupSetRec& params)
-    : TFunc(kKindDupSet, false, nullptr, nullptr), SameContent(params.SameContent != 0),
-      SameName(params.SameFilename != 0), IgnoreExtension(params.IgnoreExtension != 0),
+    : TDupOperation(kKindDupSet, false, nullptr, nullptr),
       Params(std::make_unique<TDupSetRec>(params)) {
+    SameContent = params.SameContent != 0;
+    SameName = params.SameFilename != 0;
+    IgnoreExtension = params.IgnoreExtension != 0;
     if (!SameContent && !SameName) SameContent = true;
-    DupList = std::make_unique<TVLM>(Tuning().ItemsInMem, kFoundRecSize);
 }
 
 TDupSet::~TDupSet() {
@@ -82,9 +83,7 @@ uint64_t TDupSet::Go() {
     ShowProgress();
     Ui().Progress->ShowState("Searching duplicate files...");
     for (auto& c : Counters) c = 0;
-    DupList->Clear();
-    DupFiles = DupGroups = DupSize = 0;
-    Shown = nullptr;
+    ClearDuplicates();
     StartWalk(true);
     // A multi-threaded walk may already fold its counters in.
     std::lock_guard<std::mutex> lock(Lock);
@@ -95,8 +94,12 @@ void TDupSet::StartWalk(bool source) {
     auto walk = std::make_unique<TDupSetSearch>();
     walk->Prepare(source, *Params, source ? "source" : "search", this);
     TDupSetSearch* w = walk.get();
-    (source ? SourceSearch : TargetSearch) = std::move(walk);
-    if (Stopped) w->Stopped = true; // a stop asked for before the walk began
+    {
+        // A stop may come from another thread (the command line's) while the walks change.
+        std::lock_guard<std::mutex> lock(Lock);
+        (source ? SourceSearch : TargetSearch) = std::move(walk);
+        if (Stopped) w->Stopped = true; // a stop asked for before the walk began
+    }
     w->Go();
 }
 
@@ -127,6 +130,7 @@ uint64_t TDupSet::Stop() {
 
 void TDupSet::StopCompare() {
     Stopped = true;
+    std::lock_guard<std::mutex> lock(Lock);
     for (TDupSetSearch* w : {SourceSearch.get(), TargetSearch.get()}) {
         if (!w) continue;
         if (w->SingleThread) w->SingleThread->Stop();
@@ -136,30 +140,16 @@ void TDupSet::StopCompare() {
 }
 
 void TDupSet::SearchDone() {
-    IProgressView* pv = Ui().Progress;
-    if (Stopped && pv->IsOpen()) {
-        std::string text = MessageText(17);
-        pv->ShowInfo(text);
-        pv->ShowState(text);
-        pv->SetInfoVisible(true);
-        pv->SetMainWindowButtonVisible(true);
-        pv->SetStopVisible(false);
-        pv->ShowSearchedDirs(Counters[3]);
-    } else {
-        pv->SetInfoVisible(false);
-        pv->ShowProgress(0);
+    ShowWalkEnd(Stopped);
+    ClearDuplicates();
+    TDupSetWorker* worker;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        Worker = std::make_unique<TDupSetWorker>(*this);
+        worker = Worker.get();
     }
-    DupList->Clear();
-    DupFiles = DupGroups = DupSize = 0;
-    Worker = std::make_unique<TDupSetWorker>(*this);
-    Worker->Execute();
+    worker->Execute();
     Ui().Events->ProcessPendingEvents();
-}
-
-void TDupSet::ShowResult() {
-    ResultList->SetRecords(DupList.get());
-    ResultList->ShowList();
-    Shown = DupList.get();
 }
 
 } // namespace skr

@@ -11,8 +11,7 @@
 // overlapping sets or a hard link) is never listed.
 #pragma once
 
-#include "compare/TSameBuffers.h"
-#include "engine/TFunc.h"
+#include "compare/TDupOperation.h"
 
 #include <memory>
 #include <string>
@@ -43,15 +42,13 @@ public:
     TWalkLists Lists;
 };
 
-class TDupSet : public TFunc {
+class TDupSet : public TDupOperation {
 public:
     explicit TDupSet(const TDupSetRec& params);
     ~TDupSet() override;
 
     uint64_t Go() override;
     void SearchDone() override;
-    void ShowResult() override;
-    uint64_t FoundCount() const override { return static_cast<uint64_t>(DupFiles); }
     // Stops both walks and the comparison.
     void StopCompare();
     uint64_t Stop() override;
@@ -62,19 +59,10 @@ public:
     // the comparison runs.
     void WalkDone(TDupSetSearch& walk);
 
-    bool SameContent;
-    bool SameName;
-    bool IgnoreExtension;
     std::unique_ptr<TDupSetSearch> SourceSearch;
     std::unique_ptr<TDupSetSearch> TargetSearch;
     std::unique_ptr<TDupSetWorker> Worker;
-    std::unique_ptr<TVLM> DupList;
-    int64_t DupFiles = 0;
-    int64_t DupGroups = 0;
-    int64_t DupSize = 0;
-    TCompareBuffers Buffers;
     std::unique_ptr<TDupSetRec> Params;
-    TVLM* Shown = nullptr;
 
 private:
     void StartWalk(bool source);

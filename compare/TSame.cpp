@@ -11,7 +11,7 @@
 namespace skr {
 
 TSame::TSame(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
-    : TFunc(kKindSame, easyPage, ext, easy) {
+    : TDupOperation(kKindSame, easyPage, ext, easy) {
     if (easyPage && easy) {
         SameContent = easy->SameContent != 0;
         SameName = easy->SameFilename != 0;
@@ -24,7 +24,6 @@ TSame::TSame(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
         SameContent = true;
         SameName = IgnoreExtension = false;
     }
-    DupList = std::make_unique<TVLM>(Tuning().ItemsInMem, kFoundRecSize);
 }
 
 TSame::~TSame() {
@@ -53,35 +52,15 @@ void TSame::StopCompare() {
 
 void TSame::SearchDone() {
     ReportShortList();
-    IProgressView* pv = Ui().Progress;
-    if ((Counters[0] == 0 || Stopped) && pv->IsOpen()) {
-        std::string text = MessageText(17);
-        pv->ShowInfo(text);
-        pv->ShowState(text);
-        pv->SetInfoVisible(true);
-        pv->SetMainWindowButtonVisible(true);
-        pv->SetStopVisible(false);
-        pv->ShowSearchedDirs(Counters[3]);
-    } else {
-        pv->SetInfoVisible(false);
-        pv->ShowProgress(0);
-    }
+    ShowWalkEnd(Counters[0] == 0 || Stopped);
     if (Stopped) return;
     if (Counters[0] >= 1) {
-        pv->ShowInfo("");
-        DupList->Clear();
-        DupFiles = DupGroups = DupSize = 0;
-        Shown = nullptr;
+        Ui().Progress->ShowInfo("");
+        ClearDuplicates();
         Worker = std::make_unique<TSameFilesThread>(*this);
         Worker->Execute();
     }
     Ui().Events->ProcessPendingEvents();
-}
-
-void TSame::ShowResult() {
-    ResultList->SetRecords(DupList.get());
-    ResultList->ShowList();
-    Shown = DupList.get();
 }
 
 } // namespace skr

@@ -4,8 +4,7 @@
 // group's first file first, the others in found-list order.
 #pragma once
 
-#include "compare/TSameBuffers.h"
-#include "engine/TFunc.h"
+#include "compare/TDupOperation.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +13,7 @@ namespace skr {
 
 class TSameFilesThread;
 
-class TSame : public TFunc {
+class TSame : public TDupOperation {
 public:
     // The three options come from the page record in use.
     TSame(bool easyPage, const TExtPar* ext, const TEasyPar* easy);
@@ -22,24 +21,12 @@ public:
 
     uint64_t Go() override;
     void SearchDone() override;
-    void ShowResult() override;
-    uint64_t FoundCount() const override { return static_cast<uint64_t>(DupFiles); }
     // Stops the walk's operation and the comparison.
     void StopCompare();
     uint64_t Stop() override;
     bool AllocBuffers() { return Buffers.Alloc(); }
 
-    bool SameContent;
-    bool SameName;
-    bool IgnoreExtension;
     std::unique_ptr<TSameFilesThread> Worker;
-    std::unique_ptr<TVLM> DupList;
-    int64_t DupFiles = 0;
-    int64_t DupGroups = 0;
-    int64_t DupSize = 0;
-    TCompareBuffers Buffers; // Buffer, Buffer2 and HalfSize
-    // The list ShowResult gave to the result list handler.
-    TVLM* Shown = nullptr;
 };
 
 } // namespace skr

@@ -1,5 +1,8 @@
 #include "config/IniFile.h"
 
+#include "disks/FullIo.h"
+#include "disks/PendingFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -97,28 +100,15 @@ std::string IniFile::Text() const {
 }
 
 bool IniFile::Save(const std::string& path) const {
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    // Settings files are the user's own: 0600.
+    PendingFile file;
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : path.substr(0, slash);
+    if (!file.Open(folder, 0600)) return false;
     std::string t = Text();
-    const char* p = t.data();
-    size_t left = t.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    // mkstemp makes the file 0600; settings files are the user's own, so that stays.
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) unlink(tmp.c_str());
-    return ok;
+    return WriteFull(file.Fd(), t.data(), t.size()) && file.Commit(path, true);
 }
 
 IniFile::Section* IniFile::Find(std::string_view name) {

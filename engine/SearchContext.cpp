@@ -2,10 +2,6 @@
 
 #include "disks/FileSystem.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace skr {
 
 TOptionsRec& Options() {
@@ -16,14 +12,6 @@ TOptionsRec& Options() {
 TWalkLists& WalkLists() {
     static TWalkLists lists;
     return lists;
-}
-
-void TuneMemoryAllocator() {
-#if defined(__GLIBC__)
-    // Only address space is set aside: pages are taken when first written.
-    mallopt(M_TOP_PAD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
 }
 
 EngineTuning& Tuning() {

@@ -29,12 +29,6 @@ TOptionsRec& Options();
 TWalkLists& WalkLists();
 EngineTuning& Tuning();
 
-// Sets up the C library's memory allocator for the helper threads of the searches; called once
-// at start, before any thread starts. Each thread's heap grows in large steps and keeps what
-// it freed, instead of growing page by page (a system call under the process's memory lock,
-// which stalls every other thread's page faults) and giving memory back to grow again.
-void TuneMemoryAllocator();
-
 // The lock under which searches hand found files to the progress window.
 std::mutex& ProgressLock();
 

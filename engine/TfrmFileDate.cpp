@@ -4,16 +4,12 @@
 #include "engine/CoreUi.h"
 #include "engine/DateTime.h"
 #include "engine/SizeDateWords.h"
+#include "engine/TfrmCriterionLayout.h"
 #include "ui/QtCoreUi.h"
 
-#include <QButtonGroup>
 #include <QDateEdit>
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -60,72 +56,33 @@ TfrmFileDate::TfrmFileDate(const TDateCriterion& data, double now, QWidget* pare
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("frmFileDate"));
     setWindowTitle(QStringLiteral("File Modification Date & Time"));
-    auto* box = new QVBoxLayout(this);
-
-    rbSpecific = new QRadioButton(QStringLiteral("Specific file modification date/time"), this);
-    rbSpecific->setObjectName(QStringLiteral("rbSpecific"));
-    box->addWidget(rbSpecific);
-    auto* single = new QHBoxLayout;
-    single->setContentsMargins(24, 0, 0, 0);
-    auto* grp = new QGroupBox(this);
-    grp->setObjectName(QStringLiteral("rbDateGrp"));
-    auto* grpRow = new QHBoxLayout(grp);
-    grpRow->setContentsMargins(6, 2, 6, 2);
-    rbAfter = new QRadioButton(QStringLiteral("after"), grp);
-    rbEquals = new QRadioButton(QStringLiteral("equals"), grp);
-    rbBefore = new QRadioButton(QStringLiteral("before"), grp);
-    for (auto* r : {rbAfter, rbEquals, rbBefore}) grpRow->addWidget(r);
-    single->addWidget(grp);
-    dtSpecific = DateBox("dtSpecific", this);
-    edTime = TimeBox("edTime", this);
-    single->addWidget(dtSpecific);
-    single->addWidget(edTime);
-    single->addStretch();
-    box->addLayout(single);
-
-    rbRange = new QRadioButton(QStringLiteral("File modification date/time range"), this);
-    rbRange->setObjectName(QStringLiteral("rbRange"));
-    box->addWidget(rbRange);
-    grpRange = new QGroupBox(this);
-    grpRange->setObjectName(QStringLiteral("grpRange"));
-    auto* g = new QGridLayout(grpRange);
-    dtFrom = DateBox("dtFrom", grpRange);
-    edTimeFrom = TimeBox("edTimeFrom", grpRange);
-    dtTo = DateBox("dtTo", grpRange);
-    edTimeTo = TimeBox("edTimeTo", grpRange);
-    g->addWidget(new QLabel(QStringLiteral("between"), grpRange), 0, 0);
-    g->addWidget(dtFrom, 0, 1);
-    g->addWidget(edTimeFrom, 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("and"), grpRange), 1, 0);
-    g->addWidget(dtTo, 1, 1);
-    g->addWidget(edTimeTo, 1, 2);
-    g->setColumnStretch(3, 1);
-    auto* rangeRow = new QHBoxLayout;
-    rangeRow->setContentsMargins(24, 0, 0, 0);
-    rangeRow->addWidget(grpRange);
-    box->addLayout(rangeRow);
-
-    rbIgnore = new QRadioButton(QStringLiteral("Ignore file modification date"), this);
-    rbIgnore->setObjectName(QStringLiteral("rbIgnore"));
-    box->addWidget(rbIgnore);
-    auto* choice = new QButtonGroup(this);
-    for (auto* r : {rbSpecific, rbRange, rbIgnore}) choice->addButton(r);
-    box->addWidget(
+    auto pair = [](const char* date, const char* time, QDateEdit*& d, QTimeEdit*& t) {
+        return [=, &d, &t](QWidget* parent, QWidget*& first, QWidget*& second) {
+            first = d = DateBox(date, parent);
+            second = t = TimeBox(time, parent);
+        };
+    };
+    CriterionLayout l = BuildCriterionLayout(this,
+                                             {"Specific file modification date/time",
+                                              "rbDateGrp",
+                                              {"after", "equals", "before"},
+                                              "File modification date/time range",
+                                              "Ignore file modification date"},
+                                             pair("dtSpecific", "edTime", dtSpecific, edTime),
+                                             pair("dtFrom", "edTimeFrom", dtFrom, edTimeFrom),
+                                             pair("dtTo", "edTimeTo", dtTo, edTimeTo));
+    rbSpecific = l.Specific;
+    rbRange = l.Range;
+    rbIgnore = l.Ignore;
+    rbAfter = l.Compare[0];
+    rbEquals = l.Compare[1];
+    rbBefore = l.Compare[2];
+    grpRange = l.RangeGroup;
+    l.Box->addWidget(
         new QLabel(QStringLiteral("Tip: Leave file time 00:00 if you want to ignore it."), this));
-    box->addWidget(
+    l.Box->addWidget(
         new QLabel(QStringLiteral("Time format is 00-24 (e.g. 22:30 is 10:30pm)"), this));
-
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = buttons->addButton(QStringLiteral("Can&cel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    box->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (OkClick()) accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancel(this, l.Box, [this] { return OkClick(); });
     for (auto* r : {rbSpecific, rbRange, rbIgnore})
         connect(r, &QRadioButton::toggled, this, &TfrmFileDate::EnableChoice);
     LoadControls(now);

@@ -3,20 +3,14 @@
 #include "config/SizeDateChecks.h"
 #include "engine/CoreUi.h"
 #include "engine/SizeDateWords.h"
+#include "engine/TfrmCriterionLayout.h"
 #include "ui/QtCoreUi.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 namespace skr {
 
@@ -51,68 +45,30 @@ TfrmFileSize::TfrmFileSize(const TSizeCriterion& data, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("frmFileSize"));
     setWindowTitle(QStringLiteral("File size"));
-    auto* box = new QVBoxLayout(this);
-
-    rbSpecific = new QRadioButton(QStringLiteral("Specific file size"), this);
-    rbSpecific->setObjectName(QStringLiteral("rbSpecific"));
-    box->addWidget(rbSpecific);
-    auto* single = new QHBoxLayout;
-    single->setContentsMargins(24, 0, 0, 0);
-    auto* cmp = new QGroupBox(this);
-    cmp->setObjectName(QStringLiteral("rbSizeGrp"));
-    auto* cmpRow = new QHBoxLayout(cmp);
-    cmpRow->setContentsMargins(6, 2, 6, 2);
-    rbLarger = new QRadioButton(QStringLiteral("larger"), cmp);
-    rbEqual = new QRadioButton(QStringLiteral("equal"), cmp);
-    rbSmaller = new QRadioButton(QStringLiteral("smaller"), cmp);
-    for (auto* r : {rbLarger, rbEqual, rbSmaller}) cmpRow->addWidget(r);
-    single->addWidget(cmp);
-    edSize = NumberBox("edSize", this);
-    comSize = UnitBox("comSize", this);
-    single->addWidget(edSize);
-    single->addWidget(comSize);
-    single->addStretch();
-    box->addLayout(single);
-
-    rbRange = new QRadioButton(QStringLiteral("File size range"), this);
-    rbRange->setObjectName(QStringLiteral("rbRange"));
-    box->addWidget(rbRange);
-    grpRange = new QGroupBox(this);
-    grpRange->setObjectName(QStringLiteral("grpRange"));
-    auto* g = new QGridLayout(grpRange);
-    edfromSize = NumberBox("edfromSize", grpRange);
-    fromSizeType = UnitBox("fromSizeType", grpRange);
-    edToSize = NumberBox("edToSize", grpRange);
-    toSizeType = UnitBox("toSizeType", grpRange);
-    g->addWidget(new QLabel(QStringLiteral("between"), grpRange), 0, 0);
-    g->addWidget(edfromSize, 0, 1);
-    g->addWidget(fromSizeType, 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("and"), grpRange), 1, 0);
-    g->addWidget(edToSize, 1, 1);
-    g->addWidget(toSizeType, 1, 2);
-    g->setColumnStretch(3, 1);
-    auto* rangeRow = new QHBoxLayout;
-    rangeRow->setContentsMargins(24, 0, 0, 0);
-    rangeRow->addWidget(grpRange);
-    box->addLayout(rangeRow);
-
-    rbIgnore = new QRadioButton(QStringLiteral("Ignore file size"), this);
-    rbIgnore->setObjectName(QStringLiteral("rbIgnore"));
-    box->addWidget(rbIgnore);
-    auto* choice = new QButtonGroup(this);
-    for (auto* r : {rbSpecific, rbRange, rbIgnore}) choice->addButton(r);
-
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = buttons->addButton(QStringLiteral("Can&cel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    box->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (OkClick()) accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto pair = [](const char* value, const char* unit, QLineEdit*& v, QComboBox*& u) {
+        return [=, &v, &u](QWidget* parent, QWidget*& first, QWidget*& second) {
+            first = v = NumberBox(value, parent);
+            second = u = UnitBox(unit, parent);
+        };
+    };
+    CriterionLayout l =
+        BuildCriterionLayout(this,
+                             {"Specific file size",
+                              "rbSizeGrp",
+                              {"larger", "equal", "smaller"},
+                              "File size range",
+                              "Ignore file size"},
+                             pair("edSize", "comSize", edSize, comSize),
+                             pair("edfromSize", "fromSizeType", edfromSize, fromSizeType),
+                             pair("edToSize", "toSizeType", edToSize, toSizeType));
+    rbSpecific = l.Specific;
+    rbRange = l.Range;
+    rbIgnore = l.Ignore;
+    rbLarger = l.Compare[0];
+    rbEqual = l.Compare[1];
+    rbSmaller = l.Compare[2];
+    grpRange = l.RangeGroup;
+    AddOkCancel(this, l.Box, [this] { return OkClick(); });
     for (auto* r : {rbSpecific, rbRange, rbIgnore})
         connect(r, &QRadioButton::toggled, this, &TfrmFileSize::EnableChoice);
     LoadControls();

@@ -1,6 +1,7 @@
 #include "results/FileOps.h"
 
 #include "disks/FileSystem.h"
+#include "disks/PendingFile.h"
 #include "engine/DateTime.h"
 #include "engine/Texts.h"
 
@@ -162,13 +163,11 @@ int32_t CopyFileData(const std::string& source, const std::string& target, bool 
     std::unique_ptr<char[]> buf(new (std::nothrow) char[kCopyBlock]);
     if (!buf) return kCopyNoMemory;
 
-    std::string temp = FolderOf(target) + "/.skr-XXXXXX";
-    Fd dst;
-    dst.fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (dst.fd < 0) return NoSpace(errno) ? kCopyDiskFull : kCopyNoTarget;
+    // Written out of sight and named only once whole: a crash leaves no half file behind.
+    PendingFile dst;
+    if (!dst.Open(FolderOf(target), 0600)) return NoSpace(errno) ? kCopyDiskFull : kCopyNoTarget;
     auto fail = [&](int32_t code) {
-        close(dst.Release());
-        unlink(temp.c_str());
+        dst.Discard();
         return code;
     };
 
@@ -182,7 +181,7 @@ int32_t CopyFileData(const std::string& source, const std::string& target, bool 
         }
         if (n == 0) break;
         int err = 0;
-        if (!WriteAll(dst.fd, buf.get(), static_cast<size_t>(n), err))
+        if (!WriteAll(dst.Fd(), buf.get(), static_cast<size_t>(n), err))
             return fail(NoSpace(err) ? kCopyDiskFull : kCopyWriteError);
         total += n;
     }
@@ -190,19 +189,14 @@ int32_t CopyFileData(const std::string& source, const std::string& target, bool 
     // what arrived is not the file.
     if (total < static_cast<int64_t>(st.st_size)) return fail(kCopyReadError);
 
-    fchmod(dst.fd, st.st_mode & 01777);
+    fchmod(dst.Fd(), st.st_mode & 01777);
     struct timespec ts[2] = {st.st_atim, st.st_mtim};
-    futimens(dst.fd, ts);
-    if ((durable || replace) && fsync(dst.fd) != 0)
+    futimens(dst.Fd(), ts);
+    if ((durable || replace) && fsync(dst.Fd()) != 0)
         return fail(NoSpace(errno) ? kCopyDiskFull : kCopyWriteError);
-    if (close(dst.Release()) != 0) {
+    if (!dst.Commit(target, replace)) {
         int e = errno;
-        unlink(temp.c_str());
-        return NoSpace(e) ? kCopyDiskFull : kCopyWriteError;
-    }
-    if (!Install(temp, target, replace)) {
-        unlink(temp.c_str());
-        return kCopyNoTarget;
+        return NoSpace(e) ? kCopyDiskFull : kCopyNoTarget;
     }
     return kCopyDone;
 }

@@ -1,5 +1,6 @@
 #include "results/ListExport.h"
 
+#include "disks/PendingFile.h"
 #include "engine/CoreUi.h"
 #include "engine/TextCase.h"
 #include "results/ListWriter.h"
@@ -89,9 +90,9 @@ template <class F> void ForEachRow(ThdlFileList& list, F&& row) {
 bool WriteFileAtomically(const std::string& fileName,
                          const std::function<bool(std::ostream&)>& write) {
     if (fileName.empty()) return false;
-    std::string temp = FolderOf(fileName) + "/.skr-XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    PendingFile file;
+    if (!file.Open(FolderOf(fileName), 0600)) return false;
+    const int fd = file.Fd();
     // The new file gets the mode of the one it replaces, else the usual one of new files.
     struct stat st;
     mode_t mode;
@@ -103,20 +104,20 @@ bool WriteFileAtomically(const std::string& fileName,
         mode = 0666 & ~mask;
     }
     fchmod(fd, mode);
+    // The stream buffer closes what it is given: it gets a copy of the descriptor, the pending
+    // file keeps its own until it names the file.
+    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
     bool ok;
     {
-        __gnu_cxx::stdio_filebuf<char> buf(fd, std::ios::out | std::ios::binary, 1 << 16);
+        __gnu_cxx::stdio_filebuf<char> buf(copy, std::ios::out | std::ios::binary, 1 << 16);
         std::ostream out(&buf);
         ok = write(out);
         out.flush();
         ok = ok && out.good();
         ok = fsync(fd) == 0 && ok;
-    } // closes the file
-    if (!ok || std::rename(temp.c_str(), fileName.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
     }
-    return true;
+    return ok && file.Commit(fileName, true);
 }
 
 void ExportHtml(std::ostream& out, ThdlFileList& list) {

@@ -6,6 +6,7 @@
 #include "engine/TfrmFileSize.h"
 #include "ui/FolderGrid.h"
 #include "ui/MaskGrid.h"
+#include "ui/PageParts.h"
 #include "ui/QtCoreUi.h"
 #include "ui/SearchGroups.h"
 
@@ -18,62 +19,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace skr {
 
 namespace {
 QPushButton* Button(const char* text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-// A folder grid in its group with "Add Drive or Folder" and "Remove selected entry".
-QGroupBox* FolderBox(const char* caption, FolderGrid* grid, const char* prefix, QWidget* parent) {
-    auto* g = new QGroupBox(QString::fromLatin1(caption), parent);
-    auto* box = new QVBoxLayout(g);
-    box->setContentsMargins(4, 4, 4, 4);
-    grid->setParent(g);
-    grid->setMinimumHeight(70);
-    box->addWidget(grid, 1);
-    auto* row = new QHBoxLayout;
-    auto* add = Button("Add Drive or Folder", (std::string(prefix) + "Add").c_str(), g);
-    auto* rem = Button("Remove selected entry", (std::string(prefix) + "Remove").c_str(), g);
-    row->addWidget(add);
-    row->addWidget(rem);
-    row->addStretch();
-    box->addLayout(row);
-    QObject::connect(add, &QPushButton::clicked, grid, &FolderGrid::AddFromPicker);
-    QObject::connect(rem, &QPushButton::clicked, grid, &FolderGrid::RemoveSelectedRows);
-    return g;
-}
-QGroupBox* MaskBox(const char* caption, MaskGrid* grid, const char* name, QWidget* parent) {
-    auto* g = new QGroupBox(QString::fromLatin1(caption), parent);
-    auto* box = new QVBoxLayout(g);
-    box->setContentsMargins(4, 4, 4, 4);
-    grid->setParent(g);
-    grid->setMinimumHeight(70);
-    box->addWidget(grid, 1);
-    auto* rem = Button("Remove selected entry", name, g);
-    box->addWidget(rem, 0, Qt::AlignLeft);
-    QObject::connect(rem, &QPushButton::clicked, grid, &MaskGrid::RemoveSelectedRows);
-    return g;
+    return NamedButton(text, QString::fromLatin1(name), parent);
 }
 } // namespace
 
 ExtSearchPage::ExtSearchPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pgExtended"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    // At small window sizes the page scrolls rather than squeezing its grids.
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    auto* box = new QVBoxLayout(content);
+    QWidget* content;
+    QVBoxLayout* box = ScrollingContent(this, content);
 
     Folders = new FolderGrid(QStringLiteral("extPaths"), true, true, QStringLiteral("Search"));
     ExclFolders =
@@ -82,11 +41,18 @@ ExtSearchPage::ExtSearchPage(QWidget* parent) : QWidget(parent) {
     ExclMasks = new MaskGrid(QStringLiteral("extExclFiles"));
     ExclMasks->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
     auto* grids = new QGridLayout;
-    grids->addWidget(FolderBox("Search Drives/Folders", Folders, "extPaths", content), 0, 0);
-    grids->addWidget(MaskBox("Search Files", Masks, "extFilesRemove", content), 0, 1);
-    grids->addWidget(FolderBox("Exclude Drives/Folders", ExclFolders, "extExclPaths", content), 1,
-                     0);
-    grids->addWidget(MaskBox("Exclude Files", ExclMasks, "extExclFilesRemove", content), 1, 1);
+    grids->addWidget(FolderGridBox(QStringLiteral("Search Drives/Folders"), Folders,
+                                   QStringLiteral("extPaths"), content),
+                     0, 0);
+    grids->addWidget(MaskGridBox(QStringLiteral("Search Files"), Masks,
+                                 QStringLiteral("extFilesRemove"), content),
+                     0, 1);
+    grids->addWidget(FolderGridBox(QStringLiteral("Exclude Drives/Folders"), ExclFolders,
+                                   QStringLiteral("extExclPaths"), content),
+                     1, 0);
+    grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), ExclMasks,
+                                 QStringLiteral("extExclFilesRemove"), content),
+                     1, 1);
     grids->setColumnStretch(0, 3);
     grids->setColumnStretch(1, 2);
     box->addLayout(grids, 1);

@@ -1,5 +1,5 @@
 // seekraft: the window program over the search core.
-#include "engine/SearchContext.h"
+#include "engine/ProcessSetup.h"
 #include "engine/TFunc.h"
 #include "ui/ProgressView.h"
 #include "ui/QtCoreUi.h"
@@ -11,19 +11,10 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-// A deep walk keeps one open folder per level: allow as many as the system lets us.
-void RaiseOpenFileLimit() {
-    struct rlimit rl;
-    if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
-        rl.rlim_cur = rl.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &rl);
-    }
-}
 // A logout or `kill` ends the program through its normal shut-down, so that its settings are
 // saved and a running search is stopped: the handler only writes a byte that the event loop reads.
 int gSignalPipe[2] = {-1, -1};
@@ -51,8 +42,7 @@ void CloseOnQuitSignals(QWidget& mainWindow) {
 
 int main(int argc, char** argv) {
     using namespace skr;
-    RaiseOpenFileLimit();
-    TuneMemoryAllocator();
+    PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Seekraft"));
     QApplication::setApplicationDisplayName(QStringLiteral("Seekraft"));

@@ -51,6 +51,35 @@ TEST(FileOps, CopyKeepsContentTimeAndPermissions) {
     EXPECT_EQ(Entries(t.Path() + "dst"), (std::vector<std::string>{"a.bin"}));
 }
 
+TEST(FileOps, CopyInProgressLeavesNothingVisible) {
+    test::TempDir t;
+    std::string content = Bytes(3 * 1024 * 1024, 3);
+    std::string src = t.File("a.bin", content);
+    std::string out = t.Folder("out");
+    // While the data is written the target folder shows nothing: a program killed now leaves
+    // no half file and no temporary name behind.
+    std::vector<std::string> seen;
+    ASSERT_EQ(CopyFileData(src, out + "a.bin", false,
+                           [&] {
+                               for (auto& e : Entries(out)) seen.push_back(e);
+                               return false;
+                           }),
+              kCopyDone);
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    EXPECT_EQ(ReadAll(out + "a.bin"), content);
+
+    // A file that turns up under the target's name meanwhile is never replaced.
+    int n = 0;
+    EXPECT_EQ(CopyFileData(src, out + "b.bin", false,
+                           [&] {
+                               if (++n == 2) WriteAll(out + "b.bin", "theirs");
+                               return false;
+                           }),
+              kCopyNoTarget);
+    EXPECT_EQ(ReadAll(out + "b.bin"), "theirs");
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"a.bin", "b.bin"}));
+}
+
 TEST(FileOps, CopyOfLinksAndSpecialFiles) {
     test::TempDir t;
     std::string target = t.File("real.txt", "data");
