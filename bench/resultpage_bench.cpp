@@ -79,15 +79,15 @@ int main(int argc, char** argv) {
         }
         double searched = t.elapsed() / 1000.0;
         ResultGridView* grid = main.ListPage()->Grid();
-        int rows = grid->model()->rowCount();
+        int rows = grid->Model()->rowCount();
         t.restart();
         WaitFor([] { return false; }, 0);
         grid->repaint();
         double shown = t.elapsed() / 1000.0;
         t.restart();
-        grid->scrollToBottom();
+        grid->ScrollTo(rows - 1);
         grid->repaint();
-        QString last = grid->model()->index(rows - 1, 0).data().toString();
+        QString last = grid->Model()->index(rows - 1, 0).data().toString();
         double toEnd = t.elapsed() / 1000.0;
         t.restart();
         QScrollBar* bar = grid->verticalScrollBar();
@@ -96,11 +96,12 @@ int main(int argc, char** argv) {
             grid->repaint();
         }
         double paged = t.elapsed() / 1000.0;
-        std::printf(
-            "rows %d, search %.2f s, list shown %.3f s, to the end %.3f s (%s), "
-            "100 jumps %.3f s, resident before the search %ld KB, peak %ld KB, now %ld KB\n",
-            rows, searched, shown, toEnd, last.toUtf8().constData(), paged, before,
-            StatusKb("VmHWM:"), StatusKb("VmRSS:"));
+        std::printf("rows %d, search %.2f s, list shown %.3f s, to the end %.3f s (%s), "
+                    "100 jumps %.3f s, resident before the search %ld KB, peak %ld KB, now %ld KB "
+                    "(%ld KB of it anonymous, %ld KB mapped files)\n",
+                    rows, searched, shown, toEnd, last.toUtf8().constData(), paged, before,
+                    StatusKb("VmHWM:"), StatusKb("VmRSS:"), StatusKb("RssAnon:"),
+                    StatusKb("RssFile:"));
         if (rows == 0) rc = 1;
         FreeCurrentSearch();
         SetUi(&messages, &progress, nullptr, &events);

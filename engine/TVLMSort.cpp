@@ -81,9 +81,13 @@ bool TVLM::dllSort(int order) {
     }
 
     // 5. The output becomes the spill file; reload the first records into a new block. The old
-    // file's name goes at once, its space when its descriptor is closed in the background.
+    // file's name goes at once; the space of a large one when its descriptor is closed in the
+    // background (freeing its blocks takes a while), a small one's at once.
     ForceDeleteFile(fileName_);
-    CloseInBackground(fd_);
+    if (count_ * rec < (int64_t{16} << 20))
+        close(fd_);
+    else
+        CloseInBackground(fd_);
     DropCaches();
     fd_ = outFd;
     fileName_ = output;

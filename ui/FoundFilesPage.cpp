@@ -125,7 +125,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     connect(grid_, &ResultGridView::RowActivated, this, [this](int64_t record) {
         if (handler_) handler_->OpenRow(record + 1);
     });
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    connect(grid_->Header(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (handler_) handler_->SortByColumn(section + 2);
     });
     grid_->OnArrange = [this](int kind) { ArrangeForKind(kind); };
@@ -136,6 +136,11 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     });
     ApplyListOptions();
     ArrangeForKind(1);
+}
+
+FoundFilesPage::~FoundFilesPage() {
+    // The grid outlives the handler while the widgets go: it shows no list from here on.
+    grid_->Model()->SetList(nullptr);
 }
 
 void FoundFilesPage::BuildMenu() {
@@ -218,7 +223,7 @@ void FoundFilesPage::BuildMenu() {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(a, &QAction::triggered, this, [this] {
             UpdateMenu();
-            QRect r = grid_->visualRect(grid_->currentIndex());
+            QRect r = grid_->CellRect(grid_->CurrentRecord(), grid_->CurrentColumn());
             QPoint at = r.isValid() ? r.bottomLeft() : QPoint(10, 10);
             menu_->popup(grid_->viewport()->mapToGlobal(at));
         });
@@ -246,16 +251,15 @@ void FoundFilesPage::UpdateMenu() {
 }
 
 void FoundFilesPage::SetList(TVLM* records, int kind) {
-    grid_->clearSpans();
+    grid_->UnmergeAll();
     grid_->Model()->SetList(nullptr);
     handler_.reset();
     if (records) {
         handler_ = std::make_unique<ThdlFileList>(kind, grid_, records);
         grid_->Model()->SetList(handler_.get());
         ApplyListOptions();
+        // Shows the rows and removes all merges unless the list is a text search list.
         handler_->ShowList();
-        // Removes all merges unless the list is a text search list.
-        if (kind != 3) grid_->clearSpans();
     }
     UpdateMenu();
 }
@@ -338,7 +342,7 @@ void FoundFilesPage::ApplyListOptions() {
     QFont f = ListFontOf(o);
     grid_->setFont(f);
     QFontMetrics fm(f);
-    grid_->verticalHeader()->setDefaultSectionSize(std::max(20, fm.height() + 4));
+    grid_->SetRowHeight(std::max(20, fm.height() + 4));
     grid_->Model()->SelectionColour = FromBgr(o.SelectionColour);
     if (handler_) {
         handler_->Display.ShortSizes = o.ShortSizes != 0;
@@ -346,7 +350,6 @@ void FoundFilesPage::ApplyListOptions() {
         handler_->Display.GroupColour2 = o.GroupColour2;
     }
     UpdateFontButtons();
-    grid_->Model()->RowsChanged();
     grid_->Repaint();
 }
 

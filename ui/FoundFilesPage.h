@@ -25,6 +25,7 @@ class FoundFilesPage : public QWidget {
     Q_OBJECT
 public:
     explicit FoundFilesPage(QWidget* parent = nullptr);
+    ~FoundFilesPage() override;
 
     ResultGridView* Grid() const { return grid_; }
     ThdlFileList* List() const { return handler_.get(); }

@@ -86,8 +86,4 @@ QVariant FoundListModel::headerData(int section, Qt::Orientation o, int role) co
     return {};
 }
 
-void FoundListModel::RowsChanged() {
-    if (rowCount() > 0) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
-}
-
 } // namespace skr

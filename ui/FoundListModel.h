@@ -1,5 +1,6 @@
 // The virtual table model of the "Found Files" grid: it holds no cell texts, it asks the result
-// list handler for the rows the view paints, and only for those.
+// list handler for the rows the view paints, and only for those. The grid draws its rows itself
+// (Qt's row header of a table view would keep an entry per row).
 #pragma once
 
 #include "results/ThdlFileList.h"
@@ -28,8 +29,6 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
     QColor SelectionColour = QColor(0x00, 0x78, 0xD7);
-    // Redraws every row (texts, colours, selection changed in the list).
-    void RowsChanged();
 
 private:
     ThdlFileList* list_ = nullptr;

@@ -139,7 +139,7 @@ private Q_SLOTS:
         FoundFilesPage* page = m->ListPage();
         QCOMPARE(m->ActivePage(), TfrmMain::pgList);
         QVERIFY(m->isVisible());
-        QCOMPARE(page->Grid()->model()->rowCount(), 25);
+        QCOMPARE(page->Grid()->Model()->rowCount(), 25);
         QCOMPARE(page->LabelText("lFoundFiles"), QStringLiteral("25"));
         // 1 + 2 + ... + 25 bytes.
         QCOMPARE(page->LabelText("lTotalSize"), QStringLiteral("325 bytes"));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(page->LabelText("lDelFiles"), QStringLiteral("0"));
         QVERIFY(!page->LabelShown("lDupGroups"));
         QVERIFY(!page->LabelShown("lFoundText"));
-        QString first = page->Grid()->model()->index(0, 1).data().toString();
+        QString first = page->Grid()->Model()->index(0, 1).data().toString();
         QVERIFY(first.startsWith(Q(dir)));
         Shot(m, "found-files");
     }
@@ -253,9 +253,9 @@ private Q_SLOTS:
         Search(m);
         FoundFilesPage* page = m->ListPage();
         ResultGridView* grid = page->Grid();
-        QCOMPARE(grid->model()->rowCount(), 6);
+        QCOMPARE(grid->Model()->rowCount(), 6);
         auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-            QRect r = grid->visualRect(grid->model()->index(row, 0));
+            QRect r = grid->CellRect(row, 0);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, r.center());
         };
         // Click, Ctrl-click and Shift-click change the core's selection.
@@ -270,17 +270,17 @@ private Q_SLOTS:
         QVERIFY(page->List()->IsSelected(0) && !page->List()->IsSelected(2));
 
         // Sorting by "Size": ascending first.
-        grid->horizontalHeader()->sectionClicked(FoundListModel::kSize);
-        QCOMPARE(grid->model()->index(0, FoundListModel::kSize).data().toString(),
+        grid->Header()->sectionClicked(FoundListModel::kSize);
+        QCOMPARE(grid->Model()->index(0, FoundListModel::kSize).data().toString(),
                  QStringLiteral("1 byte"));
-        grid->horizontalHeader()->sectionClicked(FoundListModel::kSize);
-        QCOMPARE(grid->model()->index(0, FoundListModel::kSize).data().toString(),
+        grid->Header()->sectionClicked(FoundListModel::kSize);
+        QCOMPARE(grid->Model()->index(0, FoundListModel::kSize).data().toString(),
                  QStringLiteral("6 bytes"));
 
         // Delete the first row's file to the trash.
         click(0);
-        std::string victim = S(grid->model()->index(0, 1).data().toString()) +
-                             S(grid->model()->index(0, 0).data().toString());
+        std::string victim = S(grid->Model()->index(0, 1).data().toString()) +
+                             S(grid->Model()->index(0, 0).data().toString());
         QVERIFY(fs::exists(victim));
         OnModal<TfrmDelFiles>([](TfrmDelFiles* d) {
             QVERIFY(d->findChild<QCheckBox*>("cbRecycle")->isChecked());
@@ -295,8 +295,8 @@ private Q_SLOTS:
 
         // Rename the second row with F2.
         click(1);
-        std::string oldPath = S(grid->model()->index(1, 1).data().toString()) +
-                              S(grid->model()->index(1, 0).data().toString());
+        std::string oldPath = S(grid->Model()->index(1, 1).data().toString()) +
+                              S(grid->Model()->index(1, 0).data().toString());
         OnModal<TfrmRename>([](TfrmRename* d) {
             d->NewNameField()->setText(QStringLiteral("renamed.txt"));
             d->RenameClick();
@@ -305,7 +305,7 @@ private Q_SLOTS:
         std::string newPath = fs::path(oldPath).parent_path().string() + "/renamed.txt";
         QVERIFY(!fs::exists(oldPath));
         QVERIFY(fs::exists(newPath));
-        QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("renamed.txt"));
+        QCOMPARE(grid->Model()->index(1, 0).data().toString(), QStringLiteral("renamed.txt"));
 
         // Copy the selected row into a new folder.
         std::string target = home_->Path() + "copies/";

@@ -228,9 +228,10 @@ private Q_SLOTS:
         dlg.edToSize->setText(QStringLiteral("1024"));
         QVERIFY(dlg.OkClick());
         QCOMPARE(dlg.Data().Type, 2);
-        QCOMPARE(dlg.Data().Lower, 1);
+        QCOMPARE(int64_t{dlg.Data().Lower},
+                 int64_t{1}); // copies: the packed fields are not aligned
         QCOMPARE(dlg.Data().LowerUnit, 2);
-        QCOMPARE(dlg.Data().Upper, 1024);
+        QCOMPARE(int64_t{dlg.Data().Upper}, int64_t{1024});
         QCOMPARE(dlg.Data().UpperUnit, 1);
 
         TDateCriterion date{};
@@ -248,7 +249,7 @@ private Q_SLOTS:
         dd.dtTo->setDate(QDate(2011, 3, 2));
         QVERIFY(dd.OkClick());
         QCOMPARE(dd.Data().Type, 2);
-        QCOMPARE(dd.Data().LastTime, EncodeTime(23, 59));
+        QCOMPARE(double{dd.Data().LastTime}, EncodeTime(23, 59));
     }
 
     void textDialog() {
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(CurrentSearch()->Kind, kKindText);
         // a.txt and c.log (without "Match case"), each with its found line.
         QCOMPARE(m->ListPage()->LabelText(QStringLiteral("lFoundFiles")), QStringLiteral("2"));
-        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 4);
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 4);
         Shot(m, "found-text");
     }
 
@@ -401,8 +402,8 @@ private Q_SLOTS:
         QVERIFY(messages_.Log.isEmpty());
         QCOMPARE(CurrentSearch()->Kind, kKindFind);
         // Only a.txt: b.doc is too small and c.txt lies in the excluded folder.
-        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 1);
-        QCOMPARE(m->ListPage()->Grid()->model()->index(0, 0).data().toString(),
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 1);
+        QCOMPARE(m->ListPage()->Grid()->Model()->index(0, 0).data().toString(),
                  QStringLiteral("a.txt"));
         // The last active page of the kind is the extended one.
         QCOMPARE(m->Pages().ReadActivePage(1), std::string("pgExtended"));
@@ -474,7 +475,7 @@ private Q_SLOTS:
         QTest::mouseClick(easy->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(CurrentSearch()->Kind, kKindSame);
-        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 3);
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 3);
         QTest::qWait(50); // the page takes its layout for the duplicate statistics
         Shot(m, "found-duplicates");
         // By set: only the copies in the search folders.
@@ -485,7 +486,7 @@ private Q_SLOTS:
         QTest::mouseClick(set->btnSearch, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(CurrentSearch()->Kind, kKindDupSet);
-        QAbstractItemModel* list = m->ListPage()->Grid()->model();
+        QAbstractItemModel* list = m->ListPage()->Grid()->Model();
         QCOMPARE(list->rowCount(), 2);
         for (int r = 0; r < 2; ++r)
             QVERIFY(list->index(r, 1).data().toString().startsWith(Q(dir + "copy/")));
@@ -646,8 +647,8 @@ private Q_SLOTS:
         QTest::mouseClick(d->btnFindLarge, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(m->Kind(), int(kKindLarge));
-        QCOMPARE(m->ListPage()->Grid()->model()->rowCount(), 3);
-        QCOMPARE(m->ListPage()->Grid()->model()->index(0, 0).data().toString(),
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 3);
+        QCOMPARE(m->ListPage()->Grid()->Model()->index(0, 0).data().toString(),
                  QStringLiteral("f5"));
     }
 
