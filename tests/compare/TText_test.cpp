@@ -299,10 +299,12 @@ TEST_F(TextSearch, HelperThreadsGiveTheSameList) {
         t.File("tree/d" + std::to_string(i % 9) + "/f" + std::to_string(i) + ".txt", body);
     }
     t.File("tree/d3/note.rtf", "{\\rtf1 a needle in rtf}");
-    // A large file (searched by the walk in its turn, with its own progress), and one with
-    // more lines than the helpers hold, which the walk searches again itself.
-    std::string big(6 << 20, 'x');
-    big += "\nneedle\n";
+    // A large file with more lines than the helpers hold (its lines go to the list while a
+    // helper reads it, the walk showing its progress), and a small one with as many, which the
+    // walk searches again itself.
+    std::string big;
+    while (big.size() <= (5u << 20) || big.size() < TTextPool::kHeldRecords * 160 + 100)
+        big += "a needle " + std::string(150, 'x') + "\n";
     t.File("tree/d4/big.txt", big);
     std::string lines;
     for (size_t l = 0; l < TTextPool::kHeldRecords + 100; ++l) lines += "needle\n";
