@@ -64,6 +64,7 @@ public:
     }
 
     void BlockRead(int64_t bytesRead) override {
+        if (op_.pool_ && op_.pool_->NotesWaiting()) op_.AttendNotes();
         if (progressSize_ <= 0) return;
         int64_t pct = std::min<int64_t>(100, bytesRead * 100 / progressSize_);
         Ui().Progress->ShowFileProgress(static_cast<int>(pct));
@@ -139,6 +140,8 @@ uint64_t TText::Go() {
 }
 
 void TText::UpdateProgress() {
+    // Called by the walk for every entry: the helpers' large files are attended to between.
+    if (pool_ && pool_->NotesWaiting()) AttendNotes();
     TFunc::UpdateProgress();
     if (!SingleThread || !Options().ShowProgress) return;
     uint64_t n = static_cast<uint64_t>(hits_);
@@ -168,15 +171,16 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
     // Folders are not searched; links, devices, FIFOs and sockets are never opened.
     if (rec.Attributes & (kAttrFolder | kAttrSystem)) return;
     if (pool_) {
+        if (pool_->NotesWaiting()) AttendNotes();
         if (!rec.InArchive) {
             // A plain file: searched on a helper, taken into the list in walk order.
             TextJob* job;
             while (!(job = pool_->Slot())) CommitOldest();
             job->SetFile(folder, rec);
+            // A large file is searched on a helper in step with the walk, which shows its
+            // progress; documents are converted and searched by the walk in their turn.
             job->Big = rec.Size > kBigFile && !setup_.Fast;
-            // Documents and large files (whose reading shows its own progress and keeps the
-            // window alive) are searched by the walk in their turn.
-            job->Redo = job->Big || FilterKindOf(rec.Name) >= 0;
+            job->Redo = FilterKindOf(rec.Name) >= 0;
             pool_->Publish();
             CommitSearched(false);
             return;
@@ -230,6 +234,7 @@ void TText::SearchHere(const std::string& folder, const TWalkRec& rec, TArchiveH
     if (big) {
         pv->SetFileProgressVisible(false);
         pv->SetCompareVisible(false);
+        noteShown_ = false;
     }
 }
 
@@ -241,16 +246,9 @@ void TText::Commit(TextJob& job) {
         SearchHere(job.Folder, commitRec_, nullptr);
         return;
     }
-    if (!job.Records.empty()) {
-        if (TVLM* list = List()) {
-            list->Add(&job.Records[0]);
-            if (Ui().Progress->WantsFoundFiles()) {
-                job.GetRec(commitRec_);
-                ShowFoundFile(job.Folder, commitRec_);
-            }
-            for (size_t i = 1; i < job.Records.size(); ++i) list->Add(&job.Records[i]);
-        }
-    }
+    // A large file's notes first: its progress is hidden once its search is over.
+    if (job.Big && pool_->NotesWaiting()) AttendNotes();
+    TakeLines(job);
     Count(job.Size, job.Hits);
 }
 
@@ -294,34 +292,64 @@ void TText::CommitSearched(bool all) {
 }
 
 void TText::CommitOldest() {
-    // While a large file is searched on a helper, its progress is shown and the window kept
-    // alive.
-    bool shown = false;
-    TextJob* job = pool_->Oldest(true, [&](const TextJob& j) {
-        IProgressView* pv = Ui().Progress;
-        if (j.Big && j.Size > 0) {
-            if (!shown) {
-                shown = true;
-                pv->SetFileProgressVisible(true);
-                pv->ShowCompareSize(MessageText(31) + " " + SizeText(j.Size));
-                pv->SetCompareVisible(true);
-            }
-            int64_t read = j.BytesRead.load(std::memory_order_relaxed);
-            pv->ShowFileProgress(static_cast<int>(std::min<int64_t>(100, read * 100 / j.Size)));
-        }
-        Ui().Events->ProcessPendingEvents();
+    // While it waits, the window is kept alive and the large files' notes are attended to.
+    TextJob* job = pool_->Oldest(true, [this](bool tick) {
+        if (pool_->NotesWaiting()) AttendNotes();
+        if (tick) Ui().Events->ProcessPendingEvents();
     });
-    if (shown) {
-        Ui().Progress->SetFileProgressVisible(false);
-        Ui().Progress->SetCompareVisible(false);
-    }
     if (!job) return;
     Commit(*job);
     pool_->Release();
 }
 
+void TText::AttendNotes() {
+    pool_->AttendNotes([this](const TextNote& n) { ShowNote(n); },
+                       [this](TextJob& job) { TakeLines(job); });
+}
+
+void TText::ShowNote(const TextNote& n) {
+    IProgressView* pv = Ui().Progress;
+    if (n.Finished) {
+        if (noteShown_ && noteJob_ == n.Job) {
+            pv->SetFileProgressVisible(false);
+            pv->SetCompareVisible(false);
+            noteShown_ = false;
+        }
+        return;
+    }
+    if (!noteShown_ || noteJob_ != n.Job) {
+        noteShown_ = true;
+        noteJob_ = n.Job;
+        pv->SetFileProgressVisible(true);
+        pv->ShowCompareSize(MessageText(31) + " " + SizeText(n.Size));
+        pv->SetCompareVisible(true);
+    }
+    int64_t pct = n.Size > 0 ? std::min<int64_t>(100, n.BytesRead * 100 / n.Size) : 0;
+    pv->ShowFileProgress(static_cast<int>(pct));
+    Ui().Events->ProcessPendingEvents();
+}
+
+void TText::TakeLines(TextJob& job) {
+    // The file's own record (first, with its row in the progress window's list), then the
+    // records of its lines made from it.
+    TVLM* list = List();
+    if (!list || job.Records.empty()) return;
+    if (!job.Sent) {
+        list->Add(&job.Records[0]);
+        if (Ui().Progress->WantsFoundFiles()) {
+            job.GetRec(commitRec_);
+            ShowFoundFile(job.Folder, commitRec_);
+        }
+    }
+    job.ForEachLine([&](bool found, std::string_view text) {
+        BuildTextLineRecord(job.Records[0], setup_, found, text, lineRec_);
+        list->Add(&lineRec_);
+    });
+}
+
 void TText::SearchDone() {
     CommitSearched(true);
+    if (pool_ && pool_->NotesWaiting()) AttendNotes();
     TFunc::SearchDone();
 }
 

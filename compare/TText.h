@@ -55,9 +55,16 @@ private:
     // Takes the oldest file given to the helpers, waiting for it.
     void CommitOldest();
     void Commit(TextJob& job);
+    // The notes of large files searched on helpers: their progress shown, their lines taken.
+    void AttendNotes();
+    void ShowNote(const TextNote& note);
+    void TakeLines(TextJob& job);
     // The hits and counters after a file's search (`size` counted when it had hits).
     void Count(int64_t size, int64_t found);
     TWalkRec commitRec_; // scratch of the commits
+    TTextFoundRec lineRec_;
+    bool noteShown_ = false; // a large file's progress on a helper is shown
+    uint64_t noteJob_ = 0;   // which one
     std::unique_ptr<TTextPool> pool_;
     int helperThreads_ = -1;
     TTextSearchParams params_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -24,8 +25,8 @@ constexpr int kSpinMicros = 40;
 // few files take it), and before an awake helper wakes one more.
 constexpr uint64_t kWalkWakeAt = 16;
 constexpr uint64_t kHelperWakeAt = 4;
-// A job's record list keeps at most this much room for the next file.
-constexpr size_t kKeptRecords = 8;
+// A job keeps at most this much room for the lines of the next file.
+constexpr size_t kKeptLineBytes = 4096;
 
 // Looks for `ready()` for a short while; true when it came.
 template <class F> bool SpinFor(F&& ready) {
@@ -41,7 +42,8 @@ template <class F> bool SpinFor(F&& ready) {
 } // namespace
 
 // Makes the file's records in its job. When the jobs hold too many records together the search
-// is abandoned: the walk then searches the file straight into its list.
+// of a file is abandoned (the walk then searches it straight into its list), and that of a large
+// file waits until the walk has taken its lines so far.
 class TTextPool::CollectSink : public ITextSink {
 public:
     CollectSink(TTextPool& pool, TextJob& job, std::atomic<bool>& abandon)
@@ -50,7 +52,7 @@ public:
     void Line(bool found, const std::string& text) override {
         if (overflow_) return;
         auto& out = job_.Records;
-        if (out.empty()) {
+        if (out.empty() && !job_.Sent) {
             if (!Hold()) return;
             out.emplace_back();
             TWalkRec rec;
@@ -59,17 +61,34 @@ public:
         }
         if (!pool_.setup_.LineOutput) return;
         if (!Hold()) return;
-        out.emplace_back();
-        BuildTextLineRecord(out.front(), pool_.setup_, found, text, out.back());
+        size_t n = std::min<size_t>(text.size(), 255);
+        job_.Lines.push_back(found ? '\1' : '\0');
+        job_.Lines.push_back(static_cast<char>(n));
+        job_.Lines.append(text, 0, n);
+        ++job_.LineCount;
     }
     void BlockRead(int64_t bytesRead) override {
-        if (job_.Big) job_.BytesRead.store(bytesRead, std::memory_order_relaxed);
+        read_ = bytesRead;
+        // After the first block the helper waits for the walk to show it (a change made to
+        // the file then is seen as the walk would see it); later blocks are only told.
+        if (job_.Big) pool_.Tell(job_, bytesRead, told_ ? kProgress : kFirstBlock);
+        told_ = true;
     }
     bool Overflow() const { return overflow_; }
 
 private:
     bool Hold() {
+        if (credit_ > 0) {
+            --credit_;
+            pool_.held_.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
         if (pool_.held_.fetch_add(1, std::memory_order_relaxed) < kHeldRecords) return true;
+        if (job_.Big && pool_.Tell(job_, read_, kTake)) {
+            // Its lines so far are in the list: a batch more may wait for the walk.
+            credit_ = kTakeBatch - 1;
+            return true;
+        }
         pool_.held_.fetch_sub(1, std::memory_order_relaxed);
         overflow_ = true;
         abandon_.store(true, std::memory_order_relaxed);
@@ -79,6 +98,9 @@ private:
     TextJob& job_;
     std::atomic<bool>& abandon_;
     bool overflow_ = false;
+    bool told_ = false;
+    size_t credit_ = 0;
+    int64_t read_ = 0;
 };
 
 void TextJob::SetFile(const std::string& folder, const TWalkRec& rec) {
@@ -87,6 +109,14 @@ void TextJob::SetFile(const std::string& folder, const TWalkRec& rec) {
     Size = rec.Size;
     Modified = rec.Modified;
     Attributes = rec.Attributes;
+}
+
+void TextJob::ForEachLine(const std::function<void(bool, std::string_view)>& fn) const {
+    for (size_t i = 0; i + 2 <= Lines.size();) {
+        const size_t n = static_cast<uint8_t>(Lines[i + 1]);
+        fn(Lines[i] != 0, std::string_view(Lines).substr(i + 2, n));
+        i += 2 + n;
+    }
 }
 
 void TextJob::GetRec(TWalkRec& out) const {
@@ -101,20 +131,25 @@ void TextJob::GetRec(TWalkRec& out) const {
 int TTextPool::DefaultThreads() {
     int hw = static_cast<int>(std::thread::hardware_concurrency());
     if (hw <= 2) return 0;
-    return std::min(hw - 1, 8);
+    return hw - 1;
 }
 
 TTextPool::TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
                      const std::atomic<bool>* stop, size_t ringJobs)
     : setup_(setup), blockSize_(blockSize), stop_(stop),
       ring_(std::clamp<size_t>(ringJobs / kChunk, 2, kRing / kChunk) * kChunk) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < threads; ++i)
+        threads_.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "skr-text");
+            Work();
+        });
 }
 
 TTextPool::~TTextPool() {
     quit_.store(true);
     { std::lock_guard<std::mutex> lock(m_); }
     work_.notify_all();
+    answered_.notify_all();
     for (auto& t : threads_) t.join();
 }
 
@@ -132,10 +167,13 @@ TextJob* TTextPool::Slot() {
     }
     TextJob& job = At(p);
     job.Records.clear();
+    job.Lines.clear();
+    job.LineCount = 0;
     job.Hits = 0;
     job.Redo = false;
     job.Big = false;
-    job.BytesRead.store(0, std::memory_order_relaxed);
+    job.Sent = false;
+    job.Index = p;
     job.Done.store(false, std::memory_order_relaxed);
     return &job;
 }
@@ -185,7 +223,7 @@ bool TTextPool::Claim(uint64_t& first, uint64_t& count) {
     return true;
 }
 
-TextJob* TTextPool::Oldest(bool wait, const std::function<void(const TextJob&)>& tick, int tickMs) {
+TextJob* TTextPool::Oldest(bool wait, const std::function<void(bool)>& attend, int tickMs) {
     if (taken_ == published_.load(std::memory_order_relaxed)) return nullptr;
     TextJob& job = At(taken_);
     if (job.Done.load(std::memory_order_acquire)) return &job;
@@ -198,27 +236,139 @@ TextJob* TTextPool::Oldest(bool wait, const std::function<void(const TextJob&)>&
         return &job;
     }
     auto done = [&] { return job.Done.load(std::memory_order_acquire); };
-    if (SpinFor(done)) return &job;
-    walkWaiting_.store(true, std::memory_order_seq_cst);
+    auto ready = [&] { return done() || (attend && NotesWaiting()); };
+    bool spun = false;
+    for (;;) {
+        if (done()) return &job;
+        if (attend && NotesWaiting()) {
+            attend(false);
+            continue;
+        }
+        if (!spun) {
+            spun = true;
+            if (SpinFor(ready)) continue;
+        }
+        walkWaiting_.store(true, std::memory_order_seq_cst);
+        bool woken;
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            woken = done_.wait_for(lock, std::chrono::milliseconds(tickMs), ready);
+        }
+        walkWaiting_.store(false, std::memory_order_relaxed);
+        if (!woken && attend) attend(true);
+    }
+}
+
+bool TTextPool::Tell(TextJob& job, int64_t bytesRead, NoteKind kind) {
     std::unique_lock<std::mutex> lock(m_);
-    while (!job.Done.load()) {
-        done_.wait_for(lock, std::chrono::milliseconds(tickMs));
-        if (!done() && tick) {
-            lock.unlock();
-            tick(job);
-            lock.lock();
+    const bool take = kind == kTake;
+    const bool wait = take || kind == kFirstBlock;
+    if (kind == kProgress) {
+        // A note of the file not yet attended to shows the progress made since.
+        for (auto it = notes_.rbegin(); it != notes_.rend(); ++it)
+            if (it->note.Job == job.Index && !it->take && !it->note.Finished && !it->job) {
+                it->note.BytesRead = bytesRead;
+                return true;
+            }
+    }
+    Note n;
+    n.note.Job = job.Index;
+    n.note.Size = job.Size;
+    n.note.BytesRead = bytesRead;
+    n.note.Finished = kind == kFinished;
+    n.job = wait ? &job : nullptr;
+    n.seq = ++noteSeq_;
+    n.take = take;
+    notes_.push_back(n);
+    if (take) {
+        if (job.Index < takeFrom_.load(std::memory_order_relaxed))
+            takeFrom_.store(job.Index, std::memory_order_release);
+    } else {
+        notesWaiting_.fetch_add(1, std::memory_order_release);
+    }
+    done_.notify_all();
+    if (!wait) return true;
+    // The walk comes between its entries, mostly within microseconds; one busy with a long
+    // task of its own (a document being converted) is not waited for long, unless the lines
+    // must go to the list first.
+    auto answered = [&] { return job.Answered.load(std::memory_order_acquire) >= n.seq; };
+    lock.unlock();
+    if (SpinFor(answered)) return true;
+    lock.lock();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    ++answerWaiters_;
+    bool ok = true;
+    while (!answered()) {
+        if (quit_.load()) {
+            ok = false;
+            break;
+        }
+        if (take) {
+            answered_.wait(lock);
+        } else if (answered_.wait_until(lock, until) == std::cv_status::timeout) {
+            ok = answered();
+            break;
         }
     }
-    walkWaiting_.store(false, std::memory_order_relaxed);
-    return &job;
+    --answerWaiters_;
+    return ok;
+}
+
+void TTextPool::AttendNotes(const std::function<void(const TextNote&)>& show,
+                            const std::function<void(TextJob&)>& take) {
+    std::vector<Note> list;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        list.swap(notes_);
+        notesWaiting_.store(0, std::memory_order_relaxed);
+        takeFrom_.store(UINT64_MAX, std::memory_order_relaxed);
+    }
+    std::vector<Note> answered, later;
+    for (Note& n : list) {
+        if (!n.take) {
+            if (show) show(n.note);
+        } else if (n.note.Job == taken_) {
+            // Every file before it is taken back: its lines so far go to the list now, and
+            // the file's own record stays as the model of the next ones.
+            TextJob& job = *n.job;
+            if (take) take(job);
+            held_.fetch_sub(job.LineCount, std::memory_order_relaxed);
+            if (!job.Records.empty()) job.Sent = true;
+            job.Lines.clear();
+            job.LineCount = 0;
+        } else {
+            later.push_back(n); // its turn has not come
+            continue;
+        }
+        if (n.job) answered.push_back(n);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        for (const Note& n : answered) n.job->Answered.store(n.seq, std::memory_order_release);
+        notes_.insert(notes_.begin(), later.begin(), later.end());
+        int waiting = 0;
+        uint64_t from = UINT64_MAX;
+        for (const Note& n : notes_) {
+            if (!n.take)
+                ++waiting;
+            else
+                from = std::min(from, n.note.Job);
+        }
+        notesWaiting_.store(waiting, std::memory_order_release);
+        takeFrom_.store(from, std::memory_order_release);
+        if (answered.empty() || answerWaiters_ == 0) return;
+    }
+    answered_.notify_all();
 }
 
 void TTextPool::Release() {
     TextJob& job = At(taken_);
-    if (!job.Redo) held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
-    // The records' memory is given back by the helper that fills the job next (memory of
+    if (!job.Redo) held_.fetch_sub(job.Held(), std::memory_order_relaxed);
+    // The lines' memory is given back by the helper that fills the job next (memory of
     // another thread is given back slowly).
     job.Records.clear();
+    job.Lines.clear();
+    job.LineCount = 0;
     ++taken_;
     if (taken_ % kChunk == 0) spare_.push_back(chunks_[((taken_ - 1) % ring_) / kChunk]);
 }
@@ -231,7 +381,7 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
         return;
     }
     abandon.store(false, std::memory_order_relaxed);
-    if (job.Records.capacity() > kKeptRecords) std::vector<TTextFoundRec>().swap(job.Records);
+    if (job.Lines.capacity() > kKeptLineBytes) std::string().swap(job.Lines);
     CollectSink sink(*this, job, abandon);
     if (dirFd >= 0) {
         scan.SearchFile(job.Name, sink, job.Size, dirFd);
@@ -239,9 +389,12 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
         job.Path.assign(job.Folder).append(job.Name);
         scan.SearchFile(job.Path, sink, job.Size);
     }
-    if (sink.Overflow()) {
-        held_.fetch_sub(job.Records.size(), std::memory_order_relaxed);
+    if (job.Big) Tell(job, 0, kFinished);
+    if (sink.Overflow() && !job.Sent) {
+        held_.fetch_sub(job.Held(), std::memory_order_relaxed);
         job.Records.clear();
+        job.Lines.clear();
+        job.LineCount = 0;
         job.Redo = true;
     } else {
         job.Hits = scan.Hits();
@@ -267,6 +420,14 @@ void TTextPool::Work() {
     auto work = [&] {
         return next_.load(std::memory_order_acquire) < published_.load(std::memory_order_acquire);
     };
+    int dirFd = -1; // the folder of the last files taken
+    std::string dirName;
+    struct CloseAtEnd {
+        int& fd;
+        ~CloseAtEnd() {
+            if (fd >= 0) close(fd);
+        }
+    } closeAtEnd{dirFd};
     for (;;) {
         uint64_t first, count;
         if (Claim(first, count)) {
@@ -277,13 +438,16 @@ void TTextPool::Work() {
                     kHelperWakeAt)
                 WakeHelper();
             // Several files of one folder: opened relative to it, saving the walk along the
-            // path for each.
-            int dirFd = -1;
-            if (count > 1 && !setup_.Fast)
-                dirFd =
-                    open(At(first).Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-            for (uint64_t i = first; i < first + count; ++i) Run(At(i), scan, abandon, dirFd);
-            if (dirFd >= 0) close(dirFd);
+            // path for each. The folder stays open for the next files taken from it.
+            const std::string& folder = At(first).Folder;
+            int use = dirFd >= 0 && folder == dirName ? dirFd : -1;
+            if (use < 0 && count > 1 && !setup_.Fast) {
+                if (dirFd >= 0) close(dirFd);
+                dirFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (dirFd >= 0) dirName.assign(folder);
+                use = dirFd;
+            }
+            for (uint64_t i = first; i < first + count; ++i) Run(At(i), scan, abandon, use);
             continue;
         }
         if (quit_.load()) return;

@@ -7,6 +7,13 @@
 // work wait a moment for the next one before they sleep, a sleeping helper is woken only when
 // several jobs wait, and helpers wake each other. A job the walk needs before any helper has
 // taken it is searched by the walk itself.
+//
+// A large file is searched on a helper while the walk shows its progress: after each block it
+// reads, the helper leaves a note, which the walk attends to between its entries and while it
+// waits, keeping its window alive. After the first block the helper waits until the walk has
+// shown it, so that what happens then (a stop, a change to the file) is seen as when the walk
+// reads the file itself. Its lines go to the list while it is being read once the walk
+// has taken back every file before it, so it holds no more than a bounded number of them.
 #pragma once
 
 #include "compare/TTextScan.h"
@@ -19,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,21 +42,41 @@ struct TextJob {
     uint32_t Attributes = 0;
     bool Big = false; // the walk shows its progress while it waits for it
 
-    // The file's own record (before its first line), then a record per output line.
+    // The file's own record (none while nothing is found), and its output lines, packed: a
+    // byte 1 for a found line or 0, a byte with the text's length, the text. The records of
+    // the lines are made from the file's record when they go to the list.
     std::vector<TTextFoundRec> Records;
+    std::string Lines;
+    size_t LineCount = 0;
     int64_t Hits = 0;
     // The walk searches the file itself, straight into its list: set by the walk for a file to
     // be searched on its own thread in its turn, or by a helper when the search gave more lines
     // than the helpers may hold.
     bool Redo = false;
-    std::atomic<int64_t> BytesRead{0};
+    uint64_t Index = 0; // its number in the ring
 
     std::atomic<bool> Done{false};
     std::string Path; // scratch of the searching thread
+    // A large file's record and its lines so far are in the list already (taken by the walk
+    // while it was read): Lines holds those after them.
+    bool Sent = false;
+    std::atomic<uint64_t> Answered{0}; // the last of its notes the walk has attended to
 
     void SetFile(const std::string& folder, const TWalkRec& rec);
     // The walk's record of the file.
     void GetRec(TWalkRec& out) const;
+    // The held lines in order.
+    void ForEachLine(const std::function<void(bool found, std::string_view text)>& fn) const;
+    // Records held: the file's own and its lines.
+    size_t Held() const { return Records.size() + LineCount; }
+};
+
+// What the walk is told about a large file being searched on a helper.
+struct TextNote {
+    uint64_t Job = 0; // the job's number in the ring (which file it is)
+    int64_t Size = 0;
+    int64_t BytesRead = 0;
+    bool Finished = false; // the search of the file is over
 };
 
 class TTextPool {
@@ -73,9 +101,21 @@ public:
     // returned at once with Redo set (the caller searches it itself), and while a helper
     // searches it `tick` is called about every `tickMs` milliseconds. Release gives its slot
     // back.
-    TextJob* Oldest(bool wait, const std::function<void(const TextJob&)>& tick = {},
-                    int tickMs = 50);
+    // While it waits, `attend(tick)` is called when notes wait (tick false) and about every
+    // `tickMs` milliseconds (tick true).
+    TextJob* Oldest(bool wait, const std::function<void(bool tick)>& attend = {}, int tickMs = 50);
     void Release();
+
+    // Whether helpers have left notes about large files.
+    bool NotesWaiting() const {
+        return notesWaiting_.load(std::memory_order_acquire) > 0 ||
+               takeFrom_.load(std::memory_order_acquire) == taken_;
+    }
+    // Attends to the notes, oldest first: `show` for each; `take` for a large file whose lines
+    // may go to the list now (every file before it is taken back): it puts the file's record
+    // (unless Sent) and its held lines in the list, which are then dropped. Called by the walk.
+    void AttendNotes(const std::function<void(const TextNote&)>& show,
+                     const std::function<void(TextJob&)>& take);
     size_t Pending() const { return published_.load(std::memory_order_relaxed) - taken_; }
 
     // Helper threads worth starting on this machine (0: search on the walk's thread).
@@ -87,8 +127,17 @@ public:
     // taken back, so only the chunks in flight exist.
     static constexpr size_t kRing = 65536;
     static constexpr size_t kChunk = 1024;
+    // Lines a large file may add before it waits for the walk again, once the jobs hold
+    // kHeldRecords.
+    static constexpr size_t kTakeBatch = 4096;
 
 private:
+    struct Note {
+        TextNote note;
+        TextJob* job = nullptr; // the helper waits for the walk (null: nothing to answer)
+        uint64_t seq = 0;
+        bool take = false; // answered once its lines went to the list
+    };
     TextJob& At(uint64_t i) { return chunks_[(i % ring_) / kChunk][i % kChunk]; }
     // Files of one folder taken at once, and the bytes they may hold together.
     static constexpr uint64_t kRun = 8;
@@ -101,6 +150,12 @@ private:
     void WakeHelper();
     void Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, int dirFd);
     void Finish(TextJob& job);
+    // Leaves a note about a large file: its progress after a block (kFirstBlock: waits until
+    // the walk has shown it), the end of its search, or (kTake) that its lines must go to the
+    // list before it goes on, waiting for that. False when the pool ends meanwhile, or when the
+    // walk has not come within a while (not for kTake).
+    enum NoteKind { kProgress, kFirstBlock, kFinished, kTake };
+    bool Tell(TextJob& job, int64_t bytesRead, NoteKind kind);
 
     TTextScanSetup setup_;
     size_t blockSize_;
@@ -121,7 +176,13 @@ private:
     std::atomic<bool> quit_{false};
 
     std::mutex m_;
-    std::condition_variable work_, done_;
+    std::condition_variable work_, done_, answered_;
+    std::vector<Note> notes_; // under m_
+    uint64_t noteSeq_ = 0;    // under m_
+    int answerWaiters_ = 0;   // under m_: helpers asleep until the walk answers
+    alignas(64) std::atomic<int> notesWaiting_{0}; // notes to attend to now
+    // The lowest job whose note waits for its lines to be taken (none: the largest number).
+    std::atomic<uint64_t> takeFrom_{UINT64_MAX};
     std::vector<std::thread> threads_;
 };
 

@@ -102,14 +102,8 @@ bool TmySearch::IsFolderExcluded(const std::string& folder) const {
     return false;
 }
 
-bool TmySearch::TextExcluded(const std::string& name, bool withArchiveExemption) const {
+bool TmySearch::TextExcluded(const std::string& name) const {
     if (!textExclusion_) return false;
-    // An archive that a mask such as "*.ZIP" names is still opened, so that its entries are
-    // searched; the archive file itself stays out of the text search.
-    if (withArchiveExemption && options_.SearchArchives &&
-        TArchiveHdl::IsArchiveExtension(options_, static_cast<int>(kind_),
-                                        TArchiveHdl::ExtensionOf(name)))
-        return false;
     for (const auto& m : textExclMasks_)
         if (m.Match(name)) return true;
     return false;
@@ -157,8 +151,8 @@ void TmySearch::OnArchiveEntry(const std::string& F, const TWalkRec& archiveRec,
     if (onFound_) onFound_(F, found, &archive);
 }
 
-bool TmySearch::PassedOver(const std::string& name, bool folder, uint32_t attrs,
-                           int64_t size) const {
+bool TmySearch::PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size,
+                           bool& textExcluded) const {
     if (folder && !options_.SearchFolderNames) return true;
     if (options_.ExcludeHidden && (attrs & kAttrHidden) &&
         (easyPage_ || !ext_ || !ext_->AttrHidden))
@@ -168,8 +162,12 @@ bool TmySearch::PassedOver(const std::string& name, bool folder, uint32_t attrs,
         return true;
     if (options_.IgnoreZeroLength && !folder && size == 0 && (easyPage_ || !asksForEmpty_))
         return true;
-    if (TextExcluded(name, true)) return true;
-    return false;
+    textExcluded = TextExcluded(name);
+    // An archive that a mask such as "*.ZIP" names is still opened, so that its entries are
+    // searched; the archive file itself stays out of the text search.
+    return textExcluded && !(options_.SearchArchives &&
+                             TArchiveHdl::IsArchiveExtension(options_, static_cast<int>(kind_),
+                                                             TArchiveHdl::ExtensionOf(name)));
 }
 
 bool TmySearch::NameMayMatch(std::string_view name) const {
@@ -357,7 +355,8 @@ void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefe
             rec.Name.assign(L->Name(e), e.nameLen);
             uint32_t attrs = AttributesOf(e.mode, rec.Name);
             int64_t size = e.folder ? 0 : e.size;
-            if (PassedOver(rec.Name, e.folder, attrs, size)) continue;
+            bool textExcluded = false;
+            if (PassedOver(rec.Name, e.folder, attrs, size, textExcluded)) continue;
             if (onFile_) onFile_(F, rec.Name);
             rec.Size = size;
             rec.Attributes = attrs;
@@ -367,8 +366,7 @@ void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefe
                 ListArchive(F, rec);
                 if (Stopped()) return;
             }
-            if (!TextExcluded(rec.Name, false) && onFilter_ && onFilter_(rec) && onFound_)
-                onFound_(F, rec, nullptr);
+            if (!textExcluded && onFilter_ && onFilter_(rec) && onFound_) onFound_(F, rec, nullptr);
             if (Stopped()) return;
         }
     }

@@ -137,9 +137,12 @@ private:
     FolderPrefetcher* prefetch_ = nullptr;   // the pool the walk takes its folders from now
     FolderPrefetcher* sharedPool_ = nullptr; // the run's pool, when shared with other walks
     size_t sharedWalk_ = 0;
-    // The option tests on a raw entry; true when the entry is passed over.
-    bool PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size) const;
-    bool TextExcluded(const std::string& name, bool withArchiveExemption) const;
+    // The option tests on a raw entry; true when the entry is passed over. Otherwise
+    // `textExcluded` tells whether the text exclusion masks name it (an archive they name is
+    // still opened, so that its entries are searched).
+    bool PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size,
+                    bool& textExcluded) const;
+    bool TextExcluded(const std::string& name) const;
     // Whether a file of this name is opened as an archive: an archive extension enabled for
     // the search kind, or ".EXE" (self-extracting archives), whatever the table says.
     bool MayBeArchive(std::string_view name) const;

@@ -30,8 +30,10 @@ using test::Entries;
 
 struct FaultUi : test::FakeUi {
     bool FileProgress = false;
+    int FilePercent = 0;
     std::vector<std::string> Shown;
     void SetFileProgressVisible(bool on) override { FileProgress = on; }
+    void ShowFileProgress(int position) override { FilePercent = position; }
     void AddFoundFile(const std::string& name, const std::string& folder, const std::string& entry,
                       bool inArchive, int64_t) override {
         Shown.push_back(folder + name + (inArchive ? ":" + entry : ""));
@@ -183,10 +185,11 @@ TEST_F(TextFaults, FileChangedWhileSearched) {
             t.File("tree/c/c.txt", "needle c");
             std::string target = root + "b/b.txt";
             bool changed = false;
-            int reading = 0; // pumps with the file's own progress: the first comes before it opens
+            ui.FilePercent = 0;
             ui.OnPump = [&] {
                 if (changed || !current || !current->SingleThread) return;
-                bool now = c.whileRead ? ui.FileProgress && ++reading == 2
+                // While read: at the pump that shows the first block read.
+                bool now = c.whileRead ? ui.FileProgress && ui.FilePercent > 0
                                        : current->SingleThread->CurrentFolder == root + "b/";
                 if (!now) return;
                 c.change(target);

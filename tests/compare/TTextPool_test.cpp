@@ -85,9 +85,15 @@ TEST(TextPool, JobsComeBackInOrderWithTheirRecords) {
         } else {
             EXPECT_NE(next, 2500u) << "the file with more lines than the helpers hold";
             EXPECT_EQ(job.Hits, own.Hits()) << f.rec.Name;
-            ASSERT_EQ(job.Records.size(), sink.out.size()) << f.rec.Name;
+            // The file's record, then those of its lines made from it.
+            std::vector<TTextFoundRec> made = job.Records;
+            job.ForEachLine([&](bool found, std::string_view text) {
+                made.emplace_back();
+                BuildTextLineRecord(job.Records.at(0), setup, found, text, made.back());
+            });
+            ASSERT_EQ(made.size(), sink.out.size()) << f.rec.Name;
             for (size_t r = 0; r < sink.out.size(); ++r)
-                ASSERT_EQ(std::memcmp(&job.Records[r], &sink.out[r], sizeof(TTextFoundRec)), 0)
+                ASSERT_EQ(std::memcmp(&made[r], &sink.out[r], sizeof(TTextFoundRec)), 0)
                     << f.rec.Name << " record " << r;
         }
         ++next;

@@ -26,12 +26,14 @@ struct TextUi : test::FakeUi {
     std::string SearchText, FoundTextLabel, FileCaption;
     uint64_t FoundText = 0;
     bool FileProgress = false;
+    int FilePercent = 0;
     std::vector<std::string> FoundFiles;
     void ShowSearchText(const std::string& t) override { SearchText = t; }
     void ShowFoundText(uint64_t n) override { FoundText = n; }
     void SetFoundTextLabel(const std::string& t) override { FoundTextLabel = t; }
     void ShowCompareSize(const std::string& t) override { FileCaption = t; }
     void SetFileProgressVisible(bool on) override { FileProgress = on; }
+    void ShowFileProgress(int position) override { FilePercent = position; }
     void AddFoundFile(const std::string& name, const std::string& folder, const std::string& entry,
                       bool inArchive, int64_t) override {
         FoundFiles.push_back(folder + name + (inArchive ? ":" + entry : ""));
@@ -244,10 +246,9 @@ TEST_F(TextSearch, StopEndsTheFileBeingRead) {
     t.File("tree/big.txt", big);
     TTextOptionsInput in = Text("cat");
     in.ShowLine = true;
-    int pumpsWhileReading = 0;
     ui.OnPump = [&] {
-        // The first block has been searched when the second pump comes.
-        if (ui.FileProgress && ++pumpsWhileReading == 2) {
+        // At the pump that shows the first block read: that block is searched, no more.
+        if (ui.FileProgress && ui.FilePercent > 0) {
             current->SingleThread->Stop();
             current->Stop();
         }
@@ -298,10 +299,12 @@ TEST_F(TextSearch, HelperThreadsGiveTheSameList) {
         t.File("tree/d" + std::to_string(i % 9) + "/f" + std::to_string(i) + ".txt", body);
     }
     t.File("tree/d3/note.rtf", "{\\rtf1 a needle in rtf}");
-    // A large file (searched by the walk in its turn, with its own progress), and one with
-    // more lines than the helpers hold, which the walk searches again itself.
-    std::string big(6 << 20, 'x');
-    big += "\nneedle\n";
+    // A large file with more lines than the helpers hold (its lines go to the list while a
+    // helper reads it, the walk showing its progress), and a small one with as many, which the
+    // walk searches again itself.
+    std::string big;
+    while (big.size() <= (5u << 20) || big.size() < TTextPool::kHeldRecords * 160 + 100)
+        big += "a needle " + std::string(150, 'x') + "\n";
     t.File("tree/d4/big.txt", big);
     std::string lines;
     for (size_t l = 0; l < TTextPool::kHeldRecords + 100; ++l) lines += "needle\n";
