@@ -27,19 +27,6 @@ namespace {
 
 using test::Entries;
 
-// Acts as the user "nobody" while it lives where the test runs as root (root reads any file).
-struct ActAsNobody {
-    bool active = false;
-    explicit ActAsNobody(const std::string& tree) {
-        if (geteuid() != 0) return;
-        test::Run("chown -R 65534:65534 " + test::ShellQuote(tree));
-        active = setegid(65534) == 0 && seteuid(65534) == 0;
-    }
-    ~ActAsNobody() {
-        if (active && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
-    }
-};
-
 std::string Content(size_t n, int seed) {
     std::string s(n, 0);
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed * 17) % 251);
@@ -121,7 +108,7 @@ protected:
 // a FIFO once the comparison has begun: it joins no group, the others still form theirs, and
 // the comparison ends; with and without the comparison store.
 TEST_F(DupFaults, FileChangedWhileCompared) {
-    ActAsNobody nobody(t.Path());
+    test::ActAsNobody nobody(t.Path());
     struct Case {
         const char* name;
         std::function<void(const std::string&)> change;

@@ -40,19 +40,6 @@ struct FaultUi : test::FakeUi {
     }
 };
 
-// Acts as the user "nobody" while it lives where the test runs as root (root reads any file).
-struct ActAsNobody {
-    bool active = false;
-    explicit ActAsNobody(const std::string& tree) {
-        if (geteuid() != 0) return;
-        test::Run("chown -R 65534:65534 " + test::ShellQuote(tree));
-        active = setegid(65534) == 0 && seteuid(65534) == 0;
-    }
-    ~ActAsNobody() {
-        if (active && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
-    }
-};
-
 class TextFaults : public testing::Test {
 protected:
     void SetUp() override {
@@ -153,7 +140,7 @@ TEST_F(TextFaults, FullWorkFolder) {
 // A file is removed, renamed, made unreadable, cut short or replaced by a FIFO just before it
 // is searched, or while it is read: the search goes on with the next file and ends.
 TEST_F(TextFaults, FileChangedWhileSearched) {
-    ActAsNobody nobody(t.Path());
+    test::ActAsNobody nobody(t.Path());
     std::string big;
     for (int i = 0; i < (6 << 20) / 8; ++i) big += "hay hay\n";
     struct Case {

@@ -70,21 +70,6 @@ std::string BaseNameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
-// While it lives, the process acts as the user "nobody" where it runs as root, so that
-// permissions hold for it; the tree is handed to that user first.
-struct ActAsNobody {
-    bool active = false;
-    explicit ActAsNobody(const std::string& tree) {
-        if (geteuid() != 0) return;
-        test::Run("chown -R 65534:65534 " + test::ShellQuote(tree));
-        active = setegid(65534) == 0 && seteuid(65534) == 0;
-    }
-    ~ActAsNobody() {
-        if (!active) return;
-        if (seteuid(0) != 0 || setegid(0) != 0) std::abort();
-    }
-};
-
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
 }
@@ -241,7 +226,7 @@ TEST_F(EngineFaults, FolderChangedDuringTheWalk) {
              WriteFile(b, "now a file");
          }},
     };
-    ActAsNobody nobody(t.Path()); // root reads an unreadable folder anyway
+    test::ActAsNobody nobody(t.Path()); // root reads an unreadable folder anyway
     for (const auto& c : cases) {
         for (int ahead : {0, -1}) {
             SCOPED_TRACE(std::string(c.name) + (ahead ? ", read ahead" : ""));

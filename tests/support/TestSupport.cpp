@@ -106,6 +106,16 @@ SmallFs::~SmallFs() {
     if (mounted_) umount2(path_.c_str(), MNT_DETACH);
 }
 
+ActAsNobody::ActAsNobody(const std::string& tree) {
+    if (geteuid() != 0) return;
+    Run("chown -R 65534:65534 " + ShellQuote(tree));
+    active_ = setegid(65534) == 0 && seteuid(65534) == 0;
+}
+
+ActAsNobody::~ActAsNobody() {
+    if (active_ && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
+}
+
 void SmallFs::Fill(int64_t leave) {
     int fd = open((path_ + ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;

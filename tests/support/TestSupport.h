@@ -33,6 +33,20 @@ std::string ShellQuote(const std::string& s);
 // Whether a program is on PATH.
 bool HaveTool(const std::string& name);
 
+// While it lives, the process acts as the user "nobody" where it runs as root (root reads any
+// file), so that permissions hold for it; the tree is handed to that user first.
+class ActAsNobody {
+public:
+    explicit ActAsNobody(const std::string& tree);
+    ~ActAsNobody();
+    ActAsNobody(const ActAsNobody&) = delete;
+    ActAsNobody& operator=(const ActAsNobody&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    bool active_ = false;
+};
+
 // A small tmpfs mounted on a fresh folder for the test's lifetime, to fill a disk for real.
 // Mounted() is false where mounting is not allowed; such tests skip.
 class SmallFs {
