@@ -1,5 +1,6 @@
 #include "config/IniFile.h"
 
+#include "disks/FileSystem.h"
 #include "disks/FullIo.h"
 #include "disks/PendingFile.h"
 
@@ -102,11 +103,7 @@ std::string IniFile::Text() const {
 bool IniFile::Save(const std::string& path) const {
     // Settings files are the user's own: 0600.
     PendingFile file;
-    size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "."
-                         : slash == 0               ? "/"
-                                                    : path.substr(0, slash);
-    if (!file.Open(folder, 0600)) return false;
+    if (!file.Open(FolderOf(path), 0600)) return false;
     std::string t = Text();
     return WriteFull(file.Fd(), t.data(), t.size()) && file.Commit(path, true);
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -57,6 +58,12 @@ bool IsPrivateFolder(std::string f) {
 std::string WithTrailingSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t s = path.find_last_of('/');
+    if (s == std::string::npos) return ".";
+    return s == 0 ? "/" : path.substr(0, s);
 }
 
 std::string SystemTempFolder() {
@@ -289,6 +296,31 @@ int RemoveLeftoverTempFiles() {
     unlinkat(wfd, "arch", AT_REMOVEDIR); // only when nothing is left in it
     close(wfd);
     return removed;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot rename without replacing: a new hard link fails on an existing
+    // name just the same; folders, which cannot be linked, are checked first.
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        if (link(from.c_str(), to.c_str()) != 0) return false;
+        if (unlink(from.c_str()) != 0) {
+            int e = errno;
+            unlink(to.c_str());
+            errno = e;
+            return false;
+        }
+        return true;
+    }
+    struct stat t;
+    if (lstat(to.c_str(), &t) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool ForceDeleteFile(const std::string& path) {

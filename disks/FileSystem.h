@@ -56,6 +56,8 @@ std::string NewTempFileName(int* fd = nullptr);
 // the program stay. Called at start-up and shut-down; returns the number of entries removed.
 int RemoveLeftoverTempFiles();
 
+// Renames without ever replacing an existing entry; false with errno set.
+bool RenameNoReplace(const std::string& from, const std::string& to);
 // Deletes a file, up to three attempts; refuses "/" and the empty path.
 bool ForceDeleteFile(const std::string& path);
 
@@ -73,5 +75,7 @@ int64_t FileSizeOf(const std::string& path);
 
 // The path with a trailing "/".
 std::string WithTrailingSlash(std::string path);
+// The folder of a path, without trailing "/": "." for a bare name, "/" for an entry of the root.
+std::string FolderOf(const std::string& path);
 
 } // namespace skr

@@ -1,5 +1,7 @@
 #include "disks/PendingFile.h"
 
+#include "disks/FileSystem.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -68,55 +70,32 @@ bool PendingFile::Commit(const std::string& target, bool replace) {
         errno = EBADF;
         return false;
     }
+    // Undoes what is left after a failure, keeping the failure's errno.
+    auto fail = [](auto&& undo) {
+        int e = errno;
+        undo();
+        errno = e;
+        return false;
+    };
     if (temp_.empty()) {
         if (!replace) {
             // Linking fails on an existing name: exactly "never replace".
             if (linkat(AT_FDCWD, ProcLink(fd_).c_str(), AT_FDCWD, target.c_str(),
-                       AT_SYMLINK_FOLLOW) != 0) {
-                int e = errno;
-                CloseFile();
-                errno = e;
-                return false;
-            }
-            if (!CloseFile()) {
-                // A write that failed late (a network file system reports it here).
-                int e = errno;
-                unlink(target.c_str());
-                errno = e;
-                return false;
-            }
+                       AT_SYMLINK_FOLLOW) != 0)
+                return fail([&] { CloseFile(); });
+            // A write that failed late (a network file system reports it at the close).
+            if (!CloseFile()) return fail([&] { unlink(target.c_str()); });
             return true;
         }
         // Replacing goes through a name of its own, so that the rename swaps in one step.
         temp_ = LinkUnderTempName(fd_, folder_);
-        if (temp_.empty()) {
-            int e = errno;
-            CloseFile();
-            errno = e;
-            return false;
-        }
+        if (temp_.empty()) return fail([&] { CloseFile(); });
     }
-    if (!CloseFile()) {
-        int e = errno;
-        Discard();
-        errno = e;
-        return false;
-    }
-    bool ok;
-    if (replace) {
-        ok = std::rename(temp_.c_str(), target.c_str()) == 0;
-    } else {
-        ok = renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
-        if (!ok && (errno == EINVAL || errno == ENOSYS)) {
-            // No renaming without replacing here: a hard link fails on an existing name too.
-            ok = link(temp_.c_str(), target.c_str()) == 0;
-            if (ok) unlink(temp_.c_str());
-        }
-    }
-    int e = errno;
-    if (!ok) unlink(temp_.c_str());
+    if (!CloseFile()) return fail([&] { Discard(); });
+    bool ok =
+        replace ? std::rename(temp_.c_str(), target.c_str()) == 0 : RenameNoReplace(temp_, target);
+    if (!ok) fail([&] { unlink(temp_.c_str()); });
     temp_.clear();
-    errno = e;
     return ok;
 }
 

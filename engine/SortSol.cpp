@@ -1,5 +1,6 @@
 #include "engine/SortSol.h"
 
+#include "disks/FileSystem.h"
 #include "disks/FullIo.h"
 #include "engine/TextCase.h"
 #include "engine/Texts.h"
@@ -371,11 +372,6 @@ std::string SlotText(const char* slot, size_t size) {
     return std::string(slot, n);
 }
 
-std::string FolderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
 std::string OneLine(const std::string& command) {
     std::string r;
     for (char c : command) {
@@ -504,7 +500,7 @@ int32_t Sorter::MakeTempFile(int& fd) {
     // Beside the output file, wherever the name given for it leads.
     char real[PATH_MAX];
     std::string out = realpath(h_.Output.c_str(), real) ? std::string(real) : h_.Output;
-    std::string tmpl = FolderOf(out) + "SKRsortXXXXXX";
+    std::string tmpl = WithTrailingSlash(FolderOf(out)) + "SKRsortXXXXXX";
     fd = mkstemp(tmpl.data());
     if (fd < 0) return Fail(kSortTempError, tmpl + ": " + ErrnoText(errno));
     unlink(tmpl.c_str()); // the file lives only as long as it is open

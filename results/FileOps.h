@@ -42,9 +42,6 @@ int32_t CopyFileData(const std::string& source, const std::string& target, bool 
 int32_t MoveOrCopyFile(const std::string& source, const std::string& target, bool replace,
                        const WorkPump& pump = {});
 
-// Renames without ever replacing an existing entry; false with errno set.
-bool RenameNoReplace(const std::string& from, const std::string& to);
-
 // Whether both paths name one file: same device and inode, the target taken both as it is and
 // through a symbolic link. False when either does not exist.
 bool SameFile(const std::string& source, const std::string& target);

@@ -1,5 +1,6 @@
 #include "results/ListExport.h"
 
+#include "disks/FileSystem.h"
 #include "disks/PendingFile.h"
 #include "engine/CoreUi.h"
 #include "engine/TextCase.h"
@@ -17,12 +18,6 @@
 namespace skr {
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    size_t s = path.find_last_of('/');
-    if (s == std::string::npos) return ".";
-    return s == 0 ? "/" : path.substr(0, s);
-}
 
 std::string Trimmed(const std::string& s) {
     size_t a = s.find_first_not_of(' ');

@@ -1,5 +1,6 @@
 #include "ResultListFixture.h"
 
+#include "disks/FileSystem.h"
 #include "results/FileOps.h"
 
 #include <dirent.h>
