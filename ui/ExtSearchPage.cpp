@@ -23,12 +23,6 @@
 
 namespace skr {
 
-namespace {
-QPushButton* Button(const char* text, const char* name, QWidget* parent) {
-    return NamedButton(text, QString::fromLatin1(name), parent);
-}
-} // namespace
-
 ExtSearchPage::ExtSearchPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pgExtended"));
     QWidget* content;
@@ -125,9 +119,9 @@ ExtSearchPage::ExtSearchPage(QWidget* parent) : QWidget(parent) {
     edParName->lineEdit()->setMaxLength(50);
     edParName->setMinimumWidth(120);
     edParName->setToolTip(QStringLiteral("Name of a saved set of the parameters of this page"));
-    btnSavePar = Button("Save Parameters", "btnSavePar", sets);
-    btnLoadPar = Button("Load Parameters", "btnLoadPar", sets);
-    btnDelPar = Button("Delete Parameters", "btnDelPar", sets);
+    btnSavePar = NamedButton("Save Parameters", QStringLiteral("btnSavePar"), sets);
+    btnLoadPar = NamedButton("Load Parameters", QStringLiteral("btnLoadPar"), sets);
+    btnDelPar = NamedButton("Delete Parameters", QStringLiteral("btnDelPar"), sets);
     sl->addWidget(edParName, 1);
     sl->addWidget(btnSavePar);
     sl->addWidget(btnLoadPar);
@@ -135,8 +129,8 @@ ExtSearchPage::ExtSearchPage(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(sets, 1);
     box->addLayout(bottom);
     auto* last = new QHBoxLayout;
-    btnDefaults = Button("Restore default entries", "btnDefaults", content);
-    btnSearch = Button("&Search", "btnSearchExt", content);
+    btnDefaults = NamedButton("Restore default entries", QStringLiteral("btnDefaults"), content);
+    btnSearch = NamedButton("&Search", QStringLiteral("btnSearchExt"), content);
     btnSearch->setMinimumWidth(110);
     last->addWidget(btnDefaults);
     last->addStretch();

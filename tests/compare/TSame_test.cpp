@@ -40,6 +40,12 @@ struct Mode {
 struct SettingsScope {
     MainSettings s;
     SettingsScope() { SetSettings(s); }
+    // With or without the comparison store, which takes runs of at least `minItems` files.
+    SettingsScope(bool store, int minItems) {
+        s.useOptCompare = store;
+        s.minItemsGrp = minItems;
+        SetSettings(s);
+    }
     ~SettingsScope() { SetSettings(MainSettings()); }
     void Apply() { SetSettings(s); }
 };
@@ -103,10 +109,7 @@ std::string Bytes(size_t n, char fill, size_t flipAt = std::string::npos) {
 TEST(TSame, GroupsInOrderWithAndWithoutStore) {
     for (bool store : {false, true}) {
         SCOPED_TRACE(store ? "store" : "files");
-        SettingsScope settings;
-        settings.s.useOptCompare = store;
-        settings.s.minItemsGrp = 5;
-        settings.Apply();
+        SettingsScope settings(store, 5);
         DupUi ui;
         TempDir t;
         std::string big = Bytes(9000, 'a'), small = Bytes(5000, 'k');
@@ -425,10 +428,7 @@ TEST(TSame, StopDuringTheWalkAndTooFewFiles) {
 TEST(TSame, StopDuringTheComparisonShowsWhatWasFound) {
     for (bool store : {false, true}) {
         SCOPED_TRACE(store ? "store" : "files");
-        SettingsScope settings;
-        settings.s.useOptCompare = store;
-        settings.s.minItemsGrp = 5;
-        settings.Apply();
+        SettingsScope settings(store, 5);
         DupUi ui;
         TempDir t;
         for (int i = 0; i < 6; ++i) t.File("big" + std::to_string(i), Bytes(9000, 'b'));
@@ -510,10 +510,7 @@ TEST(TSame, EntriesInsideArchives) {
     if (!skr::test::HaveTool("zip")) GTEST_SKIP() << "zip missing";
     for (bool store : {false, true}) {
         SCOPED_TRACE(store ? "store" : "files");
-        SettingsScope settings;
-        settings.s.useOptCompare = store;
-        settings.s.minItemsGrp = 2;
-        settings.Apply();
+        SettingsScope settings(store, 2);
         DupUi ui;
         TempDir t;
         std::string s = Bytes(3000, 'z');
