@@ -87,9 +87,9 @@ uint64_t TFunc::RunThreads() {
     int limit = ListsByDisk ? Tuning().MaxThreads : Tuning().MaxFolderThreads;
     InstallCallbacks();
     Handler = std::make_unique<TMyThreadHandler>(this, Threads, limit);
-    if (Stopped) Handler->StopAll();        // asked for while the folder lists were made
-    std::lock_guard<std::mutex> lock(Lock); // the workers fold their counters in under it
-    return Counters[0];
+    if (Stopped) Handler->StopAll(); // asked for while the folder lists were made
+    // The run goes on in the background: its count is known only when it has ended.
+    return 0;
 }
 
 bool TFunc::InitFunc() {

@@ -46,6 +46,7 @@ public:
 
     virtual void ShowProgress();
     virtual void InstallCallbacks() {}
+    // Runs the search; returns the found count, or 0 for a multi-threaded run still going.
     virtual uint64_t Go();
     virtual void SearchDone();
     // "Stop": ends the walk (a duplicate search its comparison too); returns the found count.
