@@ -88,6 +88,7 @@ uint64_t TFunc::RunThreads() {
     InstallCallbacks();
     Handler = std::make_unique<TMyThreadHandler>(this, Threads, limit);
     if (Stopped) Handler->StopAll(); // asked for while the folder lists were made
+    Handler->Start();
     // The run goes on in the background: its count is known only when it has ended.
     return 0;
 }

@@ -33,6 +33,9 @@ TMyThreadHandler::TMyThreadHandler(TFunc* operation,
         t->Acquire = [this] { Semaphore.Acquire(); };
         t->Release = [this] { Semaphore.Release(); };
     }
+}
+
+void TMyThreadHandler::Start() {
     thread_ = std::thread([this] { Execute(); });
 }
 

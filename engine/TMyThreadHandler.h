@@ -38,6 +38,9 @@ public:
     TMyThreadHandler(const TMyThreadHandler&) = delete;
     TMyThreadHandler& operator=(const TMyThreadHandler&) = delete;
 
+    // Starts the coordinator's thread: only once the operation holds the coordinator, since
+    // the run may end (and be stopped through it) at any moment after.
+    void Start();
     int RunningCount() const;
     void UpdateProgress();
     void StopAll();
