@@ -3,7 +3,6 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
-#include "compare/DocFilters.h"
 #include "compare/TText.h"
 #include "compare/TextSearchParams.h"
 #include "engine/Messages.h"
@@ -104,7 +103,6 @@ int RunText(const std::vector<std::string>& argv) {
     args.Ext.Text = FillTextSearchParams(t.In);
 
     PrepareOptions(args);
-    LoadFilters();
     TEasyPar easy = EmptyEasyPar();
     MakeWalkLists(false, easy, args.Ext, Tuning().OptimizeSearchList, WalkLists());
 

@@ -33,6 +33,9 @@ struct Library {
 
 std::shared_mutex gMutex;
 Library gLibraries[kFilterKinds];
+// Set once the libraries were loaded (or loading was asked for): until then the first
+// conversion loads them, so that a search that meets no document never loads them.
+bool gLoaded = false;
 
 const char* const kLibraryNames[kFilterKinds] = {"PDF2TXT.so", "RTF2TXT.so", "DOCDLL.so",
                                                  "PPTDLL.so", "XLSDLL.so"};
@@ -238,9 +241,10 @@ int LoadFilters() {
     return LoadFilters(FilterFolder());
 }
 
-int LoadFilters(const std::string& folder) {
-    std::unique_lock lock(gMutex);
+namespace {
+int LoadLocked(const std::string& folder) {
     UnloadLocked();
+    gLoaded = true;
     int loaded = 0;
     for (int k = 0; k < kFilterKinds; ++k) {
         // An absolute path: dlopen then never searches the library path.
@@ -261,10 +265,17 @@ int LoadFilters(const std::string& folder) {
     }
     return loaded;
 }
+} // namespace
+
+int LoadFilters(const std::string& folder) {
+    std::unique_lock lock(gMutex);
+    return LoadLocked(folder);
+}
 
 void UnloadFilters() {
     std::unique_lock lock(gMutex);
     UnloadLocked();
+    gLoaded = false;
 }
 
 bool FilterLoaded(int kind) {
@@ -290,8 +301,17 @@ int FilterKindOf(const std::string& path) {
 }
 
 std::string ConvertToText(int kind, const std::string& source, const std::string& targetFolder) {
+    if (kind < 0 || kind >= kFilterKinds) return std::string();
     std::shared_lock lock(gMutex);
-    if (kind < 0 || kind >= kFilterKinds || !gLibraries[kind].Usable()) return std::string();
+    if (!gLoaded) {
+        lock.unlock();
+        {
+            std::unique_lock load(gMutex);
+            if (!gLoaded) LoadLocked(FilterFolder());
+        }
+        lock.lock();
+    }
+    if (!gLibraries[kind].Usable()) return std::string();
     const Library& lib = gLibraries[kind];
     if (!ListNames(lib.extensions(), UpperExtension(source))) return std::string();
     int in = OpenRegular(source);

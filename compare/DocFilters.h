@@ -2,7 +2,8 @@
 // by filter libraries before the text search looks into them.
 //
 // The libraries (PDF2TXT.so, RTF2TXT.so, DOCDLL.so, PPTDLL.so, XLSDLL.so; interface in
-// filters/FilterApi.h) are loaded once at start-up, only from the program's own filter folder
+// filters/FilterApi.h) are loaded when the first document is converted (or by LoadFilters),
+// only from the program's own filter folder
 // (FilterFolder(): "filters/" in the program's library folder of disks/FileSystem.h, beside
 // the executable in the build tree), never from a library search path. A
 // library that is missing or lacks an entry point is simply absent, and documents of its kind
@@ -36,10 +37,11 @@ std::string FilterFolder();
 std::string FilterLibraryName(int kind);
 
 // Loads the filter libraries present in the folder (FilterFolder() by default), replacing
-// those loaded before; returns how many were loaded with all four entry points.
+// those loaded before; returns how many were loaded with all four entry points. Conversions
+// then use these (none, when the folder has none) until the next call.
 int LoadFilters();
 int LoadFilters(const std::string& folder);
-// Releases all loaded libraries.
+// Releases all loaded libraries; the next conversion loads them from FilterFolder() again.
 void UnloadFilters();
 bool FilterLoaded(int kind);
 

@@ -1,6 +1,7 @@
 #include "compare/TTextPool.h"
 
 #include "compare/TextRecords.h"
+#include "disks/FileSystem.h"
 
 #include <algorithm>
 #include <chrono>
@@ -141,6 +142,7 @@ TTextPool::TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] {
             pthread_setname_np(pthread_self(), "skr-text");
+            UseOwnDescriptorTable();
             Work();
         });
 }

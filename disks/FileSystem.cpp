@@ -11,12 +11,14 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <mutex>
 #include <pwd.h>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -354,6 +356,12 @@ int64_t FileSizeOf(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return -1;
     return static_cast<int64_t>(st.st_size);
+}
+
+bool UseOwnDescriptorTable() {
+    // The table is copied, and the copies of everything above the standard streams closed in
+    // it; the other threads' descriptors stay as they are.
+    return syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_UNSHARE) == 0;
 }
 
 } // namespace skr

@@ -56,6 +56,10 @@ std::string NewTempFileName(int* fd = nullptr);
 // the program stay. Called at start-up and shut-down; returns the number of entries removed.
 int RemoveLeftoverTempFiles();
 
+// Gives the calling thread a descriptor table of its own that holds only the standard streams,
+// so that threads which open and close many files do not queue on the lock of a shared one.
+// What it opens afterwards is its own; false (the table stays shared) when the kernel cannot.
+bool UseOwnDescriptorTable();
 // Renames without ever replacing an existing entry; false with errno set.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 // Deletes a file, up to three attempts; refuses "/" and the empty path.

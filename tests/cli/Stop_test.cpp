@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -19,14 +20,16 @@ using skr::test::TempDir;
 
 // Whether the process holds a file open whose path ends in `tail`.
 bool HoldsOpen(pid_t pid, const std::string& tail) {
-    std::string dir = "/proc/" + std::to_string(pid) + "/fd/";
-    for (int fd = 0; fd < 256; ++fd) {
-        char buf[4096];
-        ssize_t n = readlink((dir + std::to_string(fd)).c_str(), buf, sizeof buf);
-        if (n > 0 && std::string(buf, n).size() >= tail.size() &&
-            std::string(buf, n).compare(n - tail.size(), tail.size(), tail) == 0)
-            return true;
-    }
+    // Every thread's descriptors: the text search's helpers keep tables of their own.
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec))
+        for (const auto& fd : std::filesystem::directory_iterator(task.path() / "fd", ec)) {
+            std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+            if (target.size() >= tail.size() &&
+                target.compare(target.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+        }
     return false;
 }
 

@@ -206,7 +206,8 @@ TEST_F(TextSearch, ArchiveEntriesAreExtractedAndSearched) {
 }
 
 TEST_F(TextSearch, DocumentsAreSearchedInTheirTextOrAsTheyAre) {
-    ASSERT_EQ(LoadFilters(), kFilterKinds) << FilterFolder();
+    // Nobody loads the filters: the first document met loads them.
+    UnloadFilters();
     t.File("tree/letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 The {\\b black} cat\\par "
                               "next line\\par}");
     t.File("tree/damaged.doc", "not a compound file, with a cat in it\n");
@@ -218,15 +219,17 @@ TEST_F(TextSearch, DocumentsAreSearchedInTheirTextOrAsTheyAre) {
     EXPECT_EQ(g["damaged.doc"].lines,
               std::vector<std::string>{"not a compound file, with a cat in it"});
     EXPECT_EQ(LeftInWorkFolder(*op), "") << "converted text files are deleted";
+    EXPECT_TRUE(FilterLoaded(kFilterRtf)) << FilterFolder();
 
-    // Without filters a document is searched as raw bytes.
-    UnloadFilters();
+    // Without filters (a folder that has none) a document is searched as raw bytes.
+    ASSERT_EQ(LoadFilters(Path("no-filters")), 0);
     t.File("tree/report.pdf", "%PDF-1.4 raw cat\n");
     op = Run(in);
     g = Groups(*op);
     EXPECT_EQ(g["report.pdf"].lines, std::vector<std::string>{"%PDF-1.4 raw cat"});
     EXPECT_EQ(g["letter.rtf"].lines.size(), 1u);
     EXPECT_NE(g["letter.rtf"].lines[0].find("\\rtf1"), std::string::npos);
+    UnloadFilters();
 }
 
 TEST_F(TextSearch, SpecialFilesAreNeverOpened) {
