@@ -1,5 +1,7 @@
 #include "compare/TSameCompare.h"
 
+#include "disks/FileSystem.h"
+
 #include "compare/TSameName.h"
 #include "compare/TVLMOpt.h"
 #include "engine/CoreUi.h"
@@ -261,7 +263,11 @@ void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
     if (plain.size() >= 32)
         helpers = std::min<unsigned>(7, std::max(1u, std::thread::hardware_concurrency()) - 1);
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work, false);
+    for (unsigned t = 0; t < helpers; ++t)
+        threads.emplace_back([&work] {
+            UseOwnDescriptorTable(); // no queue on the shared table for each open and close
+            work(false);
+        });
     work(true);
     for (auto& t : threads) t.join();
     for (TRunMember* m : members) {

@@ -166,7 +166,11 @@ bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
     unsigned helpers = static_cast<unsigned>(
         std::min<int64_t>({7, n / 16, std::max(1u, std::thread::hardware_concurrency()) - 1}));
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
+    for (unsigned t = 0; t < helpers; ++t)
+        threads.emplace_back([&work] {
+            UseOwnDescriptorTable(); // no queue on the shared table for each open and close
+            work();
+        });
     work();
     for (auto& t : threads) t.join();
     if (failed) return false; // the caller's AddFile meets the same failure and reports it
