@@ -114,94 +114,102 @@ void AppendShort(std::string& out, const uint8_t* slot, size_t size) {
     AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(slot + 1), n));
 }
 
-void WriteJson(std::ostream& out, TVLM& records) {
-    bool text = records.RecordSize() >= kTextFoundRecSize;
-    // Records are written into one buffer, handed to the stream in large pieces.
-    std::string buf;
-    buf.reserve(size_t(1) << 17);
-    for (int64_t i = 0; i < records.Count(); ++i) {
-        const uint8_t* p = records.Get(i);
-        if (!p) break;
-        TFoundRec r;
-        std::memcpy(&r, p, sizeof r);
-        buf += "{\"kind\":";
-        AppendNumber(buf, static_cast<int>(r.Kind));
-        buf += ",\"name\":";
-        AppendShort(buf, r.Name, sizeof r.Name);
-        buf += ",\"folder\":";
-        AppendShort(buf, r.Folder, sizeof r.Folder);
-        buf += ",\"size\":";
-        AppendNumber(buf, static_cast<long long>(r.Size));
-        buf += ",\"modified\":";
-        AppendJsonString(buf, IsoDateTime(r.Modified));
-        buf += ",\"attributes\":";
-        AppendNumber(buf, static_cast<unsigned>(r.Attributes));
-        buf += ",\"group\":";
-        AppendNumber(buf, static_cast<int>(r.Group));
-        buf += r.Truncated ? ",\"truncated\":true" : ",\"truncated\":false";
-        if (r.InArchive || r.Kind == kRecArchived) {
-            buf += ",\"entry\":";
-            AppendShort(buf, r.Entry.Name, sizeof r.Entry.Name);
-        }
-        if (text && r.Kind == kRecTextLine) {
-            buf += ",\"line\":";
-            AppendShort(buf, p + sizeof(TFoundRec), 151);
-        }
-        buf += "}\n";
-        if (buf.size() >= (size_t(1) << 16)) {
-            out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-            buf.clear();
-        }
+void AppendJson(std::string& buf, const uint8_t* p, bool text) {
+    TFoundRec r;
+    std::memcpy(&r, p, sizeof r);
+    buf += "{\"kind\":";
+    AppendNumber(buf, static_cast<int>(r.Kind));
+    buf += ",\"name\":";
+    AppendShort(buf, r.Name, sizeof r.Name);
+    buf += ",\"folder\":";
+    AppendShort(buf, r.Folder, sizeof r.Folder);
+    buf += ",\"size\":";
+    AppendNumber(buf, static_cast<long long>(r.Size));
+    buf += ",\"modified\":";
+    AppendJsonString(buf, IsoDateTime(r.Modified));
+    buf += ",\"attributes\":";
+    AppendNumber(buf, static_cast<unsigned>(r.Attributes));
+    buf += ",\"group\":";
+    AppendNumber(buf, static_cast<int>(r.Group));
+    buf += r.Truncated ? ",\"truncated\":true" : ",\"truncated\":false";
+    if (r.InArchive || r.Kind == kRecArchived) {
+        buf += ",\"entry\":";
+        AppendShort(buf, r.Entry.Name, sizeof r.Entry.Name);
     }
-    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-}
-
-void WriteText(std::ostream& out, TVLM& records, int listKind) {
-    bool text = records.RecordSize() >= kTextFoundRecSize;
-    int32_t lastGroup = 0;
-    char buf[128];
-    for (int64_t i = 0; i < records.Count(); ++i) {
-        const uint8_t* p = records.Get(i);
-        if (!p) break;
-        TFoundRec r;
-        std::memcpy(&r, p, sizeof r);
-        if (text && r.Kind == kRecTextLine) {
-            out << "    " << GetShortString(p + sizeof(TFoundRec), 151) << "\n";
-            continue;
-        }
-        if (listKind == 2 || listKind == 4) {
-            if (i > 0 && r.Group != lastGroup) out << "\n";
-            lastGroup = r.Group;
-        }
-        std::string size = SizeCellText(r, false);
-        std::snprintf(buf, sizeof buf, "%15s  %-19s  %s  ", size.c_str(),
-                      ModifiedText(r.Modified).c_str(), AttributesText(r.Attributes).c_str());
-        std::string path = FolderText(r);
-        if (r.Kind == kRecArchived)
-            path += NameText(r); // as the File column shows it: readme.txt*(docs.zip)
-        else if (r.Kind != kRecFolder)
-            path += GetShortString(r.Name, sizeof r.Name);
-        out << buf << path << "\n";
+    if (text && r.Kind == kRecTextLine) {
+        buf += ",\"line\":";
+        AppendShort(buf, p + sizeof(TFoundRec), 151);
     }
+    buf += "}\n";
 }
 } // namespace
 
-void WriteRecords(std::ostream& out, TVLM& records, int listKind, Format format) {
-    switch (format) {
+RecordWriter::RecordWriter(std::ostream& out, int listKind, Format format, bool textRecords)
+    : out_(out), listKind_(listKind), format_(format), text_(textRecords),
+      lines_(listKind, format == Format::Csv ? ',' : '\t', false, textRecords) {
+    buf_.reserve(kPiece + 4096);
+}
+
+void RecordWriter::Add(const uint8_t* p) {
+    const bool first = count_++ == 0;
+    switch (format_) {
     case Format::Json:
-        WriteJson(out, records);
+        AppendJson(buf_, p, text_);
         break;
     case Format::Csv:
-        WriteList(out, records, listKind, ',', false);
-        break;
     case Format::Tab:
-        WriteList(out, records, listKind, '\t', false);
+        if (first) lines_.Header(buf_);
+        lines_.Line(buf_, p);
         break;
     case Format::Text:
-        WriteText(out, records, listKind);
+        AppendText(p, first);
         break;
     }
-    out.flush();
+    if (buf_.size() >= kPiece) {
+        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+        buf_.clear();
+    }
+}
+
+void RecordWriter::AppendText(const uint8_t* p, bool first) {
+    TFoundRec r;
+    std::memcpy(&r, p, sizeof r);
+    if (text_ && r.Kind == kRecTextLine) {
+        buf_ += "    ";
+        buf_ += GetShortString(p + sizeof(TFoundRec), 151);
+        buf_ += '\n';
+        return;
+    }
+    if (listKind_ == 2 || listKind_ == 4) {
+        if (!first && r.Group != lastGroup_) buf_ += '\n';
+        lastGroup_ = r.Group;
+    }
+    char cells[128];
+    std::snprintf(cells, sizeof cells, "%15s  %-19s  %s  ", SizeCellText(r, false).c_str(),
+                  ModifiedText(r.Modified).c_str(), AttributesText(r.Attributes).c_str());
+    buf_ += cells;
+    buf_ += FolderText(r);
+    if (r.Kind == kRecArchived)
+        buf_ += NameText(r); // as the File column shows it: readme.txt*(docs.zip)
+    else if (r.Kind != kRecFolder)
+        buf_ += GetShortString(r.Name, sizeof r.Name);
+    buf_ += '\n';
+}
+
+void RecordWriter::Finish() {
+    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    buf_.clear();
+    out_.flush();
+}
+
+void WriteRecords(std::ostream& out, TVLM& records, int listKind, Format format) {
+    RecordWriter writer(out, listKind, format, records.RecordSize() >= kTextFoundRecSize);
+    for (int64_t i = 0; i < records.Count(); ++i) {
+        const uint8_t* p = records.Get(i);
+        if (!p) break;
+        writer.Add(p);
+    }
+    writer.Finish();
 }
 
 } // namespace skr::cli

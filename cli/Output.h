@@ -3,6 +3,9 @@
 
 #include "cli/CliArgs.h"
 #include "engine/TVLM.h"
+#include "results/ListWriter.h"
+
+#include <cstdint>
 
 #include <ostream>
 #include <string>
@@ -16,6 +19,31 @@ void AppendJsonString(std::string& out, std::string_view s);
 // ISO 8601 local time to the second, e.g. 2011-03-01T14:30:00.
 std::string IsoDateTime(double dt);
 
+// Writes records one at a time in a format of the command line (CSV and tab with their header
+// before the first), gathering the output into large pieces. `listKind` is the kind of the
+// search that made them; `textRecords`: text-search records.
+class RecordWriter {
+public:
+    RecordWriter(std::ostream& out, int listKind, Format format, bool textRecords);
+    void Add(const uint8_t* record);
+    // Writes what is gathered and flushes the stream.
+    void Finish();
+    int64_t Count() const { return count_; }
+
+private:
+    static constexpr size_t kPiece = size_t(1) << 16;
+    void AppendText(const uint8_t* record, bool first);
+    std::ostream& out_;
+    int listKind_;
+    Format format_;
+    bool text_;
+    ListLineWriter lines_;
+    std::string buf_;
+    int64_t count_ = 0;
+    int32_t lastGroup_ = 0;
+};
+
+// The whole list, as a RecordWriter writes it.
 void WriteRecords(std::ostream& out, TVLM& records, int listKind, Format format);
 
 } // namespace skr::cli

@@ -2,6 +2,7 @@
 // dialog as flags.
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "cli/RecordStream.h"
 #include "cli/TerminalUi.h"
 #include "compare/TText.h"
 #include "compare/TextSearchParams.h"
@@ -9,6 +10,8 @@
 #include "engine/SearchContext.h"
 
 #include <iostream>
+#include <memory>
+#include <unistd.h>
 
 namespace skr::cli {
 
@@ -108,12 +111,25 @@ int RunText(const std::vector<std::string>& argv) {
 
     auto op = std::make_unique<TText>(false, &args.Ext, nullptr);
     TText* f = op.get();
+    // Into a file or a pipe the lines go out while the search runs (a text search's list is
+    // never reordered); a terminal gets the list at the end, after the progress line.
+    RecordWriter writer(std::cout, static_cast<int>(f->Kind), args.OutFormat, true);
+    std::unique_ptr<RecordStream> stream;
+    if (!isatty(STDOUT_FILENO)) {
+        stream = std::make_unique<RecordStream>(writer);
+        f->SetRecordObserver(
+            [s = stream.get()](const uint8_t* record, uint16_t size) { s->Add(record, size); });
+    }
     SetCurrentSearch(std::move(op));
     RunToEnd(*f);
+    if (stream) stream->Finish();
     Ui().Progress->Close();
     if (f->FoundCount() == 0 || !f->Records || f->Records->Count() == 0)
         return NothingFound(MessageText(22));
-    WriteRecords(std::cout, *f->Records, static_cast<int>(f->Kind), args.OutFormat);
+    if (stream)
+        writer.Finish();
+    else
+        WriteRecords(std::cout, *f->Records, static_cast<int>(f->Kind), args.OutFormat);
     return 0;
 }
 

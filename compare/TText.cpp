@@ -94,6 +94,8 @@ void TText::ShowProgress() {
 
 void TText::InstallCallbacks() {
     if (!SingleThread) return;
+    if (recordObserver_ && SingleThread->Records)
+        SingleThread->Records->SetAddObserver(recordObserver_);
     if (scan_) scan_->SetStopFlag(&Stopped, &SingleThread->Stopped);
     // Every entry that passes the page's filter is searched instead of being recorded.
     SingleThread->SetCallbacks(nullptr, nullptr, nullptr,

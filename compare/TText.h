@@ -40,6 +40,9 @@ public:
     void SetBlockSize(size_t bytes) { blockSize_ = bytes; }
     // Helper threads that search plain files while the walk goes on (-1: by the machine).
     void SetHelperThreads(int n) { helperThreads_ = n; }
+    // Called with every record as it goes to the list, in the list's order (the list of a
+    // text search is never reordered): for a front end that shows results as they come.
+    void SetRecordObserver(TVLM::AddObserver observer) { recordObserver_ = std::move(observer); }
 
 private:
     class Sink;
@@ -67,6 +70,7 @@ private:
     uint64_t noteJob_ = 0;   // which one
     std::unique_ptr<TTextPool> pool_;
     int helperThreads_ = -1;
+    TVLM::AddObserver recordObserver_;
     TTextSearchParams params_;
     TTextScanSetup setup_;
     int64_t hits_ = 0;

@@ -204,6 +204,7 @@ bool TVLM::Add(const void* record) {
         return false;
     }
     ++count_;
+    if (observer_) observer_(static_cast<const uint8_t*>(record), recordSize_);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "disks/FullIo.h"
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ public:
 
     // Appends a copy of the record; false (and nothing stored) on a short write.
     bool Add(const void* record);
+    // Called with every record Add has stored, as it is stored (not for records that come by
+    // other ways, such as AppendList); empty: none.
+    using AddObserver = std::function<void(const uint8_t* record, uint16_t size)>;
+    void SetAddObserver(AddObserver observer) { observer_ = std::move(observer); }
     // A record was lost on its way to the spill file (a full disk): the list is short of what
     // was given to it. Stays set until Clear.
     bool Failed() const { return failed_; }
@@ -130,6 +135,7 @@ private:
     int64_t count_ = 0;
     bool ready_ = false;
     bool failed_ = false;
+    AddObserver observer_;
     int fd_ = -1;
     std::vector<uint8_t> readBuffer_;
 };

@@ -17,45 +17,57 @@ void AppendSlot(std::string& out, const uint8_t* slot, size_t slotSize) {
 }
 } // namespace
 
+void ListLineWriter::Header(std::string& out) const {
+    for (const char* h : {"File", "Folder", "Size", "Modified"}) {
+        out += h;
+        out += sep_;
+    }
+    out += "Attributes\r\n";
+}
+
+void ListLineWriter::Line(std::string& out, const uint8_t* p) {
+    TFoundRec r;
+    std::memcpy(&r, p, sizeof r);
+    const bool first = first_;
+    first_ = false;
+    if (listKind_ == 3 && r.Kind == kRecTextLine && text_) {
+        AppendSlot(out, p + sizeof(TFoundRec), 151);
+        out += "\r\n";
+        return;
+    }
+    if (listKind_ == 2 && !first && r.Group != lastGroup_) out += "\r\n";
+    lastGroup_ = r.Group;
+    if (r.Kind == kRecFolder || r.Kind == kRecArchived)
+        out += NameText(r);
+    else
+        AppendSlot(out, r.Name, sizeof r.Name);
+    out += sep_;
+    AppendSlot(out, r.Folder, sizeof r.Folder);
+    out += sep_;
+    out += SizeCellText(r, shortSize_);
+    out += sep_;
+    out += ModifiedText(r.Modified);
+    out += sep_;
+    out += AttributesText(r.Attributes);
+    out += "\r\n";
+}
+
 void WriteList(std::ostream& out, TVLM& records, int listKind, char sep, bool shortSize) {
-    out << "File" << sep << "Folder" << sep << "Size" << sep << "Modified" << sep << "Attributes"
-        << "\r\n";
-    int32_t lastGroup = 0;
+    ListLineWriter lines(listKind, sep, shortSize, records.RecordSize() >= kTextFoundRecSize);
     // Lines are gathered in one buffer and written in large pieces.
     std::string buf;
     buf.reserve(1 << 17);
-    auto flush = [&] {
-        out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
-        buf.clear();
-    };
+    lines.Header(buf);
     for (int64_t i = 0; i < records.Count(); ++i) {
         const uint8_t* p = records.Get(i);
         if (!p) break;
-        TFoundRec r;
-        std::memcpy(&r, p, sizeof r);
-        if (listKind == 3 && r.Kind == kRecTextLine && records.RecordSize() >= kTextFoundRecSize) {
-            AppendSlot(buf, p + sizeof(TFoundRec), 151);
-            buf += "\r\n";
-        } else {
-            if (listKind == 2 && i > 0 && r.Group != lastGroup) buf += "\r\n";
-            lastGroup = r.Group;
-            if (r.Kind == kRecFolder || r.Kind == kRecArchived)
-                buf += NameText(r);
-            else
-                AppendSlot(buf, r.Name, sizeof r.Name);
-            buf += sep;
-            AppendSlot(buf, r.Folder, sizeof r.Folder);
-            buf += sep;
-            buf += SizeCellText(r, shortSize);
-            buf += sep;
-            buf += ModifiedText(r.Modified);
-            buf += sep;
-            buf += AttributesText(r.Attributes);
-            buf += "\r\n";
+        lines.Line(buf, p);
+        if (buf.size() >= (1 << 16)) {
+            out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+            buf.clear();
         }
-        if (buf.size() >= (1 << 16)) flush();
     }
-    flush();
+    out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
 }
 
 bool WriteListFile(const std::string& fileName, TVLM& records, int listKind, char separator,

@@ -9,6 +9,24 @@
 
 namespace skr {
 
+// The lines of such a list one record at a time, for a writer that gets its records as they
+// come: the header, then each record's line (after an empty line where a duplicate group
+// begins). `textRecords`: the records are text-search records (a line's text after the record).
+class ListLineWriter {
+public:
+    ListLineWriter(int listKind, char separator, bool shortSize, bool textRecords)
+        : listKind_(listKind), sep_(separator), shortSize_(shortSize), text_(textRecords) {}
+    void Header(std::string& out) const;
+    void Line(std::string& out, const uint8_t* record);
+
+private:
+    int listKind_;
+    char sep_;
+    bool shortSize_, text_;
+    bool first_ = true;
+    int32_t lastGroup_ = 0;
+};
+
 // `listKind` is the kind of the search that made the list (text-line records are written as
 // their line alone in text lists, an empty line separates duplicate groups in duplicate lists).
 void WriteList(std::ostream& out, TVLM& records, int listKind, char separator, bool shortSize);

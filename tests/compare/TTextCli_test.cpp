@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace skr::test;
 
@@ -81,4 +82,31 @@ TEST(TextCli, BadInputIsExitStatusTwoWithAMessage) {
     std::string out;
     EXPECT_EQ(Cli("--help", &out), 0);
     EXPECT_NE(out.find("--line-numbers"), std::string::npos);
+}
+
+TEST(TextCli, LongListsIntoAPipeComeWholeAndInOrder) {
+    // Into a pipe the records are written while the search runs, in batches: none may be lost
+    // or reordered at a batch's end, and the header comes once.
+    TempDir t;
+    const int files = 300;
+    for (int i = 0; i < files; ++i)
+        t.File("d/f" + std::to_string(i) + ".txt",
+               "first cat " + std::to_string(i) + "\nsecond cat " + std::to_string(i) + "\n");
+    std::string out, err;
+    ASSERT_EQ(Cli("--format tab --text cat --line " + ShellQuote(t.Path()), &out, &err), 0) << err;
+    std::vector<std::string> lines;
+    for (const std::string& l : SplitLines(out))
+        lines.push_back(!l.empty() && l.back() == '\r' ? l.substr(0, l.size() - 1) : l);
+    ASSERT_EQ(lines.size(), 1u + 3 * files) << out.substr(0, 2000);
+    EXPECT_EQ(lines[0], "File\tFolder\tSize\tModified\tAttributes");
+    std::set<std::string> seen;
+    for (size_t k = 1; k < lines.size(); k += 3) {
+        std::string name = lines[k].substr(0, lines[k].find('\t'));
+        ASSERT_EQ(name.rfind("f", 0), 0u) << lines[k];
+        std::string n = name.substr(1, name.size() - 5);
+        EXPECT_EQ(lines[k + 1], "first cat " + n);
+        EXPECT_EQ(lines[k + 2], "second cat " + n);
+        seen.insert(name);
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(files));
 }

@@ -32,8 +32,16 @@ int64_t FileLength(const std::string& f) {
 
 TEST(TVLM, SpillsPastItsCapacity) {
     TVLM l(20, 804);
+    std::vector<uint32_t> seen; // what the observer was shown, in memory and spilled
+    l.SetAddObserver([&](const uint8_t* r, uint16_t size) {
+        EXPECT_EQ(size, 804);
+        seen.push_back(IdOf(r));
+    });
     for (uint32_t i = 0; i < 25; ++i) ASSERT_TRUE(l.Add(Rec(804, i).data()));
     EXPECT_EQ(l.Count(), 25);
+    ASSERT_EQ(seen.size(), 25u);
+    for (uint32_t i = 0; i < 25; ++i) EXPECT_EQ(seen[i], i);
+    l.SetAddObserver(nullptr);
     ASSERT_TRUE(l.Flush());
     EXPECT_EQ(FileLength(l.FileName()), 5 * 804);
     for (uint32_t i = 0; i < 25; ++i) EXPECT_EQ(IdOf(l.Get(i)), i);
@@ -259,7 +267,8 @@ TEST(TVLM, FullDiskLeavesTheListAligned) {
     {
         std::string filler = mnt + "filler";
         TVLM l(0, 1000);
-        int64_t ok = 0;
+        int64_t ok = 0, seen = 0;
+        l.SetAddObserver([&](const uint8_t*, uint16_t) { ++seen; });
         std::vector<uint8_t> r(1000, 7);
         for (uint32_t i = 0; i < 1000; ++i) {
             std::memcpy(r.data(), &i, 4);
@@ -268,6 +277,7 @@ TEST(TVLM, FullDiskLeavesTheListAligned) {
         }
         ASSERT_LT(ok, 1000);
         EXPECT_EQ(l.Count(), ok);
+        EXPECT_EQ(seen, ok) << "a record lost on the full disk is not shown as stored";
         ASSERT_TRUE(l.Flush());
         EXPECT_EQ(FileLength(l.FileName()), ok * 1000);
         for (int64_t i = 0; i < ok; ++i) ASSERT_EQ(IdOf(l.Get(i)), static_cast<uint32_t>(i));

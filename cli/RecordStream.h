@@ -1,0 +1,52 @@
+// Writing the records of a search while it runs: the search hands over a copy of each record
+// as it goes to its list, and a thread of this stream formats and writes them in that order,
+// so that the search thread only copies and the output is done when the search is.
+#pragma once
+
+#include "cli/Output.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace skr::cli {
+
+class RecordStream {
+public:
+    explicit RecordStream(RecordWriter& writer);
+    // Finishes, if not done yet.
+    ~RecordStream();
+    RecordStream(const RecordStream&) = delete;
+    RecordStream& operator=(const RecordStream&) = delete;
+
+    // Called by the search for each record (all of one size). Waits while many records are
+    // still to be written (a slow reader of the output holds the search back).
+    void Add(const uint8_t* record, uint16_t size);
+    // Hands over the last records and returns when all are written (the writer not finished).
+    void Finish();
+
+private:
+    struct Batch {
+        std::vector<uint8_t> bytes;
+        uint16_t size = 0;
+    };
+    static constexpr size_t kBatchRecords = 256;
+    static constexpr size_t kMaxBatches = 64; // waiting to be written
+    void Hand();
+    void Run();
+
+    RecordWriter& writer_;
+    Batch filling_;
+    std::mutex m_;
+    std::condition_variable work_, room_;
+    std::deque<Batch> full_;   // under m_
+    std::vector<Batch> spare_; // under m_: written batches for reuse
+    bool done_ = false;        // under m_
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+} // namespace skr::cli
