@@ -33,9 +33,10 @@ struct Library {
 
 std::shared_mutex gMutex;
 Library gLibraries[kFilterKinds];
-// Set once the libraries were loaded (or loading was asked for): until then the first
-// conversion loads them, so that a search that meets no document never loads them.
-bool gLoaded = false;
+// Set once LoadFilters chose the libraries; until then each kind's library is loaded by the
+// first conversion of its kind (gTried), so that a search loads only what its documents need.
+bool gChosen = false;
+bool gTried[kFilterKinds] = {};
 
 const char* const kLibraryNames[kFilterKinds] = {"PDF2TXT.so", "RTF2TXT.so", "DOCDLL.so",
                                                  "PPTDLL.so", "XLSDLL.so"};
@@ -242,40 +243,40 @@ int LoadFilters() {
 }
 
 namespace {
-int LoadLocked(const std::string& folder) {
-    UnloadLocked();
-    gLoaded = true;
-    int loaded = 0;
-    for (int k = 0; k < kFilterKinds; ++k) {
-        // An absolute path: dlopen then never searches the library path.
-        std::string path = WithTrailingSlash(folder) + kLibraryNames[k];
-        if (path[0] != '/') continue;
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!h) continue;
-        Library& lib = gLibraries[k];
-        lib.handle = h;
-        lib.extensions =
-            reinterpret_cast<SkrGetFilterExtensionsFn>(dlsym(h, "GetFilterExtensions"));
-        lib.create = reinterpret_cast<SkrCreateFilteredStreamFn>(dlsym(h, "CreateFilteredStream"));
-        lib.read = reinterpret_cast<SkrReadFilteredStreamFn>(dlsym(h, "ReadFilteredStream"));
-        lib.close = reinterpret_cast<SkrCloseFilteredStreamFn>(dlsym(h, "CloseFilteredStream"));
-        if (lib.Usable()) ++loaded;
-    }
-    return loaded;
+// Loads the library of a kind from the folder; true when it has all four entry points.
+bool LoadKindLocked(const std::string& folder, int k) {
+    // An absolute path: dlopen then never searches the library path.
+    std::string path = WithTrailingSlash(folder) + kLibraryNames[k];
+    if (path[0] != '/') return false;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return false;
+    Library& lib = gLibraries[k];
+    lib.handle = h;
+    lib.extensions = reinterpret_cast<SkrGetFilterExtensionsFn>(dlsym(h, "GetFilterExtensions"));
+    lib.create = reinterpret_cast<SkrCreateFilteredStreamFn>(dlsym(h, "CreateFilteredStream"));
+    lib.read = reinterpret_cast<SkrReadFilteredStreamFn>(dlsym(h, "ReadFilteredStream"));
+    lib.close = reinterpret_cast<SkrCloseFilteredStreamFn>(dlsym(h, "CloseFilteredStream"));
+    return lib.Usable();
 }
 } // namespace
 
 int LoadFilters(const std::string& folder) {
     std::unique_lock lock(gMutex);
-    return LoadLocked(folder);
+    UnloadLocked();
+    gChosen = true;
+    int loaded = 0;
+    for (int k = 0; k < kFilterKinds; ++k)
+        if (LoadKindLocked(folder, k)) ++loaded;
+    return loaded;
 }
 
 void UnloadFilters() {
     std::unique_lock lock(gMutex);
     UnloadLocked();
-    gLoaded = false;
+    gChosen = false;
+    for (bool& t : gTried) t = false;
 }
 
 bool FilterLoaded(int kind) {
@@ -303,11 +304,14 @@ int FilterKindOf(const std::string& path) {
 std::string ConvertToText(int kind, const std::string& source, const std::string& targetFolder) {
     if (kind < 0 || kind >= kFilterKinds) return std::string();
     std::shared_lock lock(gMutex);
-    if (!gLoaded) {
+    if (!gChosen && !gTried[kind]) {
         lock.unlock();
         {
             std::unique_lock load(gMutex);
-            if (!gLoaded) LoadLocked(FilterFolder());
+            if (!gChosen && !gTried[kind]) {
+                gTried[kind] = true;
+                LoadKindLocked(FilterFolder(), kind);
+            }
         }
         lock.lock();
     }

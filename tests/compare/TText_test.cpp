@@ -220,6 +220,7 @@ TEST_F(TextSearch, DocumentsAreSearchedInTheirTextOrAsTheyAre) {
               std::vector<std::string>{"not a compound file, with a cat in it"});
     EXPECT_EQ(LeftInWorkFolder(*op), "") << "converted text files are deleted";
     EXPECT_TRUE(FilterLoaded(kFilterRtf)) << FilterFolder();
+    EXPECT_FALSE(FilterLoaded(kFilterPdf)) << "loaded although no PDF document was met";
 
     // Without filters (a folder that has none) a document is searched as raw bytes.
     ASSERT_EQ(LoadFilters(Path("no-filters")), 0);
