@@ -6,6 +6,7 @@
 #include "compare/TextSearchParams.h"
 #include "disks/FileSystem.h"
 #include "engine/CoreUi.h"
+#include "engine/DateTime.h"
 #include "engine/Messages.h"
 #include "engine/SearchContext.h"
 #include "engine/TSearchThread.h"
@@ -17,11 +18,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 namespace skr {
 
 namespace {
-constexpr int64_t kBigFile = 5242880; // files above this show their own progress
 constexpr int64_t kMinBuffer = 524288, kMaxBuffer = 5242880;
 
 const TTextSearchParams& ParamsOf(bool easyPage, const TExtPar* ext, const TEasyPar* easy) {
@@ -96,6 +97,8 @@ void TText::InstallCallbacks() {
     if (!SingleThread) return;
     if (recordObserver_ && SingleThread->Records)
         SingleThread->Records->SetAddObserver(recordObserver_);
+    // Every file found is opened, and its status read then, except by the fast search.
+    if (SingleThread->Walker) SingleThread->Walker->SetStatusLater(!setup_.Fast);
     if (scan_) scan_->SetStopFlag(&Stopped, &SingleThread->Stopped);
     // Every entry that passes the page's filter is searched instead of being recorded.
     SingleThread->SetCallbacks(nullptr, nullptr, nullptr,
@@ -181,7 +184,7 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
             job->SetFile(folder, rec);
             // A large file is searched on a helper in step with the walk, which shows its
             // progress; documents are converted and searched by the walk in their turn.
-            job->Big = rec.Size > kBigFile && !setup_.Fast;
+            job->Big = !rec.StatusLater && rec.Size > kBigTextFile && !setup_.Fast;
             job->Redo = FilterKindOf(rec.Name) >= 0;
             pool_->Publish();
             CommitSearched(false);
@@ -193,8 +196,20 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
     SearchHere(folder, rec, archive);
 }
 
-void TText::SearchHere(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive) {
+void TText::SearchHere(const std::string& folder, const TWalkRec& given, TArchiveHdl* archive) {
     if (Stopped || (SingleThread && SingleThread->Stopped)) return;
+    // A plain file the walk gave without its status gets it now, as the walk would have.
+    TWalkRec statted;
+    if (given.StatusLater) {
+        struct stat st;
+        if (lstat((folder + given.Name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        statted = given;
+        statted.StatusLater = false;
+        statted.Size = st.st_size;
+        statted.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        statted.Attributes = AttributesOf(st.st_mode, statted.Name);
+    }
+    const TWalkRec& rec = given.StatusLater ? statted : given;
     const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
 
     // An archive entry is searched in a copy of its own, in a private folder that goes with it.
@@ -216,7 +231,7 @@ void TText::SearchHere(const std::string& folder, const TWalkRec& rec, TArchiveH
     const std::string& path = converted.empty() ? source : converted;
 
     IProgressView* pv = Ui().Progress;
-    const bool big = size > kBigFile && !setup_.Fast;
+    const bool big = size > kBigTextFile && !setup_.Fast;
     if (big) {
         pv->SetFileProgressVisible(true);
         pv->ShowFileProgress(0);

@@ -2,6 +2,7 @@
 
 #include "compare/TextRecords.h"
 #include "disks/FileSystem.h"
+#include "engine/DateTime.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,6 +76,14 @@ public:
         if (job_.Big) pool_.Tell(job_, bytesRead, told_ ? kProgress : kFirstBlock);
         told_ = true;
     }
+    void Opened(const struct stat& st) override {
+        if (!job_.StatusLater || job_.StatusRead) return;
+        job_.Size = st.st_size;
+        job_.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        job_.Attributes = AttributesOf(st.st_mode, job_.Name);
+        job_.Big = job_.Size > kBigTextFile;
+        job_.StatusRead = true;
+    }
     bool Overflow() const { return overflow_; }
 
 private:
@@ -110,6 +119,8 @@ void TextJob::SetFile(const std::string& folder, const TWalkRec& rec) {
     Size = rec.Size;
     Modified = rec.Modified;
     Attributes = rec.Attributes;
+    StatusLater = rec.StatusLater;
+    StatusRead = false;
 }
 
 void TextJob::ForEachLine(const std::function<void(bool, std::string_view)>& fn) const {
@@ -126,6 +137,7 @@ void TextJob::GetRec(TWalkRec& out) const {
     out.Modified = Modified;
     out.Attributes = Attributes;
     out.InArchive = false;
+    out.StatusLater = StatusLater && !StatusRead;
     out.Entry = TArchiveEntryRec{};
 }
 
@@ -182,12 +194,13 @@ TextJob* TTextPool::Slot() {
 
 void TTextPool::Publish() {
     const uint64_t p = published_.load(std::memory_order_relaxed) + 1;
+    const bool big = At(p - 1).Big; // read before a helper may take the job
     published_.store(p, std::memory_order_seq_cst);
     // Only when every helper sleeps: an awake one wakes the others when work piles up.
     if (threads_.empty() ||
         sleepers_.load(std::memory_order_seq_cst) < static_cast<int>(threads_.size()))
         return;
-    if (p - next_.load(std::memory_order_relaxed) >= kWalkWakeAt || At(p - 1).Big) WakeHelper();
+    if (p - next_.load(std::memory_order_relaxed) >= kWalkWakeAt || big) WakeHelper();
 }
 
 void TTextPool::WakeHelper() {
@@ -211,12 +224,15 @@ bool TTextPool::Claim(uint64_t& first, uint64_t& count) {
     // again, so they can be read.
     const std::string& folder = At(n).Folder;
     const uint64_t p = published_.load(std::memory_order_acquire);
-    int64_t bytes = At(n).Size;
+    // A job whose status its helper reads counts as small (its size may be written meanwhile
+    // by the helper that takes it).
+    auto sizeOf = [](const TextJob& j) { return j.StatusLater ? 0 : j.Size; };
+    int64_t bytes = sizeOf(At(n));
     uint64_t k = 1;
     while (k < kRun && n + k < p && bytes <= kRunBytes) {
         const TextJob& next = At(n + k);
         if (next.Folder != folder) break;
-        bytes += next.Size;
+        bytes += sizeOf(next);
         if (bytes > kRunBytes) break;
         ++k;
     }
@@ -376,7 +392,7 @@ void TTextPool::Release() {
 }
 
 void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, int dirFd) {
-    if (job.Redo || (job.Size == 0 && !setup_.Fast)) {
+    if (job.Redo || (job.Size == 0 && !job.StatusLater && !setup_.Fast)) {
         // Given to be searched by the walk itself in its turn; or empty when the walk saw it,
         // and no more than that is read.
         Finish(job);
@@ -385,11 +401,12 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
     abandon.store(false, std::memory_order_relaxed);
     if (job.Lines.capacity() > kKeptLineBytes) std::string().swap(job.Lines);
     CollectSink sink(*this, job, abandon);
+    const int64_t limit = job.StatusLater ? -1 : job.Size; // -1: the opened file's size
     if (dirFd >= 0) {
-        scan.SearchFile(job.Name, sink, job.Size, dirFd);
+        scan.SearchFile(job.Name, sink, limit, dirFd);
     } else {
         job.Path.assign(job.Folder).append(job.Name);
-        scan.SearchFile(job.Path, sink, job.Size);
+        scan.SearchFile(job.Path, sink, limit);
     }
     if (job.Big) Tell(job, 0, kFinished);
     if (sink.Overflow() && !job.Sent) {

@@ -32,6 +32,9 @@
 
 namespace skr {
 
+// Files above this size show their own progress while they are searched.
+constexpr int64_t kBigTextFile = 5242880;
+
 // One plain file to search, and what its search gave.
 struct TextJob {
     // The walk's data of the file (a plain file: no archive entry).
@@ -41,6 +44,10 @@ struct TextJob {
     double Modified = 0;
     uint32_t Attributes = 0;
     bool Big = false; // the walk shows its progress while it waits for it
+    // The walk gave no status (TWalkRec::StatusLater; fixed once given): the helper sets size,
+    // date and attributes from the opened file and then StatusRead (and Big for a large file).
+    bool StatusLater = false;
+    bool StatusRead = false;
 
     // The file's own record (none while nothing is found), and its output lines, packed: a
     // byte 1 for a found line or 0, a byte with the text's length, the text. The records of

@@ -446,6 +446,7 @@ bool TTextScan::SearchStream(const std::string& path, ITextSink& sink, int64_t r
         close(fd);
         return false;
     }
+    sink.Opened(st);
     // The size bounds the search: a file that keeps growing does not keep it going.
     int64_t limit = regularSize >= 0 ? regularSize : st.st_size;
     if (limit > static_cast<int64_t>(block_)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace skr {
 
@@ -63,6 +64,9 @@ public:
     virtual void Line(bool found, const std::string& text) = 0;
     // After each block read by the plain and whole-word searches: the bytes read so far.
     virtual void BlockRead(int64_t bytesRead) { (void)bytesRead; }
+    // The plain and whole-word searches opened the file, a regular file of this status,
+    // before they read it.
+    virtual void Opened(const struct stat& st) { (void)st; }
 };
 
 class TTextScan {

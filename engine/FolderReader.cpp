@@ -70,6 +70,7 @@ void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus,
             it.ino = static_cast<ino_t>(d->d_ino);
             it.folder = d->d_type == DT_DIR;
             it.statted = false;
+            it.later = false;
             out.items.push_back(it);
             out.names.append(nm, len + 1); // with its zero byte
         }
@@ -77,7 +78,14 @@ void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus,
     }
     uint32_t statted = 0;
     for (auto& it : out.items) {
-        if (it.type != DT_UNKNOWN && !needsStatus(out.NameView(it), it.type)) continue;
+        if (it.type != DT_UNKNOWN) {
+            EntryNeed need = needsStatus(out.NameView(it), it.type);
+            if (need == EntryNeed::kNothing) continue;
+            if (need == EntryNeed::kLater && it.type == DT_REG) {
+                it.later = true;
+                continue;
+            }
+        }
         if (progress && ++statted % 32 == 0) progress->fetch_add(1, std::memory_order_relaxed);
         struct stat st;
         if (fstatat(fd, out.Name(it), &st, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -20,13 +20,15 @@
 namespace skr {
 
 struct FolderListing {
-    // One entry; the status fields hold lstat data when `statted` is set.
+    // One entry; the status fields hold lstat data when `statted` is set. A plain file whose
+    // status is read later, by whoever opens it, has `later` set instead.
     struct Item {
         uint32_t nameOff;
         uint16_t nameLen;
         uint8_t type; // d_type of the listing
         bool folder;  // known to be a folder
         bool statted;
+        bool later;
         uint8_t probe; // kNotProbed, or what a helper found out about the file (kProbe...)
         uint32_t mode;
         ino_t ino; // inode number of the listing
@@ -41,8 +43,10 @@ struct FolderListing {
     std::string_view NameView(const Item& i) const { return {names.data() + i.nameOff, i.nameLen}; }
 };
 
-// Whether the walk needs the status of an entry, from its name and listing type.
-using NeedsStatusFn = std::function<bool(std::string_view name, uint8_t type)>;
+// What the walk needs of an entry, from its name and listing type: nothing (it cannot be
+// found), its status now, or (a plain file by its listing type) its status later.
+enum class EntryNeed : uint8_t { kNothing, kStatus, kLater };
+using NeedsStatusFn = std::function<EntryNeed(std::string_view name, uint8_t type)>;
 
 // What a helper found out about a file the walk will look into (an archive): kProbeOpens when
 // it opens as an archive, kProbeDoesNot when not; kNotProbed when the walk does not look

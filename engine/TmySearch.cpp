@@ -77,6 +77,13 @@ TmySearch::TmySearch(uint32_t kind, const TOptionsRec& options, const TExtPar* e
         if (options_.ExclActive[i])
             excluded_.push_back({WithTrailingSlash(f), options_.ExclSubdir[i] != 0});
     }
+    // Only the text search's own filter: the easy page's mask, or masks without size, date
+    // and attribute tests.
+    auto active = [](uint8_t type) { return type == 1 || type == 2; };
+    statusLaterAllowed_ =
+        kind_ == 3 &&
+        (easyPage_ ? easy_ != nullptr
+                   : ext_ && !attrTest_ && !active(ext_->Size.Type) && !active(ext_->Date.Type));
     pseudoDevices_ = PseudoDevices();
     ResetCounters();
 }
@@ -207,12 +214,14 @@ bool TmySearch::ExtFilter(const TWalkRec& rec) const {
     return true;
 }
 
-bool TmySearch::NeedsStatus(std::string_view name, uint8_t type) const {
-    if (!namePrefilter_ || type == DT_UNKNOWN) return true;
+EntryNeed TmySearch::NeedsStatus(std::string_view name, uint8_t type) const {
+    if (!namePrefilter_ || type == DT_UNKNOWN) return EntryNeed::kStatus;
     bool folder = type == DT_DIR;
-    if (folder && !options_.SearchFolderNames) return false;
+    if (folder && !options_.SearchFolderNames) return EntryNeed::kNothing;
     // A file that may be an archive is read whatever its name: its entries may match.
-    return NameMayMatch(name) || (!folder && options_.SearchArchives && MayBeArchive(name));
+    if (!folder && options_.SearchArchives && MayBeArchive(name)) return EntryNeed::kStatus;
+    if (!NameMayMatch(name)) return EntryNeed::kNothing;
+    return statusLater_ && type == DT_REG ? EntryNeed::kLater : EntryNeed::kStatus;
 }
 
 FolderPrefetcher::WalkFns TmySearch::ReadAheadFns() {
@@ -351,17 +360,19 @@ void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefe
                 progress_(Counters[kCntFound], Counters[kCntFolders], false);
             // Entries whose status was not read are those that cannot be found (by their
             // listing type and name), or that vanished.
-            if (!e.statted) continue;
+            if (!e.statted && !e.later) continue;
             rec.Name.assign(L->Name(e), e.nameLen);
-            uint32_t attrs = AttributesOf(e.mode, rec.Name);
-            int64_t size = e.folder ? 0 : e.size;
+            // A plain file by its listing, status unknown: no size to pass it over for.
+            uint32_t attrs = AttributesOf(e.later ? S_IFREG | S_IWUSR : e.mode, rec.Name);
+            int64_t size = e.folder || e.later ? 0 : e.size;
             bool textExcluded = false;
-            if (PassedOver(rec.Name, e.folder, attrs, size, textExcluded)) continue;
+            if (PassedOver(rec.Name, e.folder, attrs, e.later ? -1 : size, textExcluded)) continue;
             if (onFile_) onFile_(F, rec.Name);
             rec.Size = size;
             rec.Attributes = attrs;
             rec.InArchive = false;
-            rec.Modified = FileTimeToDateTime(e.mtimeSec, e.mtimeNsec);
+            rec.StatusLater = e.later;
+            rec.Modified = e.later ? 0 : FileTimeToDateTime(e.mtimeSec, e.mtimeNsec);
             if (options_.SearchArchives && e.probe != kProbeDoesNot) {
                 ListArchive(F, rec);
                 if (Stopped()) return;

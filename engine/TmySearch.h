@@ -30,6 +30,9 @@ struct TWalkRec {
     uint32_t Attributes = 0; // attribute bits of SearchRecords.h
     bool InArchive = false;
     TArchiveEntryRec Entry{}; // the archive entry, when InArchive
+    // A plain file whose status was not read: its size and date are not known yet and its
+    // attributes only by its name; whoever opens it reads them (see SetStatusLater).
+    bool StatusLater = false;
 };
 
 // A counter written by one thread and read by others: relaxed loads and stores, so that the
@@ -96,6 +99,10 @@ public:
     // be found, so it is left before its status is read (saving a stat per entry). A search
     // that installs a filter of its own turns this off unless that filter tests the masks first.
     void SetNamePrefilter(bool on) { namePrefilter_ = on; }
+    // A receiver that opens every file it is given and reads its status then (the text search)
+    // may get plain files without their status, saving a status call per file; only where the
+    // criteria test no size, date or attribute, and the name prefilter is on.
+    void SetStatusLater(bool on) { statusLater_ = on && statusLaterAllowed_; }
     bool NameMayMatch(std::string_view name) const;
 
     bool EasyFilter(const TWalkRec& rec) const;
@@ -132,8 +139,8 @@ private:
     void WalkAt(DirHandle& dir, const std::string& folder, bool subfolders,
                 FolderPrefetcher::Node* node);
     FolderPrefetcher::WalkFns ReadAheadFns();
-    // Whether the walk needs the status of an entry it has only listed.
-    bool NeedsStatus(std::string_view name, uint8_t type) const;
+    // What the walk needs of an entry it has only listed.
+    EntryNeed NeedsStatus(std::string_view name, uint8_t type) const;
     FolderPrefetcher* prefetch_ = nullptr;   // the pool the walk takes its folders from now
     FolderPrefetcher* sharedPool_ = nullptr; // the run's pool, when shared with other walks
     size_t sharedWalk_ = 0;
@@ -158,6 +165,7 @@ private:
     bool easyPage_;
     bool singleMode_;
     bool namePrefilter_ = false;
+    bool statusLater_ = false, statusLaterAllowed_ = false;
     std::atomic<bool> stopped_{false};
 
     FolderFn onFolder_;

@@ -56,8 +56,15 @@ protected:
     }
     void TearDown() override { SetWorkFolder(DefaultWorkFolder()); }
 
-    std::unique_ptr<TText> Run(const TTextOptionsInput& in, size_t block = 0, int helpers = -1) {
+    // `sizeCriterion`: only files larger than 0 bytes (the walk then reads every file's status
+    // itself; no file with a hit is empty).
+    std::unique_ptr<TText> Run(const TTextOptionsInput& in, size_t block = 0, int helpers = -1,
+                               bool sizeCriterion = false) {
         ext = EmptyExtPar();
+        if (sizeCriterion) {
+            ext.Size.Type = 1;
+            ext.Size.Comparison = 1;
+        }
         SetZ(ext.Masks[0], "*");
         SetZ(ext.Folders[0], root);
         ext.FolderSearch[0] = 1;
@@ -313,24 +320,31 @@ TEST_F(TextSearch, HelperThreadsGiveTheSameList) {
     std::string lines;
     for (size_t l = 0; l < TTextPool::kHeldRecords + 100; ++l) lines += "needle\n";
     t.File("tree/d5/many.txt", lines);
+    // Attributes that come from the status: read-only, and hidden.
+    chmod(t.File("tree/d6/locked.txt", "a needle\n").c_str(), 0444);
+    t.File("tree/d6/.hidden.txt", "a needle\n");
     TTextOptionsInput in = Text("needle");
     in.ShowLine = true;
     in.LineNumbers = true;
-    auto one = Run(in, 0, 0);
+    // The reference: on the walk's thread alone, every status read by the walk.
+    auto one = Run(in, 0, 0, true);
     uint64_t hitsOne = hits, foundOne = one->Counters[0], bytesOne = one->Counters[1];
     std::vector<std::vector<uint8_t>> a;
     for (int64_t i = 0; i < one->Records->Count(); ++i)
         a.emplace_back(one->Records->Get(i), one->Records->Get(i) + one->Records->RecordSize());
-    auto many = Run(in, 0, 4);
-    EXPECT_EQ(hits, hitsOne);
-    EXPECT_EQ(many->Counters[0], foundOne);
-    EXPECT_EQ(many->Counters[1], bytesOne);
-    ASSERT_EQ(many->Records->Count(), static_cast<int64_t>(a.size()));
-    for (int64_t i = 0; i < many->Records->Count(); ++i)
-        ASSERT_EQ(std::vector<uint8_t>(many->Records->Get(i),
-                                       many->Records->Get(i) + many->Records->RecordSize()),
-                  a[static_cast<size_t>(i)])
-            << i;
+    // Plain files' status read when they are opened: by the walk's thread, then by helpers.
+    for (int helpers : {0, 4}) {
+        auto many = Run(in, 0, helpers);
+        EXPECT_EQ(hits, hitsOne);
+        EXPECT_EQ(many->Counters[0], foundOne);
+        EXPECT_EQ(many->Counters[1], bytesOne);
+        ASSERT_EQ(many->Records->Count(), static_cast<int64_t>(a.size()));
+        for (int64_t i = 0; i < many->Records->Count(); ++i)
+            ASSERT_EQ(std::vector<uint8_t>(many->Records->Get(i),
+                                           many->Records->Get(i) + many->Records->RecordSize()),
+                      a[static_cast<size_t>(i)])
+                << helpers << " helpers, record " << i;
+    }
 }
 } // namespace
 } // namespace skr

@@ -487,7 +487,7 @@ TEST(ReadAhead, AWalkThatStartsLaterFindsItsFoldersRead) {
     FolderPrefetcher pool(none, 3);
     auto fns = [](const std::string& excluded) {
         FolderPrefetcher::WalkFns f;
-        f.needsStatus = [](std::string_view, uint8_t) { return true; };
+        f.needsStatus = [](std::string_view, uint8_t) { return EntryNeed::kStatus; };
         f.isExcluded = [excluded](const std::string& p) { return p == excluded; };
         return f;
     };
@@ -506,7 +506,7 @@ TEST(ReadAhead, AWalkThatStartsLaterFindsItsFoldersRead) {
         if (!l) {
             int fd = open(n->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             ASSERT_GE(fd, 0);
-            ReadListing(fd, own, [](std::string_view, uint8_t) { return true; });
+            ReadListing(fd, own, [](std::string_view, uint8_t) { return EntryNeed::kStatus; });
             close(fd);
             pool.MakeChildren(*n, own);
         }
@@ -530,7 +530,7 @@ TEST(ReadAhead, AWalkThatStartsLaterFindsItsFoldersRead) {
         FolderListing direct;
         int fd = open(n->path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        ReadListing(fd, direct, [](std::string_view, uint8_t) { return true; });
+        ReadListing(fd, direct, [](std::string_view, uint8_t) { return EntryNeed::kStatus; });
         close(fd);
         EXPECT_EQ(namesOf(*l), namesOf(direct)) << n->path;
         for (const auto& it : l->items) EXPECT_TRUE(it.statted) << n->path << l->Name(it);
