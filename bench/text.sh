@@ -37,7 +37,8 @@ while [ $# -ge 3 ]; do
     for pat in "$frequent" "$rare"; do
         echo "== $(basename "$tree"): $pat"
         json=$out/$(basename "$tree")-$pat.json
-        # Commands alternate (hyperfine runs each in turn), so load changes hit them alike.
+        # hyperfine runs each command's runs in a block: a change of load between blocks shows
+        # in the ratios, so compare runs at a steady load.
         hyperfine -N --warmup 1 --runs "$runs" --output=pipe --style none --export-json "$json" \
             -n ours "$cli text --text $pat --line --line-numbers $tree" \
             -n ours-na "$cli text --no-archives --text $pat --line --line-numbers $tree" \

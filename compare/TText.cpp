@@ -97,8 +97,10 @@ void TText::InstallCallbacks() {
     if (!SingleThread) return;
     if (recordObserver_ && SingleThread->Records)
         SingleThread->Records->SetAddObserver(recordObserver_);
-    // Every file found is opened, and its status read then, except by the fast search.
-    if (SingleThread->Walker) SingleThread->Walker->SetStatusLater(!setup_.Fast);
+    // Helpers open every file given to them and read its status then (not the fast search):
+    // their status is not read by the walk. Without helpers the read-ahead reads it, in
+    // parallel, rather than the walk's thread before it opens each file.
+    if (SingleThread->Walker) SingleThread->Walker->SetStatusLater(pool_ && !setup_.Fast);
     if (scan_) scan_->SetStopFlag(&Stopped, &SingleThread->Stopped);
     // Every entry that passes the page's filter is searched instead of being recorded.
     SingleThread->SetCallbacks(nullptr, nullptr, nullptr,

@@ -309,7 +309,9 @@ TEST_F(TextSearch, HelperThreadsGiveTheSameList) {
         for (int l = 0; l < i % 7; ++l) body += (l % 3 == 0 ? "a needle here\n" : "hay\n");
         t.File("tree/d" + std::to_string(i % 9) + "/f" + std::to_string(i) + ".txt", body);
     }
-    t.File("tree/d3/note.rtf", "{\\rtf1 a needle in rtf}");
+    // A document, searched by the walk in its turn (read-only: its attributes come from the
+    // status the walk reads for it).
+    chmod(t.File("tree/d3/note.rtf", "{\\rtf1 a needle in rtf}").c_str(), 0444);
     // A large file with more lines than the helpers hold (its lines go to the list while a
     // helper reads it, the walk showing its progress), and a small one with as many, which the
     // walk searches again itself.
@@ -332,7 +334,7 @@ TEST_F(TextSearch, HelperThreadsGiveTheSameList) {
     std::vector<std::vector<uint8_t>> a;
     for (int64_t i = 0; i < one->Records->Count(); ++i)
         a.emplace_back(one->Records->Get(i), one->Records->Get(i) + one->Records->RecordSize());
-    // Plain files' status read when they are opened: by the walk's thread, then by helpers.
+    // Without helpers, and with helpers that read the status of the files they open.
     for (int helpers : {0, 4}) {
         auto many = Run(in, 0, helpers);
         EXPECT_EQ(hits, hitsOne);
