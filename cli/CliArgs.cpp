@@ -353,8 +353,9 @@ std::string CommonHelp() {
            "  --data-dir DIR       another data folder   --param-set NAME   a saved criteria set\n"
            "Output:\n"
            "  --format json|csv|tab|text   (json when standard output is not a terminal)\n"
-           "Exit status: 0 something found, 1 nothing found, 2 bad usage or input, 130 stopped\n"
-           "by Ctrl-C or SIGTERM (what was found until then is written out).\n";
+           "Exit status: 0 something found, 1 nothing found, 2 bad usage or input or output that\n"
+           "could not be written, 130 stopped by Ctrl-C or SIGTERM (what was found until then is\n"
+           "written out). A reader of the output that goes (such as head) ends the search.\n";
 }
 
 } // namespace skr::cli

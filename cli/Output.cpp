@@ -7,6 +7,8 @@
 #include "results/ListWriter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -150,7 +152,32 @@ RecordWriter::RecordWriter(std::ostream& out, int listKind, Format format, bool 
     buf_.reserve(kPiece + 4096);
 }
 
+namespace {
+std::atomic<int> gOutputError{0};
+} // namespace
+
+int OutputError() {
+    return gOutputError.load();
+}
+
+void NoteOutputError() {
+    int e = errno != 0 ? errno : EIO;
+    int none = 0;
+    gOutputError.compare_exchange_strong(none, e);
+}
+
+void RecordWriter::Put() {
+    errno = 0;
+    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    buf_.clear();
+    if (!out_) {
+        NoteOutputError();
+        failed_ = true;
+    }
+}
+
 void RecordWriter::Add(const uint8_t* p) {
+    if (failed_) return;
     const bool first = count_++ == 0;
     switch (format_) {
     case Format::Json:
@@ -165,10 +192,7 @@ void RecordWriter::Add(const uint8_t* p) {
         AppendText(p, first);
         break;
     }
-    if (buf_.size() >= kPiece) {
-        out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-        buf_.clear();
-    }
+    if (buf_.size() >= kPiece) Put();
 }
 
 void RecordWriter::AppendText(const uint8_t* p, bool first) {
@@ -197,9 +221,13 @@ void RecordWriter::AppendText(const uint8_t* p, bool first) {
 }
 
 void RecordWriter::Finish() {
-    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
-    buf_.clear();
-    out_.flush();
+    if (failed_) return;
+    Put();
+    errno = 0;
+    if (!failed_ && !out_.flush()) {
+        NoteOutputError();
+        failed_ = true;
+    }
 }
 
 void WriteRecords(std::ostream& out, TVLM& records, int listKind, Format format) {

@@ -29,10 +29,13 @@ public:
     // Writes what is gathered and flushes the stream.
     void Finish();
     int64_t Count() const { return count_; }
+    // The stream took no more (OutputError says why); later records are dropped.
+    bool Failed() const { return failed_; }
 
 private:
     static constexpr size_t kPiece = size_t(1) << 16;
     void AppendText(const uint8_t* record, bool first);
+    void Put();
     std::ostream& out_;
     int listKind_;
     Format format_;
@@ -41,7 +44,13 @@ private:
     std::string buf_;
     int64_t count_ = 0;
     int32_t lastGroup_ = 0;
+    bool failed_ = false;
 };
+
+// The first error met writing the output (an errno value: EPIPE when its reader went), or 0.
+int OutputError();
+// Notes a failed write to the output, from errno.
+void NoteOutputError();
 
 // The whole list, as a RecordWriter writes it.
 void WriteRecords(std::ostream& out, TVLM& records, int listKind, Format format);

@@ -4,7 +4,8 @@
 
 namespace skr::cli {
 
-RecordStream::RecordStream(RecordWriter& writer) : writer_(writer) {
+RecordStream::RecordStream(RecordWriter& writer, std::function<void()> onFailure)
+    : writer_(writer), onFailure_(std::move(onFailure)) {
     thread_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "skr-output");
         Run();
@@ -48,6 +49,7 @@ void RecordStream::Finish() {
 }
 
 void RecordStream::Run() {
+    bool told = false;
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
         work_.wait(lock, [this] { return done_ || !full_.empty(); });
@@ -60,6 +62,10 @@ void RecordStream::Run() {
              at += batch.size)
             writer_.Add(batch.bytes.data() + at);
         batch.bytes.clear();
+        if (writer_.Failed() && !told) {
+            told = true; // later batches are taken and dropped, so the search never waits
+            if (onFailure_) onFailure_();
+        }
         lock.lock();
         spare_.push_back(std::move(batch));
     }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,7 +17,8 @@ namespace skr::cli {
 
 class RecordStream {
 public:
-    explicit RecordStream(RecordWriter& writer);
+    // `onFailure` is called once, on the stream's thread, when the output takes no more.
+    RecordStream(RecordWriter& writer, std::function<void()> onFailure);
     // Finishes, if not done yet.
     ~RecordStream();
     RecordStream(const RecordStream&) = delete;
@@ -39,6 +41,7 @@ private:
     void Run();
 
     RecordWriter& writer_;
+    std::function<void()> onFailure_;
     Batch filling_;
     std::mutex m_;
     std::condition_variable work_, room_;

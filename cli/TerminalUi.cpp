@@ -96,10 +96,15 @@ void InstallStopSignals() {
     sa.sa_flags = SA_RESETHAND | SA_RESTART; // the second signal ends the program
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 bool StopRequested() {
     return gStop.load();
+}
+
+void RequestStop() {
+    gStop.store(true);
 }
 
 void TerminalEvents::ProcessPendingEvents() {

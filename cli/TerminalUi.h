@@ -48,9 +48,12 @@ private:
 };
 
 // Ctrl-C (SIGINT) and SIGTERM stop the running search as its "Stop" button would, so that
-// what was found so far is still written out; a second one ends the program at once.
+// what was found so far is still written out; a second one ends the program at once. A closed
+// output (SIGPIPE) is a write error instead (see OutputError), which stops the search too.
 void InstallStopSignals();
 bool StopRequested();
+// Stops the running search as a stop signal does (the output can take no more).
+void RequestStop();
 
 // The event loop's one job on a terminal: a single-threaded search, which pumps events from
 // the thread that walks, is stopped there when a stop signal came.

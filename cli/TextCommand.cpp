@@ -116,7 +116,7 @@ int RunText(const std::vector<std::string>& argv) {
     RecordWriter writer(std::cout, static_cast<int>(f->Kind), args.OutFormat, true);
     std::unique_ptr<RecordStream> stream;
     if (!isatty(STDOUT_FILENO)) {
-        stream = std::make_unique<RecordStream>(writer);
+        stream = std::make_unique<RecordStream>(writer, [] { RequestStop(); });
         f->SetRecordObserver(
             [s = stream.get()](const uint8_t* record, uint16_t size) { s->Add(record, size); });
     }

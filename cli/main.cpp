@@ -1,10 +1,13 @@
 // seekraft-cli: the command-line front end over the search core.
 #include "cli/Commands.h"
+#include "cli/Output.h"
 #include "cli/TerminalUi.h"
 #include "engine/CoreUi.h"
 #include "engine/ProcessSetup.h"
 #include "engine/TFunc.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,12 +83,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "seekraft-cli: %s\n", e.what());
         rc = 2;
     }
-    if (StopRequested() && rc != 2) {
+    errno = 0;
+    if (!std::cout.flush()) NoteOutputError();
+    if (StopRequested() && rc != 2 && !OutputError()) {
         // What was found until the stop has been written; the status says it is not all.
         std::fputs("Search stopped.\n", stderr);
         rc = 130;
     }
+    // The search's files (its list, extracted copies) go before the program ends.
     FreeCurrentSearch();
     SetUi(nullptr, nullptr, nullptr, nullptr);
+    if (int e = OutputError()) {
+        if (e == EPIPE) {
+            // The reader went (as with head): the program ends as by the signal, as usual.
+            signal(SIGPIPE, SIG_DFL);
+            raise(SIGPIPE);
+        }
+        std::fprintf(stderr, "seekraft-cli: the output could not be written: %s\n",
+                     std::strerror(e));
+        return 2;
+    }
     return rc;
 }

@@ -107,4 +107,37 @@ TEST(CliStop, CtrlCWritesWhatWasFound) {
     EXPECT_EQ(Entries(tmp), std::vector<std::string>{"SKRTmp-" + std::to_string(getuid()) + "/"});
 }
 
+TEST(CliStop, AReaderThatGoesEndsTheSearchAndItsFiles) {
+    TempDir t;
+    std::string tree = t.Folder("tree");
+    // Enough found lines to fill the pipe before the huge file, which a search read to its
+    // end would take many seconds over.
+    for (int i = 0; i < 600; ++i)
+        t.File("tree/hit" + std::to_string(i) + ".txt", "a needle\nanother needle\n");
+    std::string huge = t.Folder("tree/z") + "huge.bin";
+    int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "needle\n", 7, int64_t{64} << 30), 7);
+    close(fd);
+    std::string tmp = t.Folder("tmp");
+
+    Child c = Start({"text", "--text", "needle", "--line", "--format", "json", tree}, tmp);
+    ASSERT_GT(c.pid, 0);
+    bool reading = false;
+    for (int i = 0; i < 3000 && !reading; ++i) {
+        reading = HoldsOpen(c.pid, "/z/huge.bin");
+        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(reading) << "the search never reached the huge file";
+    close(c.out); // the reader goes, as head does once it has its lines
+    std::string err = Drain(c.err);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status) << ": " << err;
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    EXPECT_EQ(err.find("Search stopped."), std::string::npos) << err;
+    EXPECT_EQ(Entries(tmp), std::vector<std::string>{"SKRTmp-" + std::to_string(getuid()) + "/"})
+        << "the search's files are left";
+}
+
 } // namespace
