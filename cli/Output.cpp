@@ -178,7 +178,8 @@ void RecordWriter::Put() {
 
 void RecordWriter::Add(const uint8_t* p) {
     if (failed_) return;
-    const bool first = count_++ == 0;
+    const bool first = !started_;
+    started_ = true;
     switch (format_) {
     case Format::Json:
         AppendJson(buf_, p, text_);

@@ -28,7 +28,6 @@ public:
     void Add(const uint8_t* record);
     // Writes what is gathered and flushes the stream.
     void Finish();
-    int64_t Count() const { return count_; }
     // The stream took no more (OutputError says why); later records are dropped.
     bool Failed() const { return failed_; }
 
@@ -42,7 +41,7 @@ private:
     bool text_;
     ListLineWriter lines_;
     std::string buf_;
-    int64_t count_ = 0;
+    bool started_ = false; // a record was added
     int32_t lastGroup_ = 0;
     bool failed_ = false;
 };

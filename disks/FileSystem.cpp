@@ -359,16 +359,13 @@ int64_t FileSizeOf(const std::string& path) {
 }
 
 bool UseOwnDescriptorTable() {
-#if defined(__SANITIZE_THREAD__)
+#ifdef SEEKRAFT_TSAN
     return false; // the thread checker keeps one table per process: it would see false races
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    return false;
-#endif
-#endif
+#else
     // The table is copied, and the copies of everything above the standard streams closed in
     // it; the other threads' descriptors stay as they are.
     return syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_UNSHARE) == 0;
+#endif
 }
 
 } // namespace skr

@@ -69,28 +69,42 @@ std::string Drain(int fd) {
     return s;
 }
 
+// A file of 64 GiB of holes with the text at its very end, in the subfolder "z" of the tree,
+// so that it is searched after the files of the tree itself; reading it to its end would take
+// many seconds.
+bool MakeHugeFile(TempDir& t) {
+    std::string huge = t.Folder("tree/z") + "huge.bin";
+    int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = pwrite(fd, "needle\n", 7, int64_t{64} << 30) == 7;
+    close(fd);
+    return ok;
+}
+
+// Waits (generously) until the child reads the huge file.
+bool ReachesHugeFile(pid_t pid) {
+    for (int i = 0; i < 3000; ++i) {
+        if (HoldsOpen(pid, "/z/huge.bin")) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The work folder of a run with TMPDIR=tmp, empty.
+std::vector<std::string> EmptyWorkFolder() {
+    return {"SKRTmp-" + std::to_string(getuid()) + "/"};
+}
+
 TEST(CliStop, CtrlCWritesWhatWasFound) {
     TempDir t;
     std::string tree = t.Folder("tree");
     for (int i = 0; i < 5; ++i) t.File("tree/hit" + std::to_string(i) + ".txt", "a needle");
-    // A file of 64 GiB of holes with the text at its very end, in a subfolder, so that it is
-    // searched after the files above; reading it to its end would take many seconds.
-    std::string huge = t.Folder("tree/z") + "huge.bin";
-    int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(pwrite(fd, "needle\n", 7, int64_t{64} << 30), 7);
-    close(fd);
+    ASSERT_TRUE(MakeHugeFile(t));
     std::string tmp = t.Folder("tmp");
 
     Child c = Start({"text", "--text", "needle", "--format", "json", tree}, tmp);
     ASSERT_GT(c.pid, 0);
-    // Wait (generously) until it reads the huge file, then stop it.
-    bool reading = false;
-    for (int i = 0; i < 3000 && !reading; ++i) {
-        reading = HoldsOpen(c.pid, "/z/huge.bin");
-        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(reading) << "the search never reached the huge file";
+    ASSERT_TRUE(ReachesHugeFile(c.pid)) << "the search never reached the huge file";
     kill(c.pid, SIGINT);
     std::string err;
     std::thread readErr([&] { err = Drain(c.err); });
@@ -104,31 +118,21 @@ TEST(CliStop, CtrlCWritesWhatWasFound) {
     for (int i = 0; i < 5; ++i)
         EXPECT_NE(out.find("\"hit" + std::to_string(i) + ".txt\""), std::string::npos) << out;
     EXPECT_EQ(out.find("huge.bin"), std::string::npos) << "read to its end after the stop";
-    EXPECT_EQ(Entries(tmp), std::vector<std::string>{"SKRTmp-" + std::to_string(getuid()) + "/"});
+    EXPECT_EQ(Entries(tmp), EmptyWorkFolder());
 }
 
 TEST(CliStop, AReaderThatGoesEndsTheSearchAndItsFiles) {
     TempDir t;
     std::string tree = t.Folder("tree");
-    // Enough found lines to fill the pipe before the huge file, which a search read to its
-    // end would take many seconds over.
+    // Enough found lines to fill the pipe before the huge file.
     for (int i = 0; i < 600; ++i)
         t.File("tree/hit" + std::to_string(i) + ".txt", "a needle\nanother needle\n");
-    std::string huge = t.Folder("tree/z") + "huge.bin";
-    int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(pwrite(fd, "needle\n", 7, int64_t{64} << 30), 7);
-    close(fd);
+    ASSERT_TRUE(MakeHugeFile(t));
     std::string tmp = t.Folder("tmp");
 
     Child c = Start({"text", "--text", "needle", "--line", "--format", "json", tree}, tmp);
     ASSERT_GT(c.pid, 0);
-    bool reading = false;
-    for (int i = 0; i < 3000 && !reading; ++i) {
-        reading = HoldsOpen(c.pid, "/z/huge.bin");
-        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(reading) << "the search never reached the huge file";
+    ASSERT_TRUE(ReachesHugeFile(c.pid)) << "the search never reached the huge file";
     close(c.out); // the reader goes, as head does once it has its lines
     std::string err = Drain(c.err);
     int status = 0;
@@ -136,8 +140,7 @@ TEST(CliStop, AReaderThatGoesEndsTheSearchAndItsFiles) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status) << ": " << err;
     EXPECT_EQ(WTERMSIG(status), SIGPIPE);
     EXPECT_EQ(err.find("Search stopped."), std::string::npos) << err;
-    EXPECT_EQ(Entries(tmp), std::vector<std::string>{"SKRTmp-" + std::to_string(getuid()) + "/"})
-        << "the search's files are left";
+    EXPECT_EQ(Entries(tmp), EmptyWorkFolder()) << "the search's files are left";
 }
 
 } // namespace

@@ -72,12 +72,9 @@ protected:
     std::map<int, std::vector<std::string>> Groups(TVLM& list) {
         std::map<int, std::vector<std::string>> g;
         for (int64_t i = 0; i < list.Count(); ++i) {
-            TFoundRec r;
-            std::memcpy(&r, list.Get(i), sizeof r);
-            std::string path =
-                GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+            TFoundRec r = test::RecordAt(list, i);
             const int group = r.Group; // a copy: the packed field is not aligned
-            g[group].push_back(path.substr(root.size()));
+            g[group].push_back(test::RecordPath(r).substr(root.size()));
         }
         return g;
     }

@@ -52,11 +52,8 @@ void PrepareOptions(bool threads) {
 std::vector<std::string> Groups(TDupSet& op, const std::string& base) {
     std::vector<std::string> out;
     for (int64_t i = 0; i < op.DupList->Count(); ++i) {
-        TFoundRec r;
-        std::memcpy(&r, op.DupList->Get(i), sizeof r);
-        std::string path =
-            GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
-        out.push_back(std::to_string(r.Group) + " " + path.substr(base.size()));
+        TFoundRec r = test::RecordAt(*op.DupList, i);
+        out.push_back(std::to_string(r.Group) + " " + test::RecordPath(r).substr(base.size()));
     }
     return out;
 }

@@ -78,10 +78,8 @@ void PrepareOptions(const TExtPar& x, bool threads) {
 std::vector<std::string> Groups(TSame& op) {
     std::vector<std::string> out;
     for (int64_t i = 0; i < op.DupList->Count(); ++i) {
-        TFoundRec r;
-        std::memcpy(&r, op.DupList->Get(i), sizeof r);
-        out.push_back(std::to_string(r.Group) + " " + GetShortString(r.Folder, sizeof r.Folder) +
-                      GetShortString(r.Name, sizeof r.Name));
+        TFoundRec r = test::RecordAt(*op.DupList, i);
+        out.push_back(std::to_string(r.Group) + " " + test::RecordPath(r));
     }
     return out;
 }

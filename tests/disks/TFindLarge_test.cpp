@@ -120,11 +120,8 @@ TEST(TFindLarge, ThreadsKeepTheSameLargestAsOneWalk) {
         ASSERT_EQ(op.Records->Count(), 40);
         std::vector<std::string> list;
         for (int i = 0; i < 40; ++i) {
-            TFoundRec r;
-            std::memcpy(&r, op.Records->Get(i), sizeof r);
-            list.push_back(std::to_string(r.Size) + " " +
-                           GetShortString(r.Folder, sizeof r.Folder) +
-                           GetShortString(r.Name, sizeof r.Name));
+            TFoundRec r = test::RecordAt(*op.Records, i);
+            list.push_back(std::to_string(r.Size) + " " + test::RecordPath(r));
         }
         lists.push_back(list);
     }

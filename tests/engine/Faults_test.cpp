@@ -50,10 +50,7 @@ TExtPar Criteria(const std::string& folder, const std::string& mask = "*") {
 std::vector<std::string> Paths(TVLM* list) {
     std::vector<std::string> out;
     for (int64_t i = 0; list && i < list->Count(); ++i) {
-        TFoundRec r;
-        std::memcpy(&r, list->Get(i), sizeof r);
-        out.push_back(GetShortString(r.Folder, sizeof r.Folder) +
-                      GetShortString(r.Name, sizeof r.Name));
+        out.push_back(test::RecordPath(test::RecordAt(*list, i)));
     }
     return out;
 }

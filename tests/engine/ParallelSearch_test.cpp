@@ -52,10 +52,7 @@ std::vector<std::string> RunSearch(const TExtPar& x, bool threads, TFunc** keep 
     std::vector<std::string> out;
     if (op->Records)
         for (int64_t i = 0; i < op->Records->Count(); ++i) {
-            TFoundRec r;
-            std::memcpy(&r, op->Records->Get(i), sizeof r);
-            out.push_back(GetShortString(r.Folder, sizeof r.Folder) +
-                          GetShortString(r.Name, sizeof r.Name));
+            out.push_back(test::RecordPath(test::RecordAt(*op->Records, i)));
         }
     if (keep) *keep = op.release();
     return out;
@@ -233,10 +230,7 @@ TEST(ParallelSearch, ProgressHandOverToTheUserInterfaceThread) {
     EXPECT_EQ(op.Records->Count(), 3000);
     std::set<std::string> records, handed(ui.found.begin(), ui.found.end());
     for (int64_t i = 0; i < op.Records->Count(); ++i) {
-        TFoundRec r;
-        std::memcpy(&r, op.Records->Get(i), sizeof r);
-        records.insert(GetShortString(r.Folder, sizeof r.Folder) +
-                       GetShortString(r.Name, sizeof r.Name));
+        records.insert(test::RecordPath(test::RecordAt(*op.Records, i)));
     }
     EXPECT_EQ(handed, records);
     EXPECT_EQ(ui.found.size(), records.size());
@@ -323,10 +317,8 @@ TEST(ReadAhead, SeveralWalkFoldersArchivesAndExclusions) {
         Tuning().ReadAheadThreads = old;
         std::vector<std::string> out;
         for (int64_t i = 0; op->Records && i < op->Records->Count(); ++i) {
-            TFoundRec r;
-            std::memcpy(&r, op->Records->Get(i), sizeof r);
-            out.push_back(GetShortString(r.Folder, sizeof r.Folder) +
-                          GetShortString(r.Name, sizeof r.Name) + ":" +
+            TFoundRec r = test::RecordAt(*op->Records, i);
+            out.push_back(test::RecordPath(r) + ":" +
                           GetShortString(r.Entry.Name, sizeof r.Entry.Name));
         }
         return out;
@@ -458,10 +450,7 @@ TEST(ReadAhead, StopWhileHelpersReadAWaitingWorkersFolders) {
         ASSERT_TRUE(op.Records);
         std::set<std::string> seen;
         for (int64_t i = 0; i < op.Records->Count(); ++i) {
-            TFoundRec r;
-            std::memcpy(&r, op.Records->Get(i), sizeof r);
-            std::string path =
-                GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+            std::string path = test::RecordPath(test::RecordAt(*op.Records, i));
             EXPECT_EQ(path.rfind(t.Path(), 0), 0u) << path;
             EXPECT_EQ(path.find("/d5/"), std::string::npos) << path;
             EXPECT_TRUE(seen.insert(path).second) << path << " twice";

@@ -251,8 +251,8 @@ std::vector<uint8_t> FoundLikeRecords(size_t n, uint32_t seed) {
                            "ReadMe.txt",
                            "Ãnderung.doc", // Änderung
                            "Ã¤NDERUNG.DOC",
-                           "straÃ"
-                           "e",                    // straße
+                           ("straÃ"
+                            "e"),                  // straße
                            "Î£Î¿ÏÎ¯Î±", // Σοφία
                            "ÏÎ¿ÏÎ¯Î±",
                            "badÿþ.bin",

@@ -1,8 +1,12 @@
 #include "support/TestSupport.h"
 
+#include "engine/TVLM.h"
+#include "engine/TextSlots.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +169,16 @@ std::string State(const std::string& folder) {
         s += "\n";
     }
     return s;
+}
+
+TFoundRec RecordAt(TVLM& list, int64_t i) {
+    TFoundRec r;
+    std::memcpy(&r, list.Get(i), sizeof r);
+    return r;
+}
+
+std::string RecordPath(const TFoundRec& r) {
+    return GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
 }
 
 } // namespace skr::test

@@ -2,9 +2,15 @@
 // contents and times, and running the command-line program.
 #pragma once
 
+#include "engine/SearchRecords.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace skr {
+class TVLM;
+}
 
 namespace skr::test {
 
@@ -28,6 +34,10 @@ private:
 void SetMTime(const std::string& path, int64_t unixSeconds);
 // Runs a shell command; returns its exit status and fills its standard output.
 int Run(const std::string& command, std::string* out = nullptr, std::string* err = nullptr);
+// Record i of a list as a found-file record (a copy: its packed fields are not aligned), and
+// a found-file record's path (its folder and name).
+TFoundRec RecordAt(TVLM& list, int64_t i);
+std::string RecordPath(const TFoundRec& r);
 // Single-quotes a text for the shell.
 std::string ShellQuote(const std::string& s);
 // Whether a program is on PATH.
