@@ -2,6 +2,7 @@
 // written out, the exit status is 130, and the work folder is left empty.
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -38,7 +39,9 @@ struct Child {
     int out = -1, err = -1;
 };
 
-Child Start(const std::vector<std::string>& args, const std::string& tmpdir) {
+// `textThreads` (unless empty) sets the text search's helper threads.
+Child Start(const std::vector<std::string>& args, const std::string& tmpdir,
+            const std::string& textThreads = {}) {
     int o[2], e[2];
     if (pipe(o) != 0 || pipe(e) != 0) return {};
     pid_t pid = fork();
@@ -48,6 +51,7 @@ Child Start(const std::vector<std::string>& args, const std::string& tmpdir) {
         close(o[0]);
         close(e[0]);
         setenv("TMPDIR", tmpdir.c_str(), 1);
+        if (!textThreads.empty()) setenv("SKR_TEXT_THREADS", textThreads.c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(SEEKRAFT_CLI));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -96,29 +100,45 @@ std::vector<std::string> EmptyWorkFolder() {
 }
 
 TEST(CliStop, CtrlCWritesWhatWasFound) {
-    TempDir t;
-    std::string tree = t.Folder("tree");
-    for (int i = 0; i < 5; ++i) t.File("tree/hit" + std::to_string(i) + ".txt", "a needle");
-    ASSERT_TRUE(MakeHugeFile(t));
-    std::string tmp = t.Folder("tmp");
+    // On one thread every file before the huge one is searched when it is opened. Helpers may
+    // still hold files before it when it is opened, and a stop ends their searches too: what
+    // they had not finished is not in the list, and nothing is in it twice.
+    for (const std::string threads : {"0", ""}) {
+        SCOPED_TRACE("text threads: " + (threads.empty() ? "default" : threads));
+        TempDir t;
+        std::string tree = t.Folder("tree");
+        for (int i = 0; i < 5; ++i) t.File("tree/hit" + std::to_string(i) + ".txt", "a needle");
+        ASSERT_TRUE(MakeHugeFile(t));
+        std::string tmp = t.Folder("tmp");
 
-    Child c = Start({"text", "--text", "needle", "--format", "json", tree}, tmp);
-    ASSERT_GT(c.pid, 0);
-    ASSERT_TRUE(ReachesHugeFile(c.pid)) << "the search never reached the huge file";
-    kill(c.pid, SIGINT);
-    std::string err;
-    std::thread readErr([&] { err = Drain(c.err); });
-    std::string out = Drain(c.out);
-    readErr.join();
-    int status = 0;
-    waitpid(c.pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_NE(err.find("Search stopped."), std::string::npos) << err;
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NE(out.find("\"hit" + std::to_string(i) + ".txt\""), std::string::npos) << out;
-    EXPECT_EQ(out.find("huge.bin"), std::string::npos) << "read to its end after the stop";
-    EXPECT_EQ(Entries(tmp), EmptyWorkFolder());
+        Child c = Start({"text", "--text", "needle", "--format", "json", tree}, tmp, threads);
+        ASSERT_GT(c.pid, 0);
+        ASSERT_TRUE(ReachesHugeFile(c.pid)) << "the search never reached the huge file";
+        kill(c.pid, SIGINT);
+        std::string err;
+        std::thread readErr([&] { err = Drain(c.err); });
+        std::string out = Drain(c.out);
+        readErr.join();
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        EXPECT_NE(err.find("Search stopped."), std::string::npos) << err;
+        size_t found = 0;
+        for (int i = 0; i < 5; ++i) {
+            std::string name = "\"hit" + std::to_string(i) + ".txt\"";
+            size_t at = out.find(name);
+            if (at == std::string::npos) continue;
+            ++found;
+            EXPECT_EQ(out.find(name, at + 1), std::string::npos) << out;
+        }
+        EXPECT_EQ(static_cast<size_t>(std::count(out.begin(), out.end(), '\n')), found) << out;
+        if (threads == "0") {
+            EXPECT_EQ(found, 5u) << out;
+        }
+        EXPECT_EQ(out.find("huge.bin"), std::string::npos) << "read to its end after the stop";
+        EXPECT_EQ(Entries(tmp), EmptyWorkFolder());
+    }
 }
 
 TEST(CliStop, AReaderThatGoesEndsTheSearchAndItsFiles) {
