@@ -1,15 +1,14 @@
 #include "compare/TfrmText.h"
 
 #include "engine/CoreUi.h"
+#include "engine/TfrmCriterionLayout.h"
 #include "ui/QtCoreUi.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -92,21 +91,7 @@ TfrmText::TfrmText(const TTextSearchParams& block, QWidget* parent)
     counts->setColumnStretch(2, 1);
     box->addLayout(counts);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("O&K"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnCont"));
-    ok->setDefault(true);
-    auto* cancel = buttons->addButton(QStringLiteral("Can&cel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("AdvGlowButton1"));
-    box->addWidget(buttons);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (OkClick()) accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        accepted_ = false;
-        reject();
-    });
+    AddOkCancel(this, box, [this] { return OkClick(); }, {"O&K", "btnCont", "AdvGlowButton1"});
     connect(cbFast, &QCheckBox::clicked, this, &TfrmText::cbFastClick);
     connect(cbLine, &QCheckBox::clicked, this, &TfrmText::cbLineClick);
     connect(cbLineNr, &QCheckBox::clicked, this, &TfrmText::cbLineNrClick);

@@ -74,13 +74,15 @@ CriterionLayout BuildCriterionLayout(QDialog* dlg, const CriterionTexts& texts,
     return l;
 }
 
-void AddOkCancel(QDialog* dlg, QVBoxLayout* box, std::function<bool()> ok) {
+void AddOkCancel(QDialog* dlg, QVBoxLayout* box, std::function<bool()> ok,
+                 const OkCancelNames& names) {
     auto* buttons = new QDialogButtonBox(dlg);
-    auto* okButton = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    okButton->setObjectName(QStringLiteral("btnOK"));
+    auto* okButton =
+        buttons->addButton(QString::fromUtf8(names.OkText), QDialogButtonBox::AcceptRole);
+    okButton->setObjectName(QString::fromLatin1(names.Ok));
     okButton->setDefault(true);
     auto* cancel = buttons->addButton(QStringLiteral("Can&cel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setObjectName(QString::fromLatin1(names.Cancel));
     box->addWidget(buttons);
     QObject::connect(okButton, &QPushButton::clicked, dlg, [dlg, ok = std::move(ok)] {
         if (ok()) dlg->accept();

@@ -1,5 +1,6 @@
 // The layout that the file size and file date dialogs share: a choice between one value with a
-// comparison, a range between two values, and no criterion; and the "&OK" / "Can&cel" row.
+// comparison, a range between two values, and no criterion; and the OK / "Can&cel" row that the
+// criterion dialogs share.
 #pragma once
 
 #include <functional>
@@ -36,7 +37,15 @@ CriterionLayout BuildCriterionLayout(QDialog* dlg, const CriterionTexts& texts,
                                      const ValuePairFn& single, const ValuePairFn& from,
                                      const ValuePairFn& to);
 
-// Adds the "&OK" (default; closes the dialog when `ok` says so) and "Can&cel" buttons.
-void AddOkCancel(QDialog* dlg, QVBoxLayout* box, std::function<bool()> ok);
+// The OK button's caption and the object names of the two buttons.
+struct OkCancelNames {
+    const char* OkText = "&OK";
+    const char* Ok = "btnOK";
+    const char* Cancel = "btnCancel";
+};
+
+// Adds the OK (default; closes the dialog when `ok` says so) and "Can&cel" buttons.
+void AddOkCancel(QDialog* dlg, QVBoxLayout* box, std::function<bool()> ok,
+                 const OkCancelNames& names = {});
 
 } // namespace skr
