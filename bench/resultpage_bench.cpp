@@ -3,15 +3,15 @@
 // page takes to show the list, to scroll to its end and to page through it, and the largest
 // resident memory of the process. Runs on Qt's offscreen platform.
 //   resultpage_bench FOLDER
-#include "engine/SearchContext.h"
-#include "engine/TFunc.h"
-#include "ui/EasySearchPage.h"
-#include "ui/FoundFilesPage.h"
-#include "ui/ProgressView.h"
-#include "ui/QtCoreUi.h"
-#include "ui/QtFileDialogs.h"
-#include "ui/ResultGridView.h"
-#include "ui/TfrmMain.h"
+#include "settings/SearchContext.h"
+#include "search/SearchOperation.h"
+#include "ui/pages/SimpleSearchPage.h"
+#include "ui/pages/FoundFilesPage.h"
+#include "ui/adapters/ProgressView.h"
+#include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/QtFileDialogs.h"
+#include "ui/widgets/ResultGridView.h"
+#include "ui/app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

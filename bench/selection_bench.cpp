@@ -4,10 +4,10 @@
 // selections that must read every record (all files in a folder, all but the newest of each
 // group).
 //   selection_bench N WORK_DIR
-#include "disks/FileSystem.h"
-#include "engine/TVLM.h"
-#include "engine/TextSlots.h"
-#include "results/ThdlFileList.h"
+#include "base/FileSystem.h"
+#include "records/RecordList.h"
+#include "base/TextSlots.h"
+#include "results/ResultList.h"
 
 #include <chrono>
 #include <cstdio>

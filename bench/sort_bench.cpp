@@ -5,12 +5,12 @@
 //   sort_bench check FILE ORDER
 //   sort_bench list WORK_DIR COUNT ORDER [MEMORY_MIB]   (cp of a record list's file, then the
 //                                                        list sorted by dllSort)
-#include "disks/FileSystem.h"
-#include "engine/SearchRecords.h"
-#include "engine/SortFile.h"
-#include "engine/SortSol.h"
-#include "engine/TVLM.h"
-#include "engine/TextSlots.h"
+#include "base/FileSystem.h"
+#include "records/SearchRecords.h"
+#include "records/SortOrders.h"
+#include "records/ExternalSorter.h"
+#include "records/RecordList.h"
+#include "base/TextSlots.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "cli/CliArgs.h"
 
-#include "disks/FileSystem.h"
-#include "engine/DateTime.h"
-#include "engine/Messages.h"
-#include "engine/TextSlots.h"
+#include "base/FileSystem.h"
+#include "base/DateTime.h"
+#include "base/Messages.h"
+#include "base/TextSlots.h"
 
 #include <cctype>
 #include <climits>

@@ -2,7 +2,7 @@
 // page, the option flags of the options record, the output format.
 #pragma once
 
-#include "engine/SearchRecords.h"
+#include "records/SearchRecords.h"
 
 #include <optional>
 #include <stdexcept>

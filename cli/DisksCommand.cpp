@@ -1,7 +1,7 @@
 // seekraft-cli disks: the drive list, as the disk overview shows it.
 #include "cli/Commands.h"
 #include "cli/Output.h"
-#include "disks/Drives.h"
+#include "disks/DriveList.h"
 
 #include <cstdio>
 #include <iostream>

@@ -3,11 +3,11 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
-#include "compare/TDupSet.h"
-#include "compare/TSame.h"
-#include "engine/Messages.h"
-#include "engine/SearchContext.h"
-#include "engine/TextSlots.h"
+#include "duplicates/DuplicateSetSearch.h"
+#include "duplicates/DuplicateSearch.h"
+#include "base/Messages.h"
+#include "settings/SearchContext.h"
+#include "base/TextSlots.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
-#include "engine/SearchContext.h"
-#include "engine/TFunc.h"
+#include "settings/SearchContext.h"
+#include "search/SearchOperation.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,10 +1,10 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
-#include "disks/TFindLarge.h"
-#include "engine/Messages.h"
-#include "engine/SearchContext.h"
-#include "engine/TextSlots.h"
+#include "disks/LargestFiles.h"
+#include "base/Messages.h"
+#include "settings/SearchContext.h"
+#include "base/TextSlots.h"
 
 #include <iostream>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #include "cli/Output.h"
 
-#include "engine/DateTime.h"
-#include "engine/TextCase.h"
-#include "engine/TextSlots.h"
+#include "base/DateTime.h"
+#include "base/TextCase.h"
+#include "base/TextSlots.h"
 #include "results/CellTexts.h"
 #include "results/ListWriter.h"
 

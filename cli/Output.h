@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/CliArgs.h"
-#include "engine/TVLM.h"
+#include "records/RecordList.h"
 #include "results/ListWriter.h"
 
 #include <cstdint>

@@ -3,14 +3,14 @@
 // the saved sets.
 #include "cli/Commands.h"
 
-#include "config/MainSettings.h"
-#include "config/Options.h"
-#include "config/ParamSets.h"
-#include "disks/FileSystem.h"
-#include "engine/DateTime.h"
-#include "engine/SearchContext.h"
-#include "engine/SizeDateWords.h"
-#include "engine/TextSlots.h"
+#include "settings/MainSettings.h"
+#include "settings/Options.h"
+#include "settings/ParameterSets.h"
+#include "base/FileSystem.h"
+#include "base/DateTime.h"
+#include "settings/SearchContext.h"
+#include "settings/SizeDateWords.h"
+#include "base/TextSlots.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "cli/TerminalUi.h"
 
-#include "engine/Messages.h"
-#include "engine/TFunc.h"
-#include "engine/TMyThreadHandler.h"
-#include "engine/TSearchThread.h"
+#include "base/Messages.h"
+#include "search/SearchOperation.h"
+#include "search/ParallelSearch.h"
+#include "search/SearchWorker.h"
 
 #include <atomic>
 #include <chrono>

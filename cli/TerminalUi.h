@@ -2,7 +2,7 @@
 // error only when it is a terminal, no event loop.
 #pragma once
 
-#include "engine/CoreUi.h"
+#include "frontend/CoreUi.h"
 
 #include <chrono>
 #include <mutex>

@@ -4,10 +4,10 @@
 #include "cli/Output.h"
 #include "cli/RecordStream.h"
 #include "cli/TerminalUi.h"
-#include "compare/TText.h"
-#include "compare/TextSearchParams.h"
-#include "engine/Messages.h"
-#include "engine/SearchContext.h"
+#include "textsearch/TextSearch.h"
+#include "textsearch/TextOptions.h"
+#include "base/Messages.h"
+#include "settings/SearchContext.h"
 
 #include <iostream>
 #include <memory>

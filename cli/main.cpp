@@ -2,9 +2,9 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
-#include "engine/CoreUi.h"
-#include "engine/ProcessSetup.h"
-#include "engine/TFunc.h"
+#include "frontend/CoreUi.h"
+#include "base/ProcessSetup.h"
+#include "search/SearchOperation.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "filters/FilterCommon.h"
 
-#include "engine/Utf8Encode.h"
+#include "base/Utf8Encode.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

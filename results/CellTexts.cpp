@@ -1,8 +1,8 @@
 #include "results/CellTexts.h"
 
-#include "engine/DateTime.h"
-#include "engine/TextSlots.h"
-#include "engine/Texts.h"
+#include "base/DateTime.h"
+#include "base/TextSlots.h"
+#include "base/NumberTexts.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The cell texts of a result list row: the grid paints them and the list export writes them.
 #pragma once
 
-#include "engine/SearchRecords.h"
+#include "records/SearchRecords.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "results/FileOps.h"
 
-#include "disks/FileSystem.h"
-#include "disks/PendingFile.h"
-#include "engine/DateTime.h"
-#include "engine/Texts.h"
+#include "base/FileSystem.h"
+#include "base/PendingFile.h"
+#include "base/DateTime.h"
+#include "base/NumberTexts.h"
 
 #include <dirent.h>
 #include <fcntl.h>

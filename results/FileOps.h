@@ -5,7 +5,7 @@
 // from a FIFO, a device or a socket.
 #pragma once
 
-#include "engine/SearchRecords.h"
+#include "records/SearchRecords.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,11 @@
 #include "results/ListExport.h"
 
-#include "disks/FileSystem.h"
-#include "disks/PendingFile.h"
-#include "engine/CoreUi.h"
-#include "engine/TextCase.h"
+#include "base/FileSystem.h"
+#include "base/PendingFile.h"
+#include "frontend/CoreUi.h"
+#include "base/TextCase.h"
 #include "results/ListWriter.h"
-#include "results/ThdlFileList.h"
+#include "results/ResultList.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

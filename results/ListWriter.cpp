@@ -1,7 +1,7 @@
 #include "results/ListWriter.h"
 
-#include "engine/SearchRecords.h"
-#include "engine/TextSlots.h"
+#include "records/SearchRecords.h"
+#include "base/TextSlots.h"
 #include "results/CellTexts.h"
 #include "results/ListExport.h"
 

@@ -2,7 +2,7 @@
 // separated by a given character, CR LF line ends, the cell texts exactly as the grid shows them.
 #pragma once
 
-#include "engine/TVLM.h"
+#include "records/RecordList.h"
 
 #include <ostream>
 #include <string>

@@ -1,10 +1,10 @@
 #include "results/ShellActions.h"
 
-#include "disks/FileSystem.h"
-#include "disks/MountTable.h"
-#include "engine/CoreUi.h"
-#include "engine/DateTime.h"
-#include "engine/Texts.h"
+#include "base/FileSystem.h"
+#include "base/MountTable.h"
+#include "frontend/CoreUi.h"
+#include "base/DateTime.h"
+#include "base/NumberTexts.h"
 #include "results/CellTexts.h"
 
 #include <grp.h>

@@ -1,7 +1,7 @@
 #include "results/Trash.h"
 
-#include "disks/FileSystem.h"
-#include "engine/TextSlots.h"
+#include "base/FileSystem.h"
+#include "base/TextSlots.h"
 #include "results/FileOps.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // The command-line program run as a user runs it, over real trees.
-#include "support/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

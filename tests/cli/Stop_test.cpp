@@ -1,6 +1,6 @@
 // Ctrl-C on the command line stops the search as "Stop" does: what was found until then is
 // written out, the exit status is 130, and the work folder is left empty.
-#include "support/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <chrono>

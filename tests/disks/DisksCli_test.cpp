@@ -1,6 +1,6 @@
 // seekraft-cli disks: the drive list in its output formats.
-#include "disks/FileSystem.h"
-#include "support/TestSupport.h"
+#include "base/FileSystem.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

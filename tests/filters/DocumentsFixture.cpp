@@ -1,6 +1,6 @@
-#include "filters/DocumentsFixture.h"
+#include "tests/filters/DocumentsFixture.h"
 
-#include "support/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <fstream>
 #include <memory>

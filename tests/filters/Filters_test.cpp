@@ -1,7 +1,7 @@
-#include "compare/DocFilters.h"
-#include "disks/FileSystem.h"
-#include "filters/DocumentsFixture.h"
-#include "support/TestSupport.h"
+#include "textsearch/DocumentFilters.h"
+#include "base/FileSystem.h"
+#include "tests/filters/DocumentsFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <dirent.h>
 #include <fstream>

@@ -1,8 +1,8 @@
 // Archive listing and extraction through the archive handler, from any bytes (every format
 // that libarchive or the ARJ reader knows). Extraction must write only plain files inside its
 // own folder, and removing it must leave nothing behind.
-#include "disks/FileSystem.h"
-#include "results/TArchiveHdl.h"
+#include "base/FileSystem.h"
+#include "archives/ArchiveReader.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <csignal>

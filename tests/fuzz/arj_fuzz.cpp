@@ -1,6 +1,6 @@
 // The ARJ reader from any bytes: every entry listed and its data decoded. Data that passes its
 // check sum has exactly the size the header gives.
-#include "results/ArjArchive.h"
+#include "archives/ArjArchive.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace skr;

@@ -4,8 +4,8 @@
 // give a block that holds the decoded bytes (hex) or the text itself, and that shown again in
 // the dialog passes the checks and fills the same block. A block read as it lies in a stored
 // file (the input's first bytes) is shown without harm.
-#include "compare/TextSearchParams.h"
-#include "engine/TextSlots.h"
+#include "textsearch/TextOptions.h"
+#include "base/TextSlots.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // INI text from any bytes: the reader of "skr.ini" and of the parameter set files. The tuning
 // values must come out in their ranges, and a file the reader took in must be written back so
 // that it reads the same.
-#include "config/IniFile.h"
-#include "config/MainSettings.h"
+#include "settings/IniFile.h"
+#include "settings/MainSettings.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace skr;

@@ -1,8 +1,8 @@
 // File masks from any bytes: the input is a mask, a zero byte and a name. The prepared mask, its
 // fast path for ASCII and the wildcard match on code points must all agree with a plain
 // dynamic-programming matcher.
-#include "engine/MatchMask.h"
-#include "engine/TextCase.h"
+#include "base/MatchMask.h"
+#include "base/TextCase.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>

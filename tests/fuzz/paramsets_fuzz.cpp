@@ -1,8 +1,8 @@
 // Parameter sets from any bytes: the input is the name list "skrPar.ini" and, after a line
 // "#####", the set file "paramfile_000.ini". Every name is read, loaded, saved again and
 // deleted; a set written from a record must read back as that record.
-#include "config/ParamSets.h"
-#include "engine/CoreUi.h"
+#include "settings/ParameterSets.h"
+#include "frontend/CoreUi.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>

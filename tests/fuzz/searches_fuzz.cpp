@@ -3,8 +3,8 @@
 // occurrence found must be what a plain matcher built from the stated rules finds, and
 // reading the buffer in blocks (keeping what PartialMatchStart says in front of the next
 // block) must find the same occurrences.
-#include "compare/Searches.h"
-#include "engine/TextCase.h"
+#include "textsearch/PatternMatcher.h"
+#include "base/TextCase.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <map>

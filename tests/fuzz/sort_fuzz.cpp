@@ -6,7 +6,7 @@
 // says so) the 1069 bytes of a parameter record, then the bytes the records are made from. File
 // names in a parameter record from the input are made harmless: any "/" becomes "_", so every
 // file lies in the fuzz folder, the current folder of this process.
-#include "engine/SortSol.h"
+#include "records/ExternalSorter.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>

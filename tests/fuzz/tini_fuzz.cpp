@@ -1,9 +1,9 @@
 // The record store "SKR_V500.CFG" read from any bytes: as the command line reads it and as the
 // program opens it, loading every record the program knows, then writing them back. Writes must
 // never change another record, and what was written must read back as written.
-#include "config/Options.h"
-#include "config/PageStates.h"
-#include "config/TIni.h"
+#include "settings/Options.h"
+#include "settings/PageStates.h"
+#include "settings/SettingsStore.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>

@@ -3,14 +3,14 @@
 // and odd names. Each ends with a message or a row not done, leaves every file of the user as
 // it was (or complete at its new place), and leaves no temporary file in the work folder or
 // beside the targets.
-#include "ResultListFixture.h"
+#include "tests/results/ResultListFixture.h"
 
-#include "disks/FileSystem.h"
-#include "engine/TextSlots.h"
+#include "base/FileSystem.h"
+#include "base/TextSlots.h"
 #include "results/ListExport.h"
-#include "results/TCopyFiles.h"
-#include "results/TDelFiles.h"
-#include "results/TRename.h"
+#include "results/CopyFiles.h"
+#include "results/DeleteFiles.h"
+#include "results/RenameFile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "ResultListFixture.h"
+#include "tests/results/ResultListFixture.h"
 
-#include "disks/FileSystem.h"
+#include "base/FileSystem.h"
 #include "results/FileOps.h"
 
 #include <dirent.h>

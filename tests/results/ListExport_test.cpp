@@ -1,6 +1,6 @@
-#include "ResultListFixture.h"
+#include "tests/results/ResultListFixture.h"
 
-#include "engine/TextSlots.h"
+#include "base/TextSlots.h"
 #include "results/CellTexts.h"
 #include "results/ListExport.h"
 #include "results/ListWriter.h"

@@ -1,8 +1,8 @@
-#include "ResultListFixture.h"
+#include "tests/results/ResultListFixture.h"
 
-#include "engine/DateTime.h"
-#include "engine/TextSlots.h"
-#include "engine/TmySearch.h"
+#include "base/DateTime.h"
+#include "base/TextSlots.h"
+#include "search/FolderWalker.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>

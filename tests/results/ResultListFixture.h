@@ -3,13 +3,13 @@
 // tmpfs volume for full-disk and read-only cases.
 #pragma once
 
-#include "engine/TVLM.h"
+#include "records/RecordList.h"
 #include "results/FileDialogs.h"
-#include "results/ResultGrid.h"
+#include "frontend/ResultGrid.h"
 #include "results/ShellActions.h"
-#include "results/ThdlFileList.h"
-#include "support/FakeUi.h"
-#include "support/TestSupport.h"
+#include "results/ResultList.h"
+#include "tests/support/FakeUi.h"
+#include "tests/support/TestSupport.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ResultListFixture.h"
+#include "tests/results/ResultListFixture.h"
 
 #include "results/Trash.h"
 

@@ -2,7 +2,7 @@
 // questions from a script.
 #pragma once
 
-#include "engine/CoreUi.h"
+#include "frontend/CoreUi.h"
 
 #include <deque>
 #include <string>

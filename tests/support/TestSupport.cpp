@@ -1,7 +1,7 @@
-#include "support/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
-#include "engine/TVLM.h"
-#include "engine/TextSlots.h"
+#include "records/RecordList.h"
+#include "base/TextSlots.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // contents and times, and running the command-line program.
 #pragma once
 
-#include "engine/SearchRecords.h"
+#include "records/SearchRecords.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // and screenshots for the user guide when SEEKRAFT_SCREENSHOTS names a folder.
 #pragma once
 
-#include "engine/CoreUi.h"
-#include "ui/QtCoreUi.h"
+#include "frontend/CoreUi.h"
+#include "ui/adapters/QtCoreUi.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,14 +1,14 @@
 // The "Found Files" grid over lists longer than its window: selections that start above the
 // rows on screen, the end of the list, sorting under the current row, the row under the mouse,
 // typing to find a row, and merged text-line rows that follow the scrolling.
-#include "config/Options.h"
-#include "disks/FileSystem.h"
-#include "engine/SortFile.h"
-#include "engine/TVLM.h"
-#include "engine/TextSlots.h"
-#include "support/FakeUi.h"
-#include "support/TestSupport.h"
-#include "ui/FoundFilesPage.h"
+#include "settings/Options.h"
+#include "base/FileSystem.h"
+#include "records/SortOrders.h"
+#include "records/RecordList.h"
+#include "base/TextSlots.h"
+#include "tests/support/FakeUi.h"
+#include "tests/support/TestSupport.h"
+#include "ui/pages/FoundFilesPage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,0 +1,129 @@
+// The archive handler: which files are worth opening as archives, the entries of an archive
+// for a callback, and extraction of single entries or lists of entries.
+//
+// Extraction is safe for any archive: everything goes into a private folder of its own below
+// the work folder's "arch/" (made fresh for each extraction, mode 0700), under names the
+// program derives from the entry names with every ".." and absolute part refused. Only plain
+// files are written, never links or devices, never over an existing file, and only what was
+// written is removed afterwards. Encrypted, damaged and oversized entries fail cleanly.
+#pragma once
+
+#include "records/SearchRecords.h"
+#include "archives/ArchiveFormat.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace skr {
+
+// An archive entry as the handler reports it.
+struct TArchiveEntry {
+    std::string Name; // the stored name with its folders, cut to 255 bytes
+    int64_t Size = 0;
+    double Modified = 0; // date-time, local time
+    uint16_t Attributes = 0;
+};
+
+constexpr size_t kMaxEntryName = 255;
+
+// The entry in the layout of the found-file record, and back.
+TArchiveEntryRec ToEntryRec(const TArchiveEntry& e);
+TArchiveEntry FromEntryRec(const TArchiveEntryRec& r);
+
+// The file name part of an entry name: the text after its last "/" (empty for a folder
+// entry such as "docs/").
+std::string_view EntryFileName(std::string_view entryName);
+
+// The files one extraction wrote, in a private folder of its own. Destroying it (or Remove)
+// deletes exactly these files and the folders it made, and nothing else.
+class TExtraction {
+public:
+    TExtraction() = default;
+    ~TExtraction();
+    TExtraction(const TExtraction&) = delete;
+    TExtraction& operator=(const TExtraction&) = delete;
+
+    // The private folder, with trailing "/"; empty before the first extraction into it.
+    const std::string& Folder() const { return folder_; }
+    // Full path of the file extracted for an entry name (as listed), or empty.
+    std::string PathOf(std::string_view entryName) const;
+    // Entry names with the full paths of their files, in the order they were extracted.
+    const std::vector<std::pair<std::string, std::string>>& Files() const { return entries_; }
+    void Remove();
+
+private:
+    friend class TArchiveHdl;
+    bool Begin();
+    void Forget(size_t fromFile, size_t fromEntry);
+
+    int dirFd_ = -1;
+    std::string folder_;
+    std::vector<std::string> files_;   // relative to the folder
+    std::vector<std::string> folders_; // relative, in the order they were made
+    std::vector<std::pair<std::string, std::string>> entries_;
+    // A single entry written under a name of its own until it may replace an earlier file.
+    std::string replaceFrom_, replaceTo_;
+};
+
+class TArchiveHdl {
+public:
+    // Receives each entry; `cont` comes preset to true, false stops the listing.
+    using EntryCallback = std::function<void(const TArchiveEntry& entry, bool& cont)>;
+
+    // Opens the archive; the callback may be empty when the handler only extracts.
+    explicit TArchiveHdl(const std::string& path, EntryCallback onEntry = {});
+    ~TArchiveHdl();
+    TArchiveHdl(const TArchiveHdl&) = delete;
+    TArchiveHdl& operator=(const TArchiveHdl&) = delete;
+
+    // Whether the file opens as an archive (what IsArchive of a handler for it would say).
+    static bool OpensAsArchive(const std::string& path);
+    // Whether files with this extension (with its dot, any case) are opened as archives by a
+    // search of this kind, after the archive types table of the options.
+    static bool IsArchiveExtension(const TOptionsRec& options, int kind, std::string_view ext);
+    // The archive type (1 ZIP and the ZIP-based types, 2 CAB, 3 ARJ, 4 LZH, 5 RAR, 6 TAR, 7 7Z)
+    // of an extension; 0 for none.
+    static int ArchiveType(std::string_view ext);
+    // The column of the archive types table that a search kind uses (1 "Search Files",
+    // 2 "Duplicate Files", 3 "Search Text"); 0 when the kind never looks inside archives.
+    static int ArchiveColumn(int kind);
+    // The extension of a file name, with its dot; empty when it has none.
+    static std::string_view ExtensionOf(std::string_view name);
+
+    const std::string& ArchivePath() const { return path_; }
+    // A reader recognised the file as an archive it can list.
+    bool IsArchive() const { return isArchive_; }
+    // The callback stopped the last listing.
+    bool Stopped() const { return stopped_; }
+
+    // Reports every entry, folders included, to the callback until it answers stop. True when
+    // the archive was read to its end or the callback stopped it; false when the archive is
+    // damaged (the entries before the damage were reported).
+    bool ListEntries();
+
+    // Extracts the one entry with this stored name as a plain file named by the file name
+    // part of the entry name. True when exactly one entry has the name and it was extracted.
+    bool ExtractEntry(const std::string& entryName, TExtraction& out);
+    // Extracts all listed entries in one pass, keeping the folders of their stored names.
+    // True when every listed (distinct) name was extracted; what was extracted stays in `out`.
+    bool ExtractEntries(const std::vector<std::string>& entryNames, TExtraction& out);
+
+private:
+    bool Extract(const std::vector<std::string>& names, bool keepFolders, TExtraction& out,
+                 size_t& extracted, size_t& matches);
+    bool ExtractOne(TArchiveReader& reader, const TReaderEntry& e, bool keepFolders,
+                    TExtraction& out, const std::string& listedName);
+
+    std::string path_;
+    EntryCallback onEntry_;
+    std::unique_ptr<TArchiveReader> reader_; // open from creation until the first listing
+    bool isArchive_ = false;
+    bool stopped_ = false;
+};
+
+} // namespace skr

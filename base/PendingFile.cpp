@@ -1,0 +1,108 @@
+#include "base/PendingFile.h"
+
+#include "base/FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace skr {
+
+namespace {
+// An unnamed file is named through its /proc link; without /proc it cannot be, so it is not
+// made.
+bool CanNameUnnamed() {
+    static const bool ok = access("/proc/self/fd", X_OK) == 0;
+    return ok;
+}
+
+std::string ProcLink(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Links the open file `fd` under a fresh hidden name in `folder`; the name, or empty.
+std::string LinkUnderTempName(int fd, const std::string& folder) {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string link = ProcLink(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folder + "/.skr-";
+        uint32_t v = arc4random();
+        for (int i = 0; i < 6; ++i, v /= 36) name.push_back(digits[v % 36]);
+        if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+} // namespace
+
+bool PendingFile::Open(const std::string& folder, mode_t mode) {
+    Discard();
+    folder_ = folder.empty() ? "." : folder;
+    if (CanNameUnnamed()) {
+        fd_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd_ >= 0) return true;
+        // Only a file system without unnamed files falls back; other errors are the answer.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    }
+    std::string name = folder_ + "/.skr-XXXXXX";
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    temp_ = std::move(name);
+    // mkostemp makes the file 0600: give it the mode asked for, as open would.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, mode & ~mask);
+    return true;
+}
+
+bool PendingFile::CloseFile() {
+    int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+}
+
+bool PendingFile::Commit(const std::string& target, bool replace) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    // Undoes what is left after a failure, keeping the failure's errno.
+    auto fail = [](auto&& undo) {
+        int e = errno;
+        undo();
+        errno = e;
+        return false;
+    };
+    if (temp_.empty()) {
+        if (!replace) {
+            // Linking fails on an existing name: exactly "never replace".
+            if (linkat(AT_FDCWD, ProcLink(fd_).c_str(), AT_FDCWD, target.c_str(),
+                       AT_SYMLINK_FOLLOW) != 0)
+                return fail([&] { CloseFile(); });
+            // A write that failed late (a network file system reports it at the close).
+            if (!CloseFile()) return fail([&] { unlink(target.c_str()); });
+            return true;
+        }
+        // Replacing goes through a name of its own, so that the rename swaps in one step.
+        temp_ = LinkUnderTempName(fd_, folder_);
+        if (temp_.empty()) return fail([&] { CloseFile(); });
+    }
+    if (!CloseFile()) return fail([&] { Discard(); });
+    bool ok =
+        replace ? std::rename(temp_.c_str(), target.c_str()) == 0 : RenameNoReplace(temp_, target);
+    if (!ok) fail([&] { unlink(temp_.c_str()); });
+    temp_.clear();
+    return ok;
+}
+
+void PendingFile::Discard() {
+    if (fd_ >= 0) CloseFile();
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+}
+
+} // namespace skr

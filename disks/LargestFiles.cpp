@@ -1,0 +1,139 @@
+#include "disks/LargestFiles.h"
+
+#include "frontend/CoreUi.h"
+#include "base/Messages.h"
+#include "settings/SearchContext.h"
+#include "search/ParallelSearch.h"
+#include "search/SearchWorker.h"
+#include "base/TextSlots.h"
+#include "base/NumberTexts.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace skr {
+
+TEasyPar LargeFilesCriteria(const std::string& folder) {
+    TEasyPar e = EmptyEasyPar();
+    SetZ(e.Mask, "*");
+    std::string f = folder;
+    while (!f.empty() && f.front() == ' ') f.erase(f.begin());
+    while (!f.empty() && f.back() == ' ') f.pop_back();
+    if (!f.empty() && f.back() != '/') f += '/';
+    SetZ(e.Folders[0], f);
+    e.FolderSearch[0] = 1;
+    e.FolderSubdir[0] = 1;
+    return e;
+}
+
+TFindLarge::TFindLarge(int wanted, const TEasyPar& criteria)
+    : TFunc(kKindLarge, true, nullptr, nullptr), Wanted(wanted < 1 ? 1 : wanted),
+      Candidates([](void* p) { delete static_cast<TFoundRec*>(p); }), Criteria(criteria) {
+    EasyCriteria = &Criteria;
+    mask_ = TMask(GetZ(Criteria.Mask));
+}
+
+TFindLarge::~TFindLarge() {
+    Handler.reset(); // the workers feed the candidates until the coordinator has ended
+    Candidates.FreeAll();
+}
+
+std::string TFindLarge::StateText(int wanted) {
+    if (wanted < 2) return "Searching for largest file.";
+    return "Searching for " + std::to_string(wanted) + " largest files.";
+}
+
+void TFindLarge::InstallCallbacks() {
+    auto equip = [this](TSearchThread& t) {
+        t.SetCallbacks(
+            nullptr, nullptr, [this](const TWalkRec& r) { return AcceptFile(r); },
+            [this](const std::string& folder, const TWalkRec& r, TArchiveHdl*) {
+                AddFile(folder, r);
+            });
+        // The filter tests the page's mask first, so names it rejects need no status.
+        t.Walker->SetNamePrefilter(true);
+    };
+    if (SingleThread) equip(*SingleThread);
+    for (auto& t : Threads) equip(*t);
+}
+
+uint64_t TFindLarge::Go() {
+    ShowProgress();
+    Ui().Progress->ShowState(StateText(Wanted));
+    return TFunc::Go();
+}
+
+bool TFindLarge::AcceptFile(const TWalkRec& rec) {
+    // Only plain files take room: links, devices, FIFOs and sockets are no largest files.
+    if (Stopped || (rec.Attributes & (kAttrFolder | kAttrSystem))) return false;
+    if (!mask_.Match(rec.Name)) return false;
+    std::lock_guard<std::mutex> lock(candidatesLock_);
+    int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
+    return Candidates.Count() < Wanted || size > MinSize;
+}
+
+void TFindLarge::RecomputeMin() {
+    MinIndex = 0;
+    MinSize = static_cast<TFoundRec*>(Candidates.Objects(0))->Size;
+    for (int i = 1; i < Candidates.Count(); ++i) {
+        int64_t s = static_cast<TFoundRec*>(Candidates.Objects(i))->Size;
+        if (s < MinSize) {
+            MinSize = s;
+            MinIndex = i;
+        }
+    }
+}
+
+void TFindLarge::AddFile(const std::string& folder, const TWalkRec& rec) {
+    auto* holder = new TFoundRec;
+    BuildFoundRecord(folder, rec, *holder);
+    char key[32];
+    std::snprintf(key, sizeof key, "%20lld", static_cast<long long>(holder->Size));
+    std::lock_guard<std::mutex> lock(candidatesLock_);
+    if (Candidates.Count() < Wanted) {
+        int at = Candidates.AddObject(key, holder);
+        if (Candidates.Count() == 1) {
+            MinSize = holder->Size;
+            MinIndex = 0;
+        } else if (holder->Size < MinSize) {
+            MinSize = holder->Size;
+            MinIndex = at;
+        }
+    } else if (holder->Size > MinSize) {
+        delete static_cast<TFoundRec*>(Candidates.Objects(MinIndex));
+        Candidates.Delete(MinIndex);
+        Candidates.AddObject(key, holder);
+        RecomputeMin();
+    } else {
+        delete holder; // equal to the smallest of a full set: the earlier file stays
+    }
+}
+
+void TFindLarge::SearchDone() {
+    if (Candidates.Count() == 0) {
+        ShowNothingFound();
+        Ui().Events->ProcessPendingEvents();
+        return;
+    }
+    if (Candidates.Count() > Wanted) {
+        RecomputeMin();
+        delete static_cast<TFoundRec*>(Candidates.Objects(MinIndex));
+        Candidates.Delete(MinIndex);
+    }
+    if (!Records) Records = std::make_unique<TVLM>(Tuning().ItemsInMem, kFoundRecSize);
+    Records->Clear();
+    Counters[0] = Counters[1] = 0;
+    for (int i = 0; i < Candidates.Count(); ++i) {
+        const TFoundRec* r = static_cast<TFoundRec*>(Candidates.Objects(i));
+        if (Records->Add(r)) {
+            ++Counters[0];
+            Counters[1] += static_cast<uint64_t>(r->Size);
+        }
+    }
+    Records->dllSort(1);
+    ReportShortList();
+    ShowFoundList();
+    Ui().Events->ProcessPendingEvents();
+}
+
+} // namespace skr

@@ -1,0 +1,622 @@
+#include "duplicates/ContentComparer.h"
+
+#include "base/FileSystem.h"
+
+#include "duplicates/NameRule.h"
+#include "duplicates/ComparisonStore.h"
+#include "frontend/CoreUi.h"
+#include "base/Messages.h"
+#include "search/SearchOperation.h"
+#include "base/TextSlots.h"
+#include "base/NumberTexts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace skr {
+
+namespace {
+
+// Bytes of the head of a file that its key covers.
+constexpr int64_t kHead = 4096;
+// Files above this size show a progress bar of their own while compared.
+constexpr int64_t kBarSize = 52428800;
+// Files are read in pieces of at most this size, so that the buffers stay in the processor's
+// caches (the signature still comes from the first chunk of HalfSize bytes).
+constexpr int64_t kPiece = 1 << 20;
+// Files from this size on are compared on several threads, each taking stretches of kStretch
+// bytes; kHelpers threads at most help the user-interface thread.
+constexpr int64_t kParallelSize = 16 << 20;
+constexpr int64_t kStretch = 4 << 20;
+constexpr int64_t kHelpers = 7;
+// Candidates open at a time in one comparison with a reference.
+constexpr size_t kMaxOpen = 64;
+
+uint64_t HashBytes(const void* p, size_t n) {
+    return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(p), n));
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+void Pump() {
+    Ui().Events->ProcessPendingEvents();
+}
+
+} // namespace
+
+TRunMember TSameCompare::MemberOf(TVLM& list, int64_t index, const TFoundRec& r) const {
+    TRunMember m;
+    m.List = &list;
+    m.Index = index;
+    m.Path = GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+    if (r.Kind == kRecArchived) m.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
+    m.Group = r.Group;
+    m.Size = r.Size;
+    m.Kind = r.Kind;
+    m.Attributes = r.Attributes;
+    m.HadSignature = r.SignatureFlag != 0;
+    if (SameName) m.NameKey = ComparisonKey(r, IgnoreExtension);
+    return m;
+}
+
+void TSameCompare::RewriteRecords(TVLM& list, const std::vector<int64_t>& indexes,
+                                  const std::function<void(size_t, uint8_t*)>& patch) {
+    // Records close to each other are read and written back together, the spilled ones of a
+    // stretch in one write.
+    constexpr int64_t kGap = 16;
+    const size_t rs = list.RecordSize();
+    std::vector<uint8_t> span;
+    for (size_t i = 0; i < indexes.size();) {
+        size_t j = i + 1;
+        while (j < indexes.size() && indexes[j] > indexes[j - 1] &&
+               indexes[j] - indexes[j - 1] <= kGap)
+            ++j;
+        const int64_t lo = indexes[i], hi = indexes[j - 1];
+        span.resize(static_cast<size_t>(hi - lo + 1) * rs);
+        bool ok = true;
+        for (int64_t k = lo; k <= hi && ok; ++k) {
+            const uint8_t* p = list.Get(k);
+            if (p)
+                std::memcpy(span.data() + static_cast<size_t>(k - lo) * rs, p, rs);
+            else
+                ok = false;
+        }
+        if (ok) {
+            for (size_t k = i; k < j; ++k)
+                patch(k, span.data() + static_cast<size_t>(indexes[k] - lo) * rs);
+            list.PutMany(span.data(), lo, hi - lo + 1);
+        }
+        i = j;
+    }
+}
+
+void TSameCompare::Emit(const TRunMember& m) {
+    emitted_.push_back({m.List, m.Index, m.Group});
+}
+
+void TSameCompare::FlushEmitted() {
+    if (emitted_.empty()) return;
+    std::vector<TFoundRec> copies(emitted_.size());
+    std::vector<size_t> order(emitted_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        const auto &a = emitted_[x], &b = emitted_[y];
+        return a.List != b.List ? std::less<TVLM*>()(a.List, b.List) : a.Index < b.Index;
+    });
+    // The group numbers go into the found list, list by list in index order; the copies with
+    // them go to the duplicate list in the order the members joined.
+    for (size_t i = 0; i < order.size();) {
+        TVLM* list = emitted_[order[i]].List;
+        std::vector<size_t> part;
+        std::vector<int64_t> indexes;
+        for (; i < order.size() && emitted_[order[i]].List == list; ++i) {
+            part.push_back(order[i]);
+            indexes.push_back(emitted_[order[i]].Index);
+        }
+        RewriteRecords(*list, indexes, [&](size_t k, uint8_t* rec) {
+            const Emitted& e = emitted_[part[k]];
+            std::memcpy(rec + offsetof(TFoundRec, Group), &e.Group, sizeof e.Group);
+            std::memcpy(&copies[part[k]], rec, sizeof(TFoundRec));
+        });
+    }
+    if (Out)
+        for (const TFoundRec& r : copies)
+            if (!Out->Add(&r)) {
+                // No room for the duplicate list (a full work folder): comparing on is of no
+                // use; the list is Failed, which its owner tells.
+                Stopped = true;
+                break;
+            }
+    emitted_.clear();
+}
+
+void TSameCompare::ShowSizeCaption(int64_t size) {
+    Ui().Progress->ShowCompareSize(MessageText(29) + " " + SizeText(size));
+}
+
+void TSameCompare::UpdateProgress() {
+    IProgressView* pv = Ui().Progress;
+    if (++steps_ % 1000 == 0) Pump();
+    if (ProgressStep > 0 && N > 0 && Current % ProgressStep == 0) {
+        int percent = static_cast<int>(Current * 100 / N);
+        if (percent != LastPercent) {
+            LastPercent = percent;
+            pv->ShowProgress(percent);
+        }
+    }
+    if (DupFiles % 20 < 5 && DupFiles != shownFound_) {
+        shownFound_ = DupFiles;
+        pv->ShowFound(static_cast<uint64_t>(DupFiles));
+        Pump();
+    }
+}
+
+bool TSameCompare::Extract(TRunMember& m) {
+    FileIdentity id;
+    if (!IdentityOf(m.Path, id)) return false;
+    id.Entry = m.Entry;
+    m.Id = id;
+    auto ex = std::make_unique<TExtraction>();
+    TArchiveHdl hdl(m.Path);
+    if (!hdl.IsArchive() || !hdl.ExtractEntry(m.Entry, *ex)) return false;
+    m.ReadPath = ex->PathOf(m.Entry);
+    if (m.ReadPath.empty()) return false;
+    m.Extracted = std::move(ex);
+    return true;
+}
+
+bool TSameCompare::ReadKey(TRunMember& m, uint8_t* a) {
+    const int64_t size = m.Size;
+    struct stat st;
+    Fd f;
+    f.fd = OpenRegularFile(m.ReadPath, st);
+    if (f.fd < 0 || st.st_size != size) return false;
+    if (m.Kind == kRecFile) {
+        m.Id.Dev = st.st_dev;
+        m.Id.Ino = st.st_ino;
+    }
+    const int64_t chunk = std::min(size, Buf.HalfSize);
+    const int64_t head = std::min(size, kHead);
+    const size_t sl = static_cast<size_t>(std::min<int64_t>(chunk, 20));
+    if (!ReadFullAt(f.fd, a, static_cast<size_t>(head), 0)) return false;
+    uint8_t sig[20] = {};
+    if (chunk <= head)
+        std::memcpy(sig, a + chunk - static_cast<int64_t>(sl), sl);
+    else if (!ReadFullAt(f.fd, sig, sl, chunk - static_cast<int64_t>(sl)))
+        return false;
+    uint64_t h = HashBytes(a, static_cast<size_t>(head));
+    std::memcpy(m.Sig, sig, sizeof sig);
+    m.Key = Mix(Mix(h, HashBytes(sig, sizeof sig)),
+                SameName ? HashBytes(m.NameKey.data(), m.NameKey.size()) : 0);
+    if (size <= kHead) {
+        m.Hashed = true; // the head is the whole file
+        m.Hash = h;
+    }
+    return true;
+}
+
+void TSameCompare::WriteSignatures(const std::vector<TRunMember*>& members) {
+    for (size_t i = 0; i < members.size();) {
+        if (IsStopped()) return;
+        TVLM* list = members[i]->List;
+        std::vector<TRunMember*> part;
+        std::vector<int64_t> indexes;
+        for (; i < members.size() && members[i]->List == list; ++i) {
+            TRunMember* m = members[i];
+            if (!m->Ok || m->HadSignature) continue;
+            if (!indexes.empty() && m->Index <= indexes.back()) break;
+            part.push_back(m);
+            indexes.push_back(m->Index);
+        }
+        RewriteRecords(*list, indexes, [&](size_t k, uint8_t* r) {
+            TRunMember& m = *part[k];
+            // The last min(k, 20) bytes of the first chunk of k bytes, the rest zero.
+            r[offsetof(TFoundRec, SignatureFlag)] = 1;
+            uint8_t* sig = r + offsetof(TFoundRec, Signature);
+            std::memset(sig, 0, sizeof m.Sig);
+            size_t sl = static_cast<size_t>(std::min<int64_t>(std::min(m.Size, Buf.HalfSize), 20));
+            std::memcpy(sig, m.Sig, sl);
+            m.HadSignature = true;
+        });
+    }
+}
+
+void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
+    std::vector<TRunMember*> plain;
+    for (TRunMember* m : members) {
+        m->Ok = false;
+        // Links, devices, FIFOs and sockets carry the system attribute: never opened.
+        if (m->Kind == kRecFile && !(m->Attributes & (kAttrSystem | kAttrFolder))) {
+            m->ReadPath = m->Path;
+            plain.push_back(m);
+        }
+    }
+    // Plain files are read on several threads; this thread takes its share and keeps the
+    // window alive.
+    std::atomic<size_t> next{0};
+    auto work = [&](bool ui) {
+        uint8_t head[kHead];
+        size_t done = 0;
+        for (size_t i; (i = next.fetch_add(1)) < plain.size();) {
+            if (IsStopped()) break;
+            plain[i]->Ok = ReadKey(*plain[i], head);
+            if (ui && ++done % 64 == 0) Pump();
+        }
+    };
+    unsigned helpers = 0;
+    if (plain.size() >= 32)
+        helpers = std::min<unsigned>(7, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < helpers; ++t)
+        threads.emplace_back([&work] {
+            UseOwnDescriptorTable(); // no queue on the shared table for each open and close
+            work(false);
+        });
+    work(true);
+    for (auto& t : threads) t.join();
+    for (TRunMember* m : members) {
+        if (IsStopped()) return;
+        if (m->Kind == kRecArchived) {
+            uint8_t head[kHead];
+            m->Ok = Extract(*m) && ReadKey(*m, head);
+        }
+        if (!m->Ok) m->Extracted.reset();
+        Current = m->Index;
+        UpdateProgress();
+    }
+    WriteSignatures(members);
+}
+
+bool TSameCompare::PrepareFromStore(TRunMember& m, TVLMOpt& store) {
+    if (m.StoreIndex < 0 || m.StoreIndex >= store.Count()) return false;
+    m.Hash = store.HashOf(m.StoreIndex);
+    m.Hashed = true;
+    m.Refined = true;
+    m.Key = Mix(m.Hash, SameName ? HashBytes(m.NameKey.data(), m.NameKey.size()) : 0);
+    m.Id = store.Identity(m.StoreIndex);
+    return true;
+}
+
+bool TSameCompare::HashWhole(TRunMember& m, int64_t size) {
+    struct stat st;
+    Fd f;
+    f.fd = OpenRegularFile(m.ReadPath, st);
+    if (f.fd < 0 || st.st_size != size) return false;
+    posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    uint64_t h = 0;
+    int64_t remaining = size;
+    uint8_t* a = Buf.Buffer.get();
+    while (remaining > 0) {
+        if (IsStopped()) return false;
+        int64_t n = std::min({remaining, Buf.HalfSize, kPiece});
+        if (!ReadFull(f.fd, a, static_cast<size_t>(n))) return false;
+        h = Mix(h, HashBytes(a, static_cast<size_t>(n)));
+        remaining -= n;
+        Pump();
+    }
+    m.Hash = h;
+    m.Hashed = true;
+    return true;
+}
+
+bool TSameCompare::BlockCompare(const std::string& p, const std::string& q) {
+    std::vector<char> equal;
+    CompareMany(p, {q}, equal);
+    return equal[0] != 0;
+}
+
+void TSameCompare::CompareMany(const std::string& p, const std::vector<std::string>& qs,
+                               std::vector<char>& equal) {
+    equal.assign(qs.size(), 0);
+    // A bounded number of files is open at a time.
+    for (size_t from = 0; from < qs.size() && !IsStopped(); from += kMaxOpen)
+        CompareSome(p, qs, from, std::min(qs.size(), from + kMaxOpen), equal);
+}
+
+void TSameCompare::CompareSome(const std::string& p, const std::vector<std::string>& qs,
+                               size_t from, size_t to, std::vector<char>& equal) {
+    struct stat sp;
+    Fd fp;
+    fp.fd = OpenRegularFile(p, sp);
+    if (fp.fd < 0) return;
+    const int64_t T = sp.st_size;
+    const size_t n = to - from;
+    std::vector<Fd> fq(n);
+    std::unique_ptr<std::atomic<bool>[]> live(new std::atomic<bool>[n]);
+    std::atomic<size_t> alive{0};
+    for (size_t k = 0; k < n; ++k) {
+        live[k] = false;
+        struct stat sq;
+        fq[k].fd = OpenRegularFile(qs[from + k], sq);
+        if (fq[k].fd < 0) continue;
+        // Two paths of one file are not two copies; a file of another size is no copy.
+        if ((sp.st_dev == sq.st_dev && sp.st_ino == sq.st_ino) || sq.st_size != T) {
+            close(fq[k].fd);
+            fq[k].fd = -1;
+            continue;
+        }
+        ++Reads;
+        live[k] = true;
+        ++alive;
+        posix_fadvise(fq[k].fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    if (alive == 0) return;
+    posix_fadvise(fp.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    IProgressView* pv = Ui().Progress;
+    const bool bar = T > kBarSize;
+    if (bar) {
+        pv->SetFileProgressVisible(true);
+        pv->ShowFileProgress(0);
+        ShowSizeCaption(T);
+        barShown_ = true;
+        Pump();
+    } else {
+        if (barShown_) {
+            pv->SetFileProgressVisible(false);
+            barShown_ = false;
+        }
+        if (T != LastSize) {
+            LastSize = T;
+            ShowSizeCaption(T);
+            Pump();
+        }
+    }
+
+    // The file is compared in stretches: each stretch of the reference is read once and
+    // compared with the same stretch of every candidate still equal. Every file must deliver
+    // each piece whole: a short read or an error is no match (for the reference: no match for
+    // any of them). Large files are shared out stretch by stretch to helper threads.
+    const int64_t piece = std::min(Buf.HalfSize, kPiece);
+    const int64_t stretch = T >= kParallelSize ? kStretch : std::max<int64_t>(T, 1);
+    const int64_t stretches = (T + stretch - 1) / stretch;
+    std::atomic<int64_t> nextStretch{0}, done{0};
+    std::atomic<bool> abort{false}; // stopped, or the reference could not be read
+    auto work = [&](uint8_t* a, uint8_t* b, bool ui) {
+        for (int64_t s; !abort && alive > 0 && (s = nextStretch.fetch_add(1)) < stretches;) {
+            const int64_t end = std::min(T, (s + 1) * stretch);
+            for (int64_t pos = s * stretch; pos < end && !abort && alive > 0; pos += piece) {
+                if (ui) {
+                    Pump();
+                    if (IsStopped()) {
+                        abort = true;
+                        break;
+                    }
+                }
+                const size_t m = static_cast<size_t>(std::min(piece, end - pos));
+                if (!ReadFullAt(fp.fd, a, m, pos)) {
+                    abort = true;
+                    break;
+                }
+                for (size_t k = 0; k < n; ++k) {
+                    if (!live[k]) continue;
+                    if (!ReadFullAt(fq[k].fd, b, m, pos) || std::memcmp(a, b, m) != 0)
+                        if (live[k].exchange(false)) --alive;
+                }
+                int64_t d = done += static_cast<int64_t>(m);
+                if (ui && bar) pv->ShowFileProgress(static_cast<int>(d * 100 / T));
+            }
+        }
+    };
+    unsigned helpers = 0;
+    if (stretches > 1)
+        helpers = static_cast<unsigned>(std::min<int64_t>(
+            {kHelpers, stretches - 1, std::max(1u, std::thread::hardware_concurrency()) - 1}));
+    if (helpers > 0) {
+        // Events (a stop among them) are handled before the helpers start reading.
+        Pump();
+        if (IsStopped()) return;
+    }
+    std::vector<std::thread> threads;
+    std::vector<std::vector<uint8_t>> buffers(2 * helpers);
+    for (unsigned t = 0; t < helpers; ++t) {
+        buffers[2 * t].resize(static_cast<size_t>(piece));
+        buffers[2 * t + 1].resize(static_cast<size_t>(piece));
+        threads.emplace_back(work, buffers[2 * t].data(), buffers[2 * t + 1].data(), false);
+    }
+    work(Buf.Buffer.get(), Buf.Buffer2, true);
+    for (auto& t : threads) t.join();
+    if (abort || IsStopped()) return;
+    for (size_t k = 0; k < n; ++k) equal[from + k] = live[k] ? 1 : 0;
+}
+
+bool TSameCompare::SameFileContent(TRunMember& r, TRunMember& c) {
+    if (std::memcmp(r.Sig, c.Sig, sizeof r.Sig) != 0) return false;
+    return BlockCompare(r.ReadPath, c.ReadPath);
+}
+
+void TSameCompare::DropSecondPaths(std::vector<TRunMember>& run) {
+    std::unordered_set<FileIdentity, FileIdentityHash> seen;
+    for (auto& m : run) {
+        if (!m.Ok) continue;
+        if (!seen.insert(m.Id).second) {
+            m.Ok = false;
+            m.Extracted.reset();
+        }
+    }
+}
+
+void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store,
+                              bool prepared) {
+    // What joined a group is written out however the run ends (a stopped search still shows
+    // what it found).
+    struct FlushAtEnd {
+        TSameCompare& c;
+        ~FlushAtEnd() { c.FlushEmitted(); }
+    } flushAtEnd{*this};
+    if (size != LastSize) {
+        LastSize = size;
+        ShowSizeCaption(size);
+    }
+    if (store) {
+        for (size_t i = 0; i < run.size(); ++i) {
+            if (IsStopped()) return;
+            TRunMember& m = run[i];
+            Current = m.Index;
+            UpdateProgress();
+            m.StoreIndex = static_cast<int64_t>(i);
+            m.Ok = PrepareFromStore(m, *store);
+        }
+    } else if (!prepared) {
+        std::vector<TRunMember*> members;
+        for (auto& m : run) {
+            m.Size = size;
+            members.push_back(&m);
+        }
+        PrepareMembers(members);
+    }
+    if (IsStopped()) return;
+    DropSecondPaths(run);
+
+    std::unordered_map<uint64_t, std::vector<int>> buckets;
+    for (size_t i = 0; i < run.size(); ++i)
+        if (run[i].Ok) buckets[run[i].Key].push_back(static_cast<int>(i));
+    // A key without a reference followed by a candidate has nothing to compare.
+    for (auto& [key, v] : buckets) {
+        bool ref = false, pair = false;
+        for (int i : v) {
+            if (ref && run[i].Cand) pair = true;
+            if (run[i].Ref) ref = true;
+        }
+        if (!pair)
+            for (int i : v) {
+                run[i].Ok = false;
+                run[i].Extracted.reset();
+            }
+    }
+
+    // Files of a key that may still be compared: the reference and the ungrouped ones after it.
+    auto LiveMembers = [&](const std::vector<int>& v, int ref) {
+        int n = 0;
+        for (int i : v)
+            if (i == ref || (i > ref && run[i].Ok && run[i].Group == -1)) ++n;
+        return n;
+    };
+    // Splits the files of one key by the hashes of their whole contents.
+    auto refine = [&](uint64_t key, int ref) {
+        std::vector<int> members = std::move(buckets[key]);
+        buckets.erase(key);
+        for (int i : members) {
+            TRunMember& m = run[i];
+            if (!m.Ok || (m.Group != -1 && i != ref)) continue;
+            m.Refined = true;
+            if (!m.Hashed && !HashWhole(m, size)) {
+                m.Ok = false;
+                m.Extracted.reset();
+                continue;
+            }
+            m.Key = Mix(m.Key, m.Hash);
+            buckets[m.Key].push_back(i);
+        }
+    };
+
+    for (int r = 0; r < static_cast<int>(run.size()); ++r) {
+        // A file already in a group is never a reference again.
+        bool restart = run[r].Ok && run[r].Ref && run[r].Group == -1;
+        while (restart) {
+            restart = false;
+            if (!run[r].Ok) break;
+            auto it = buckets.find(run[r].Key);
+            if (it == buckets.end()) break;
+            std::vector<int> cands = it->second;
+            // The candidates that pass the cheap tests are then compared with the reference
+            // together, which reads the reference once for all of them.
+            std::vector<int> pending;
+            for (int c : cands) {
+                if (c <= r) continue;
+                TRunMember& R = run[r];
+                TRunMember& C = run[c];
+                if (!C.Ok || !C.Cand || C.Group != -1) continue;
+                if (IsStopped()) return;
+                ++Comparisons;
+                Current = R.Index;
+                Next = C.Index;
+                UpdateProgress();
+                if (SameName && R.NameKey != C.NameKey) continue;
+                if (R.Hashed && C.Hashed && R.Hash != C.Hash) continue;
+                if (store) {
+                    if (store->Compare(C.StoreIndex, R.StoreIndex)) Join(R, C, size);
+                    continue;
+                }
+                if (std::memcmp(R.Sig, C.Sig, sizeof R.Sig) != 0) continue;
+                pending.push_back(c);
+            }
+            if (pending.empty()) break;
+            std::vector<std::string> paths;
+            for (int c : pending) paths.push_back(run[c].ReadPath);
+            std::vector<char> equal;
+            CompareMany(run[r].ReadPath, paths, equal);
+            if (IsStopped()) return;
+            bool differ = false;
+            for (size_t k = 0; k < pending.size(); ++k) {
+                if (equal[k])
+                    Join(run[r], run[pending[k]], size);
+                else
+                    differ = true;
+            }
+            // Files of one key that differ: when more files share the key, split them by their
+            // whole contents (a pair alone needs no more than this comparison).
+            TRunMember& R = run[r];
+            if (differ && !R.Refined && size > kHead && LiveMembers(buckets[R.Key], r) > 2) {
+                refine(R.Key, r);
+                restart = true;
+            }
+        }
+        // No later reference compares this file again.
+        run[r].Extracted.reset();
+    }
+}
+
+void ShowNoDuplicates(TFunc& op) {
+    IProgressView* pv = Ui().Progress;
+    std::string text = MessageText(17);
+    pv->ShowInfo(text);
+    pv->SetInfoVisible(true);
+    pv->SetStopVisible(false);
+    pv->SetMainWindowButtonVisible(true);
+    pv->SetFileProgressVisible(false);
+    pv->SetCompareVisible(false);
+    pv->ShowProgress(0);
+    pv->ShowState(text);
+    pv->ShowSearchedDirs(op.Counters[3]);
+    pv->ShowFound(0);
+}
+
+void FinishDuplicateSearch(TFunc& op, uint64_t foundFiles, int64_t dupFiles, int64_t dupGroups,
+                           int64_t dupSize) {
+    if (dupFiles <= 0) {
+        ShowNoDuplicates(op);
+        return;
+    }
+    Ui().Progress->Close();
+    op.ShowResult();
+    IMainView* mv = Ui().Main;
+    mv->ShowMainWindow();
+    mv->ShowFoundPage();
+    mv->SetFoundLabel(CountText(static_cast<int64_t>(foundFiles)));
+    mv->SetSizeLabel(SizeText(static_cast<int64_t>(op.Counters[1])));
+    mv->SetDeletedLabel("0");
+    mv->SetDeletedSizeLabel("0");
+    if (auto* stats = dynamic_cast<IDupStatsView*>(mv)) {
+        stats->SetDupFilesLabel(CountText(dupFiles));
+        stats->SetDupGroupsLabel(CountText(dupGroups));
+        stats->SetDupSizeLabel(SizeText(dupSize));
+    }
+}
+
+} // namespace skr

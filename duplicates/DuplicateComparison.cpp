@@ -1,0 +1,261 @@
+#include "duplicates/DuplicateComparison.h"
+
+#include "duplicates/DuplicateSearch.h"
+#include "duplicates/NameRule.h"
+#include "duplicates/ComparisonStore.h"
+#include "settings/MainSettings.h"
+#include "base/FileSystem.h"
+#include "frontend/CoreUi.h"
+#include "base/Messages.h"
+#include "records/SortOrders.h"
+#include "base/TextSlots.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace skr {
+
+namespace {
+void Pump() {
+    Ui().Events->ProcessPendingEvents();
+}
+
+bool ReadRec(TVLM& list, int64_t i, TFoundRec& r) {
+    const uint8_t* p = list.Get(i);
+    if (!p) return false;
+    std::memcpy(&r, p, sizeof r);
+    return true;
+}
+} // namespace
+
+TSameFilesThread::TSameFilesThread(TSame& owner)
+    : TSameCompare(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner),
+      Found(owner.Records.get()) {
+    Out = owner.DupList.get();
+}
+
+bool TSameFilesThread::IsStopped() const {
+    return Stopped || Owner.Stopped;
+}
+
+void TSameFilesThread::Execute() {
+    LastSize = -1;
+    G = 0;
+    N = static_cast<int64_t>(Owner.Counters[0]);
+    if (IsStopped() || N < 2 || !Found) {
+        ContentFinish();
+        return;
+    }
+    IProgressView* pv = Ui().Progress;
+    pv->ShowState(MessageText(15));
+    pv->ShowProgress(0);
+    if (!Owner.SameContent) {
+        NameComparison();
+        return;
+    }
+    if (!Found->dllSort(kSortSizeName)) {
+        // After the message the search ends like one without duplicates, so that the progress
+        // window does not stay with a "Stop" that stops nothing.
+        Ui().Messages->ErrorMsg(48);
+        ContentFinish();
+        return;
+    }
+    CompareContents();
+    ContentFinish();
+}
+
+void TSameFilesThread::CompareContents() {
+    IProgressView* pv = Ui().Progress;
+    pv->ShowState(MessageText(18));
+    N = Found->Count();
+    Owner.Counters[0] = static_cast<uint64_t>(N);
+    ProgressStep = N > 1000 ? 100 : 50;
+    pv->SetCompareVisible(true);
+    Current = 0;
+    Next = 1;
+    Comparisons = 0;
+    const bool useStore = Settings().useOptCompare;
+    // Runs compared from files are read ahead in batches, the keys of all their files at
+    // once, and then compared one run after the other in list order.
+    std::vector<std::vector<TRunMember>> batch;
+    size_t batched = 0;
+    auto flush = [&] {
+        std::vector<TRunMember*> members;
+        for (auto& run : batch)
+            for (auto& m : run) members.push_back(&m);
+        if (!members.empty()) PrepareMembers(members);
+        for (auto& run : batch) {
+            if (IsStopped()) break;
+            Current = run.front().Index;
+            CompareRun(run, run.front().Size, nullptr, true);
+        }
+        batch.clear();
+        batched = 0;
+    };
+    TFoundRec r;
+    int64_t i = 0;
+    while (i < N - 1 && !IsStopped()) {
+        if (!ReadRec(*Found, i, r)) break;
+        const int64_t size = r.Size;
+        // Sorted by size descending: zero-length files never form groups by content.
+        if (size <= 0) break;
+        Current = i;
+        std::vector<TRunMember> run;
+        run.push_back(MemberOf(*Found, i, r));
+        int64_t j = i + 1;
+        TFoundRec c;
+        while (j < N && ReadRec(*Found, j, c) && c.Size == size) {
+            run.push_back(MemberOf(*Found, j, c));
+            ++j;
+        }
+        if (run.size() >= 2) {
+            int64_t fit = 0;
+            if (useStore && CanOptimiseGroup(size, j - i, fit)) {
+                flush();
+                if (IsStopped()) break;
+                if (!CompareThroughStore(run, i, size, fit)) CompareRun(run, size, nullptr);
+            } else {
+                batched += run.size();
+                batch.push_back(std::move(run));
+                if (batched >= 4096) flush();
+            }
+        }
+        i = j;
+        Current = i;
+    }
+    flush();
+}
+
+bool TSameFilesThread::CanOptimiseGroup(int64_t size, int64_t cnt, int64_t& fit) {
+    const MainSettings& s = Settings();
+    if (size / 1024 > s.maxFileSizeOpt || size == 0 || cnt < s.minItemsGrp) return false;
+    int64_t free = FreeSpaceOfPath(WorkFolder());
+    int64_t need = TVLMOpt::SpillEstimate(size, cnt, s.useMemoryPercent);
+    if (free - 102400 < need) return false;
+    int64_t usable = (AvailablePhysicalMemory() / 100) * s.useMemoryPercent;
+    fit = usable / size;
+    int64_t percent = fit * 100 / cnt;
+    return percent >= s.minInMemoryPercent;
+}
+
+bool TSameFilesThread::CompareThroughStore(std::vector<TRunMember>& run, int64_t start,
+                                           int64_t size, int64_t fit) {
+    const int64_t cnt = static_cast<int64_t>(run.size());
+    TVLMOpt store(size, std::min(fit, cnt));
+    // A store that cannot be made or loaded leaves the run to the comparison of files.
+    if (!store.IsReady() || !store.Load(*Found, start, start + cnt - 1)) return false;
+    CompareRun(run, size, &store);
+    return true;
+}
+
+void TSameFilesThread::Join(TRunMember& r, TRunMember& c, int64_t size) {
+    if (r.Group == -1) {
+        ++G;
+        r.Group = static_cast<int32_t>(G);
+        Emit(r);
+    }
+    c.Group = r.Group;
+    Emit(c);
+    ++DupFiles;
+    DupSize += size;
+    Owner.DupFiles = DupFiles;
+    Owner.DupSize = DupSize;
+}
+
+void TSameFilesThread::NameComparison() {
+    IProgressView* pv = Ui().Progress;
+    if (IsStopped() || N <= 1) {
+        Finish();
+        return;
+    }
+    pv->ShowState(MessageText(15));
+    pv->ShowProgress(0);
+    if (!Found->dllSort(kSortNameSize)) {
+        Ui().Messages->ErrorMsg(49);
+        Finish();
+        return;
+    }
+    pv->ShowState(MessageText(18));
+    LastPercent = -1;
+    N = Found->Count();
+    ProgressStep = N > 10000 ? 100 : 50;
+    // All files of one comparison name form one group, wherever the sort put them (without
+    // their extensions, names that sort between two equal ones must not split the group).
+    std::unordered_map<std::string, size_t> classOf;
+    std::vector<std::vector<int64_t>> classes;
+    TFoundRec r;
+    for (int64_t i = 0; i < N && !IsStopped(); ++i) {
+        if (i % ProgressStep == 0) {
+            int percent = static_cast<int>(i * 100 / N);
+            if (percent != LastPercent) {
+                LastPercent = percent;
+                pv->ShowProgress(percent);
+            }
+            Pump();
+        }
+        if (!ReadRec(*Found, i, r)) break;
+        // Folders never join a group; links and special files are never compared.
+        bool file = r.Kind == kRecArchived || (r.Kind == kRecFile && !(r.Attributes & kAttrSystem));
+        if (!file) continue;
+        auto [it, added] = classOf.try_emplace(ComparisonKey(r, IgnoreExtension), classes.size());
+        if (added) classes.emplace_back();
+        classes[it->second].push_back(i);
+    }
+    for (const auto& members : classes) {
+        if (IsStopped()) break;
+        if (members.size() < 2) continue;
+        // Each file once: a second path of a file already in the group is left out.
+        std::unordered_set<FileIdentity, FileIdentityHash> seen;
+        std::vector<TFoundRec> keep;
+        for (int64_t idx : members) {
+            if (!ReadRec(*Found, idx, r)) continue;
+            FileIdentity id;
+            std::string path =
+                GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+            if (!IdentityOf(path, id)) continue;
+            if (r.Kind == kRecArchived)
+                id.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
+            if (seen.insert(id).second) keep.push_back(r);
+        }
+        if (keep.size() < 2) continue;
+        ++G;
+        for (size_t k = 0; k < keep.size(); ++k) {
+            TFoundRec& m = keep[k];
+            m.Group = static_cast<int32_t>(G);
+            if (m.InArchive) m.Size = m.Entry.Size;
+            if (k > 0) {
+                ++DupFiles;
+                DupSize += m.Size;
+            }
+            if (!Owner.DupList->Add(&m)) Stopped = true;
+        }
+        if (DupFiles % 10 == 0) pv->ShowFound(static_cast<uint64_t>(DupFiles));
+    }
+    Owner.DupFiles = DupFiles;
+    Owner.DupSize = DupSize;
+    Finish();
+}
+
+void TSameFilesThread::ContentFinish() {
+    // Extractions left behind go; those of another running copy of the program stay.
+    RemoveLeftoverTempFiles();
+    Ui().Progress->SetCompareVisible(false);
+    Finish();
+}
+
+void TSameFilesThread::Finish() {
+    if (Owner.DupList->Failed()) {
+        // A duplicate list that lost records could show a file without the copies it was
+        // grouped with: none of it is shown, and the user is told why.
+        Owner.DupList->Clear();
+        G = DupFiles = DupSize = 0;
+        Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
+    }
+    Owner.DupGroups = G;
+    Owner.DupFiles = DupFiles;
+    Owner.DupSize = DupSize;
+    FinishDuplicateSearch(Owner, Owner.Counters[0], DupFiles, G, DupSize);
+}
+
+} // namespace skr

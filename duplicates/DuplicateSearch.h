@@ -1,0 +1,32 @@
+// TSame: the duplicate search (kind 2). The walk of the search operation fills the found list;
+// then the comparison worker sorts it and writes every member of every group of duplicates,
+// with its group number, to the duplicate list: groups in the order they are formed, each
+// group's first file first, the others in found-list order.
+#pragma once
+
+#include "duplicates/DuplicateOperation.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace skr {
+
+class TSameFilesThread;
+
+class TSame : public TDupOperation {
+public:
+    // The three options come from the page record in use.
+    TSame(bool easyPage, const TExtPar* ext, const TEasyPar* easy);
+    ~TSame() override;
+
+    uint64_t Go() override;
+    void SearchDone() override;
+    // Stops the walk's operation and the comparison.
+    void StopCompare();
+    uint64_t Stop() override;
+    bool AllocBuffers() { return Buffers.Alloc(); }
+
+    std::unique_ptr<TSameFilesThread> Worker;
+};
+
+} // namespace skr

@@ -1,0 +1,155 @@
+#include "duplicates/DuplicateSetSearch.h"
+
+#include "duplicates/DuplicateSetWorker.h"
+#include "frontend/CoreUi.h"
+#include "base/Messages.h"
+#include "settings/SearchContext.h"
+#include "search/ParallelSearch.h"
+#include "search/SearchWorker.h"
+#include "results/ResultList.h"
+
+#include <cstring>
+
+namespace skr {
+
+// ---- TDupSetSearch ----
+
+TDupSetSearch::TDupSetSearch() : TFunc(kKindDupSetSide, false, nullptr, nullptr) {}
+
+void TDupSetSearch::Prepare(bool isSource, const TDupSetRec& params, const std::string& setName,
+                            TDupSet* owner) {
+    IsSource = isSource;
+    SetName = setName;
+    Owner = owner;
+    Params = std::make_unique<TDupSetRec>(params);
+    Criteria = std::make_unique<TExtPar>(EmptyExtPar());
+    TExtPar& x = *Criteria;
+    // The set's own file filters; no size, date or attribute criteria.
+    std::memcpy(x.Masks, params.SourceMasks, sizeof x.Masks);
+    std::memcpy(x.ExclMasks, params.ExclMasks, sizeof x.ExclMasks);
+    if (x.Masks[0][0] == 0) std::strcpy(x.Masks[0], "*");
+    x.Size.Type = 0;
+    x.Date.Type = 0;
+    x.AttrReadOnly = x.AttrSystem = x.AttrHidden = x.AttrArchive = 0;
+    std::memcpy(x.Folders, isSource ? params.SourceFolders : params.SearchFolders,
+                sizeof x.Folders);
+    std::memcpy(x.FolderSearch, isSource ? params.SourceSearch : params.SearchSearch,
+                sizeof x.FolderSearch);
+    std::memcpy(x.FolderSubdir, isSource ? params.SourceSubdir : params.SearchSubdir,
+                sizeof x.FolderSubdir);
+    x.SameContent = params.SameContent;
+    x.SameFilename = params.SameFilename;
+    x.IgnoreExtension = params.IgnoreExtension;
+    TEasyPar easy = EmptyEasyPar();
+    MakeWalkLists(false, easy, x, Tuning().OptimizeSearchList, Lists);
+    std::memset(x.ExclFolders, 0, sizeof x.ExclFolders);
+    // The walk filters by this record, not by the pages' records.
+    EasyPage = false;
+    ExtCriteria = Criteria.get();
+    EasyCriteria = nullptr;
+}
+
+uint64_t TDupSetSearch::Go() {
+    // The walk reads the current walk lists while it starts; the other side walks later.
+    WalkLists() = Lists;
+    return TFunc::Go();
+}
+
+void TDupSetSearch::SearchDone() {
+    ReportShortList();
+    if (Owner) Owner->WalkDone(*this);
+}
+
+// ---- TDupSet ----
+
+TDupSet::TDupSet(const TDupSetRec& params)
+    : TDupOperation(kKindDupSet, false, nullptr, nullptr),
+      Params(std::make_unique<TDupSetRec>(params)) {
+    SameContent = params.SameContent != 0;
+    SameName = params.SameFilename != 0;
+    IgnoreExtension = params.IgnoreExtension != 0;
+    if (!SameContent && !SameName) SameContent = true;
+}
+
+TDupSet::~TDupSet() {
+    // Each walk waits for its threads.
+    TargetSearch.reset();
+    SourceSearch.reset();
+    Worker.reset();
+}
+
+uint64_t TDupSet::Go() {
+    if (!Buffers.Allocated() && !Buffers.Alloc()) return 0;
+    ShowProgress();
+    Ui().Progress->ShowState("Searching duplicate files...");
+    for (auto& c : Counters) c = 0;
+    ClearDuplicates();
+    StartWalk(true);
+    // A multi-threaded walk may already fold its counters in.
+    std::lock_guard<std::mutex> lock(Lock);
+    return Counters[0];
+}
+
+void TDupSet::StartWalk(bool source) {
+    auto walk = std::make_unique<TDupSetSearch>();
+    walk->Prepare(source, *Params, source ? "source" : "search", this);
+    TDupSetSearch* w = walk.get();
+    {
+        // A stop may come from another thread (the command line's) while the walks change.
+        std::lock_guard<std::mutex> lock(Lock);
+        (source ? SourceSearch : TargetSearch) = std::move(walk);
+        if (Stopped) w->Stopped = true; // a stop asked for before the walk began
+    }
+    w->Go();
+}
+
+void TDupSet::WalkDone(TDupSetSearch& walk) {
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        for (int k = 0; k < 5; ++k) Counters[k] += walk.Counters[k];
+    }
+    // Without source files there is nothing to look for in the search folders.
+    bool sourceFound = walk.Records && walk.Records->Count() > 0;
+    if (walk.IsSource && !Stopped && sourceFound)
+        StartWalk(false);
+    else
+        SearchDone();
+}
+
+void TDupSet::WaitForWalks() {
+    if (SourceSearch) SourceSearch->WaitForRun();
+    if (TargetSearch) TargetSearch->WaitForRun();
+}
+
+uint64_t TDupSet::Stop() {
+    // The walks are operations of their own: "Stop" reaches them through StopCompare.
+    uint64_t found = TFunc::Stop();
+    StopCompare();
+    return found;
+}
+
+void TDupSet::StopCompare() {
+    Stopped = true;
+    std::lock_guard<std::mutex> lock(Lock);
+    for (TDupSetSearch* w : {SourceSearch.get(), TargetSearch.get()}) {
+        if (!w) continue;
+        if (w->SingleThread) w->SingleThread->Stop();
+        w->Stop();
+    }
+    if (Worker) Worker->Stopped = true;
+}
+
+void TDupSet::SearchDone() {
+    ShowWalkEnd(Stopped);
+    ClearDuplicates();
+    TDupSetWorker* worker;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        Worker = std::make_unique<TDupSetWorker>(*this);
+        worker = Worker.get();
+    }
+    worker->Execute();
+    Ui().Events->ProcessPendingEvents();
+}
+
+} // namespace skr

@@ -1,0 +1,36 @@
+#include "duplicates/NameRule.h"
+
+#include "base/TextCase.h"
+#include "base/TextSlots.h"
+#include "archives/ArchiveReader.h"
+
+namespace skr {
+
+std::string WithoutExtension(std::string_view name) {
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::string(name);
+    // A file name part holds no folder delimiter; an extension that does is no extension.
+    if (name.find('/', dot) != std::string_view::npos) return std::string(name);
+    return std::string(name.substr(0, dot));
+}
+
+std::string ComparisonName(const TFoundRec& r, bool ignoreExtension) {
+    std::string name;
+    if (r.Kind == kRecArchived || r.InArchive) {
+        std::string entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
+        name = std::string(EntryFileName(entry));
+    } else {
+        name = GetShortString(r.Name, sizeof r.Name);
+    }
+    return ignoreExtension ? WithoutExtension(name) : name;
+}
+
+std::string ComparisonKey(const TFoundRec& r, bool ignoreExtension) {
+    return UpperUtf8(ComparisonName(r, ignoreExtension));
+}
+
+bool SameComparisonName(const TFoundRec& a, const TFoundRec& b, bool ignoreExtension) {
+    return ComparisonKey(a, ignoreExtension) == ComparisonKey(b, ignoreExtension);
+}
+
+} // namespace skr

@@ -1,0 +1,135 @@
+#include "records/SortOrders.h"
+
+#include "base/FileSystem.h"
+#include "frontend/CoreUi.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace skr {
+
+namespace {
+std::mutex gDataMutex;
+std::string gDataFolder;
+
+std::string Fmt(const char* format, int a) {
+    char buf[96];
+    snprintf(buf, sizeof buf, format, a);
+    return buf;
+}
+std::string Fmt(const char* format, int a, int b) {
+    char buf[96];
+    snprintf(buf, sizeof buf, format, a, b);
+    return buf;
+}
+
+bool SetSlot(char* slot, size_t size, const std::string& text) {
+    if (text.size() >= size || text.find('\0') != std::string::npos) return false;
+    std::memset(slot, 0, size);
+    std::memcpy(slot, text.data(), text.size());
+    return true;
+}
+} // namespace
+
+std::string SortCommandText(int order, int recordSize) {
+    const std::string crlf = "\r\n";
+    const std::string nameAsc = Fmt("KEY(StringN, ASC, 0, %d, %d)", 21, 200);
+    const std::string folderAsc = Fmt("KEY(StringN, ASC, 0, %d, %d)", 222, 255);
+    const std::string sizeDesc = Fmt("KEY(Longint64, DESC, 0, %d)", 8);
+    std::string keys;
+    switch (order) {
+    case 0:
+        keys = Fmt("KEY(Longint64, ASC, 0, %d)", 8) + crlf;
+        break;
+    case 1:
+        keys = sizeDesc + crlf;
+        break;
+    case 2:
+        keys = Fmt("KEY(StringN, ASC,  0, %d, %d)", 21, 200) + crlf + folderAsc + crlf + sizeDesc +
+               crlf;
+        break;
+    case 3:
+        keys = Fmt("KEY(StringN, DESC, 0, %d, %d)", 21, 200) + crlf + folderAsc + crlf + sizeDesc +
+               crlf;
+        break;
+    case 4:
+        keys = folderAsc + crlf;
+        break;
+    case 5:
+        keys = Fmt("KEY(StringN, DESC, 0, %d, %d)", 222, 255) + crlf;
+        break;
+    case 6:
+        keys = Fmt("KEY(Double, ASC,    0, %d)", 0) + crlf;
+        break;
+    case 7:
+        keys = Fmt("KEY(Double, DESC,   0, %d)", 0) + crlf;
+        break;
+    case 8:
+        keys = Fmt("KEY(LongInt, ASC,    0, %d)", 16) + crlf;
+        break;
+    case 9:
+        keys = Fmt("KEY(LongInt, DESC,   0, %d)", 16) + crlf;
+        break;
+    case 10:
+        keys = nameAsc + crlf + Fmt("KEY(LongInt64, DESC, 0, %d)", 8);
+        break;
+    case 11:
+        keys = Fmt("KEY(LongInt64, DESC, 0, %d)", 8) + crlf + nameAsc;
+        break;
+    default:
+        return std::string();
+    }
+    return Fmt("FILETYPE(FIXED,%d)", recordSize) + crlf + keys;
+}
+
+bool MakeSortParams(const std::string& input, const std::string& output, const std::string& log,
+                    TSortParamRec& p) {
+    std::memset(&p, 0, sizeof p);
+    p.RecSize = static_cast<int32_t>(sizeof(TSortParamRec));
+    p.Reserved264 = -1;
+    return SetSlot(p.InputFile, sizeof p.InputFile, input) &&
+           SetSlot(p.OutputFile, sizeof p.OutputFile, output) &&
+           // A data folder too long for the slot costs only the log.
+           (SetSlot(p.LogFile, sizeof p.LogFile, log) || SetSlot(p.LogFile, sizeof p.LogFile, ""));
+}
+
+void SetSortDataFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(gDataMutex);
+    gDataFolder = WithTrailingSlash(folder);
+}
+
+std::string SortDataFolder() {
+    std::lock_guard<std::mutex> lock(gDataMutex);
+    if (gDataFolder.empty()) return ConfigFolder() + "skr_data/";
+    return gDataFolder;
+}
+
+bool SortFile(const std::string& input, const std::string& output, int order, int recordSize) {
+    std::string command = SortCommandText(order, recordSize);
+    if (command.empty()) return false;
+    TSortParamRec params;
+    if (!MakeSortParams(input, output, SortDataFolder() + "sortsol.log", params)) return false;
+    auto report = [order](int32_t status) {
+        if (order != kSortNameSize && order != kSortSizeName) return;
+        char text[513];
+        int32_t len = 512;
+        SSIGetErrorMessage(status, text, &len);
+        Ui().Messages->ErrorText(text);
+    };
+    SortHandle* handle = nullptr;
+    int32_t st = SSICreateFromCommandString(&handle, command.c_str(), &params);
+    if (st != 0) {
+        report(st);
+        return false;
+    }
+    st = SSISort(handle);
+    if (st != 0) {
+        report(st);
+        SSIFree(handle);
+        return false;
+    }
+    return SSIFree(handle) == 0;
+}
+
+} // namespace skr

@@ -1,0 +1,261 @@
+#include "results/CopyFiles.h"
+
+#include "base/FileSystem.h"
+#include "frontend/CoreUi.h"
+#include "base/Messages.h"
+#include "base/TextSlots.h"
+#include "base/NumberTexts.h"
+#include "results/FileOps.h"
+#include "archives/ArchiveReader.h"
+#include "results/ResultList.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace skr {
+
+namespace {
+
+// Without any trailing "/" ("/" itself becomes empty, so that "/" + path stays one slash).
+std::string NoTrailingSlash(std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string BaseName(const std::string& path) {
+    size_t s = path.find_last_of('/');
+    return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+TCopyFiles::TCopyFiles(ThdlFileList& list, bool copyMode)
+    : list_(list), view_(&NoDialogView()), copyMode_(copyMode),
+      selectedCount_(list.SelectedCount()) {}
+
+void TCopyFiles::Load(const TCopyFilesRec& rec) {
+    lastTarget_ = GetZ(rec.LastTarget);
+    TargetText = lastTarget_;
+    Targets.clear();
+    for (const auto& slot : rec.History) {
+        std::string t = GetZ(slot);
+        if (!TrimBlanks(t).empty()) Targets.push_back(t);
+    }
+    nextSlot_ = std::min<uint16_t>(rec.NextSlot, kMaxTargets);
+}
+
+TCopyFilesRec TCopyFiles::Save() const {
+    TCopyFilesRec rec;
+    std::memset(&rec, 0, sizeof rec);
+    SetZ(rec.LastTarget, lastTarget_);
+    for (size_t i = 0; i < Targets.size() && i < static_cast<size_t>(kSlots); ++i)
+        SetZ(rec.History[i], Targets[i]);
+    rec.NextSlot = nextSlot_;
+    return rec;
+}
+
+std::string TCopyFiles::Caption() const {
+    return copyMode_ ? "Copy Files" : "Move Files";
+}
+
+std::string TCopyFiles::Explanation() const {
+    return std::string("All selected files will be ") + (copyMode_ ? "copied" : "moved") +
+           " to the folder below. If you do not want to keep the directory structure of the "
+           "selected files, deselect the checkbox below.";
+}
+
+std::string TCopyFiles::DoneCaption() const {
+    return copyMode_ ? "Files copied:" : "Files moved:";
+}
+
+std::string TCopyFiles::NotDoneCaption() const {
+    return copyMode_ ? "Files not copied:" : "Files not moved:";
+}
+
+std::string TCopyFiles::ActionCaption() const {
+    return copyMode_ ? "&Copy" : "&Move";
+}
+
+void TCopyFiles::RememberTarget(const std::string& folder) {
+    lastTarget_ = folder;
+    // Linux paths are case-sensitive: a target differing only in case is another folder.
+    if (std::find(Targets.begin(), Targets.end(), folder) != Targets.end()) return;
+    if (Targets.size() < static_cast<size_t>(kMaxTargets)) {
+        Targets.push_back(folder);
+        return;
+    }
+    if (nextSlot_ >= kMaxTargets) nextSlot_ = 0;
+    Targets[nextSlot_] = folder;
+    ++nextSlot_;
+}
+
+bool TCopyFiles::Pump() {
+    Ui().Events->ProcessPendingEvents();
+    return cancelRequested_;
+}
+
+void TCopyFiles::Run() {
+    IMessages* msg = Ui().Messages;
+    std::string text = TrimBlanks(TargetText);
+    // Only a full path says where the files go; a relative one would depend on where the
+    // program happened to be started.
+    if (text.empty() || text[0] != '/') {
+        msg->ErrorMsg(35);
+        view_->FocusInput();
+        return;
+    }
+    const std::string target = WithTrailingSlash(text);
+    RememberTarget(target);
+    if (!IsFolder(target)) {
+        if (EntryExists(NoTrailingSlash(target))) { // a file of that name is in the way
+            msg->ErrorMsg(37);
+            return;
+        }
+        if (!msg->YesNo(MessageText(63))) return;
+        if (!MakeFolders(target)) {
+            msg->ErrorMsg(37);
+            return;
+        }
+    }
+    if (!IsFolderWritable(target)) {
+        msg->ErrorMsg(36);
+        view_->FocusInput();
+        return;
+    }
+
+    view_->SetBusy(true);
+    busy_ = true;
+    cancelRequested_ = false;
+    answerForAll_ = false;
+    yesToAll_ = false;
+    struct End {
+        TCopyFiles& c;
+        ~End() {
+            c.view_->SetProgress(0);
+            c.view_->SetStatus("");
+            c.view_->SetBusy(false);
+            c.busy_ = false;
+            c.notDoneCount_ = c.selectedCount_ - c.doneCount_;
+            c.view_->SetNotDoneCount(c.notDoneCount_);
+            Ui().Messages->InfoText(c.DoneCaption() + " " + std::to_string(c.doneCount_));
+            if (c.doneCount_ >= c.selectedCount_) c.view_->CloseDialog();
+        }
+    } end{*this};
+
+    const TRowSelection& sel = list_.Selection();
+    for (int64_t i = sel.Next(0); i >= 0; i = sel.Next(i + 1)) {
+        if (Pump()) break;
+        TFoundRec rec;
+        if (!list_.GetRecord(i, rec)) break;
+        if (rec.Truncated || (rec.Kind != kRecFile && rec.Kind != kRecArchived)) continue;
+        if (CopyRow(i, rec, target) == Step::Stop) break;
+    }
+}
+
+TCopyFiles::Step TCopyFiles::CopyRow(int64_t index, const TFoundRec& rec,
+                                     const std::string& target) {
+    IMessages* msg = Ui().Messages;
+    const std::string folder = GetShortString(rec.Folder, sizeof rec.Folder);
+    const std::string name = GetShortString(rec.Name, sizeof rec.Name);
+    std::string source = folder + name;
+
+    std::string destFolder = NoTrailingSlash(target);
+    if (KeepFolders) {
+        destFolder += NoTrailingSlash(PathWithoutDrive(folder));
+        if (!MakeFolders(destFolder.empty() ? "/" : destFolder)) {
+            msg->ErrorMsg(37);
+            return Step::Stop;
+        }
+    }
+    if (Pump()) return Step::Stop;
+
+    // A file inside an archive is extracted into a private folder first; the extracted file
+    // goes when this row is finished, whatever became of it.
+    TExtraction extraction;
+    std::string dest;
+    if (rec.Kind == kRecArchived) {
+        std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
+        TArchiveHdl archive(source);
+        if (!archive.ExtractEntry(entry, extraction)) return Step::Next;
+        std::string extracted = extraction.PathOf(entry);
+        if (extracted.empty()) return Step::Next;
+        dest = destFolder + "/" + BaseName(extracted);
+        // The archive itself is never overwritten by one of its entries.
+        if (SameFile(source, dest)) return Step::Next;
+        source = extracted;
+    } else {
+        dest = destFolder + "/" + name;
+        // Tested on the final destination: with the structure kept below "/" it is the
+        // source itself, which must never be written.
+        if (SameFile(source, dest)) return Step::Next;
+        // A file that changed since the search is not the file the user chose to move.
+        if (!copyMode_ && !MatchesRecord(source, rec)) return Step::Next;
+    }
+
+    view_->SetStatus(BaseName(source));
+    bool replace = false;
+    if (EntryExists(dest)) {
+        if (!answerForAll_) {
+            Answer a = msg->AskFive(
+                "A file with the same name exists in the target directory.",
+                "File with the same name exists in the target directory, do you want to "
+                "overwrite it?\n" +
+                    BaseName(dest) + "\nFile details in source directory: " + FileInfoText(source) +
+                    "\nFile details in target directory: " + FileInfoText(dest));
+            switch (a) {
+            case Answer::Cancel:
+                return Step::Stop;
+            case Answer::No:
+                return Step::Next;
+            case Answer::NoToAll:
+                answerForAll_ = true;
+                yesToAll_ = false;
+                return Step::Next;
+            case Answer::YesToAll:
+                answerForAll_ = true;
+                yesToAll_ = true;
+                break;
+            case Answer::Yes:
+                break;
+            }
+        } else if (!yesToAll_) {
+            return Step::Next;
+        }
+        replace = true;
+    }
+
+    WorkPump pump = [this] { return Pump(); };
+    int32_t code = (copyMode_ || rec.Kind == kRecArchived)
+                       ? CopyFileData(source, dest, replace, pump)
+                       : MoveOrCopyFile(source, dest, replace, pump);
+    if (code == kCopyCancelled) return Step::Stop;
+    if (code == kCopyDiskFull) {
+        msg->ErrorMsg(33);
+        return Step::Stop;
+    }
+    if (code != kCopyDone && code != kCopySourceStays) {
+        msg->InfoText(std::to_string(code) + ":" + source + "***" + dest);
+        return Step::Next;
+    }
+    ++doneCount_;
+    view_->SetDoneCount(doneCount_);
+    if (selectedCount_ > 0) view_->SetProgress(static_cast<int>(doneCount_ * 100 / selectedCount_));
+    if (!copyMode_ && rec.Kind == kRecFile) {
+        TFoundRec moved = rec;
+        std::string newFolder = (destFolder.empty() ? "" : destFolder) + "/";
+        SetShortString(moved.Folder, sizeof moved.Folder, newFolder);
+        if (newFolder.size() >= sizeof moved.Folder - 1) moved.Truncated = 1;
+        list_.PutRecord(index, moved);
+    }
+    Ui().Events->ProcessPendingEvents();
+    return Step::Next;
+}
+
+} // namespace skr

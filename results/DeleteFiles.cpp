@@ -1,0 +1,181 @@
+#include "results/DeleteFiles.h"
+
+#include "base/FileSystem.h"
+#include "frontend/CoreUi.h"
+#include "base/Messages.h"
+#include "base/TextSlots.h"
+#include "results/FileOps.h"
+#include "results/ResultList.h"
+#include "results/Trash.h"
+
+#include <unistd.h>
+
+namespace skr {
+
+namespace {
+
+std::string NoTrailingSlash(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+const char* const kQuestions[3] = {
+    "This file has the system attribute set, do you want to delete it?",
+    "This file has the read-only attribute set, do you want to delete it?",
+    "This file has the hidden attribute set, do you want to delete it?"};
+
+enum { kSystem = 0, kReadOnly = 1, kHidden = 2 };
+
+} // namespace
+
+TDelFiles::TDelFiles(ThdlFileList& list)
+    : list_(list), view_(&NoDialogView()), selectedCount_(list.SelectedCount()) {}
+
+void TDelFiles::SetRecycle(bool on) {
+    recycle_ = on;
+    if (on) secure_ = false;
+}
+
+void TDelFiles::SetSecure(bool on) {
+    secure_ = on;
+    if (on) recycle_ = false;
+}
+
+void TDelFiles::ShowProgress() {
+    view_->SetDoneCount(runCount_);
+    if (selectedCount_ > 0) view_->SetProgress(static_cast<int>(runCount_ * 100 / selectedCount_));
+}
+
+bool TDelFiles::RemoveEntry(const std::string& path, bool folder) {
+    if (recycle_) return Trash().MoveToTrash(path);
+    if (folder) return rmdir(path.c_str()) == 0;
+    return ForceDeleteFile(path);
+}
+
+TDelFiles::Step TDelFiles::Ask(const std::string& question, const std::string& path, bool& yesAll,
+                               bool& noAll, bool& skip) {
+    switch (Ui().Messages->AskFive("Delete Files", question + "\n" + path)) {
+    case Answer::Cancel:
+        return Step::Stop;
+    case Answer::No:
+        skip = true;
+        break;
+    case Answer::NoToAll:
+        noAll = true;
+        skip = true;
+        break;
+    case Answer::YesToAll:
+        yesAll = true;
+        break;
+    case Answer::Yes:
+        break;
+    }
+    return Step::Next;
+}
+
+void TDelFiles::Run() {
+    runCount_ = 0;
+    view_->SetBusy(true);
+    busy_ = true;
+    cancelRequested_ = false;
+    for (int a = 0; a < 3; ++a) yesAll_[a] = noAll_[a] = false;
+    struct End {
+        TDelFiles& d;
+        ~End() {
+            d.view_->SetProgress(0);
+            d.view_->SetStatus("");
+            d.view_->SetBusy(false);
+            d.busy_ = false;
+            d.totalCount_ += d.runCount_;
+            d.view_->SetDoneCount(d.runCount_);
+            Ui().Messages->InfoText(MessageText(61) + " " + std::to_string(d.runCount_));
+            if (d.runCount_ > 0) d.clearSelectionOnClose_ = true;
+            if (d.runCount_ == d.selectedCount_) d.view_->CloseDialog();
+        }
+    } end{*this};
+
+    const TRowSelection& sel = list_.Selection();
+    for (int64_t i = sel.Next(0); i >= 0; i = sel.Next(i + 1)) {
+        Ui().Events->ProcessPendingEvents();
+        if (cancelRequested_) break;
+        TFoundRec rec;
+        if (!list_.GetRecord(i, rec)) break;
+        if (rec.Truncated) continue;
+        Step s = Step::Next;
+        if (rec.Kind == kRecFolder)
+            s = DeleteFolderRow(i, rec);
+        else if (rec.Kind == kRecFile)
+            s = DeleteFileRow(i, rec);
+        if (s == Step::Stop) break;
+    }
+}
+
+TDelFiles::Step TDelFiles::DeleteFolderRow(int64_t index, TFoundRec& rec) {
+    if (!RemoveEmptyFolders) return Step::Next;
+    std::string path = NoTrailingSlash(GetShortString(rec.Folder, sizeof rec.Folder));
+    if (path == "/" || !EntryExists(path) || !IsFolderEmpty(path)) return Step::Next;
+    if (RemoveEntry(path, true) && !EntryExists(path)) {
+        ++runCount_;
+        totalSize_ += rec.Size;
+        rec.Kind = kRecDeleted;
+        list_.PutRecord(index, rec);
+        ShowProgress();
+    }
+    return Step::Next;
+}
+
+TDelFiles::Step TDelFiles::DeleteFileRow(int64_t index, TFoundRec& rec) {
+    const std::string folder = GetShortString(rec.Folder, sizeof rec.Folder);
+    const std::string name = GetShortString(rec.Name, sizeof rec.Name);
+    const std::string path = folder + name;
+    view_->SetStatus(name);
+    if (!EntryExists(path)) {
+        rec.Kind = kRecDeleted;
+        list_.PutRecord(index, rec);
+        return Step::Next;
+    }
+    // A file that changed since the search (other size or time) may no longer be what the
+    // user chose, a duplicate for instance: it is left alone.
+    if (!MatchesRecord(path, rec)) return Step::Next;
+
+    const bool attr[3] = {(rec.Attributes & kAttrSystem) != 0,
+                          (rec.Attributes & kAttrReadOnly) != 0,
+                          (rec.Attributes & kAttrHidden) != 0};
+    if (attr[kHidden] && !attr[kSystem] && !attr[kReadOnly] && noAll_[kHidden]) return Step::Next;
+    if (attr[kSystem] && noAll_[kSystem]) return Step::Next;
+    if (attr[kReadOnly] && noAll_[kReadOnly]) return Step::Next;
+    for (int a : {kSystem, kReadOnly, kHidden}) {
+        if (!attr[a] || yesAll_[a]) continue;
+        bool skip = false;
+        if (Ask(kQuestions[a], path, yesAll_[a], noAll_[a], skip) == Step::Stop) return Step::Stop;
+        if (skip) return Step::Next;
+    }
+
+    bool ok;
+    if (recycle_)
+        ok = Trash().MoveToTrash(path);
+    else if (secure_)
+        ok = SecureDeleteFile(path, [this] {
+            Ui().Events->ProcessPendingEvents();
+            return cancelRequested_;
+        });
+    else
+        ok = ForceDeleteFile(path);
+    const bool gone = !EntryExists(path);
+    if (ok && gone) {
+        ++runCount_;
+        totalSize_ += rec.Size;
+    }
+    if (gone) {
+        rec.Kind = kRecDeleted;
+        list_.PutRecord(index, rec);
+    }
+    if (RemoveEmptyFolders) {
+        std::string f = NoTrailingSlash(folder);
+        if (f != "/" && IsFolderEmpty(f)) RemoveEntry(f, true);
+    }
+    ShowProgress();
+    return Step::Next;
+}
+
+} // namespace skr

@@ -1,0 +1,76 @@
+#include "results/RenameFile.h"
+
+#include "base/FileSystem.h"
+#include "frontend/CoreUi.h"
+#include "base/Messages.h"
+#include "base/TextSlots.h"
+#include "base/NumberTexts.h"
+#include "results/FileOps.h"
+
+namespace skr {
+
+namespace {
+
+std::string WithoutSlash(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+std::string ParentOf(const std::string& path) {
+    std::string p = WithoutSlash(path);
+    size_t s = p.find_last_of('/');
+    if (s == std::string::npos) return std::string();
+    return s == 0 ? "/" : p.substr(0, s);
+}
+
+} // namespace
+
+TRename::TRename(const TFoundRec& record) : record_(record) {}
+
+bool TRename::IsFolder() const {
+    return (record_.Attributes & kAttrFolder) != 0;
+}
+
+std::string TRename::OldText() const {
+    return IsFolder() ? GetShortString(record_.Folder, sizeof record_.Folder)
+                      : GetShortString(record_.Name, sizeof record_.Name);
+}
+
+bool TRename::Rename(const std::string& typed) {
+    if (TrimBlanks(typed).empty()) return false;
+    IMessages* msg = Ui().Messages;
+    const std::string folder = GetShortString(record_.Folder, sizeof record_.Folder);
+    std::string oldPath, newPath, word;
+    if (IsFolder()) {
+        word = MessageText(57);
+        oldPath = folder;
+        newPath = typed;
+        // The new path must be a full path on the folder's own volume (the "drive").
+        if (newPath[0] != '/' ||
+            DriveOfPath(WithTrailingSlash(ParentOf(newPath))) != DriveOfPath(oldPath)) {
+            msg->ErrorMsg(56);
+            return false;
+        }
+    } else {
+        word = MessageText(58);
+        oldPath = folder + GetShortString(record_.Name, sizeof record_.Name);
+        // A file keeps its folder: a name with a "/" (or "." and "..") would put it elsewhere.
+        if (typed.find('/') != std::string::npos || typed == "." || typed == "..") {
+            msg->ErrorText("Cannot rename " + word + ".");
+            return false;
+        }
+        newPath = folder + typed;
+    }
+    if (WithTrailingSlash(oldPath) == WithTrailingSlash(newPath)) return false;
+    if (!RenameNoReplace(WithoutSlash(oldPath), WithoutSlash(newPath))) {
+        succeeded_ = false;
+        msg->ErrorText("Cannot rename " + word + ".");
+        return false;
+    }
+    succeeded_ = true;
+    newName_ = typed;
+    msg->InfoText(word + " renamed.");
+    return true;
+}
+
+} // namespace skr

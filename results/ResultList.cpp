@@ -1,0 +1,487 @@
+#include "results/ResultList.h"
+
+#include "base/FileSystem.h"
+#include "frontend/CoreUi.h"
+#include "base/Messages.h"
+#include "settings/SearchContext.h"
+#include "records/SortOrders.h"
+#include "base/TextSlots.h"
+#include "base/NumberTexts.h"
+#include "results/CellTexts.h"
+#include "results/FileDialogs.h"
+#include "results/ShellActions.h"
+#include "results/CopyFiles.h"
+#include "results/DeleteFiles.h"
+#include "results/RenameFile.h"
+#include "results/Selections.h"
+
+#include <cstddef>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+namespace skr {
+
+namespace {
+
+bool IsFileKind(uint8_t k) {
+    return k == kRecFile || k == kRecArchived;
+}
+
+template <class T> T Field(const uint8_t* p, size_t offset) {
+    T v;
+    std::memcpy(&v, p + offset, sizeof v);
+    return v;
+}
+
+} // namespace
+
+// The common frame of the bulk selections: busy window, status text, the small progress window
+// for long lists, the progress bar and pending events every 500 rows, a stop at the next row,
+// and on every way out the window state given back.
+class ThdlFileList::Frame {
+public:
+    Frame(ThdlFileList& l, int64_t threshold) : l_(l), rows_(l.RecordCount() + 1) {
+        l_.idle_ = false;
+        l_.stopRequested_ = false;
+        l_.SyncRows();
+        if (l_.grid_) l_.grid_->SetBusy(true);
+        Ui().Main->SetStatus(0, "Selecting entries...");
+        mini_ = l_.grid_ && rows_ > threshold;
+        ThdlFileList* list = &l_;
+        if (mini_) l_.grid_->OpenMiniProgress("Selecting Files:", [list] { list->RequestStop(); });
+    }
+    ~Frame() {
+        l_.SelectedLabel();
+        l_.idle_ = true;
+        if (l_.grid_) {
+            if (mini_) l_.grid_->CloseMiniProgress();
+            l_.grid_->SetProgressBar(0);
+        }
+        Ui().Main->SetStatus(0, "");
+        if (l_.grid_) {
+            l_.grid_->SetBusy(false);
+            l_.grid_->SelectionChanged();
+            l_.grid_->Repaint();
+        }
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    int64_t Rows() const { return rows_; }
+    // Whether to handle grid row i (1-based).
+    bool Step(int64_t i) {
+        if (l_.stopRequested_) return false;
+        if (i % 500 == 0) {
+            if (mini_) l_.grid_->MiniProgressCount(l_.SelectedCount());
+            if (l_.grid_) l_.grid_->SetProgressBar(static_cast<int>(i * 100 / rows_));
+            Ui().Events->ProcessPendingEvents();
+        }
+        return true;
+    }
+
+private:
+    ThdlFileList& l_;
+    int64_t rows_;
+    bool mini_ = false;
+};
+
+ThdlFileList::ThdlFileList(int listKind, IResultGrid* grid, TVLM* records)
+    : grid_(grid), listKind_(listKind) {
+    SetRecords(records);
+}
+
+void ThdlFileList::SetRecords(TVLM* records) {
+    records_ = records;
+    kinds_.clear();
+    selection_.Reset(RecordCount());
+}
+
+void ThdlFileList::ShowList() {
+    SyncRows();
+    if (!grid_) return;
+    grid_->SetRowCount(RecordCount() + 1);
+    if (listKind_ != 3) grid_->UnmergeAll();
+    grid_->Repaint();
+}
+
+int64_t ThdlFileList::RecordCount() const {
+    return records_ ? records_->Count() : 0;
+}
+
+const uint8_t* ThdlFileList::Raw(int64_t index) const {
+    return records_ && index >= 0 ? records_->Get(index) : nullptr;
+}
+
+void ThdlFileList::SyncRows() {
+    if (selection_.Rows() != RecordCount()) selection_.Resize(RecordCount());
+}
+
+bool ThdlFileList::GetRecord(int64_t index, TFoundRec& out) const {
+    const uint8_t* p = Raw(index);
+    if (!p) return false;
+    std::memcpy(&out, p, sizeof out);
+    return true;
+}
+
+bool ThdlFileList::PutRecord(int64_t index, const TFoundRec& rec) {
+    const uint8_t* p = Raw(index);
+    if (!p) return false;
+    std::vector<uint8_t> full(p, p + records_->RecordSize());
+    std::memcpy(full.data(), &rec, sizeof rec);
+    if (!records_->Put(full.data(), index)) return false;
+    if (index < static_cast<int64_t>(kinds_.size())) kinds_[static_cast<size_t>(index)] = rec.Kind;
+    return true;
+}
+
+void ThdlFileList::RecordsChanged() {
+    kinds_.clear();
+    SyncRows();
+}
+
+uint8_t ThdlFileList::KindOf(int64_t index) const {
+    if (index >= 0 && index < static_cast<int64_t>(kinds_.size()))
+        return kinds_[static_cast<size_t>(index)];
+    const uint8_t* p = Raw(index);
+    if (!p) return 0;
+    uint8_t k = p[offsetof(TFoundRec, Kind)];
+    if (index == static_cast<int64_t>(kinds_.size())) kinds_.push_back(k);
+    return k;
+}
+
+std::string ThdlFileList::NameText(int64_t index) const {
+    TFoundRec r;
+    return GetRecord(index, r) ? skr::NameText(r) : std::string();
+}
+
+std::string ThdlFileList::FolderText(int64_t index) const {
+    TFoundRec r;
+    return GetRecord(index, r) ? skr::FolderText(r) : std::string();
+}
+
+std::string ThdlFileList::SizeText(int64_t index) const {
+    TFoundRec r;
+    return GetRecord(index, r) ? SizeCellText(r, Display.ShortSizes) : std::string();
+}
+
+std::string ThdlFileList::ModifiedText(int64_t index) const {
+    TFoundRec r;
+    return GetRecord(index, r) ? skr::ModifiedText(r.Modified) : std::string();
+}
+
+std::string ThdlFileList::AttributesText(int64_t index) const {
+    TFoundRec r;
+    return GetRecord(index, r) ? skr::AttributesText(r.Attributes) : std::string();
+}
+
+std::string ThdlFileList::CellText(int64_t index, int column) const {
+    switch (column) {
+    case 2:
+        return NameText(index);
+    case 3:
+        return FolderText(index);
+    case 4:
+        return SizeText(index);
+    case 5:
+        return ModifiedText(index);
+    case 6:
+        return AttributesText(index);
+    default:
+        return std::string();
+    }
+}
+
+std::string ThdlFileList::HeaderText(int column) {
+    static const char* const headers[] = {" File", " Folder", "Size", "Modified", "Attrib."};
+    return column >= 2 && column <= 6 ? headers[column - 2] : std::string();
+}
+
+uint32_t ThdlFileList::RowColor(int64_t index, uint32_t defaultColour) const {
+    const uint8_t* p = Raw(index);
+    if (!p) return defaultColour;
+    if (p[offsetof(TFoundRec, Kind)] == kRecDeleted) return kDeletedRowColour;
+    if (listKind_ == 2) {
+        int32_t group = Field<int32_t>(p, offsetof(TFoundRec, Group));
+        return group % 2 == 0 ? Display.GroupColour1 : Display.GroupColour2;
+    }
+    return defaultColour;
+}
+
+bool ThdlFileList::CanSelectRow(int64_t index) const {
+    uint8_t k = KindOf(index);
+    return k == kRecFile || k == kRecFolder || k == kRecArchived;
+}
+
+bool ThdlFileList::TextRow(int64_t index, std::string& text, uint32_t& colour) const {
+    if (listKind_ != 3 || !records_ || records_->RecordSize() < kTextFoundRecSize) return false;
+    const uint8_t* p = Raw(index);
+    if (!p || p[offsetof(TFoundRec, Kind)] != kRecTextLine) return false;
+    text = GetShortString(p + offsetof(TTextFoundRec, Line), sizeof(TTextFoundRec::Line));
+    colour = Field<uint32_t>(p, offsetof(TFoundRec, LineColour));
+    return true;
+}
+
+void ThdlFileList::MergeTextRows() {
+    if (listKind_ != 3 || !grid_) return;
+    int64_t top = grid_->TopRow();
+    int64_t end = top + grid_->VisibleRows();
+    for (int64_t row = top; row < end && row <= RecordCount(); ++row)
+        if (row >= 1 && KindOf(row - 1) == kRecTextLine) grid_->MergeRow(row, 2);
+}
+
+void ThdlFileList::PrepareView(bool closeProgress) {
+    if (listKind_ == -1) return;
+    if (grid_) grid_->ArrangeForKind(listKind_);
+    if (listKind_ == 3) MergeTextRows();
+    for (bool& a : sortAscending_) a = true;
+    Ui().Main->SetSelectedLabel("0");
+    Ui().Main->SetStatus(0, "-> Right-click into the list to see all options.");
+    ClearSelection();
+    FitColumns();
+    if (closeProgress) Ui().Progress->Close();
+}
+
+void ThdlFileList::FitColumns() {
+    if (!grid_) return;
+    int w = grid_->ColumnsWidth();
+    if (w <= 0) return;
+    static const int shares[4] = {20, 40, 14, 18};
+    int used = 0;
+    for (int c = 0; c < 4; ++c) {
+        int px = w * shares[c] / 100;
+        grid_->SetColumnWidth(c + 2, px);
+        used += px;
+    }
+    grid_->SetColumnWidth(6, std::max(0, w - used - 5));
+}
+
+void ThdlFileList::Select(int64_t index, bool on) {
+    SyncRows();
+    if (on && !CanSelectRow(index)) return;
+    selection_.Set(index, on);
+}
+
+void ThdlFileList::SelectRange(int64_t first, int64_t last, bool on) {
+    SyncRows();
+    if (first > last) std::swap(first, last);
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, RecordCount() - 1);
+    for (int64_t i = first; i <= last; ++i)
+        if (!on || CanSelectRow(i)) selection_.Set(i, on);
+}
+
+void ThdlFileList::ClearSelection() {
+    SyncRows();
+    selection_.Clear();
+    if (grid_) grid_->SelectionChanged();
+}
+
+void ThdlFileList::SelectedLabel() {
+    Ui().Main->SetSelectedLabel(CountText(SelectedCount()));
+}
+
+void ThdlFileList::UpdateSelectedCount() {
+    if (idle_) SelectedLabel();
+}
+
+void ThdlFileList::InvertSelection() {
+    Frame f(*this, kMiniProgressRows);
+    for (int64_t i = 1; i < f.Rows(); ++i) {
+        if (!f.Step(i)) break;
+        if (IsFileKind(KindOf(i - 1))) selection_.Flip(i - 1);
+    }
+}
+
+void ThdlFileList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelection) {
+    if (row < 1 || row > RecordCount()) return;
+    Frame f(*this, kMiniProgressRows);
+    if (!keepSelection) selection_.Clear();
+    if (!inFolder && f.Rows() <= 2) return;
+    TFoundRec r;
+    if (!GetRecord(row - 1, r)) return;
+    std::string folder = skr::FolderText(r);
+    if (folder.find_first_not_of(" \t") == std::string::npos) return;
+    // Linux paths are case-sensitive: folders compare exactly, and only whole folders match.
+    const std::string ref = WithTrailingSlash(folder);
+    for (int64_t i = 1; i < f.Rows(); ++i) {
+        if (!f.Step(i)) break;
+        if (!IsFileKind(KindOf(i - 1))) continue;
+        const uint8_t* p = Raw(i - 1);
+        if (!p) break;
+        std::string other = WithTrailingSlash(
+            GetShortString(p + offsetof(TFoundRec, Folder), sizeof(TFoundRec::Folder)));
+        if ((other == ref) == inFolder) selection_.Set(i - 1, true);
+    }
+}
+
+void ThdlFileList::SelectGroupsExcept(bool newest) {
+    Frame f(*this, kMiniProgressGroupRows);
+    selection_.Clear();
+    bool open = false;
+    int32_t group = 0;
+    int64_t kept = -1;
+    double keptTime = 0;
+    for (int64_t i = 1; i < f.Rows(); ++i) {
+        if (!f.Step(i)) break;
+        const uint8_t* p = Raw(i - 1);
+        if (!p) break;
+        uint8_t kind = p[offsetof(TFoundRec, Kind)];
+        if (i - 1 < static_cast<int64_t>(kinds_.size())) kinds_[static_cast<size_t>(i - 1)] = kind;
+        int32_t g = Field<int32_t>(p, offsetof(TFoundRec, Group));
+        if (open && g == group) {
+            if (!IsFileKind(kind)) continue;
+            double t = Field<double>(p, offsetof(TFoundRec, Modified));
+            if (newest ? t > keptTime : t < keptTime) {
+                selection_.Set(kept, true);
+                kept = i - 1;
+                keptTime = t;
+            } else {
+                selection_.Set(i - 1, true);
+            }
+            continue;
+        }
+        // The row ends the open group (if any); a file row opens the next one.
+        open = IsFileKind(kind);
+        if (open) {
+            group = g;
+            kept = i - 1;
+            keptTime = Field<double>(p, offsetof(TFoundRec, Modified));
+        }
+    }
+}
+
+bool ThdlFileList::SortsAscending(int column) const {
+    return column >= 2 && column <= 6 ? sortAscending_[column - 2] : true;
+}
+
+void ThdlFileList::SortByColumn(int column) {
+    if (column < 2 || column > 6 || !records_) return;
+    bool sortable = listKind_ == 1 || listKind_ == 6 || (listKind_ == 3 && !TextLineRows);
+    if (!sortable) return;
+    if (RecordCount() > Tuning().SortWarningSize && !Ui().Messages->YesNo(MessageText(46))) return;
+
+    IMainView* mv = Ui().Main;
+    mv->SetStatus(0, "Sorting, please wait...");
+    if (grid_) grid_->SetBusy(true);
+    ClearSelection();
+    SelectedLabel();
+    Ui().Events->ProcessPendingEvents();
+
+    // File, Folder, Size, Modified, Attributes: ascending and descending order of each.
+    static const int orders[5][2] = {{kSortNameAsc, kSortNameDesc},
+                                     {kSortFolderAsc, kSortFolderDesc},
+                                     {kSortSizeAsc, kSortSizeDesc},
+                                     {kSortModifiedAsc, kSortModifiedDesc},
+                                     {kSortAttrAsc, kSortAttrDesc}};
+    bool& ascending = sortAscending_[column - 2];
+    int order = orders[column - 2][ascending ? 0 : 1];
+    ascending = !ascending;
+    try {
+        records_->dllSort(order);
+    } catch (const std::exception& e) {
+        Ui().Messages->ErrorText(std::string("ThdlFileList.SortByColumn: ") + e.what());
+    }
+    kinds_.clear();
+    if (grid_) {
+        grid_->Repaint();
+        grid_->SetBusy(false);
+    }
+    mv->SetStatus(0, "");
+}
+
+void ThdlFileList::OpenRow(int64_t row) {
+    TFoundRec r;
+    if (!GetRecord(row - 1, r)) return;
+    std::string folder = skr::FolderText(r);
+    if (r.Kind == kRecFolder)
+        ExploreFolder(folder);
+    else if (IsFileKind(r.Kind))
+        OpenWithShell(folder + GetShortString(r.Name, sizeof r.Name), folder);
+}
+
+void ThdlFileList::ExploreRow(int64_t row) {
+    TFoundRec r;
+    if (GetRecord(row - 1, r)) ExploreFolder(skr::FolderText(r));
+}
+
+void ThdlFileList::ShowRowProperties(int64_t row) {
+    TFoundRec r;
+    if (!GetRecord(row - 1, r)) return;
+    std::string folder = skr::FolderText(r);
+    std::string name = GetShortString(r.Name, sizeof r.Name);
+    std::string path = folder + name;
+    if (name.empty() && path.size() > 1 && path.back() == '/') path.pop_back();
+    ShowItemProperties(path);
+}
+
+void ThdlFileList::RenameRow(int64_t row) {
+    TFoundRec r;
+    if (!GetRecord(row - 1, r)) return;
+    if ((r.Kind != kRecFile && r.Kind != kRecFolder) || r.Truncated) {
+        Ui().Messages->ErrorMsg(60);
+        return;
+    }
+    TRename dlg(r);
+    FileDialogs().RunRename(dlg);
+    if (dlg.Succeeded()) ApplyRename(row - 1, dlg.NewName());
+}
+
+void ThdlFileList::ApplyRename(int64_t index, const std::string& newName) {
+    TFoundRec r;
+    if (!GetRecord(index, r)) return;
+    if (TRename(r).IsFolder()) {
+        std::string path = WithTrailingSlash(newName);
+        SetShortString(r.Folder, sizeof r.Folder, path);
+        // A path that does not fit is marked, so that no file operation acts on the cut text.
+        if (path.size() >= sizeof r.Folder - 1) r.Truncated = 1;
+    } else {
+        SetShortString(r.Name, sizeof r.Name, newName);
+        if (newName.size() >= sizeof r.Name - 1) r.Truncated = 1;
+    }
+    PutRecord(index, r);
+    if (grid_) grid_->Repaint();
+}
+
+void ThdlFileList::CopySelected(bool copy) {
+    if (SelectedCount() == 0) {
+        Ui().Messages->ErrorMsg(34);
+        return;
+    }
+    TCopyFiles dlg(*this, copy);
+    FileDialogs().RunCopy(dlg);
+    if (grid_) grid_->Repaint();
+}
+
+void ThdlFileList::DeleteSelected() {
+    if (SelectedCount() == 0) {
+        Ui().Messages->ErrorMsg(34);
+        return;
+    }
+    TDelFiles dlg(*this);
+    FileDialogs().RunDelete(dlg);
+    if (dlg.ClearSelectionOnClose()) {
+        ClearSelection();
+        SelectedLabel();
+    }
+    AddDeleted(dlg.TotalCount(), dlg.TotalSize());
+    ShowDeletedTotals();
+    if (grid_) grid_->Repaint();
+}
+
+void ThdlFileList::MoreSelections() {
+    TSelections dlg(*this);
+    dlg.Prepare();
+    FileDialogs().RunSelections(dlg);
+}
+
+void ThdlFileList::AddDeleted(int64_t count, int64_t size) {
+    deletedCount_ += count;
+    deletedSize_ += size;
+}
+
+void ThdlFileList::ShowDeletedTotals() {
+    Ui().Main->SetDeletedLabel(CountText(deletedCount_));
+    Ui().Main->SetDeletedSizeLabel(skr::SizeText(deletedSize_));
+}
+
+} // namespace skr

@@ -1,0 +1,148 @@
+// ThdlFileList: puts a result's record list behind the "Found Files" grid and carries out what
+// the user does with its rows: cell texts, colours and selectability, the row selection (kept
+// here, one bit per record), the bulk selections, sorting by a column, open/explore/properties,
+// and the rename, copy, move, delete and selections dialogs.
+//
+// Operations with an `index` take a 0-based record index; those with a `row` take the 1-based
+// grid row (record row - 1). Everything runs on the user-interface thread.
+#pragma once
+
+#include "records/SearchRecords.h"
+#include "records/RecordList.h"
+#include "frontend/ResultGrid.h"
+#include "results/RowSelection.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skr {
+
+// The display settings of the list options that the handler needs.
+struct ListDisplay {
+    bool ShortSizes = true;             // "Show short form file size (e.g. 100K)"
+    uint32_t GroupColour1 = 0x00C0DCC0; // 0x00BBGGRR, even duplicate groups
+    uint32_t GroupColour2 = 0x00F0FBFF; // odd duplicate groups
+};
+constexpr uint32_t kDeletedRowColour = 0x00C0C0C0; // silver
+
+// Thresholds of the bulk selections above which the small progress window is shown.
+constexpr int64_t kMiniProgressRows = 10000;
+constexpr int64_t kMiniProgressGroupRows = 1000;
+
+class ThdlFileList {
+public:
+    ThdlFileList(int listKind, IResultGrid* grid, TVLM* records = nullptr);
+
+    // Attaches the record list (not owned); the selection starts empty.
+    void SetRecords(TVLM* records);
+    TVLM* Records() const { return records_; }
+    IResultGrid* Grid() const { return grid_; }
+    void SetGrid(IResultGrid* grid) { grid_ = grid; }
+    int ListKind() const { return listKind_; }
+    bool Idle() const { return idle_; }
+    bool StopRequested() const { return stopRequested_; }
+
+    ListDisplay Display;
+    // The text search added text-line rows (found line, line numbers, lines before or after):
+    // such a list is not sorted.
+    bool TextLineRows = false;
+
+    // The page's "SetList": the grid gets one row per record and the header row, and repaints.
+    void ShowList();
+
+    // Records.
+    int64_t RecordCount() const;
+    bool GetRecord(int64_t index, TFoundRec& out) const;
+    // Writes the found-file part of a record back (a text record keeps its found line).
+    bool PutRecord(int64_t index, const TFoundRec& rec);
+    // The record list was changed from outside (kinds may differ): forget what is cached.
+    void RecordsChanged();
+    uint8_t KindOf(int64_t index) const;
+
+    // Cell texts of columns 2..6, also used by the list exports.
+    std::string NameText(int64_t index) const;
+    std::string FolderText(int64_t index) const;
+    std::string SizeText(int64_t index) const;
+    std::string ModifiedText(int64_t index) const;
+    std::string AttributesText(int64_t index) const;
+    // The text of a grid column (2..6); empty for other columns.
+    std::string CellText(int64_t index, int column) const;
+    // Header texts of columns 2..6.
+    static std::string HeaderText(int column);
+
+    // Background colour (0x00BBGGRR) of a record's row.
+    uint32_t RowColor(int64_t index, uint32_t defaultColour) const;
+    // Files, folders and files inside archives can be selected.
+    bool CanSelectRow(int64_t index) const;
+    // A text-line row of a text search list: its line text and colour; false for other rows.
+    bool TextRow(int64_t index, std::string& text, uint32_t& colour) const;
+    // Merges the visible text-line rows of a text search list over the columns from 2.
+    void MergeTextRows();
+
+    // Prepares the page when it is shown; with `closeProgress` the progress window closes.
+    void PrepareView(bool closeProgress);
+    void FitColumns();
+
+    // The row selection.
+    bool IsSelected(int64_t index) const { return selection_.Test(index); }
+    // Selects or unselects a row; rows that cannot be selected are left alone. (The view that
+    // calls these repaints itself; the core's own commands tell the grid.)
+    void Select(int64_t index, bool on);
+    // The same for a range of records (first..last, in either order).
+    void SelectRange(int64_t first, int64_t last, bool on);
+    void ClearSelection();
+    int64_t SelectedCount() const { return selection_.Count(); }
+    const TRowSelection& Selection() const { return selection_; }
+    // The number of selected rows into the "Selected Files" label (while no bulk selection runs).
+    void UpdateSelectedCount();
+
+    // Bulk selections.
+    void RequestStop() { stopRequested_ = true; }
+    void InvertSelection();
+    void SelectFolderFiles(int64_t row, bool inFolder, bool keepSelection);
+    void SelectGroupsExcept(bool newest);
+
+    void SortByColumn(int column);
+    // The direction the next click on a column sorts (true ascending), columns 2..6.
+    bool SortsAscending(int column) const;
+
+    // Row commands.
+    void OpenRow(int64_t row);
+    void ExploreRow(int64_t row);
+    void ShowRowProperties(int64_t row);
+    void RenameRow(int64_t row);
+    void CopySelected(bool copy);
+    void DeleteSelected();
+    void MoreSelections();
+
+    // Writes a successful rename into the record: a folder record's folder becomes the new
+    // path with "/", a file's name the new name.
+    void ApplyRename(int64_t index, const std::string& newName);
+
+    // Deleted files and bytes of this result, and the labels that show them.
+    int64_t DeletedCount() const { return deletedCount_; }
+    int64_t DeletedSize() const { return deletedSize_; }
+    void AddDeleted(int64_t count, int64_t size);
+    void ShowDeletedTotals();
+
+private:
+    class Frame;
+    const uint8_t* Raw(int64_t index) const;
+    void SyncRows();
+    void SelectedLabel();
+
+    bool stopRequested_ = false;
+    bool idle_ = true;
+    TVLM* records_ = nullptr;
+    IResultGrid* grid_ = nullptr;
+    int listKind_;
+    bool sortAscending_[5] = {true, true, true, true, true};
+    TRowSelection selection_;
+    // Record kinds read so far, in list order: the bulk selections need only these.
+    mutable std::vector<uint8_t> kinds_;
+    int64_t deletedCount_ = 0;
+    int64_t deletedSize_ = 0;
+};
+
+} // namespace skr

@@ -1,0 +1,209 @@
+#include "search/ParallelSearch.h"
+
+#include "frontend/CoreUi.h"
+#include "settings/SearchContext.h"
+#include "search/SearchWorker.h"
+
+#include <chrono>
+#include <exception>
+#include <pthread.h>
+
+namespace skr {
+
+void CountingSemaphore::Acquire() {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [this] { return count_ > 0; });
+    --count_;
+}
+
+void CountingSemaphore::Release() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        ++count_;
+    }
+    cv_.notify_one();
+}
+
+TMyThreadHandler::TMyThreadHandler(TFunc* operation,
+                                   std::vector<std::unique_ptr<TSearchThread>>& threads, int limit)
+    : MaxParallel(limit < 1 ? 1 : limit), Semaphore(MaxParallel), Operation(operation),
+      Threads(threads) {
+    for (auto& t : Threads) {
+        t->Operation = operation;
+        t->Acquire = [this] { Semaphore.Acquire(); };
+        t->Release = [this] { Semaphore.Release(); };
+    }
+}
+
+void TMyThreadHandler::Start() {
+    thread_ = std::thread([this] { Execute(); });
+}
+
+TMyThreadHandler::~TMyThreadHandler() {
+    if (thread_.joinable()) thread_.join();
+    for (auto& h : Handles)
+        if (h.joinable()) h.join();
+}
+
+void TMyThreadHandler::Wait() {
+    std::unique_lock<std::mutex> lock(endMutex_);
+    endCv_.wait(lock, [this] { return ended_; });
+}
+
+bool TMyThreadHandler::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(endMutex_);
+    return endCv_.wait_for(lock, timeout, [this] { return ended_; });
+}
+
+int TMyThreadHandler::RunningCount() const {
+    if (Threads.empty() || Finished) return 0;
+    int n = 0;
+    for (const auto& t : Threads)
+        if (t->Running) ++n;
+    return n;
+}
+
+void TMyThreadHandler::Execute() {
+    using namespace std::chrono_literals;
+    try {
+        readAhead_ = TmySearch::MakeReadAheadPool();
+        if (readAhead_)
+            for (auto& t : Threads) t->ShareReadAhead(*readAhead_);
+        Ui().Events->RunOnUiThread([] {
+            Ui().Progress->ShowFound(0);
+            Ui().Progress->ShowSearchedDirs(0);
+            Ui().Progress->ShowProgress(0);
+        });
+        for (size_t i = 0; i < Threads.size(); ++i) {
+            if (StopRequested) break;
+            TSearchThread* t = Threads[i].get();
+            t->Running = true;
+            Handles.emplace_back([this, t] {
+                pthread_setname_np(pthread_self(), "skr-walk");
+                t->Execute();
+                WakePolling();
+            });
+            if (i + 1 < Threads.size()) std::this_thread::sleep_for(100ms);
+        }
+        while (RunningCount() > 0 && !StopRequested) {
+            UpdateProgress();
+            // 50 ms between updates, ended early when the last worker ends or a stop comes.
+            std::unique_lock<std::mutex> lock(pollMutex_);
+            pollCv_.wait_for(lock, 50ms, [this] { return RunningCount() == 0 || StopRequested; });
+        }
+        while (Stopping) std::this_thread::sleep_for(50ms);
+        // Every worker has ended its walk or been told to stop: wait for all of them before
+        // their lists are combined.
+        for (auto& h : Handles)
+            if (h.joinable()) h.join();
+        // Workers that never walked are done with the read-ahead too; the helpers themselves
+        // end once the result is handed over.
+        for (auto& t : Threads) t->Walker->LeaveReadAhead();
+        if (readAhead_) readAhead_->StopHelpers();
+        UpdateProgress();
+        Finish();
+    } catch (const std::exception& e) {
+        std::string text = std::string("ThreadHandler.Execute: ") + e.what();
+        Ui().Events->RunOnUiThread([text] { Ui().Messages->ErrorText(text); });
+    }
+    {
+        std::lock_guard<std::mutex> lock(endMutex_);
+        ended_ = true;
+    }
+    endCv_.notify_all();
+    // The helpers are done; their memory is given back while the caller goes on.
+    readAhead_.reset();
+}
+
+void TMyThreadHandler::WakePolling() {
+    { std::lock_guard<std::mutex> lock(pollMutex_); }
+    pollCv_.notify_all();
+}
+
+void TMyThreadHandler::UpdateProgress() {
+    IProgressView* pv = Ui().Progress;
+    if (StopRequested) return;
+    uint64_t f = 0, d = 0;
+    for (const auto& t : Threads) {
+        f += t->Walker->Counters[kCntFound];
+        d += t->Walker->Counters[kCntFolders];
+    }
+    if (!Options().ShowProgress) return;
+    auto step = [](uint64_t v, uint64_t& s, uint64_t& w) {
+        if (v <= 50) {
+            s = 1, w = 1;
+        } else if (v <= 300) {
+            s = 5, w = 1;
+        } else if (v <= 1000) {
+            s = 10, w = 5;
+        } else {
+            s = 50, w = 10;
+        }
+    };
+    uint64_t s, w;
+    bool showF = false, showD = false;
+    if (static_cast<int64_t>(f) != LastFound) {
+        LastFound = static_cast<int64_t>(f);
+        step(f, s, w);
+        showF = f % s <= w || !shownNonZero_;
+        if (showF && f > 0) shownNonZero_ = true;
+    }
+    if (static_cast<int64_t>(d) != LastFolders) {
+        LastFolders = static_cast<int64_t>(d);
+        step(d, s, w);
+        showD = d % s <= w;
+    }
+    if (showF || showD)
+        Ui().Events->RunOnUiThread([pv, f, d, showF, showD] {
+            if (showF) pv->ShowFound(f);
+            if (showD) pv->ShowSearchedDirs(d);
+        });
+}
+
+void TMyThreadHandler::StopAll() {
+    Stopping = true;
+    StopRequested = true;
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    try {
+        for (auto& t : Threads) t->Stop();
+    } catch (...) {
+    }
+    Stopping = false;
+    WakePolling();
+}
+
+bool TMyThreadHandler::Combine() {
+    try {
+        if (Threads.empty()) return false;
+        std::unique_ptr<TVLM> target = Threads[0]->TakeRecords();
+        if (!target) return false;
+        if (Threads.size() > 1) {
+            std::vector<TVLM*> sources;
+            for (size_t i = 1; i < Threads.size(); ++i)
+                if (Threads[i]->Records) sources.push_back(Threads[i]->Records.get());
+            TVLM::MoveLists(*target, sources, true);
+        }
+        Operation->Records = std::move(target);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TMyThreadHandler::Finish() {
+    if (StopRequested && Operation->Kind == kKindSame) {
+        if (!Threads.empty()) Operation->Records = Threads[0]->TakeRecords();
+    } else {
+        Ui().Events->RunOnUiThread([] { Ui().Progress->ShowState("Combining found files..."); });
+        Combined = Combine();
+    }
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        Threads.clear();
+        Finished = true;
+    }
+    TFunc* op = Operation;
+    Ui().Events->RunOnUiThread([op] { op->SearchDone(); });
+}
+
+} // namespace skr

@@ -1,0 +1,87 @@
+// TMyThreadHandler: the coordinator of a multi-threaded search. It starts one worker per
+// folder list, lets at most a limited number walk at once, shows their summed progress, and
+// when all have ended combines their record lists (worker 0's first) and has the operation's
+// SearchDone run on the user-interface thread.
+#pragma once
+
+#include "search/FolderReader.h"
+#include "search/SearchOperation.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace skr {
+
+// A counting semaphore local to the process, with the run's limit.
+class CountingSemaphore {
+public:
+    explicit CountingSemaphore(int count) : count_(count) {}
+    void Acquire();
+    void Release();
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    int count_;
+};
+
+class TMyThreadHandler {
+public:
+    TMyThreadHandler(TFunc* operation, std::vector<std::unique_ptr<TSearchThread>>& threads,
+                     int limit);
+    ~TMyThreadHandler();
+    TMyThreadHandler(const TMyThreadHandler&) = delete;
+    TMyThreadHandler& operator=(const TMyThreadHandler&) = delete;
+
+    // Starts the coordinator's thread: only once the operation holds the coordinator, since
+    // the run may end (and be stopped through it) at any moment after.
+    void Start();
+    int RunningCount() const;
+    void UpdateProgress();
+    void StopAll();
+    // Waits until the run is over (SearchDone has run); the coordinator's thread may still be
+    // giving back memory, and is waited for when the coordinator is freed.
+    void Wait();
+    // Waits at most `timeout` for the coordinator to end; true when it has.
+    bool WaitFor(std::chrono::milliseconds timeout);
+    bool IsFinished() const { return Finished; }
+    int64_t LastFoundShown() const { return LastFound; }
+    bool Combined = false;
+
+private:
+    void Execute();
+    void Finish();
+    bool Combine();
+
+    int MaxParallel; // the semaphore's initial and largest count
+    CountingSemaphore Semaphore;
+    TFunc* Operation;
+    std::vector<std::unique_ptr<TSearchThread>>& Threads;
+    std::vector<std::thread> Handles;
+    std::atomic<bool> Finished{false};
+    std::atomic<bool> StopRequested{false};
+    std::atomic<bool> Stopping{false};
+    std::atomic<int64_t> LastFound{-1};
+    int64_t LastFolders = -1;
+    bool shownNonZero_ = false;
+    std::mutex threadsMutex_; // StopAll against the clearing of the workers in Finish
+    // The coordinator's wait between progress updates, cut short when a worker ends.
+    std::mutex pollMutex_;
+    std::condition_variable pollCv_;
+    void WakePolling();
+    // Set when the coordinator's body has ended, whichever way.
+    std::mutex endMutex_;
+    std::condition_variable endCv_;
+    bool ended_ = false;
+    // Reads the folders of all workers ahead from the start of the run, so that a worker
+    // that starts later finds them read; ends after the workers.
+    std::unique_ptr<FolderPrefetcher> readAhead_;
+    std::thread thread_;
+};
+
+} // namespace skr

@@ -1,0 +1,119 @@
+// TFunc: the search operation every search derives from. It holds the criteria, the walk over
+// the chosen folders, the counters and the record list of found files, and fixes the order of
+// the steps; derived searches override single steps.
+#pragma once
+
+#include "records/SearchRecords.h"
+#include "records/RecordList.h"
+#include "records/KeyedList.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace skr {
+
+class TSearchThread;
+class TMyThreadHandler;
+class ThdlFileList;
+
+// One folder of a folder list.
+struct TDirlistEntry {
+    std::string Path; // with trailing "/"
+    bool Subfolders;
+};
+
+// Search kinds; also the list kinds of the result list.
+enum SearchKind : uint32_t {
+    kKindDupSetSide = 0,
+    kKindFind = 1,
+    kKindSame = 2,
+    kKindText = 3,
+    kKindDupSet = 4,
+    kKindDisk = 5,
+    kKindLarge = 6
+};
+
+class TFunc {
+public:
+    TFunc(uint32_t kind, bool easyPage, const TExtPar* ext, const TEasyPar* easy);
+    virtual ~TFunc();
+    TFunc(const TFunc&) = delete;
+    TFunc& operator=(const TFunc&) = delete;
+
+    virtual void ShowProgress();
+    virtual void InstallCallbacks() {}
+    // Runs the search; returns the found count, or 0 for a multi-threaded run still going.
+    virtual uint64_t Go();
+    virtual void SearchDone();
+    // "Stop": ends the walk (a duplicate search its comparison too); returns the found count.
+    virtual uint64_t Stop();
+    virtual void ShowResult();
+    void UpdateItemName(int64_t index, const std::string& newFolder, const std::string& newName);
+    int ItemKind(int64_t index);
+
+    // Called by the walker of a single-threaded run after it copied its counters.
+    virtual void UpdateProgress();
+    // The derived search's own found count (kinds 2 and 3); Counters[0] otherwise.
+    virtual uint64_t FoundCount() const { return Counters[0]; }
+
+    bool ListsByDisk = false;
+    std::atomic<bool> Stopped{false};
+    uint32_t Kind;
+    std::unique_ptr<TVLM> Records;
+    // The result list handler of this search's list, on the main window's grid.
+    std::unique_ptr<ThdlFileList> ResultList;
+    bool EasyPage;
+    const TEasyPar* EasyCriteria;
+    const TExtPar* ExtCriteria;
+    bool MultiThreaded = false;
+    std::unique_ptr<TSearchThread> SingleThread;
+    uint64_t Counters[7] = {};
+    std::mutex Lock; // guards Counters while threads fold theirs in
+
+    // Multi-threaded runs.
+    std::vector<std::unique_ptr<TSearchThread>> Threads;
+    std::vector<std::vector<TDirlistEntry>> DirLists;
+    std::unique_ptr<TMyThreadHandler> Handler;
+    bool InitFunc();
+    int PrepDirListsPhysical();
+    int PrepDirListsDrives();
+    int PrepDirListsFolders();
+    void CreateThreads();
+    // Waits until a multi-threaded run has ended (its SearchDone has run); returns at once for a
+    // single-threaded run, which ends inside Go.
+    void WaitForRun();
+
+protected:
+    uint64_t RunSingle();
+    uint64_t RunThreads();
+    // The folder list of a single-threaded run: the search walk list in slot order.
+    std::vector<TDirlistEntry> SearchFolderList() const;
+    void ShowNothingFound();
+    // A search that could not run: the status line shows why, "Stop" goes, "Main Window" comes.
+    void ShowFailed(const std::string& text);
+    // When the found list lost records for want of room in the work folder: the counters are
+    // set to what the list holds and "Disk is full!" is shown with the work folder.
+    void ReportShortList();
+    // Closes the progress window, shows the list on the "Found Files" page with the found
+    // count and size of Counters[0] and [1], and the deleted and selected labels at "0".
+    void ShowFoundList();
+};
+
+// The file search.
+class TFind : public TFunc {
+public:
+    TFind(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
+        : TFunc(kKindFind, easyPage, ext, easy) {}
+    uint64_t Go() override;
+};
+
+// The process-wide current search operation (the one whose list is shown); owned here.
+TFunc* CurrentSearch();
+void SetCurrentSearch(std::unique_ptr<TFunc> op);
+void FreeCurrentSearch();
+
+} // namespace skr

@@ -1,0 +1,138 @@
+#include "search/SearchWorker.h"
+
+#include "frontend/CoreUi.h"
+#include "settings/SearchContext.h"
+#include "base/TextSlots.h"
+
+#include <cstring>
+
+namespace skr {
+
+TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
+                             const std::vector<TDirlistEntry>* dirList, const TExtPar* ext,
+                             const TEasyPar* easy, bool easyPage, bool singleMode, int index)
+    : Index(index), Operation(operation), Kind(kind), SingleMode(singleMode), DirList(dirList),
+      EasyPage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {
+    uint16_t size = (operation && operation->Kind == kKindText) ? kTextFoundRecSize : kFoundRecSize;
+    Records = std::make_unique<TVLM>(Tuning().ItemsInMem, size);
+    Walker =
+        std::make_unique<TmySearch>(kind, Options(), ext, easy, easyPage, singleMode, WalkLists());
+    TmySearch* w = Walker.get();
+    Walker->SetCallbacks(
+        [this, w](const std::string& folder) {
+            if (Stopped) return;
+            ++w->Counters[kCntFolders];
+            CurrentFolder = folder;
+        },
+        [w](const std::string&, const std::string&) { ++w->Counters[kCntExamined]; },
+        [this, w](const TWalkRec& rec) {
+            if (Stopped) return false;
+            return EasyPage ? w->EasyFilter(rec) : w->ExtFilter(rec);
+        },
+        [this, w](const std::string& folder, const TWalkRec& rec, TArchiveHdl*) {
+            AddFound(*Records, folder, rec);
+            if (Records->Failed()) {
+                // No room for the list (a full work folder): the walk ends with what it
+                // holds, and the search says so at its end.
+                Stopped = true;
+                w->Stop();
+                return;
+            }
+            ++w->Counters[kCntFound];
+            if (!(rec.Attributes & kAttrFolder))
+                w->Counters[kCntBytes] +=
+                    static_cast<uint64_t>(rec.InArchive ? rec.Entry.Size : rec.Size);
+            IProgressView* pv = Ui().Progress;
+            if (pv->WantsFoundFiles()) {
+                std::lock_guard<std::mutex> lock(ProgressLock());
+                pv->AddFoundFile(rec.Name, folder,
+                                 rec.InArchive
+                                     ? GetShortString(rec.Entry.Name, sizeof rec.Entry.Name)
+                                     : std::string(),
+                                 rec.InArchive, rec.InArchive ? rec.Entry.Size : rec.Size);
+            }
+        });
+    Walker->SetNamePrefilter(true);
+    if (singleMode && operation) {
+        Walker->SetProgress([operation](uint64_t found, uint64_t folders, bool pump) {
+            operation->Counters[0] = found;
+            operation->Counters[3] = folders;
+            operation->UpdateProgress();
+            if (pump) Ui().Events->ProcessPendingEvents();
+        });
+    }
+}
+
+void TSearchThread::AddFound(TVLM& list, const std::string& folder, const TWalkRec& rec) {
+    if (Stopped) return;
+    if (list.RecordSize() == kTextFoundRecSize) {
+        TTextFoundRec r;
+        std::memset(&r, 0, sizeof r);
+        BuildFoundRecord(folder, rec, r.File);
+        list.Add(&r);
+    } else {
+        TFoundRec r;
+        BuildFoundRecord(folder, rec, r);
+        list.Add(&r);
+    }
+}
+
+void TSearchThread::Execute() {
+    struct SlotGuard {
+        TSearchThread* t;
+        bool held = false;
+        ~SlotGuard() {
+            if (held && t->Release) t->Release();
+        }
+    } guard{this};
+    if (!SingleMode && !Stopped && Acquire) {
+        Acquire();
+        guard.held = true;
+    }
+    if (!Stopped) {
+        Running = true;
+        Finished = false;
+        Walker->ResetCounters();
+        if (DirList) Walker->WalkAll(Folders());
+    }
+    Walker->LeaveReadAhead();
+    FoldCounters();
+    Finished = true;
+    Running = false;
+}
+
+std::vector<std::pair<std::string, bool>> TSearchThread::Folders() const {
+    std::vector<std::pair<std::string, bool>> folders;
+    if (DirList)
+        for (const auto& e : *DirList) folders.emplace_back(e.Path, e.Subfolders);
+    return folders;
+}
+
+void TSearchThread::ShareReadAhead(FolderPrefetcher& pool) {
+    Walker->ShareReadAhead(pool, Folders());
+}
+
+void TSearchThread::FoldCounters() {
+    if (!Operation || !Walker) return;
+    if (SingleMode) {
+        if (CountersFolded) return;
+        for (int k = 0; k < 5; ++k) Operation->Counters[k] = Walker->Counters[k];
+        CountersFolded = true;
+    } else {
+        // A stop folds them from another thread while the walk may still end on its own: the
+        // lock makes sure they are folded once.
+        std::lock_guard<std::mutex> lock(Operation->Lock);
+        if (CountersFolded) return;
+        for (int k = 0; k < 5; ++k) Operation->Counters[k] += Walker->Counters[k];
+        CountersFolded = true;
+    }
+}
+
+void TSearchThread::Stop() {
+    Stopped = true;
+    Running = false;
+    FoldCounters();
+    if (Walker) Walker->Stop();
+}
+
+} // namespace skr

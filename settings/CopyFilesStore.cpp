@@ -1,0 +1,20 @@
+#include "settings/CopyFilesStore.h"
+
+#include "settings/Options.h"
+#include "frontend/CoreUi.h"
+
+namespace skr {
+
+bool LoadCopyFilesBytes(void* out, size_t size) {
+    TIni* store = Store();
+    return store && store->ReadRec(kCopyFilesRecord, out, size);
+}
+
+bool SaveCopyFilesBytes(const void* rec, size_t size) {
+    TIni* store = Store();
+    if (store && store->WriteRec(kCopyFilesRecord, rec, size)) return true;
+    Ui().Messages->ErrorText("Error in ini.save, TfrmCopyFiles.FormClose()");
+    return false;
+}
+
+} // namespace skr

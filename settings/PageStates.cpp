@@ -1,0 +1,384 @@
+#include "settings/PageStates.h"
+
+#include "records/SettingsRecords.h"
+#include "frontend/CoreUi.h"
+#include "base/DateTime.h"
+#include "base/TextSlots.h"
+#include "base/NumberTexts.h"
+
+#include <cmath>
+#include <memory>
+
+namespace skr {
+
+namespace {
+// Page records exist for the kinds with search pages.
+std::string PageKindName(int kind) {
+    return kind >= 1 && kind <= 3 ? KindName(kind) : "";
+}
+
+void ApplyDupRule(DupChecks& d) {
+    if (!d.SameContent && !d.SameFilename) d.SameContent = true;
+}
+
+void PutMasks(const std::vector<std::string>& masks, char (*slots)[kMaskSlot], const char* none) {
+    int n = 0;
+    for (const auto& m : masks) {
+        std::string t = TrimBlanks(m);
+        if (t.empty()) continue;
+        if (n == kGridRows) break;
+        SetZ(slots[n++], t);
+    }
+    if (n == 0 && none) SetZ(slots[0], none);
+}
+
+void PutFolders(const std::vector<FolderRow>& rows, char (*slots)[kFolderSlot], uint8_t* search,
+                uint8_t* subdir) {
+    int n = 0;
+    for (const auto& r : rows) {
+        if (n == kGridRows) break;
+        if (r.Folder.size() >= kFolderSlot) continue;
+        SetZ(slots[n], r.Folder);
+        search[n] = r.Search ? 1 : 0;
+        subdir[n] = r.Subdir ? 1 : 0;
+        ++n;
+    }
+}
+
+std::vector<std::string> GetMasks(const char (*slots)[kMaskSlot]) {
+    std::vector<std::string> r;
+    for (int i = 0; i < kSlots && static_cast<int>(r.size()) < kGridRows; ++i) {
+        std::string s = GetZ(slots[i]);
+        if (!s.empty()) r.push_back(std::move(s));
+    }
+    return r;
+}
+
+std::vector<FolderRow> GetFolders(const char (*slots)[kFolderSlot], const uint8_t* search,
+                                  const uint8_t* subdir) {
+    std::vector<FolderRow> r;
+    for (int i = 0; i < kSlots && static_cast<int>(r.size()) < kGridRows; ++i) {
+        std::string s = GetZ(slots[i]);
+        if (!s.empty()) r.push_back({std::move(s), search[i] != 0, subdir[i] != 0});
+    }
+    return r;
+}
+
+std::vector<FolderRow> Rows(const std::vector<std::string>& folders) {
+    std::vector<FolderRow> r;
+    for (const auto& f : folders)
+        if (static_cast<int>(r.size()) < kGridRows) r.push_back({f, true, true});
+    return r;
+}
+
+double Finite(double v, double fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+void ClampSize(TSizeCriterion& s) {
+    if (s.Type > 2) s.Type = 0;
+    if (s.Comparison > 2) s.Comparison = 1;
+    if (s.Unit > 3) s.Unit = 0;
+    if (s.LowerUnit > 3) s.LowerUnit = 0;
+    if (s.UpperUnit > 3) s.UpperUnit = 0;
+}
+
+void ClampDate(TDateCriterion& d, double now) {
+    if (d.Type > 2) d.Type = 0;
+    if (d.Comparison > 2) d.Comparison = 0;
+    d.Date = Finite(d.Date, now);
+    d.FirstDate = Finite(d.FirstDate, now);
+    d.LastDate = Finite(d.LastDate, now);
+    d.Time = Finite(d.Time, 0);
+    d.FirstTime = Finite(d.FirstTime, 0);
+    d.LastTime = Finite(d.LastTime, 0);
+}
+} // namespace
+
+std::string KindName(int kind) {
+    switch (kind) {
+    case 1:
+        return "Find";
+    case 2:
+        return "Same";
+    case 3:
+        return "Text";
+    case 4:
+        return "DupSet";
+    case 5:
+        return "Disk";
+    default:
+        return "";
+    }
+}
+
+void ClampTextParams(TTextSearchParams& t) {
+    t.Text[sizeof t.Text - 1] = 0;
+    t.HexText[sizeof t.HexText - 1] = 0;
+    if (t.TextLength > sizeof t.Text - 1) t.TextLength = sizeof t.Text - 1;
+    if (t.BeforeCount > 9) t.BeforeCount = 9;
+    if (t.AfterCount > 9) t.AfterCount = 9;
+}
+
+void ClampRecord(TEasyPar& rec) {
+    if (rec.HistoryIndex >= kHistoryItems) rec.HistoryIndex = 0;
+    ClampTextParams(rec.Text);
+}
+
+void ClampRecord(TExtPar& rec, double now) {
+    ClampSize(rec.Size);
+    ClampDate(rec.Date, now);
+    ClampTextParams(rec.Text);
+}
+
+TEasyPar EasyPageToRecord(EasyPage& page) {
+    TEasyPar rec = EmptyEasyPar();
+    page.FileName = TrimBlanks(page.FileName);
+    if (page.FileName.empty()) page.FileName.assign(1, '*');
+    std::string stored = page.FileName;
+    if (stored.find_first_of("?*") == std::string::npos) stored = "*" + stored + "*";
+    SetZ(rec.Mask, stored);
+    stored = GetZ(rec.Mask); // as the slot holds it
+
+    bool known = false;
+    for (const auto& h : page.History) known = known || h == stored;
+    if (!known) {
+        if (static_cast<int>(page.History.size()) < kHistoryItems) {
+            page.History.push_back(stored);
+        } else {
+            if (page.HistoryIndex < 0 || page.HistoryIndex >= kHistoryItems) page.HistoryIndex = 0;
+            page.History[page.HistoryIndex] = stored;
+            if (++page.HistoryIndex == kHistoryItems) page.HistoryIndex = 0;
+        }
+    }
+    int n = 0;
+    for (const auto& h : page.History)
+        if (n < kHistoryItems && !h.empty()) SetZ(rec.History[n++], h);
+    rec.HistoryIndex = static_cast<uint16_t>(page.HistoryIndex);
+
+    PutFolders(page.Folders, rec.Folders, rec.FolderSearch, rec.FolderSubdir);
+    ApplyDupRule(page.Dup);
+    rec.SameContent = page.Dup.SameContent;
+    rec.SameFilename = page.Dup.SameFilename;
+    rec.IgnoreExtension = page.Dup.IgnoreExtension;
+    rec.Text = page.Text;
+    return rec;
+}
+
+EasyPage EasyPageFromRecord(const TEasyPar& rec) {
+    EasyPage p;
+    p.FileName = GetZ(rec.Mask);
+    p.History = GetMasks(rec.History);
+    p.HistoryIndex = rec.HistoryIndex < kHistoryItems ? rec.HistoryIndex : 0;
+    p.Folders = GetFolders(rec.Folders, rec.FolderSearch, rec.FolderSubdir);
+    p.Dup = {rec.SameContent != 0, rec.SameFilename != 0, rec.IgnoreExtension != 0};
+    p.Text = rec.Text;
+    ClampTextParams(p.Text);
+    return p;
+}
+
+TExtPar ExtPageToRecord(ExtPage& page) {
+    TExtPar rec = EmptyExtPar();
+    PutMasks(page.Masks, rec.Masks, "*");
+    PutMasks(page.ExclMasks, rec.ExclMasks, nullptr);
+    PutFolders(page.Folders, rec.Folders, rec.FolderSearch, rec.FolderSubdir);
+    PutFolders(page.ExclFolders, rec.ExclFolders, rec.ExclSearch, rec.ExclSubdir);
+    rec.AttrReadOnly = page.AttrReadOnly;
+    rec.AttrSystem = page.AttrSystem;
+    rec.AttrHidden = page.AttrHidden;
+    rec.AttrArchive = page.AttrArchive;
+    ApplyDupRule(page.Dup);
+    rec.SameContent = page.Dup.SameContent;
+    rec.SameFilename = page.Dup.SameFilename;
+    rec.IgnoreExtension = page.Dup.IgnoreExtension;
+    rec.Size = page.Size;
+    rec.Date = page.Date;
+    rec.Text = page.Text;
+    return rec;
+}
+
+ExtPage ExtPageFromRecord(const TExtPar& rec, double now) {
+    ExtPage p;
+    p.Masks = GetMasks(rec.Masks);
+    p.ExclMasks = GetMasks(rec.ExclMasks);
+    p.Folders = GetFolders(rec.Folders, rec.FolderSearch, rec.FolderSubdir);
+    p.ExclFolders = GetFolders(rec.ExclFolders, rec.ExclSearch, rec.ExclSubdir);
+    p.AttrReadOnly = rec.AttrReadOnly != 0;
+    p.AttrSystem = rec.AttrSystem != 0;
+    p.AttrHidden = rec.AttrHidden != 0;
+    p.AttrArchive = rec.AttrArchive != 0;
+    p.Dup = {rec.SameContent != 0, rec.SameFilename != 0, rec.IgnoreExtension != 0};
+    p.Size = rec.Size;
+    ClampSize(p.Size);
+    p.Date = rec.Date;
+    ClampDate(p.Date, now);
+    p.Text = rec.Text;
+    ClampTextParams(p.Text);
+    return p;
+}
+
+TDupSetRec DupSetPageToRecord(DupSetPage& page) {
+    TDupSetRec rec = EmptyDupSet();
+    PutMasks(page.SourceMasks, rec.SourceMasks, "*");
+    PutMasks(page.ExclMasks, rec.ExclMasks, nullptr);
+    PutFolders(page.SourceFolders, rec.SourceFolders, rec.SourceSearch, rec.SourceSubdir);
+    PutFolders(page.SearchFolders, rec.SearchFolders, rec.SearchSearch, rec.SearchSubdir);
+    ApplyDupRule(page.Dup);
+    rec.SameContent = page.Dup.SameContent;
+    rec.SameFilename = page.Dup.SameFilename;
+    rec.IgnoreExtension = page.Dup.IgnoreExtension;
+    return rec;
+}
+
+DupSetPage DupSetPageFromRecord(const TDupSetRec& rec) {
+    DupSetPage p;
+    p.SourceMasks = GetMasks(rec.SourceMasks);
+    p.ExclMasks = GetMasks(rec.ExclMasks);
+    p.SourceFolders = GetFolders(rec.SourceFolders, rec.SourceSearch, rec.SourceSubdir);
+    p.SearchFolders = GetFolders(rec.SearchFolders, rec.SearchSearch, rec.SearchSubdir);
+    p.Dup = {rec.SameContent != 0, rec.SameFilename != 0, rec.IgnoreExtension != 0};
+    return p;
+}
+
+EasyPage DefaultEasyPage(int kind, const std::vector<std::string>& folders) {
+    EasyPage p;
+    p.Folders = Rows(folders);
+    if (kind == 2) p.Dup = {true, false, false};
+    return p;
+}
+
+ExtPage DefaultExtPage(int kind, const std::vector<std::string>& folders, double now) {
+    ExtPage p;
+    p.Folders = Rows(folders);
+    p.Masks = {"*.*"};
+    p.Size.Comparison = 1; // "larger than"
+    double today = static_cast<double>(CalendarDay(now));
+    p.Date.Date = p.Date.FirstDate = p.Date.LastDate = today;
+    if (kind == 2) p.Dup = {true, false, false};
+    return p;
+}
+
+DupSetPage DefaultDupSetPage() {
+    DupSetPage p;
+    p.Dup = {true, false, false};
+    return p;
+}
+
+TSearchPages::TSearchPages(TIni& store) : store_(store) {}
+
+bool TSearchPages::SaveEasyPar(int kind) {
+    EasyRec = EasyPageToRecord(Easy);
+    std::string name = PageKindName(kind);
+    if (name.empty()) return true;
+    if (store_.Write("EasyPar" + name, EasyRec)) return true;
+    Ui().Messages->ErrorText("Error in ini.save, saveEasyPar()");
+    return false;
+}
+
+void TSearchPages::LoadEasyPar(int kind) {
+    if (extShown_) SaveExtPar(kind, true);
+    easyShown_ = true;
+    std::string name = PageKindName(kind);
+    auto rec = std::make_unique<TEasyPar>();
+    if (!name.empty() && store_.Read("EasyPar" + name, *rec)) {
+        ClampRecord(*rec);
+        Easy = EasyPageFromRecord(*rec);
+        EasyRec = *rec;
+    } else {
+        Easy = DefaultEasyPage(kind, DefaultFolders);
+    }
+}
+
+bool TSearchPages::SaveExtPar(int kind, bool store) {
+    ExtRec = ExtPageToRecord(Ext);
+    std::string name = PageKindName(kind);
+    if (!store || name.empty()) return true;
+    if (store_.Write("ExtPar" + name, ExtRec)) return true;
+    Ui().Messages->ErrorText("Error in ini.save, SaveExtPar()");
+    return false;
+}
+
+void TSearchPages::LoadExtPar(int kind, double now) {
+    if (easyShown_) SaveEasyPar(kind);
+    extShown_ = true;
+    std::string name = PageKindName(kind);
+    auto rec = std::make_unique<TExtPar>();
+    if (!name.empty() && store_.Read("ExtPar" + name, *rec)) {
+        ClampRecord(*rec, now);
+        Ext = ExtPageFromRecord(*rec, now);
+        ExtRec = *rec;
+    } else {
+        Ext = DefaultExtPage(kind, DefaultFolders, now);
+    }
+}
+
+void TSearchPages::RestoreExtDefaults(int kind, double now) {
+    TTextSearchParams text = Ext.Text; // the text to search is no page entry
+    Ext = DefaultExtPage(kind, DefaultFolders, now);
+    Ext.Text = text;
+}
+
+void TSearchPages::SetSearchText(int kind, const TTextSearchParams& text) {
+    Easy.Text = Ext.Text = text;
+    EasyRec.Text = ExtRec.Text = text;
+    std::string name = PageKindName(kind);
+    if (easyShown_) {
+        SaveEasyPar(kind);
+    } else if (!name.empty()) {
+        auto rec = std::make_unique<TEasyPar>();
+        if (store_.Read("EasyPar" + name, *rec)) {
+            rec->Text = text;
+            if (!store_.Write("EasyPar" + name, *rec))
+                Ui().Messages->ErrorText("Error in ini.save, saveEasyPar()");
+        }
+    }
+    if (extShown_) {
+        SaveExtPar(kind, true);
+    } else if (!name.empty()) {
+        auto rec = std::make_unique<TExtPar>();
+        if (store_.Read("ExtPar" + name, *rec)) {
+            rec->Text = text;
+            if (!store_.Write("ExtPar" + name, *rec))
+                Ui().Messages->ErrorText("Error in ini.save, SaveExtPar()");
+        }
+    }
+}
+
+bool TSearchPages::SaveDupSetPar() {
+    DupSetRec = DupSetPageToRecord(DupSet);
+    if (store_.Write(kDupSetRecord, DupSetRec)) return true;
+    Ui().Messages->ErrorText("Error in ini.save, saveDupSetPar()");
+    return false;
+}
+
+void TSearchPages::LoadDupSetPar() {
+    auto rec = std::make_unique<TDupSetRec>();
+    if (store_.Read(kDupSetRecord, *rec)) {
+        DupSet = DupSetPageFromRecord(*rec);
+        DupSetRec = *rec;
+    } else {
+        DupSet = DefaultDupSetPage();
+    }
+}
+
+bool TSearchPages::SaveActivePage(int kind, std::string_view pageName) {
+    std::string name = PageKindName(kind);
+    if (name.empty() || (pageName != "pgEasy" && pageName != "pgExtended")) return true;
+    TActivePageRec rec = ZeroRecord<TActivePageRec>();
+    SetZ(rec.Name, pageName);
+    if (store_.Write("searchActivePage" + name, rec)) return true;
+    Ui().Messages->ErrorText("Error in saveSearchActivePage");
+    return false;
+}
+
+std::string TSearchPages::ReadActivePage(int kind) {
+    std::string name = PageKindName(kind);
+    TActivePageRec rec;
+    if (!name.empty() && store_.Read("searchActivePage" + name, rec)) {
+        std::string page = GetZ(rec.Name);
+        if (page == "pgExtended") return page;
+    }
+    return "pgEasy";
+}
+
+} // namespace skr

@@ -1,0 +1,156 @@
+// The contents of the search pages as plain models, their page records ("EasyPar",
+// "ExtPar" + kind name, "DupSet", "searchActivePage" + kind name) and the rules that turn one
+// into the other. The GUI pages only copy their widgets into a model and back; what is kept,
+// defaulted and written is decided here.
+#pragma once
+
+#include "settings/SettingsStore.h"
+#include "records/SearchRecords.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skr {
+
+constexpr int kGridRows = 100;     // data rows of a folder or mask grid
+constexpr int kHistoryItems = 100; // items of the file name box's drop-down
+
+// The kind names of the search kinds 1 "Find", 2 "Same", 3 "Text", 4 "DupSet", 5 "Disk";
+// empty for any other kind.
+std::string KindName(int kind);
+
+// A row of a folder grid: the folder (with trailing "/") and its two check boxes.
+struct FolderRow {
+    std::string Folder;
+    bool Search = true;
+    bool Subdir = true;
+    bool operator==(const FolderRow&) const = default;
+};
+
+// The three duplicate check boxes. "Ignore File extension" can be clicked only while
+// "Same Filename" is checked.
+struct DupChecks {
+    bool SameContent = false;
+    bool SameFilename = false;
+    bool IgnoreExtension = false;
+    bool IgnoreExtensionEnabled() const { return SameFilename; }
+    bool operator==(const DupChecks&) const = default;
+};
+
+// "Search Parameters".
+struct EasyPage {
+    std::string FileName;             // the file name box
+    std::vector<std::string> History; // its drop-down items
+    int HistoryIndex = 0;             // item replaced next once there are 100, 0..99
+    std::vector<FolderRow> Folders;   // grid rows
+    DupChecks Dup;
+    TTextSearchParams Text{};
+};
+
+// "Ext.Parameters".
+struct ExtPage {
+    std::vector<std::string> Masks;     // "Search Files" cells in row order
+    std::vector<std::string> ExclMasks; // "Exclude Files"
+    std::vector<FolderRow> Folders;
+    std::vector<FolderRow> ExclFolders; // Search = exclusion active, Subdir = with subfolders
+    bool AttrReadOnly = false, AttrSystem = false, AttrHidden = false, AttrArchive = false;
+    DupChecks Dup;
+    TSizeCriterion Size{};
+    TDateCriterion Date{};
+    TTextSearchParams Text{};
+};
+
+// "Dup.Files by Set".
+struct DupSetPage {
+    std::vector<std::string> SourceMasks; // "Source File Filters"
+    std::vector<std::string> ExclMasks;   // "Exclude Files"
+    std::vector<FolderRow> SourceFolders;
+    std::vector<FolderRow> SearchFolders;
+    DupChecks Dup;
+};
+
+// Page to record. These change the page where the rules say so: the file name box is
+// trimmed ("*" when empty), the stored name joins the history, and "Same Content" is turned on
+// when neither "Same Content" nor "Same Filename" is. A folder too long for its 255-byte slot
+// is left out rather than stored cut (a cut path would name another folder).
+TEasyPar EasyPageToRecord(EasyPage& page);
+TExtPar ExtPageToRecord(ExtPage& page);
+TDupSetRec DupSetPageToRecord(DupSetPage& page);
+
+// Record to page. Values that index something are brought into their ranges: the history
+// index (0..99), the text search length (0..60) and line counts (0..9), the criterion types,
+// units and comparisons; a date that is no number becomes `now`.
+EasyPage EasyPageFromRecord(const TEasyPar& rec);
+ExtPage ExtPageFromRecord(const TExtPar& rec, double now);
+DupSetPage DupSetPageFromRecord(const TDupSetRec& rec);
+
+// The pages when no record is stored. `folders` are the drives whose volume was readable at
+// start-up, each becoming a row with both check boxes on.
+EasyPage DefaultEasyPage(int kind, const std::vector<std::string>& folders);
+ExtPage DefaultExtPage(int kind, const std::vector<std::string>& folders, double now);
+DupSetPage DefaultDupSetPage();
+
+// Brings the values of a stored record that index something into their ranges.
+void ClampTextParams(TTextSearchParams& t);
+void ClampRecord(TEasyPar& rec);
+void ClampRecord(TExtPar& rec, double now);
+
+// The page states of the main window: the models the pages show, the in-memory page records
+// that the searches read, and their saving and loading in the store. Page records are stored
+// per kind for the kinds 1 to 3; other kinds only fill the in-memory records.
+class TSearchPages {
+public:
+    explicit TSearchPages(TIni& store);
+
+    EasyPage Easy;
+    ExtPage Ext;
+    DupSetPage DupSet;
+    TEasyPar EasyRec = EmptyEasyPar();
+    TExtPar ExtRec = EmptyExtPar();
+    TDupSetRec DupSetRec = EmptyDupSet();
+    // The rows of a page that has no stored record.
+    std::vector<std::string> DefaultFolders;
+
+    // "Search Parameters": fills EasyRec from Easy and stores it as "EasyPar" + kind name.
+    // A failed write shows "Error in ini.save, saveEasyPar()".
+    bool SaveEasyPar(int kind);
+    // Shows "EasyPar" + kind name (or the defaults) in Easy. When "Ext.Parameters" has been
+    // shown since start-up, it is saved under this kind first.
+    void LoadEasyPar(int kind);
+
+    // "Ext.Parameters": fills ExtRec from Ext; with `store`, writes "ExtPar" + kind name
+    // ("Error in ini.save, SaveExtPar()" on failure).
+    bool SaveExtPar(int kind, bool store);
+    // Shows "ExtPar" + kind name (or the defaults) in Ext, saving "Search Parameters" first
+    // when it has been shown since start-up.
+    void LoadExtPar(int kind, double now);
+    // "Restore default entries".
+    void RestoreExtDefaults(int kind, double now);
+
+    // "Dup.Files by Set", record "DupSet" ("Error in ini.save, saveDupSetPar()").
+    bool SaveDupSetPar();
+    void LoadDupSetPar();
+
+    // The text search block confirmed in the "Text Search" dialog: copied into both pages and
+    // both page records, and both page states stored. A page not shown since start-up keeps its
+    // other contents: only the block of its stored record changes.
+    void SetSearchText(int kind, const TTextSearchParams& text);
+
+    // The last active page of a kind: only "pgEasy" and "pgExtended" are stored, any other
+    // name leaves the record as it is ("Error in saveSearchActivePage" on failure).
+    bool SaveActivePage(int kind, std::string_view pageName);
+    // "pgEasy" when nothing (or nothing valid) is stored.
+    std::string ReadActivePage(int kind);
+
+    bool EasyShown() const { return easyShown_; }
+    bool ExtShown() const { return extShown_; }
+    TIni& GetStore() { return store_; }
+
+private:
+    TIni& store_;
+    bool easyShown_ = false;
+    bool extShown_ = false;
+};
+
+} // namespace skr

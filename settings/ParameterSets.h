@@ -1,0 +1,81 @@
+// Named parameter sets of "Ext.Parameters": the name list "skrPar.ini" (section "ParamNames",
+// name = file name) and one INI file "paramfile_NNN.ini" per set, all in the data folder.
+#pragma once
+
+#include "settings/IniFile.h"
+#include "settings/PageStates.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skr {
+
+constexpr int kMaxParamSets = 100;
+constexpr size_t kMaxParamNameChars = 50;
+constexpr const char* kParamNamesFile = "skrPar.ini";
+constexpr const char* kParamNamesSection = "ParamNames";
+
+enum class ParamResult {
+    Ok,
+    EmptyName,    // error 10008 shown; the name box should get the focus
+    TooMany,      // error 10009
+    BadName,      // a name INI cannot hold as a key
+    NoSuchName,   // error 10014 (or, on delete, nothing to do)
+    CannotOpen,   // error 10006
+    BadValue,     // a word or text that cannot be converted; the set was not used
+    NotConfirmed, // "Delete?" answered No, or there are no names
+    CannotDelete  // error 10013; the name is removed all the same
+};
+
+// A set file written from an "ExtPar" record (only used slots; "ParSame" only for kind 2).
+// None when a value cannot be written as INI text or a criterion has no word; `error` then
+// holds the text to show.
+std::optional<IniFile> SetFileFromRecord(const TExtPar& rec, int kind, std::string* error);
+// An "ExtPar" record read from a set file; `now` fills the dates that are not given. None when
+// a unit or comparison word is unknown; `error` then holds the text to show.
+std::optional<TExtPar> RecordFromSetFile(const IniFile& ini, int kind, double now,
+                                         std::string* error);
+
+// The file number for a new set: the lowest gap in the numbers of the given file names (the
+// three characters after the "_"), else one above the highest; 0 for none.
+int ChooseFileNumber(const std::vector<std::string>& fileNames);
+// "paramfile_" + three digits + ".ini".
+std::string SetFileName(int number);
+// Whether a file name from "skrPar.ini" has the form SetFileName gives, so that using it can
+// never touch another file.
+bool IsSetFileName(std::string_view name);
+
+class TParamSets {
+public:
+    explicit TParamSets(std::string dataFolder);
+
+    // The name box: its items (sorted) and its text.
+    const std::vector<std::string>& Names() const { return names_; }
+    std::string Text;
+    // The file name of a set (the name matches without regard to letter case, as INI keys do).
+    std::optional<std::string> FileOf(std::string_view name) const;
+
+    // Fills the names from "skrPar.ini" in file order (a missing value reads as "*******")
+    // and shows the first one.
+    void ReadParamNames();
+    // Saves Ext.Parameters (pages.Ext, through SaveExtPar without storing) under Text.
+    ParamResult SaveParamSet(TSearchPages& pages, int kind);
+    // Reads the set named Text and shows it in pages.Ext (and pages.ExtRec); on any failure
+    // the page keeps its contents.
+    ParamResult LoadParamSet(TSearchPages& pages, int kind, double now);
+    // The set's record only, without showing anything but errors.
+    ParamResult ReadParamSet(std::string_view name, int kind, double now, TExtPar& out) const;
+    // Deletes the set named Text after the question "Delete?".
+    ParamResult DeleteParamSet();
+
+private:
+    std::string Path(const std::string& fileName) const { return dataFolder_ + fileName; }
+    const std::string* Find(std::string_view name) const;
+    std::string dataFolder_;
+    std::vector<std::string> names_;
+    std::map<std::string, std::string> files_; // name -> file name
+};
+
+} // namespace skr

@@ -1,0 +1,93 @@
+#include "settings/SearchChecks.h"
+
+#include "base/MatchMask.h"
+#include "base/Messages.h"
+#include "base/TextCase.h"
+#include "base/TextSlots.h"
+
+#include <vector>
+
+namespace skr {
+
+namespace {
+
+// Limits past which no further contradictions are added to a message.
+constexpr size_t kFolderLimit = 700, kMaskLimit = 800;
+
+void AddLine(std::string& msg, const std::string& line) {
+    msg += line;
+    msg += '\n';
+}
+
+// Whether a search mask and an excluded mask contradict: equal without regard to case, or the
+// excluded mask as a pattern matches the search mask's text.
+bool MasksContradict(const std::string& search, const std::string& excl) {
+    return SameTextNoCase(search, excl) || MatchMask(excl, search);
+}
+
+void MaskContradictions(std::string& msg, const std::vector<std::string>& search,
+                        const std::vector<std::string>& excl, int message, bool skipStarDotStar) {
+    for (const auto& s : search) {
+        if (MatchMask(s, "*")) continue;
+        if (skipStarDotStar && MatchMask(s, "*.*")) continue;
+        for (const auto& x : excl) {
+            if (msg.size() > kMaskLimit) return;
+            if (MasksContradict(s, x)) AddLine(msg, FormatMessage(message, {s, x}));
+        }
+    }
+}
+
+bool AnyChecked(const char (*folders)[kFolderSlot], const uint8_t* search) {
+    for (int i = 0; i < kSlots; ++i) {
+        if (folders[i][0] == 0) break;
+        if (search[i]) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HasSearchText(const TTextSearchParams& t) {
+    return t.Hex ? GetZ(t.HexText).size() > 0 : GetZ(t.Text).size() > 0;
+}
+
+int CheckEasyPage(const TEasyPar& rec, int kind) {
+    if (!AnyChecked(rec.Folders, rec.FolderSearch)) return 7;
+    if (kind == 3 && !HasSearchText(rec.Text)) return 26;
+    return 0;
+}
+
+std::string CheckExtPage(const TExtPar& rec, const TWalkLists& lists, int kind,
+                         const TOptionsRec& options) {
+    std::string msg;
+    if (!AnyChecked(rec.Folders, rec.FolderSearch)) AddLine(msg, MessageText(7));
+    // Folders: a search folder that is an active excluded folder or lies inside one that
+    // excludes its subfolders.
+    for (int i = 0; i < lists.Search.Count(); ++i) {
+        const std::string& w = lists.Search.Folders[i];
+        for (int j = 0; j < kSlots && rec.ExclFolders[j][0]; ++j) {
+            if (!rec.ExclSearch[j]) continue;
+            if (msg.size() > kFolderLimit) break;
+            std::string x = GetZ(rec.ExclFolders[j]);
+            if (w == x || (rec.ExclSubdir[j] && IsInsideFolder(x, w)))
+                AddLine(msg, FormatMessage(66, {w, x}));
+        }
+    }
+    std::vector<std::string> masks = SlotList(rec.Masks);
+    MaskContradictions(msg, masks, SlotList(rec.ExclMasks), 67, false);
+    if (kind == 3) {
+        MaskContradictions(msg, masks, SlotList(options.TextExclMasks), 68, true);
+        if (!HasSearchText(rec.Text)) AddLine(msg, MessageText(26));
+    }
+    return msg;
+}
+
+std::string CheckDupSetPage(const TDupSetRec& rec) {
+    std::string msg;
+    if (!AnyChecked(rec.SourceFolders, rec.SourceSearch)) AddLine(msg, MessageText(64));
+    if (!AnyChecked(rec.SearchFolders, rec.SearchSearch)) AddLine(msg, MessageText(65));
+    MaskContradictions(msg, SlotList(rec.SourceMasks), SlotList(rec.ExclMasks), 69, false);
+    return msg;
+}
+
+} // namespace skr

@@ -1,0 +1,27 @@
+// The checks the search pages make before a search starts, over their page records: the pages
+// only show the message these give.
+#pragma once
+
+#include "records/SearchRecords.h"
+
+#include <string>
+
+namespace skr {
+
+// "Search Parameters": 0 when the search may start, else the message to show (7: no folder
+// checked; 26: a text search without text).
+int CheckEasyPage(const TEasyPar& rec, int kind);
+
+// "Ext.Parameters": every problem on a line of its own (each line ending in "\n"), empty when
+// there is none. `lists` are the walk lists built from the record; `options` give the masks
+// left out of text searches (kind 3).
+std::string CheckExtPage(const TExtPar& rec, const TWalkLists& lists, int kind,
+                         const TOptionsRec& options);
+
+// "Dup.Files by Set", collected in the same way.
+std::string CheckDupSetPage(const TDupSetRec& rec);
+
+// Whether the text search block holds a text to search (the hex codes in hex mode).
+bool HasSearchText(const TTextSearchParams& t);
+
+} // namespace skr

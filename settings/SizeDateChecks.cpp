@@ -1,0 +1,29 @@
+#include "settings/SizeDateChecks.h"
+
+#include "base/DateTime.h"
+
+#include <cmath>
+
+namespace skr {
+
+namespace {
+// The date part of one value and the time part of another, in milliseconds.
+int64_t DateAndTime(double date, double time) {
+    return CalendarDay(date) * kMsPerDay + DateTimeToMs(time - std::floor(time));
+}
+} // namespace
+
+DialogCheck CheckSizeDialog(const TSizeCriterion& c) {
+    if (c.Type == 1 && c.Value == 0 && c.Comparison == 2) return {10002, "edSize"};
+    if (c.Type == 2 && SizeInBytes(c.UpperUnit, c.Upper) < SizeInBytes(c.LowerUnit, c.Lower))
+        return {10003, "edToSize"};
+    return {};
+}
+
+DialogCheck CheckDateDialog(const TDateCriterion& c) {
+    if (c.Type == 2 && DateAndTime(c.LastDate, c.LastTime) < DateAndTime(c.FirstDate, c.FirstTime))
+        return {10004, "dtFrom"};
+    return {};
+}
+
+} // namespace skr

@@ -1,0 +1,367 @@
+// Extracting entries: the contents of every archive type, folders kept or not, and the safety
+// rules for hostile, encrypted, damaged and oversized entries.
+#include "tests/archives/ArchiveFixture.h"
+
+#include "base/FileSystem.h"
+#include "base/DateTime.h"
+
+#include <sys/stat.h>
+
+namespace skr::test {
+namespace {
+
+class ArchiveExtract : public ArchiveTest {
+protected:
+    void MakeSource() {
+        text = WordText(300000, 11);
+        bin = RandomBytes(70000, 12);
+        tmp.File("src/docs/readme.txt", text);
+        tmp.File("src/docs/sub/deep.bin", bin);
+        tmp.File("src/top.txt", "top\n");
+        SetMTime(P("src/docs/readme.txt"), 1298989810);
+    }
+    // The extraction folder lies in the work folder's "arch/" and is private.
+    void ExpectPrivateFolder(const TExtraction& x) {
+        ASSERT_EQ(x.Folder().rfind(work + "arch/", 0), 0u) << x.Folder();
+        struct stat st;
+        ASSERT_EQ(lstat(x.Folder().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u);
+    }
+    std::string text, bin;
+};
+
+TEST_F(ArchiveExtract, OneEntryOfEveryType) {
+    MakeSource();
+    const char* commands[][2] = {
+        {"t.zip", "zip -qr ../t.zip ."},
+        {"t.7z", "7z a -bd ../t.7z . >/dev/null"},
+        {"t.tar", "tar -cf ../t.tar docs top.txt"},
+        {"t.cab", "gcab -cz ../t.cab docs/readme.txt docs/sub/deep.bin top.txt"},
+        {"t.lzh", "lha a ../t.lzh docs top.txt >/dev/null"},
+        {"t.arj", "arj a -r ../t.arj '*' >/dev/null"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c[0]);
+        Sh(std::string("cd src && ") + c[1]);
+        TArchiveHdl h(P(c[0]));
+        ASSERT_TRUE(h.IsArchive());
+        {
+            TExtraction x;
+            ASSERT_TRUE(h.ExtractEntry("docs/readme.txt", x));
+            ExpectPrivateFolder(x);
+            std::string path = x.PathOf("docs/readme.txt");
+            EXPECT_EQ(path, x.Folder() + "readme.txt"); // the file name part only
+            EXPECT_EQ(ReadFile(path), text);
+            struct stat st;
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            EXPECT_NEAR(static_cast<double>(st.st_mtime), 1298989810.0, 2.0);
+            ASSERT_TRUE(h.ExtractEntry("docs/sub/deep.bin", x)); // a second one beside it
+            EXPECT_EQ(ReadFile(x.Folder() + "deep.bin"), bin);
+            EXPECT_FALSE(h.ExtractEntry("docs/missing.txt", x));
+            EXPECT_FALSE(h.ExtractEntry("docs/", x));
+            EXPECT_EQ(x.Files().size(), 2u);
+        }
+        EXPECT_TRUE(ArchLeftovers().empty()); // only the extraction's own folder went away
+    }
+    // RAR, which no tool here writes.
+    TArchiveHdl rar(Shipped("rar_compress_normal.rar"));
+    TExtraction x;
+    ASSERT_TRUE(rar.ExtractEntry("testdir/test.txt", x));
+    EXPECT_EQ(ReadFile(x.PathOf("testdir/test.txt")), "test text document\r\n");
+    ASSERT_TRUE(rar.ExtractEntry("LibarchiveAddingTest.html", x));
+    EXPECT_EQ(ReadFile(x.PathOf("LibarchiveAddingTest.html")).size(), 20111u);
+    // A second entry of the same file name part replaces the first one's file.
+    TArchiveHdl sfx(Shipped("rar_sfx.exe"));
+    ASSERT_TRUE(sfx.ExtractEntry("test.txt", x));
+    EXPECT_EQ(ReadFile(x.PathOf("test.txt")), "test text file\r\n");
+    EXPECT_EQ(x.PathOf("testdir/test.txt"), "");
+    EXPECT_EQ(x.Files().size(), 2u);
+}
+
+// Sparse tar entries (GNU and POSIX forms) come out whole, their holes, a trailing one too,
+// as zero bytes.
+TEST_F(ArchiveExtract, SparseEntriesKeepTheirHoles) {
+    tmp.File("src/holes.bin", "");
+    Sh("cd src && printf start | dd of=holes.bin bs=1 seek=0 conv=notrunc 2>/dev/null && "
+       "printf middle | dd of=holes.bin bs=1 seek=300000 conv=notrunc 2>/dev/null && "
+       "truncate -s 1000000 holes.bin && tar --sparse --format=gnu -cf ../gnu.tar holes.bin && "
+       "tar --sparse --format=posix -cf ../pax.tar holes.bin");
+    std::string want = ReadFile(P("src/holes.bin"));
+    ASSERT_EQ(want.size(), 1000000u);
+    for (const char* f : {"gnu.tar", "pax.tar"}) {
+        SCOPED_TRACE(f);
+        TArchiveHdl h(P(f));
+        TExtraction x;
+        ASSERT_TRUE(h.ExtractEntry("holes.bin", x));
+        EXPECT_EQ(ReadFile(x.PathOf("holes.bin")), want);
+    }
+}
+
+TEST_F(ArchiveExtract, ListOfEntriesKeepsTheirFolders) {
+    MakeSource();
+    Sh("cd src && zip -qr ../t.zip . && arj a -r ../t.arj '*' >/dev/null");
+    for (const char* f : {"t.zip", "t.arj"}) {
+        SCOPED_TRACE(f);
+        TArchiveHdl h(P(f));
+        TExtraction x;
+        ASSERT_TRUE(h.ExtractEntries({"docs/readme.txt", "docs/sub/deep.bin", "top.txt"}, x));
+        EXPECT_EQ(ReadFile(x.Folder() + "docs/readme.txt"), text);
+        EXPECT_EQ(ReadFile(x.Folder() + "docs/sub/deep.bin"), bin);
+        EXPECT_EQ(ReadFile(x.Folder() + "top.txt"), "top\n");
+        EXPECT_EQ(x.PathOf("docs/sub/deep.bin"), x.Folder() + "docs/sub/deep.bin");
+        // One name missing: false, and the others are there for the caller.
+        TExtraction y;
+        EXPECT_FALSE(h.ExtractEntries({"top.txt", "nothing.txt"}, y));
+        EXPECT_EQ(ReadFile(y.PathOf("top.txt")), "top\n");
+        std::string folder = x.Folder();
+        x.Remove();
+        y.Remove();
+        EXPECT_FALSE(Exists(folder));
+        EXPECT_TRUE(ArchLeftovers().empty());
+    }
+}
+
+TEST_F(ArchiveExtract, NameTwiceInTheArchiveIsNoSingleEntry) {
+    tmp.File("v/a.txt", "first");
+    Sh("cd v && tar -cf ../dup.tar a.txt && echo second > a.txt && tar -rf ../dup.tar a.txt");
+    TArchiveHdl h(P("dup.tar"));
+    TExtraction x;
+    EXPECT_FALSE(h.ExtractEntry("a.txt", x));
+    EXPECT_TRUE(x.Files().empty());
+    EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    // In a list the first of them is extracted.
+    ASSERT_TRUE(h.ExtractEntries({"a.txt"}, x));
+    EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "first");
+    // A single entry that fails (its name twice, its data damaged) leaves an earlier file of
+    // the same name and the list of files as they were; one that is out whole replaces it.
+    tmp.File("w/a.txt", WordText(100000, 3));
+    Sh("cd w && tar -cf ../long.tar a.txt && cd ../v && echo third > a.txt && tar -cf ../one.tar "
+       "a.txt");
+    WriteFile(P("cut.tar"), ReadFile(P("long.tar")).substr(0, 50000));
+    for (const char* name : {"dup.tar", "cut.tar"}) {
+        SCOPED_TRACE(name);
+        TArchiveHdl again(P(name));
+        EXPECT_FALSE(again.ExtractEntry("a.txt", x));
+        EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "first");
+        EXPECT_EQ(x.Files().size(), 1u);
+        EXPECT_EQ(FilesBelow(x.Folder()).size(), 1u);
+    }
+    TArchiveHdl one(P("one.tar"));
+    ASSERT_TRUE(one.ExtractEntry("a.txt", x));
+    EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "third\n");
+    EXPECT_EQ(x.Files().size(), 1u);
+    EXPECT_EQ(FilesBelow(x.Folder()).size(), 1u);
+}
+
+TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
+    // Outside targets that a careless extraction would write or follow.
+    std::string outside = tmp.Folder("outside");
+    tmp.File("w/dotdot.txt", "evil");
+    tmp.File("w/abs.txt", "evil");
+    tmp.File("w/through.txt", "evil");
+    tmp.File("w/SKRspill", "entry data");
+    tmp.File("w/ok.txt", "fine");
+    Sh("cd w && ln -s " + ShellQuote(outside) +
+       " lnk && ln -s /etc/passwd pw && "
+       "tar -cPf ../h.tar --transform='s,^dotdot,../../evil,;s,^abs," +
+       outside +
+       "abs,;s,^through,lnk/through,' lnk pw dotdot.txt abs.txt through.txt SKRspill ok.txt");
+    tmp.File("m/entries.mtree",
+             "#mtree\ndev type=char device=native,1,3\nfifo type=fifo\n"
+             "blk type=block device=native,7,0\nok.txt type=file contents=ok.txt\n");
+    Sh("cp w/ok.txt m/ && cd m && bsdtar -cf ../dev.tar @entries.mtree");
+    Sh("cd w && zip -qy ../h.zip lnk pw ok.txt ../w/dotdot.txt && "
+       "7z a -bd -spf ../h.7z " +
+       ShellQuote(P("w/abs.txt")) + " >/dev/null");
+    // A file named like a spill file in the work folder itself must stay untouched.
+    WriteFile(work + "SKRspill", "spill");
+
+    for (const char* f : {"h.tar", "dev.tar", "h.zip", "h.7z"}) {
+        SCOPED_TRACE(f);
+        auto entries = ListAll(P(f));
+        ASSERT_FALSE(entries.empty());
+        TArchiveHdl h(P(f));
+        std::vector<std::string> all;
+        for (const auto& e : entries) {
+            all.push_back(e.Name);
+            TExtraction one;
+            bool ok = h.ExtractEntry(e.Name, one);
+            // Links and devices are never written; plain files are, inside the folder.
+            if (e.Attributes & 0x04) {
+                EXPECT_FALSE(ok) << e.Name;
+            }
+            if (ok) {
+                EXPECT_EQ(one.PathOf(e.Name).rfind(one.Folder(), 0), 0u);
+                struct stat st;
+                ASSERT_EQ(lstat(one.PathOf(e.Name).c_str(), &st), 0);
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+            }
+        }
+        TExtraction x;
+        h.ExtractEntries(all, x);
+        for (const auto& [name, path] : x.Files()) {
+            EXPECT_EQ(path.rfind(x.Folder(), 0), 0u) << name;
+            EXPECT_EQ(path.find("/../"), std::string::npos) << name;
+            struct stat st;
+            ASSERT_EQ(lstat(path.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        }
+        EXPECT_TRUE(x.PathOf("../../evil.txt").empty());
+        EXPECT_TRUE(FilesBelow(outside).empty());
+        EXPECT_FALSE(Exists(tmp.Path() + "evil.txt"));
+        EXPECT_FALSE(Exists(work + "evil.txt"));
+        EXPECT_EQ(ReadFile(work + "SKRspill"), "spill");
+    }
+    // The absolute name lands below the folder, the spill-like name beside the others.
+    TArchiveHdl h(P("h.tar"));
+    TExtraction x;
+    ASSERT_TRUE(h.ExtractEntries({outside + "abs.txt", "SKRspill", "lnk/through.txt"}, x));
+    EXPECT_EQ(x.PathOf(outside + "abs.txt"), x.Folder() + outside.substr(1) + "abs.txt");
+    EXPECT_EQ(ReadFile(x.PathOf("SKRspill")), "entry data");
+    EXPECT_EQ(ReadFile(x.PathOf("lnk/through.txt")), "evil"); // a real folder "lnk", no link
+    x.Remove();
+    EXPECT_EQ(ReadFile(work + "SKRspill"), "spill");
+    EXPECT_TRUE(ArchLeftovers().empty());
+}
+
+TEST_F(ArchiveExtract, RemoveDeletesOnlyWhatWasExtracted) {
+    tmp.File("src/a/b.txt", "b");
+    Sh("cd src && zip -qr ../t.zip a");
+    TArchiveHdl h(P("t.zip"));
+    TExtraction x;
+    ASSERT_TRUE(h.ExtractEntries({"a/b.txt"}, x));
+    // Someone puts a file of their own into the extraction folder.
+    WriteFile(x.Folder() + "a/mine.txt", "mine");
+    std::string folder = x.Folder();
+    x.Remove();
+    EXPECT_FALSE(Exists(folder + "a/b.txt"));
+    EXPECT_EQ(ReadFile(folder + "a/mine.txt"), "mine");
+}
+
+TEST_F(ArchiveExtract, EncryptedEntriesFailWithoutAsking) {
+    tmp.File("src/secret.txt", WordText(5000, 3));
+    Sh("cd src && zip -q -P pass ../enc.zip secret.txt && "
+       "7z a -bd -ppass ../enc.7z secret.txt >/dev/null && "
+       "7z a -bd -ppass -mhe=on ../hdr.7z secret.txt >/dev/null && "
+       "arj a -gpass ../enc.arj secret.txt >/dev/null");
+    struct Case {
+        std::string path, entry;
+    } cases[] = {
+        {P("enc.zip"), "secret.txt"},
+        {P("enc.7z"), "secret.txt"},
+        {P("enc.arj"), "secret.txt"},
+        {Shipped("7zip_encryption.7z"), "bar.txt"},
+        {Shipped("rar4_encrypted.rar"), "b.txt"},
+        {Shipped("rar5_encrypted.rar"), "d.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto entries = ListAll(c.path);
+        EXPECT_TRUE(Find(entries, c.entry)); // listed all the same
+        TArchiveHdl h(c.path);
+        TExtraction x;
+        EXPECT_FALSE(h.ExtractEntry(c.entry, x));
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    // Encrypted headers: nothing to list, nothing asked.
+    EXPECT_TRUE(ListAll(P("hdr.7z")).empty());
+}
+
+TEST_F(ArchiveExtract, DamagedDataFailsAndLeavesNothing) {
+    tmp.File("src/a.txt", WordText(200000, 5));
+    Sh("cd src && zip -q ../t.zip a.txt && 7z a -bd ../t.7z a.txt >/dev/null && "
+       "arj a -m1 ../t1.arj a.txt >/dev/null && arj a -m4 ../t4.arj a.txt >/dev/null && "
+       "gcab -cz ../t.cab a.txt && tar -cf ../t.tar a.txt");
+    for (const char* f : {"t.zip", "t.7z", "t1.arj", "t4.arj", "t.cab"}) {
+        SCOPED_TRACE(f);
+        std::string data = ReadFile(P(f));
+        for (size_t at : {data.size() / 2, data.size() / 3})
+            data[at] = static_cast<char>(data[at] ^ 0x55);
+        WriteFile(P(std::string("bad-") + f), data);
+        TArchiveHdl h(P(std::string("bad-") + f));
+        TExtraction x;
+        EXPECT_FALSE(h.ExtractEntry("a.txt", x));
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    // A cabinet whose data block is damaged: libarchive must not be asked for a further header
+    // (its skip over the rest of the broken block reads through a null pointer).
+    {
+        TArchiveHdl h(Shipped("cab_skip_malformed.cab"));
+        TExtraction x;
+        EXPECT_FALSE(h.ExtractEntry("0/@", x));
+        EXPECT_FALSE(h.ExtractEntries({"0/@"}, x));
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    // A stored ZIP entry without data whose headers claim 100 MB (a damaged header: the
+    // check sum of no bytes is 0): the missing part is no hole to fill with zeros.
+    {
+        tmp.File("src/empty", "");
+        Sh("cd src && zip -q -0 ../stored.zip empty");
+        std::string zip = ReadFile(P("stored.zip"));
+        auto claim = [&](size_t at) {
+            for (int i = 0; i < 4; ++i)
+                zip[at + i] = static_cast<char>((100000000 >> (8 * i)) & 0xFF);
+        };
+        size_t central = zip.find("PK\x01\x02");
+        ASSERT_EQ(zip.compare(0, 4, "PK\x03\x04"), 0);
+        ASSERT_NE(central, std::string::npos);
+        claim(22);           // the local header's uncompressed size
+        claim(central + 24); // the central directory's
+        WriteFile(P("claims.zip"), zip);
+        auto entries = ListAll(P("claims.zip"));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].Size, 100000000);
+        TArchiveHdl h(P("claims.zip"));
+        TExtraction x;
+        EXPECT_FALSE(h.ExtractEntry("empty", x));
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    // A tar cut inside the data.
+    std::string tar = ReadFile(P("t.tar"));
+    WriteFile(P("cut.tar"), tar.substr(0, 100000));
+    TArchiveHdl h(P("cut.tar"));
+    TExtraction x;
+    EXPECT_FALSE(h.ExtractEntry("a.txt", x));
+    EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+}
+
+// A tar header by hand: a size no file system has room for (base-256 size field).
+std::string HugeTarHeader(const std::string& name, uint64_t size) {
+    std::string h(512, '\0');
+    name.copy(h.data(), 100);
+    std::string("0000644").copy(h.data() + 100, 7);
+    std::string("0000000").copy(h.data() + 108, 7);
+    std::string("0000000").copy(h.data() + 116, 7);
+    h[124] = static_cast<char>(0x80);
+    for (int i = 0; i < 8; ++i) h[135 - i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    std::string("12345670123").copy(h.data() + 136, 11);
+    h[156] = '0';
+    std::string("ustar").copy(h.data() + 257, 5);
+    h[263] = '0';
+    h[264] = '0';
+    std::string(8, ' ').copy(h.data() + 148, 8);
+    unsigned sum = 0;
+    for (unsigned char c : h) sum += c;
+    char chk[8];
+    snprintf(chk, sizeof chk, "%06o", sum);
+    std::string(chk, 6).copy(h.data() + 148, 6);
+    h[154] = '\0';
+    return h;
+}
+
+TEST_F(ArchiveExtract, EntryLargerThanTheFreeSpaceIsRefused) {
+    const uint64_t huge = 1ULL << 52; // 4 PiB
+    WriteFile(P("huge.tar"), HugeTarHeader("huge.bin", huge) + std::string(4096, 'x'));
+    auto entries = ListAll(P("huge.tar"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Size, static_cast<int64_t>(huge));
+    ASSERT_LT(FreeSpaceOfPath(work), static_cast<int64_t>(huge));
+    TArchiveHdl h(P("huge.tar"));
+    TExtraction x;
+    EXPECT_FALSE(h.ExtractEntry("huge.bin", x));
+    EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+}
+
+} // namespace
+} // namespace skr::test

@@ -1,0 +1,301 @@
+#include "tests/settings/SettingsFixture.h"
+#include "settings/PageStates.h"
+#include "base/DateTime.h"
+#include "base/TextSlots.h"
+#include "tests/support/TestSupport.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+namespace skr {
+namespace {
+
+const double kNow = EncodeDate(2011, 3, 15) + EncodeTime(10, 20);
+
+TEST(PageStates, FileNameBoxRules) {
+    struct Case {
+        const char* box;
+        const char* shown;
+        const char* stored;
+    } cases[] = {
+        {"report", "report", "*report*"},
+        {"  report.txt ", "report.txt", "*report.txt*"},
+        {"rep?rt", "rep?rt", "rep?rt"},
+        {"*.txt", "*.txt", "*.txt"},
+        {"", "*", "*"},
+        {"   ", "*", "*"},
+    };
+    for (const auto& c : cases) {
+        EasyPage p;
+        p.FileName = c.box;
+        auto rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+        EXPECT_EQ(p.FileName, c.shown) << c.box;
+        EXPECT_EQ(GetZ(rec->Mask), c.stored) << c.box;
+        ASSERT_EQ(p.History.size(), 1u);
+        EXPECT_EQ(p.History[0], c.stored);
+    }
+}
+
+TEST(PageStates, HistoryWrapsAround) {
+    EasyPage p;
+    for (int i = 0; i < 100; ++i) {
+        p.FileName = "*" + std::to_string(i);
+        EasyPageToRecord(p);
+    }
+    ASSERT_EQ(p.History.size(), 100u);
+    EXPECT_EQ(+p.HistoryIndex, 0);
+    p.FileName = "*new1";
+    EasyPageToRecord(p);
+    EXPECT_EQ(p.History[0], "*new1");
+    EXPECT_EQ(+p.HistoryIndex, 1);
+    p.FileName = "*new1"; // known: nothing changes
+    EasyPageToRecord(p);
+    EXPECT_EQ(+p.HistoryIndex, 1);
+    p.FileName = "*new2";
+    auto rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+    EXPECT_EQ(p.History[1], "*new2");
+    EXPECT_EQ(rec->HistoryIndex, 2);
+    EXPECT_EQ(GetZ(rec->History[1]), "*new2");
+    EXPECT_EQ(GetZ(rec->History[99]), "*99");
+
+    for (int i = 2; i < 100; ++i) {
+        p.FileName = "*again" + std::to_string(i);
+        EasyPageToRecord(p);
+    }
+    EXPECT_EQ(+p.HistoryIndex, 0); // wrapped from 100 to 0
+}
+
+TEST(PageStates, EasyPageRoundTripAndDuplicateRule) {
+    EasyPage p;
+    p.FileName = "*.log";
+    p.Folders = {{"/home/u/", true, false}, {"/srv/data/", false, true}};
+    p.Dup = {false, false, false};
+    SetZ(p.Text.Text, "needle");
+    p.Text.TextLength = 6;
+    auto rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+    EXPECT_TRUE(p.Dup.SameContent); // on the page too
+    EXPECT_EQ(rec->SameContent, 1);
+    EXPECT_EQ(GetZ(rec->Folders[1]), "/srv/data/");
+    EXPECT_EQ(rec->FolderSearch[1], 0);
+    EXPECT_EQ(rec->FolderSubdir[1], 1);
+    EXPECT_EQ(GetZ(rec->Folders[2]), "");
+
+    EasyPage back = EasyPageFromRecord(*rec);
+    EXPECT_EQ(back.FileName, "*.log");
+    EXPECT_EQ(back.Folders, p.Folders);
+    EXPECT_EQ(back.History, p.History);
+    EXPECT_EQ(back.Dup, p.Dup);
+    EXPECT_EQ(GetZ(back.Text.Text), "needle");
+}
+
+TEST(PageStates, StoredIndexesAreClampedOnLoad) {
+    auto rec = std::make_unique<TEasyPar>(EmptyEasyPar());
+    rec->HistoryIndex = 4000;
+    rec->Text.TextLength = 200;
+    rec->Text.BeforeCount = 50;
+    rec->Text.AfterCount = 10;
+    std::memset(rec->Text.Text, 'x', sizeof rec->Text.Text); // no terminator
+    EasyPage p = EasyPageFromRecord(*rec);
+    EXPECT_EQ(+p.HistoryIndex, 0);
+    EXPECT_EQ(p.Text.TextLength, 60);
+    EXPECT_EQ(p.Text.BeforeCount, 9);
+    EXPECT_EQ(p.Text.AfterCount, 9);
+    EXPECT_EQ(GetZ(p.Text.Text).size(), 60u);
+
+    auto ext = std::make_unique<TExtPar>(EmptyExtPar());
+    ext->Size = {9, 5, 9, 7, 1, 2, 8, 4};
+    ext->Date.Type = 3;
+    ext->Date.Comparison = 6;
+    ext->Date.Date = std::numeric_limits<double>::quiet_NaN();
+    ExtPage e = ExtPageFromRecord(*ext, kNow);
+    EXPECT_EQ(e.Size.Type, 0);
+    EXPECT_EQ(e.Size.Comparison, 1);
+    EXPECT_EQ(e.Size.Unit, 0);
+    EXPECT_EQ(e.Size.LowerUnit, 0);
+    EXPECT_EQ(e.Size.UpperUnit, 0);
+    EXPECT_EQ(e.Date.Type, 0);
+    EXPECT_EQ(e.Date.Comparison, 0);
+    EXPECT_EQ(+e.Date.Date, kNow);
+}
+
+TEST(PageStates, FoldersTooLongForTheirSlotAreNotStoredCut) {
+    ExtPage p;
+    std::string longFolder = "/" + std::string(300, 'a') + "/";
+    p.Folders = {{longFolder, true, true}, {"/ok/", true, true}};
+    auto rec = std::make_unique<TExtPar>(ExtPageToRecord(p));
+    EXPECT_EQ(GetZ(rec->Folders[0]), "/ok/");
+    EXPECT_EQ(GetZ(rec->Folders[1]), "");
+}
+
+TEST(PageStates, ExtPageRoundTrip) {
+    ExtPage p = DefaultExtPage(2, {"/", "/home/"}, kNow);
+    EXPECT_EQ(p.Masks, std::vector<std::string>{"*.*"});
+    EXPECT_EQ(p.Folders.size(), 2u);
+    EXPECT_EQ(p.Size.Comparison, 1);
+    EXPECT_EQ(+p.Date.Date, EncodeDate(2011, 3, 15));
+    EXPECT_TRUE(p.Dup.SameContent);
+    EXPECT_FALSE(p.Dup.IgnoreExtensionEnabled());
+
+    p.Masks = {"", " *.txt ", "", "*.md"}; // grid cells: empty rows are dropped
+    p.ExclMasks = {"*.tmp"};
+    p.ExclFolders = {{"/home/cache/", true, false}};
+    p.AttrHidden = true;
+    p.Size = {2, 0, 0, 0, 1, 2, 2, 2};
+    auto rec = std::make_unique<TExtPar>(ExtPageToRecord(p));
+    EXPECT_EQ(GetZ(rec->Masks[0]), "*.txt");
+    EXPECT_EQ(GetZ(rec->Masks[1]), "*.md");
+    EXPECT_EQ(GetZ(rec->Masks[2]), "");
+    ExtPage back = ExtPageFromRecord(*rec, kNow);
+    EXPECT_EQ(back.Masks, (std::vector<std::string>{"*.txt", "*.md"}));
+    EXPECT_EQ(back.ExclMasks, p.ExclMasks);
+    EXPECT_EQ(back.Folders, p.Folders);
+    EXPECT_EQ(back.ExclFolders, p.ExclFolders);
+    EXPECT_TRUE(back.AttrHidden);
+    EXPECT_FALSE(back.AttrSystem);
+    EXPECT_EQ(+back.Size.Lower, 1);
+    EXPECT_EQ(back.Size.UpperUnit, 2);
+
+    p.Masks.clear(); // none: "*"
+    rec = std::make_unique<TExtPar>(ExtPageToRecord(p));
+    EXPECT_EQ(GetZ(rec->Masks[0]), "*");
+    EXPECT_EQ(GetZ(rec->ExclMasks[0]), "*.tmp");
+}
+
+TEST(PageStates, DupSetPageRoundTrip) {
+    DupSetPage p = DefaultDupSetPage();
+    EXPECT_TRUE(p.Dup.SameContent);
+    p.SourceFolders = {{"/src/", true, true}};
+    p.SearchFolders = {{"/a/", true, false}, {"/b/", false, true}};
+    p.Dup = {false, true, true};
+    auto rec = std::make_unique<TDupSetRec>(DupSetPageToRecord(p));
+    EXPECT_EQ(GetZ(rec->SourceMasks[0]), "*");
+    EXPECT_EQ(rec->SearchSubdir[1], 1);
+    EXPECT_EQ(rec->SearchSearch[1], 0);
+    DupSetPage back = DupSetPageFromRecord(*rec);
+    EXPECT_EQ(back.SourceFolders, p.SourceFolders);
+    EXPECT_EQ(back.SearchFolders, p.SearchFolders);
+    EXPECT_EQ(back.Dup, (DupChecks{false, true, true}));
+    EXPECT_EQ(back.SourceMasks, std::vector<std::string>{"*"});
+}
+
+TEST(PageStates, PagesAreStoredPerKindAndSavedWhenTheOtherIsShown) {
+    test::TempDir dir;
+    test::RecordingMessages msgs;
+    TIni store(dir.Path() + "s.cfg");
+    auto pages = std::make_unique<TSearchPages>(store);
+    pages->DefaultFolders = {"/"};
+
+    pages->LoadEasyPar(1); // nothing stored: the defaults
+    EXPECT_EQ(pages->Easy.Folders, (std::vector<FolderRow>{{"/", true, true}}));
+    pages->Easy.FileName = "notes";
+    pages->LoadExtPar(1, kNow); // saves "Search Parameters" under kind 1 first
+    TEasyPar probe;
+    ASSERT_TRUE(store.Read("EasyParFind", probe));
+    EXPECT_EQ(GetZ(probe.Mask), "*notes*");
+    EXPECT_EQ(pages->Ext.Masks, std::vector<std::string>{"*.*"});
+
+    pages->Ext.Masks = {"*.cpp"};
+    pages->LoadEasyPar(3); // mode change: Ext.Parameters goes under the new kind
+    auto ext = std::make_unique<TExtPar>();
+    ASSERT_TRUE(store.Read("ExtParText", *ext));
+    EXPECT_EQ(GetZ(ext->Masks[0]), "*.cpp");
+    EXPECT_FALSE(store.Read("ExtParFind", *ext));
+    EXPECT_EQ(pages->Easy.FileName, ""); // nothing stored for kind 3
+
+    pages->LoadEasyPar(1);
+    EXPECT_EQ(pages->Easy.FileName, "*notes*");
+    EXPECT_EQ(pages->EasyRec.Mask, std::string("*notes*"));
+
+    // Kinds without page records only fill the in-memory records.
+    pages->Easy.FileName = "x";
+    EXPECT_TRUE(pages->SaveEasyPar(6));
+    EXPECT_EQ(GetZ(pages->EasyRec.Mask), "*x*");
+    EXPECT_FALSE(store.Read("EasyPar", probe));
+    EXPECT_TRUE(msgs.Errors.empty());
+}
+
+TEST(PageStates, SearchTextGoesIntoBothPagesAndTheirRecords) {
+    test::TempDir dir;
+    test::RecordingMessages msgs;
+    TIni store(dir.Path() + "s.cfg");
+    // Ext.Parameters of kind 3 stored in an earlier run, with its own folders.
+    {
+        auto earlier = std::make_unique<TSearchPages>(store);
+        earlier->LoadExtPar(3, kNow);
+        earlier->Ext.Folders = {{"/docs/", true, false}};
+        ASSERT_TRUE(earlier->SaveExtPar(3, true));
+    }
+    auto pages = std::make_unique<TSearchPages>(store);
+    pages->DefaultFolders = {"/"};
+    pages->LoadEasyPar(3);
+    pages->Easy.FileName = "*.txt";
+    TTextSearchParams t{};
+    SetZ(t.Text, "needle");
+    t.TextLength = 6;
+    pages->SetSearchText(3, t);
+    EXPECT_EQ(GetZ(pages->Ext.Text.Text), "needle");
+    auto easy = std::make_unique<TEasyPar>();
+    ASSERT_TRUE(store.Read("EasyParText", *easy));
+    EXPECT_EQ(GetZ(easy->Text.Text), "needle");
+    EXPECT_EQ(GetZ(easy->Mask), "*.txt");
+    // The page not shown yet keeps its stored folders; only its text changed.
+    auto ext = std::make_unique<TExtPar>();
+    ASSERT_TRUE(store.Read("ExtParText", *ext));
+    EXPECT_EQ(GetZ(ext->Text.Text), "needle");
+    EXPECT_EQ(GetZ(ext->Folders[0]), "/docs/");
+    EXPECT_EQ(ext->FolderSubdir[0], 0);
+    pages->LoadExtPar(3, kNow);
+    EXPECT_EQ(GetZ(pages->Ext.Text.Text), "needle");
+    EXPECT_EQ(pages->Ext.Folders, (std::vector<FolderRow>{{"/docs/", true, false}}));
+    EXPECT_TRUE(msgs.Errors.empty());
+}
+
+TEST(PageStates, DupSetPageInTheStore) {
+    test::TempDir dir;
+    TIni store(dir.Path() + "s.cfg");
+    auto pages = std::make_unique<TSearchPages>(store);
+    pages->LoadDupSetPar();
+    EXPECT_EQ(pages->DupSet.Dup, (DupChecks{true, false, false}));
+    pages->DupSet.SourceFolders = {{"/music/", true, true}};
+    ASSERT_TRUE(pages->SaveDupSetPar());
+    auto other = std::make_unique<TSearchPages>(store);
+    other->LoadDupSetPar();
+    EXPECT_EQ(other->DupSet.SourceFolders, pages->DupSet.SourceFolders);
+}
+
+TEST(PageStates, ActivePage) {
+    test::TempDir dir;
+    TIni store(dir.Path() + "s.cfg");
+    auto pages = std::make_unique<TSearchPages>(store);
+    EXPECT_EQ(pages->ReadActivePage(2), "pgEasy");
+    EXPECT_TRUE(pages->SaveActivePage(2, "pgExtended"));
+    EXPECT_EQ(pages->ReadActivePage(2), "pgExtended");
+    EXPECT_EQ(pages->ReadActivePage(1), "pgEasy");
+    EXPECT_TRUE(pages->SaveActivePage(2, "pgDupSet")); // not stored
+    EXPECT_EQ(pages->ReadActivePage(2), "pgExtended");
+    TActivePageRec rec;
+    ASSERT_TRUE(store.Read("searchActivePageSame", rec));
+    EXPECT_EQ(GetZ(rec.Name), "pgExtended");
+}
+
+TEST(PageStates, AFailedWriteSaysWhere) {
+    test::TempDir dir;
+    test::RecordingMessages msgs;
+    TIni store(dir.Path() + "s.cfg");
+    for (int i = 0; i < 199; ++i) ASSERT_TRUE(store.WriteRec("n" + std::to_string(i), "x", 1));
+    auto pages = std::make_unique<TSearchPages>(store);
+    EXPECT_FALSE(pages->SaveEasyPar(1));
+    EXPECT_FALSE(pages->SaveExtPar(1, true));
+    EXPECT_TRUE(pages->SaveExtPar(1, false));
+    EXPECT_FALSE(pages->SaveDupSetPar());
+    EXPECT_FALSE(pages->SaveActivePage(1, "pgEasy"));
+    EXPECT_EQ(msgs.Errors, (std::vector<std::string>{"Error in ini.save, saveEasyPar()",
+                                                     "Error in ini.save, SaveExtPar()",
+                                                     "Error in ini.save, saveDupSetPar()",
+                                                     "Error in saveSearchActivePage"}));
+}
+
+} // namespace
+} // namespace skr

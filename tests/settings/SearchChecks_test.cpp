@@ -1,0 +1,183 @@
+#include "settings/PageStates.h"
+#include "settings/SearchChecks.h"
+#include "base/DateTime.h"
+#include "settings/SizeDateWords.h"
+#include "base/TextSlots.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace skr {
+namespace {
+
+// The check of "Ext.Parameters" over a page model, with its walk lists built as a search does.
+std::string CheckExt(ExtPage page, int kind, const TOptionsRec* options = nullptr) {
+    auto rec = std::make_unique<TExtPar>(ExtPageToRecord(page));
+    auto easy = std::make_unique<TEasyPar>(EmptyEasyPar());
+    auto lists = std::make_unique<TWalkLists>();
+    MakeWalkLists(false, *easy, *rec, true, *lists);
+    auto none = std::make_unique<TOptionsRec>(ZeroRecord<TOptionsRec>());
+    return CheckExtPage(*rec, *lists, kind, options ? *options : *none);
+}
+
+TEST(SearchChecks, EasyPageNeedsACheckedFolderAndForTextATextToSearch) {
+    EasyPage p;
+    p.Folders = {{"/a/", false, true}};
+    auto rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+    EXPECT_EQ(CheckEasyPage(*rec, 1), 7);
+    p.Folders[0].Search = true;
+    rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+    EXPECT_EQ(CheckEasyPage(*rec, 1), 0);
+    EXPECT_EQ(CheckEasyPage(*rec, 3), 26);
+    // In hex mode the hex codes count, not the decoded text.
+    SetZ(rec->Text.Text, "abc");
+    rec->Text.Hex = 1;
+    EXPECT_EQ(CheckEasyPage(*rec, 3), 26);
+    SetZ(rec->Text.HexText, "616263");
+    EXPECT_EQ(CheckEasyPage(*rec, 3), 0);
+}
+
+TEST(SearchChecks, FolderContradictions) {
+    struct Case {
+        FolderRow search, excl;
+        bool contradicts;
+    } cases[] = {
+        {{"/data/", true, true}, {"/data/", true, false}, true},    // the same folder
+        {{"/data/a/", true, true}, {"/data/", true, true}, true},   // inside, with subfolders
+        {{"/data/a/", true, true}, {"/data/", true, false}, false}, // inside, without them
+        {{"/data/a/", true, true}, {"/data/", false, true}, false}, // exclusion not active
+        {{"/data/", true, true}, {"/data/a/", true, true}, false},  // exclusion below search
+        {{"/Data/", true, true}, {"/data/", true, true}, false},    // paths compare exactly
+        {{"/data2/", true, true}, {"/data/", true, true}, false},   // a prefix is no parent
+    };
+    for (const auto& c : cases) {
+        ExtPage p;
+        p.Masks = {"*.*"};
+        p.Folders = {c.search};
+        p.ExclFolders = {c.excl};
+        std::string msg = CheckExt(p, 1);
+        std::string expect = c.contradicts
+                                 ? "Search folder " + c.search.Folder + " and excluded folder " +
+                                       c.excl.Folder + " are contradicting.\n"
+                                 : "";
+        EXPECT_EQ(msg, expect) << c.search.Folder << " / " << c.excl.Folder;
+    }
+}
+
+TEST(SearchChecks, MaskContradictions) {
+    struct Case {
+        const char* search;
+        const char* excl;
+        bool contradicts;
+    } cases[] = {
+        {"*.TXT", "*.txt", true},  // equal but for case
+        {"a.txt", "*.txt", true},  // the excluded pattern matches the search mask
+        {"*.txt", "a.txt", false}, // not the other way round
+        {"*", "*", false},         // "*" never contradicts
+        {"*", "*.txt", false},     //
+        {"*.doc", "*.txt", false}, //
+    };
+    for (const auto& c : cases) {
+        ExtPage p;
+        p.Masks = {c.search};
+        p.ExclMasks = {c.excl};
+        p.Folders = {{"/data/", true, true}};
+        std::string expect = c.contradicts
+                                 ? std::string("Search file ") + c.search + " and excluded file " +
+                                       c.excl + " are contradicting.\n"
+                                 : "";
+        EXPECT_EQ(CheckExt(p, 1), expect) << c.search << " / " << c.excl;
+    }
+}
+
+TEST(SearchChecks, ProblemsAreCollectedOnePerLine) {
+    ExtPage p;
+    p.Masks = {"a.txt"};
+    p.ExclMasks = {"*.txt"};
+    p.Folders = {{"/data/", false, true}};
+    auto options = std::make_unique<TOptionsRec>(ZeroRecord<TOptionsRec>());
+    SetZ(options->TextExclMasks[0], "a.*");
+    EXPECT_EQ(CheckExt(p, 3, options.get()),
+              "Enter and select at least one drive/folder to be searched.\n"
+              "Search file a.txt and excluded file *.txt are contradicting.\n"
+              "Search file a.txt and excluded file a.* are contradicting (from "
+              "Options-Window).\n"
+              "Enter text to be searched.\n");
+    // The options' masks count for text searches only, and skip masks that match "*.*".
+    EXPECT_EQ(CheckExt(p, 1, options.get()),
+              "Enter and select at least one drive/folder to be searched.\n"
+              "Search file a.txt and excluded file *.txt are contradicting.\n");
+    p.Masks = {"*.*"};
+    p.ExclMasks.clear();
+    p.Folders[0].Search = true;
+    p.Text.Text[0] = 'x';
+    EXPECT_EQ(CheckExt(p, 3, options.get()), "");
+}
+
+TEST(SearchChecks, LongMessagesStopGrowing) {
+    // 100 search folders inside one excluded folder: lines stop once the text passes 700.
+    ExtPage p;
+    p.Masks = {"*.*"};
+    for (int i = 0; i < 100; ++i) p.Folders.push_back({"/data/f" + std::to_string(100 + i) + "/"});
+    p.ExclFolders = {{"/data/", true, true}};
+    std::string msg = CheckExt(p, 1);
+    EXPECT_GT(msg.size(), 700u);
+    EXPECT_LT(msg.size(), 800u);
+    // Masks go on to 800.
+    for (int i = 0; i < 100; ++i) p.Masks.push_back("m" + std::to_string(100 + i) + ".txt");
+    p.ExclMasks = {"*.txt"};
+    msg = CheckExt(p, 1);
+    EXPECT_GT(msg.size(), 800u);
+    EXPECT_LT(msg.size(), 900u);
+    EXPECT_NE(msg.find("m1"), std::string::npos);
+}
+
+TEST(SearchChecks, DupSetPage) {
+    DupSetPage p;
+    p.SourceFolders = {{"/src/", false, true}};
+    p.SearchFolders = {{"/dst/", false, true}};
+    p.SourceMasks = {"a.jpg", "*"};
+    p.ExclMasks = {"*.JPG"};
+    auto rec = std::make_unique<TDupSetRec>(DupSetPageToRecord(p));
+    EXPECT_EQ(CheckDupSetPage(*rec), "Enter and select at least one source folder.\n"
+                                     "Enter and select at least one search folder.\n"
+                                     "Source file filter a.jpg and Exclude file *.JPG are "
+                                     "contradicting.\n");
+    p.SourceFolders[0].Search = p.SearchFolders[0].Search = true;
+    p.SourceMasks = {"*"};
+    rec = std::make_unique<TDupSetRec>(DupSetPageToRecord(p));
+    EXPECT_EQ(CheckDupSetPage(*rec), "");
+}
+
+TEST(SizeDateWords, Summaries) {
+    TSizeCriterion s{};
+    EXPECT_EQ(SizeSummaryLines(s), std::make_pair(std::string("ignored"), std::string()));
+    s.Type = 1;
+    s.Comparison = 1;
+    s.Value = 10;
+    s.Unit = 1;
+    EXPECT_EQ(SizeSummaryLines(s).first, "larger than 10 KB");
+    s.Type = 2;
+    s.Lower = 1;
+    s.LowerUnit = 2;
+    s.Upper = 1024;
+    s.UpperUnit = 1;
+    EXPECT_EQ(SizeSummaryLines(s),
+              std::make_pair(std::string("between      1 MB"), std::string("and       1024 KB")));
+    TDateCriterion d{};
+    EXPECT_EQ(DateSummaryLines(d).first, "ignored");
+    d.Type = 1;
+    d.Comparison = 2;
+    d.Date = EncodeDate(2011, 3, 2);
+    d.Time = EncodeTime(14, 30);
+    EXPECT_EQ(DateSummaryLines(d).first, "before 02-Mar-11 14:30");
+    d.Type = 2;
+    d.FirstDate = EncodeDate(2011, 3, 1);
+    d.LastDate = EncodeDate(2011, 12, 31);
+    d.LastTime = EncodeTime(23, 59);
+    EXPECT_EQ(DateSummaryLines(d), std::make_pair(std::string("between 01-Mar-11 00:00"),
+                                                  std::string("and     31-Dec-11 23:59")));
+}
+
+} // namespace
+} // namespace skr

@@ -1,0 +1,66 @@
+// The text search options as the "Text Search" dialog and the command line enter them: their
+// checks, the filled text search block (TTextSearchParams) and back, and the label that shows
+// the search text. The dialog's window only moves values between its controls and these.
+#pragma once
+
+#include "records/SearchRecords.h"
+
+#include <cstddef>
+#include <string>
+
+namespace skr {
+
+// The dialog's controls, as values.
+struct TTextOptionsInput {
+    std::string Text; // the text box: the text, or the hex codes
+    bool Hex = false;
+    bool Fast = false;
+    bool MatchCase = false;
+    bool WholeWords = false;
+    bool FirstOnly = false;
+    bool ShowLine = false;
+    bool LineNumbers = false;
+    bool LinesBefore = false;
+    int BeforeCount = 1;
+    bool LinesAfter = false;
+    int AfterCount = 1;
+};
+
+// The field a failed check puts the focus on.
+enum class TextOptionsField { None, Text, Before, After };
+
+struct TTextOptionsError {
+    int Message = 0;    // numbered message (26, 27, 28, 30); 0 with Detail for other errors
+    std::string Detail; // the text of an error without a numbered message
+    TextOptionsField Field = TextOptionsField::None;
+    size_t SelStart = 0; // the offending part of the text box (bytes), for an invalid hex digit
+    size_t SelLength = 0;
+    bool Ok() const { return Field == TextOptionsField::None; }
+    // The message to show: the numbered text or Detail.
+    std::string Text() const;
+};
+
+// Most bytes the search text may have (the block's text slot less its terminating 0).
+constexpr size_t kMaxSearchText = 60;
+
+// The checks of "OK", in order, stopping at the first error. The text may be at most 60 bytes
+// (60 hex digits in hex mode). Options that "Fast Text Search" switches off are not checked.
+TTextOptionsError CheckTextOptions(const TTextOptionsInput& in);
+
+// The block for input that passed the checks. With Fast the options it switches off (hex codes,
+// whole words, found line, line numbers, lines before and after) are off in the block.
+TTextSearchParams FillTextSearchParams(const TTextOptionsInput& in);
+
+// What the dialog shows for a block (the hex codes in hex mode, else the text); with Fast the
+// options it switches off are shown unchecked.
+TTextOptionsInput TextOptionsOf(const TTextSearchParams& p);
+
+// The search text as the search pages and the progress window show it: the text, or the hex
+// codes followed by " (Hex)".
+std::string SearchTextLabel(const TTextSearchParams& p);
+
+// Hex input as it is checked and stored: blanks and control characters removed at both ends,
+// upper case.
+std::string NormalizedHex(const std::string& text);
+
+} // namespace skr

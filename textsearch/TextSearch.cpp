@@ -1,0 +1,375 @@
+#include "textsearch/TextSearch.h"
+
+#include "results/ResultList.h"
+
+#include "textsearch/DocumentFilters.h"
+#include "textsearch/TextOptions.h"
+#include "base/FileSystem.h"
+#include "frontend/CoreUi.h"
+#include "base/DateTime.h"
+#include "base/Messages.h"
+#include "settings/SearchContext.h"
+#include "search/SearchWorker.h"
+#include "base/TextSlots.h"
+#include "base/NumberTexts.h"
+#include "archives/ArchiveReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+
+namespace skr {
+
+namespace {
+constexpr int64_t kMinBuffer = 524288, kMaxBuffer = 5242880;
+
+const TTextSearchParams& ParamsOf(bool easyPage, const TExtPar* ext, const TEasyPar* easy) {
+    static const TTextSearchParams none = ZeroRecord<TTextSearchParams>();
+    if (easyPage) return easy ? easy->Text : none;
+    return ext ? ext->Text : none;
+}
+} // namespace
+
+int64_t FreePhysicalMemory() {
+    FILE* f = std::fopen("/proc/meminfo", "re");
+    if (!f) return 0;
+    char line[256];
+    long long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb > 0 ? static_cast<int64_t>(kb) * 1024 : 0;
+}
+
+// Turns the lines of one file into records of the found list: the file's own record before
+// its first line, then a text-line record per line when line output is on.
+class TText::Sink : public ITextSink {
+public:
+    Sink(TText& op, const std::string& folder, const TWalkRec& rec, int64_t progressSize)
+        : op_(op), folder_(folder), rec_(rec), progressSize_(progressSize) {}
+
+    void Line(bool found, const std::string& text) override {
+        TVLM* list = op_.List();
+        if (!list) return;
+        if (first_) {
+            first_ = false;
+            BuildTextFileRecord(folder_, rec_, file_);
+            list->Add(&file_);
+            op_.ShowFoundFile(folder_, rec_);
+        }
+        if (!op_.setup_.LineOutput) return;
+        BuildTextLineRecord(file_, op_.setup_, found, text, line_);
+        list->Add(&line_);
+    }
+
+    void BlockRead(int64_t bytesRead) override {
+        if (op_.pool_ && op_.pool_->NotesWaiting()) op_.AttendNotes();
+        if (progressSize_ <= 0) return;
+        int64_t pct = std::min<int64_t>(100, bytesRead * 100 / progressSize_);
+        Ui().Progress->ShowFileProgress(static_cast<int>(pct));
+        Ui().Events->ProcessPendingEvents();
+    }
+
+private:
+    TText& op_;
+    const std::string& folder_;
+    const TWalkRec& rec_;
+    int64_t progressSize_;
+    bool first_ = true;
+    TTextFoundRec file_, line_;
+};
+
+TText::TText(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
+    : TFunc(kKindText, easyPage, ext, easy), params_(ParamsOf(easyPage, ext, easy)) {}
+
+TText::~TText() = default;
+
+void TText::ShowProgress() {
+    TFunc::ShowProgress();
+    IProgressView* pv = Ui().Progress;
+    pv->ShowSearchText(SearchTextLabel(params_));
+    pv->ShowFoundText(0);
+}
+
+void TText::InstallCallbacks() {
+    if (!SingleThread) return;
+    if (recordObserver_ && SingleThread->Records)
+        SingleThread->Records->SetAddObserver(recordObserver_);
+    // Helpers open every file given to them and read its status then (not the fast search):
+    // their status is not read by the walk. Without helpers the read-ahead reads it, in
+    // parallel, rather than the walk's thread before it opens each file.
+    if (SingleThread->Walker) SingleThread->Walker->SetStatusLater(pool_ && !setup_.Fast);
+    if (scan_) scan_->SetStopFlag(&Stopped, &SingleThread->Stopped);
+    // Every entry that passes the page's filter is searched instead of being recorded.
+    SingleThread->SetCallbacks(nullptr, nullptr, nullptr,
+                               [this](const std::string& folder, const TWalkRec& rec,
+                                      TArchiveHdl* archive) { SearchFile(folder, rec, archive); });
+}
+
+uint64_t TText::Go() {
+    ShowProgress();
+    Ui().Progress->ShowState("Searching Text...");
+    hits_ = 0;
+    setup_ = MakeScanSetup(params_);
+    // Lists with text-line rows are not sorted by column.
+    ResultList->TextLineRows = setup_.LineOutput;
+
+    // The read buffer: 5 percent of the free memory within its bounds, or half or a quarter
+    // of that when memory is short; blocks are at most the buffer less one byte.
+    int64_t want = std::clamp<int64_t>(FreePhysicalMemory() / 20, kMinBuffer, kMaxBuffer);
+    size_t block = 0;
+    for (int div : {1, 2, 4}) {
+        int64_t size = want / div;
+        block = std::min<size_t>(blockSize_, static_cast<size_t>(size - 1));
+        buffer_.reset(new (std::nothrow) uint8_t[TTextScan::BufferSizeFor(block)]);
+        if (buffer_) break;
+    }
+    if (!buffer_) {
+        Ui().Messages->ErrorMsg(50);
+        return 0;
+    }
+    scan_ = std::make_unique<TTextScan>(setup_, buffer_.get(), TTextScan::BufferSizeFor(block));
+    scan_->SetBlockSize(block);
+    scan_->SetStopFlag(&Stopped);
+
+    int helpers = helperThreads_ >= 0 ? helperThreads_ : Tuning().TextThreads;
+    if (helpers < 0) helpers = TTextPool::DefaultThreads();
+    if (helpers > 0) pool_ = std::make_unique<TTextPool>(setup_, block, helpers, &Stopped);
+
+    TFunc::Go(); // always the single-threaded walk for this kind
+
+    pool_.reset();
+    scan_.reset();
+    buffer_.reset();
+    return static_cast<uint64_t>(hits_);
+}
+
+void TText::UpdateProgress() {
+    // Called by the walk for every entry: the helpers' large files are attended to between.
+    if (pool_ && pool_->NotesWaiting()) AttendNotes();
+    TFunc::UpdateProgress();
+    if (!SingleThread || !Options().ShowProgress) return;
+    uint64_t n = static_cast<uint64_t>(hits_);
+    uint64_t s = n <= 50 ? 1 : n <= 300 ? 5 : n <= 1000 ? 10 : 20;
+    if (n % s == 0) {
+        Ui().Progress->ShowFoundText(n);
+        Ui().Events->ProcessPendingEvents();
+    }
+}
+
+TVLM* TText::List() {
+    return SingleThread && SingleThread->Records ? SingleThread->Records.get() : Records.get();
+}
+
+void TText::ShowFoundFile(const std::string& folder, const TWalkRec& rec) {
+    IProgressView* pv = Ui().Progress;
+    if (!pv->WantsFoundFiles()) return;
+    std::lock_guard<std::mutex> lock(ProgressLock());
+    pv->AddFoundFile(rec.Name, folder,
+                     rec.InArchive ? GetShortString(rec.Entry.Name, sizeof rec.Entry.Name)
+                                   : std::string(),
+                     rec.InArchive, rec.InArchive ? rec.Entry.Size : rec.Size);
+}
+
+void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive) {
+    if (!scan_ || !SingleThread || Stopped || SingleThread->Stopped) return;
+    // Folders are not searched; links, devices, FIFOs and sockets are never opened.
+    if (rec.Attributes & (kAttrFolder | kAttrSystem)) return;
+    if (pool_) {
+        if (pool_->NotesWaiting()) AttendNotes();
+        if (!rec.InArchive) {
+            // A plain file: searched on a helper, taken into the list in walk order.
+            TextJob* job;
+            while (!(job = pool_->Slot())) CommitOldest();
+            job->SetFile(folder, rec);
+            // A large file is searched on a helper in step with the walk, which shows its
+            // progress; documents are converted and searched by the walk in their turn.
+            job->Big = !rec.StatusLater && rec.Size > kBigTextFile && !setup_.Fast;
+            job->Redo = FilterKindOf(rec.Name) >= 0;
+            pool_->Publish();
+            CommitSearched(false);
+            return;
+        }
+        // An archive entry is searched here while its archive is open, after the files before.
+        CommitSearched(true);
+    }
+    SearchHere(folder, rec, archive);
+}
+
+void TText::SearchHere(const std::string& folder, const TWalkRec& given, TArchiveHdl* archive) {
+    if (Stopped || (SingleThread && SingleThread->Stopped)) return;
+    // A plain file the walk gave without its status gets it now, as the walk would have.
+    TWalkRec statted;
+    if (given.StatusLater) {
+        struct stat st;
+        if (lstat((folder + given.Name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        statted = given;
+        statted.StatusLater = false;
+        statted.Size = st.st_size;
+        statted.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        statted.Attributes = AttributesOf(st.st_mode, statted.Name);
+    }
+    const TWalkRec& rec = given.StatusLater ? statted : given;
+    const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
+
+    // An archive entry is searched in a copy of its own, in a private folder that goes with it.
+    TExtraction extraction;
+    std::string source;
+    if (rec.InArchive) {
+        if (!archive) return;
+        std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
+        if (!archive->ExtractEntry(entry, extraction)) return;
+        source = extraction.PathOf(entry);
+        if (source.empty()) return;
+    } else {
+        source = folder + rec.Name;
+    }
+    // A document is searched in its text when its filter converts it, else as it is.
+    std::string converted;
+    int kind = FilterKindOf(source);
+    if (kind >= 0) converted = ConvertToText(kind, source, WorkFolder());
+    const std::string& path = converted.empty() ? source : converted;
+
+    IProgressView* pv = Ui().Progress;
+    const bool big = size > kBigTextFile && !setup_.Fast;
+    if (big) {
+        pv->SetFileProgressVisible(true);
+        pv->ShowFileProgress(0);
+        pv->ShowCompareSize(MessageText(31) + " " + SizeText(size));
+        pv->SetCompareVisible(true);
+        Ui().Events->ProcessPendingEvents();
+    }
+    Sink sink(*this, folder, rec, big ? size : 0);
+    // A file that cannot be opened is passed over. The walk has seen a plain file of this size
+    // (links, devices, FIFOs and sockets are never opened); a converted or extracted copy is
+    // checked when it is opened.
+    scan_->SearchFile(path, sink, path == source && !rec.InArchive ? rec.Size : -1);
+    const int64_t found = scan_->Hits();
+    if (!converted.empty()) ForceDeleteFile(converted);
+    extraction.Remove();
+    Count(size, found);
+    if (big) {
+        pv->SetFileProgressVisible(false);
+        pv->SetCompareVisible(false);
+        noteShown_ = false;
+    }
+}
+
+void TText::Commit(TextJob& job) {
+    if (job.Redo) {
+        // A document, a file not begun on a helper, or one with more lines than the helpers
+        // hold: searched here.
+        job.GetRec(commitRec_);
+        SearchHere(job.Folder, commitRec_, nullptr);
+        return;
+    }
+    // A large file's notes first: its progress is hidden once its search is over.
+    if (job.Big && pool_->NotesWaiting()) AttendNotes();
+    TakeLines(job);
+    Count(job.Size, job.Hits);
+}
+
+void TText::Count(int64_t size, int64_t found) {
+    TmySearch* w = SingleThread ? SingleThread->Walker.get() : nullptr;
+    TVLM* list = List();
+    if (list && list->Failed()) {
+        // No room for the list (a full work folder): the search ends with what it holds,
+        // and says so at its end.
+        if (SingleThread) {
+            SingleThread->Stopped = true;
+            if (w) w->Stop();
+        }
+        return;
+    }
+    hits_ += found;
+    if (w) {
+        if (found > 0) {
+            ++w->Counters[kCntFound];
+            w->Counters[kCntBytes] += static_cast<uint64_t>(std::max<int64_t>(0, size));
+        }
+        Counters[0] = w->Counters[kCntFound];
+        Counters[1] = w->Counters[kCntBytes];
+        Counters[3] = w->Counters[kCntFolders];
+    } else if (found > 0) {
+        ++Counters[0];
+        Counters[1] += static_cast<uint64_t>(std::max<int64_t>(0, size));
+    }
+}
+
+void TText::CommitSearched(bool all) {
+    if (!pool_) return;
+    if (all) {
+        while (pool_->Pending() > 0) CommitOldest();
+        return;
+    }
+    while (TextJob* job = pool_->Oldest(false)) {
+        Commit(*job);
+        pool_->Release();
+    }
+}
+
+void TText::CommitOldest() {
+    // While it waits, the window is kept alive and the large files' notes are attended to.
+    TextJob* job = pool_->Oldest(true, [this](bool tick) {
+        if (pool_->NotesWaiting()) AttendNotes();
+        if (tick) Ui().Events->ProcessPendingEvents();
+    });
+    if (!job) return;
+    Commit(*job);
+    pool_->Release();
+}
+
+void TText::AttendNotes() {
+    pool_->AttendNotes([this](const TextNote& n) { ShowNote(n); },
+                       [this](TextJob& job) { TakeLines(job); });
+}
+
+void TText::ShowNote(const TextNote& n) {
+    IProgressView* pv = Ui().Progress;
+    if (n.Finished) {
+        if (noteShown_ && noteJob_ == n.Job) {
+            pv->SetFileProgressVisible(false);
+            pv->SetCompareVisible(false);
+            noteShown_ = false;
+        }
+        return;
+    }
+    if (!noteShown_ || noteJob_ != n.Job) {
+        noteShown_ = true;
+        noteJob_ = n.Job;
+        pv->SetFileProgressVisible(true);
+        pv->ShowCompareSize(MessageText(31) + " " + SizeText(n.Size));
+        pv->SetCompareVisible(true);
+    }
+    int64_t pct = n.Size > 0 ? std::min<int64_t>(100, n.BytesRead * 100 / n.Size) : 0;
+    pv->ShowFileProgress(static_cast<int>(pct));
+    Ui().Events->ProcessPendingEvents();
+}
+
+void TText::TakeLines(TextJob& job) {
+    // The file's own record (first, with its row in the progress window's list), then the
+    // records of its lines made from it.
+    TVLM* list = List();
+    if (!list || job.Records.empty()) return;
+    if (!job.Sent) {
+        list->Add(&job.Records[0]);
+        if (Ui().Progress->WantsFoundFiles()) {
+            job.GetRec(commitRec_);
+            ShowFoundFile(job.Folder, commitRec_);
+        }
+    }
+    job.ForEachLine([&](bool found, std::string_view text) {
+        BuildTextLineRecord(job.Records[0], setup_, found, text, lineRec_);
+        list->Add(&lineRec_);
+    });
+}
+
+void TText::SearchDone() {
+    CommitSearched(true);
+    if (pool_ && pool_->NotesWaiting()) AttendNotes();
+    TFunc::SearchDone();
+}
+
+} // namespace skr

@@ -1,0 +1,63 @@
+#include "ui/adapters/QtFileDialogs.h"
+
+#include "ui/dialogs/CopyDialog.h"
+#include "ui/dialogs/DeleteDialog.h"
+#include "ui/dialogs/PropertiesDialog.h"
+#include "ui/dialogs/RenameDialog.h"
+#include "ui/dialogs/SelectionsDialog.h"
+#include "ui/adapters/QtCoreUi.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace skr {
+
+namespace {
+QWidget* Owner() {
+    return QApplication::activeWindow();
+}
+
+// Files and folders open through the desktop's own handler; a missing one is said, not hidden.
+void OpenWithDesktop(const std::string& path) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))))
+        QMessageBox::warning(Owner(), QApplication::applicationDisplayName(),
+                             QStringLiteral("No program could open \"%1\".").arg(Q(path)));
+}
+} // namespace
+
+void QtFileDialogs::RunCopy(TCopyFiles& dialog) {
+    TfrmCopyFiles w(Owner(), dialog);
+    w.exec();
+}
+
+void QtFileDialogs::RunDelete(TDelFiles& dialog) {
+    TfrmDelFiles w(Owner(), dialog);
+    w.exec();
+}
+
+void QtFileDialogs::RunRename(TRename& dialog) {
+    TfrmRename w(Owner(), dialog);
+    w.exec();
+}
+
+void QtFileDialogs::RunSelections(TSelections& dialog) {
+    TfrmSelections w(Owner(), dialog);
+    w.exec();
+}
+
+void QtShell::Open(const std::string& path, const std::string&) {
+    OpenWithDesktop(path);
+}
+
+void QtShell::Explore(const std::string& path) {
+    OpenWithDesktop(path);
+}
+
+void QtShell::ShowProperties(const FileProperties& properties) {
+    TfrmProperties w(Owner(), properties);
+    w.exec();
+}
+
+} // namespace skr

@@ -1,0 +1,873 @@
+#include "ui/app/MainWindow.h"
+
+#include "results/ResultList.h"
+
+#include "duplicates/DuplicateSetSearch.h"
+#include "duplicates/DuplicateSearch.h"
+#include "textsearch/TextSearch.h"
+#include "ui/dialogs/DuplicateNote.h"
+#include "ui/dialogs/TextOptionsDialog.h"
+#include "settings/MainSettings.h"
+#include "settings/Options.h"
+#include "settings/ParameterSets.h"
+#include "settings/SearchChecks.h"
+#include "disks/DriveList.h"
+#include "base/FileSystem.h"
+#include "base/MountTable.h"
+#include "disks/LargestFiles.h"
+#include "base/DateTime.h"
+#include "base/Messages.h"
+#include "settings/SearchContext.h"
+#include "search/SearchOperation.h"
+#include "base/NumberTexts.h"
+#include "results/CellTexts.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/pages/DisksPage.h"
+#include "ui/pages/DuplicateSetPage.h"
+#include "ui/pages/SimpleSearchPage.h"
+#include "ui/pages/ExtendedSearchPage.h"
+#include "ui/pages/FoundFilesPage.h"
+#include "ui/pages/OptionsPage.h"
+#include "ui/adapters/ProgressView.h"
+#include "ui/adapters/QtCoreUi.h"
+#include "ui/app/SplashScreen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QSysInfo>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cctype>
+#include <cstring>
+#include <unistd.h>
+
+namespace skr {
+
+namespace {
+TfrmMain* gMain = nullptr;
+
+// The criteria records the current search reads: they live until the next search starts.
+std::unique_ptr<TEasyPar> gRunEasy;
+std::unique_ptr<TExtPar> gRunExt;
+std::unique_ptr<TDupSetRec> gRunDupSet;
+bool gInGo = false;
+bool gClosePending = false;
+
+const char* kPageNames[] = {"pgEasy", "pgExtended", "pgList", "pgOptions", "pgDupSet", "pgDisks"};
+
+// The locale's number separators and date form for the texts of the core. The core formats
+// the date from year, month and day (and the time from hour, minute, second) with a printf
+// format, so the locale's order is written with positional arguments; month and day names
+// become numbers.
+std::string PositionalFormat(const QString& qtFormat, const char* letters) {
+    std::string in = S(qtFormat), out;
+    bool used[3] = {};
+    for (size_t i = 0; i < in.size();) {
+        char c = in[i];
+        const char* at = std::strchr(letters, c);
+        if (c != 0 && at) {
+            size_t n = 1;
+            while (i + n < in.size() && in[i + n] == c) ++n;
+            int arg = static_cast<int>(at - letters) + 1;
+            if (arg > 3) arg -= 3; // second letter of a pair (h for H)
+            used[arg - 1] = true;
+            bool year = letters[0] == 'y' && arg == 1;
+            out += "%" + std::to_string(arg) + (year ? "$04d" : n >= 2 ? "$02d" : "$d");
+            i += n;
+        } else if (c == '\'') {
+            size_t j = in.find('\'', i + 1);
+            out += in.substr(i + 1, (j == std::string::npos ? in.size() : j) - i - 1);
+            i = j == std::string::npos ? in.size() : j + 1;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            ++i; // am/pm, zone and other letters are left out
+        } else {
+            out += c == '%' ? std::string("%%") : std::string(1, c);
+            ++i;
+        }
+    }
+    // Every argument must be referenced for positional arguments to be well-defined.
+    if (!used[0] || !used[1] || !used[2]) return {};
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+void ApplyLocale() {
+    QLocale loc;
+    QString g = loc.groupSeparator();
+    QString d = loc.decimalPoint();
+    SetNumberSeparators(S(g), d.isEmpty() ? '.' : S(d)[0]);
+    // A form with month names (such as the C locale's) keeps the core's numeric ISO form.
+    QString dateForm = loc.dateFormat(QLocale::ShortFormat);
+    if (dateForm.contains(QStringLiteral("MMM"))) return;
+    std::string date = PositionalFormat(dateForm, "yMd");
+    std::string time = PositionalFormat(loc.timeFormat(QLocale::LongFormat), "Hms"
+                                                                             "h");
+    if (!date.empty() && !time.empty()) SetModifiedFormat(date, time);
+}
+
+// The volumes offered as folders of a page that has no stored state.
+std::vector<std::string> ReadableVolumes() {
+    std::vector<std::string> out;
+    for (const auto& m : ReadMountTable()) {
+        if (IsPseudoFileSystem(m.FsType)) continue;
+        const std::string& mp = m.MountPoint;
+        if (mp.rfind("/proc/", 0) == 0 || mp.rfind("/sys/", 0) == 0 || mp.rfind("/dev/", 0) == 0 ||
+            mp.rfind("/run/", 0) == 0)
+            continue;
+        if (access(mp.c_str(), R_OK | X_OK) != 0) continue;
+        if (std::find(out.begin(), out.end(), mp) == out.end()) out.push_back(mp);
+    }
+    if (out.empty()) out.push_back("/");
+    return out;
+}
+
+double Now() {
+    return NowDateTime();
+}
+} // namespace
+
+TfrmMain* MainWindow() {
+    return gMain;
+}
+
+TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
+    : args_(args), progress_(progress) {
+    gMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Seekraft 5.0"));
+    setWindowIcon(QIcon(ProgramPicture(64)));
+    ApplyLocale();
+
+    // Settings, record store, options and list options.
+    SetSettings(ReadMainSettings());
+    RemoveLeftoverTempFiles(); // of runs that a crash or a kill ended
+    TIni& store = OpenSettingsStore(Settings().DataFolder);
+    LoadOptions(store);
+    ListOptions() = LoadListOptions(store);
+    pages_ = std::make_unique<TSearchPages>(store);
+    params_ = std::make_unique<TParamSets>(Settings().DataFolder);
+    // The drive list (for the folder picker and the grouping of multi-threaded searches) and
+    // the volumes offered to pages without a stored state: the slow step the splash covers.
+    RefreshDriveList(GlobalDriveList());
+    pages_->DefaultFolders = ReadableVolumes();
+
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(4, 4, 4, 4);
+    BuildLeftPanel(central);
+    right_ = new QStackedWidget(central);
+    startScreen_ = BuildStartScreen();
+    right_->addWidget(startScreen_);
+
+    pager_ = new QTabWidget(right_);
+    pager_->setObjectName(QStringLiteral("pager"));
+    easyPage_ = new EasySearchPage(pager_);
+    extPage_ = new ExtSearchPage(pager_);
+    listPage_ = new FoundFilesPage(pager_);
+    optionsPage_ = new OptionsPage(pager_);
+    dupSetPage_ = new DupSetSearchPage(pager_);
+    disksPage_ = new DisksPage(pager_);
+    pages[pgEasy] = easyPage_;
+    pages[pgExtended] = extPage_;
+    pages[pgList] = listPage_;
+    pages[pgOptions] = optionsPage_;
+    pages[pgDupSet] = dupSetPage_;
+    pages[pgDisks] = disksPage_;
+    optionsPage_->ShowRecord();
+    optionsPage_->TrayChanged = [this] { UpdateTray(); };
+    const char* captions[] = {"Search Parameters", "Ext.Parameters",   "Found Files",
+                              "Options",           "Dup.Files by Set", "Disks Overview"};
+    for (int i = 0; i < kPages; ++i) pager_->addTab(pages[i], QString::fromLatin1(captions[i]));
+    auto* closeBtn = new QToolButton(pager_);
+    closeBtn->setObjectName(QStringLiteral("btnClosePages"));
+    closeBtn->setText(QStringLiteral("X"));
+    closeBtn->setToolTip(QStringLiteral("Close"));
+    closeBtn->setAutoRaise(true);
+    pager_->setCornerWidget(closeBtn, Qt::TopRightCorner);
+    connect(closeBtn, &QToolButton::clicked, this, [this] {
+        if (ActivePage() == pgOptions) {
+            pager_->setTabVisible(pgOptions, false);
+            bool any = false;
+            for (int i = 0; i < kPages; ++i) any = any || pager_->isTabVisible(i);
+            if (!any) ClosePages();
+        } else {
+            ClosePages();
+        }
+    });
+    right_->addWidget(pager_);
+    row->addWidget(right_, 1);
+    setCentralWidget(central);
+    connect(pager_, &QTabWidget::currentChanged, this, &TfrmMain::PageChanged);
+    connect(easyPage_, &EasySearchPage::SearchClicked, this, [this] { StartSearch(true); });
+    connect(easyPage_, &EasySearchPage::ChangeTextClicked, this, [this] { ChangeText(true); });
+    connect(extPage_, &ExtSearchPage::SearchClicked, this, [this] { StartSearch(false); });
+    connect(extPage_, &ExtSearchPage::ChangeTextClicked, this, [this] { ChangeText(false); });
+    connect(extPage_, &ExtSearchPage::SaveSetClicked, this, &TfrmMain::SaveParamSet);
+    connect(extPage_, &ExtSearchPage::LoadSetClicked, this, &TfrmMain::LoadParamSet);
+    connect(extPage_, &ExtSearchPage::DeleteSetClicked, this, &TfrmMain::DeleteParamSet);
+    connect(extPage_, &ExtSearchPage::RestoreDefaultsClicked, this, &TfrmMain::RestoreExtDefaults);
+    connect(dupSetPage_, &DupSetSearchPage::SearchClicked, this, &TfrmMain::StartSetSearch);
+    disksPage_->FindLarge = [this](const std::string& folder, int count) {
+        StartLargeSearch(folder, count);
+    };
+    disksPage_->Help = [this] { OpenHelp(QStringLiteral("disks")); };
+    listPage_->OnHelp = [this] { OpenHelp(); };
+
+    // Escape: back to the start screen from a page, else closes the window.
+    auto* esc = new QAction(this);
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    esc->setShortcutContext(Qt::WindowShortcut);
+    connect(esc, &QAction::triggered, this, [this] {
+        if (PagerShown())
+            ClosePages();
+        else
+            close();
+    });
+    addAction(esc);
+
+    // Help menu.
+    helpMenu_ = new QMenu(this);
+    helpMenu_->setObjectName(QStringLiteral("helpMenu"));
+    auto* content = helpMenu_->addAction(QStringLiteral("Content"));
+    content->setObjectName(QStringLiteral("Content1"));
+    content->setShortcut(QKeySequence(Qt::Key_F1));
+    content->setShortcutContext(Qt::WindowShortcut);
+    addAction(content);
+    connect(content, &QAction::triggered, this, [this] { OpenHelp(); });
+    auto* about = helpMenu_->addAction(QStringLiteral("About Seekraft..."));
+    about->setObjectName(QStringLiteral("About1"));
+    connect(about, &QAction::triggered, this, [this] { TfrmAbout::ShowAbout(this); });
+    auto* data = helpMenu_->addAction(QStringLiteral("Open Data-Path in Explorer"));
+    data->setObjectName(QStringLiteral("OpenDataPath1"));
+    connect(data, &QAction::triggered, this, &TfrmMain::OpenDataFolder);
+
+    // Tray icon, where the desktop has a tray.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = new QSystemTrayIcon(windowIcon(), this);
+        tray_->setToolTip(QStringLiteral("Seekraft"));
+        auto* trayMenu = new QMenu(this);
+        auto* show = trayMenu->addAction(QStringLiteral("Show"));
+        connect(show, &QAction::triggered, this, &TfrmMain::TrayShow);
+        tray_->setContextMenu(trayMenu);
+        connect(tray_, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason r) { TrayActivated(int(r)); });
+    }
+    UpdateTray();
+
+    progress_->OnMainWindow = [this](int) {
+        ShowMainWindow();
+        OpenKind();
+    };
+    progress_->MinimizeToTray = [this] {
+        return tray_ && tray_->isVisible() && Options().MinimizeToTray;
+    };
+    progress_->OnClosed = [this] {
+        if (!shutDown_) ShowMainWindow();
+    };
+
+    setMinimumSize(652, 492);
+    resize(945, 595);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    right_->setCurrentWidget(startScreen_);
+}
+
+TfrmMain::~TfrmMain() {
+    if (gMain == this) gMain = nullptr;
+    // The progress view outlives this window: it must not call back into it.
+    progress_->OnMainWindow = nullptr;
+    progress_->OnClosed = nullptr;
+    progress_->MinimizeToTray = nullptr;
+    if (TfrmProgress* w = progress_->Window()) {
+        w->OnMainWindow = nullptr;
+        w->MinimizeToTray = nullptr;
+    }
+}
+
+void TfrmMain::BuildLeftPanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("leftPanel"));
+    panel->setFixedWidth(170);
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 4, 0);
+    modeGroup_ = new QButtonGroup(this);
+    modeGroup_->setExclusive(true);
+    struct Def {
+        int kind;
+        const char* name;
+        const char* text;
+    };
+    const Def defs[] = {{1, "mainBtnSearch", "&Search Files"},
+                        {3, "mainBtnText", "Search &Text"},
+                        {2, "mainBtnSame", "Find &Duplicate Files"},
+                        {5, "mainBtnDisk", "Disks &Overview"},
+                        {0, "mainBtnOptions", "O&ptions"}};
+    for (const auto& d : defs) {
+        auto* b = new QPushButton(QString::fromLatin1(d.text), panel);
+        b->setObjectName(QString::fromLatin1(d.name));
+        b->setCheckable(true);
+        b->setMinimumHeight(44);
+        modeGroup_->addButton(b, d.kind);
+        modeButtons_[d.kind] = b;
+        box->addWidget(b);
+        int kind = d.kind;
+        connect(b, &QPushButton::clicked, this, [this, kind] { ModeButton(kind); });
+    }
+    // "Find Duplicate Files" also offers both duplicate functions on a right click.
+    sameMenu_ = new QMenu(this);
+    auto* within = sameMenu_->addAction(QStringLiteral("Within drives && folders"));
+    connect(within, &QAction::triggered, this, [this] { ModeButton(2); });
+    auto* against = sameMenu_->addAction(QStringLiteral("Against another set of folders"));
+    connect(against, &QAction::triggered, this, [this] { ModeButton(4); });
+    modeButtons_[2]->setContextMenuPolicy(Qt::CustomContextMenu);
+    modeButtons_[2]->setToolTip(QStringLiteral(
+        "Right-click: duplicates within drives & folders, or against another set of folders"));
+    connect(modeButtons_[2], &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { sameMenu_->popup(modeButtons_[2]->mapToGlobal(p)); });
+    box->addStretch();
+    auto* help = new QPushButton(QStringLiteral("&Help"), panel);
+    help->setObjectName(QStringLiteral("mainBtnHelp"));
+    help->setMinimumHeight(36);
+    connect(help, &QPushButton::clicked, this, [this] { helpMenu_->popup(QCursor::pos()); });
+    box->addWidget(help);
+    parent->layout()->addWidget(panel);
+}
+
+QWidget* TfrmMain::BuildStartScreen() {
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("startScreen"));
+    auto* box = new QVBoxLayout(w);
+    auto* title = new QLabel(QStringLiteral("System Information"), w);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    title->setFont(f);
+    box->addWidget(title);
+    sysPanel_ = new SysInfoPanel(w);
+    box->addWidget(sysPanel_);
+    sysPanel_->AddInfoRow(QStringLiteral("Work Directory:"), Q(WorkFolder()));
+    sysPanel_->AddInfoRow(QStringLiteral("Data Directory:"), Q(Settings().DataFolder));
+    box->addStretch();
+    auto* pic = new QLabel(w);
+    pic->setObjectName(QStringLiteral("startPicture"));
+    pic->setPixmap(ProgramPicture(160));
+    pic->setAlignment(Qt::AlignCenter);
+    pic->setToolTip(QStringLiteral("Double-click: About Seekraft"));
+    pic->installEventFilter(this);
+    picture_ = pic;
+    box->addWidget(pic, 0, Qt::AlignCenter);
+    auto* name = new QLabel(QStringLiteral("Seekraft 5.0"), w);
+    name->setAlignment(Qt::AlignCenter);
+    box->addWidget(name);
+    box->addStretch();
+    sysPanel_->FillSystemPanel();
+    return w;
+}
+
+bool TfrmMain::eventFilter(QObject* o, QEvent* e) {
+    if (o == picture_ && e->type() == QEvent::MouseButtonDblClick) {
+        TfrmAbout::ShowAbout(this);
+        return true;
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+bool TfrmMain::PagerShown() const {
+    return right_->currentWidget() == pager_;
+}
+
+bool TfrmMain::TabShown(Page p) const {
+    return pager_->isTabVisible(p);
+}
+
+TfrmMain::Page TfrmMain::ActivePage() const {
+    return static_cast<Page>(pager_->currentIndex());
+}
+
+QAbstractButton* TfrmMain::ModeButtonOf(int kind) const {
+    return kind >= 0 && kind <= 5 ? modeButtons_[kind] : nullptr;
+}
+
+bool TfrmMain::HasResult() const {
+    // The list the page shows: a duplicate search's own list, not its found list.
+    return CurrentSearch() && listPage_->HasList();
+}
+
+void TfrmMain::ShowTabs(std::initializer_list<Page> shown) {
+    right_->setCurrentWidget(pager_);
+    // Hiding the current tab moves the pager to another one: that is no visit of a page.
+    QSignalBlocker block(pager_);
+    for (int i = 0; i < kPages; ++i) {
+        bool on = std::find(shown.begin(), shown.end(), static_cast<Page>(i)) != shown.end();
+        if (i == pgList) on = HasResult();
+        pager_->setTabVisible(i, on);
+    }
+}
+
+void TfrmMain::ActivatePage(Page p) {
+    if (pager_->currentIndex() == p)
+        PageChanged(p); // shown again: load it as a change would
+    else
+        pager_->setCurrentIndex(p);
+}
+
+void TfrmMain::SyncWidgets() {
+    if (kind_ < 1 || kind_ > 3) return;
+    if (pages_->EasyShown()) easyPage_->Store(pages_->Easy);
+    if (pages_->ExtShown()) extPage_->Store(pages_->Ext);
+}
+
+void TfrmMain::LoadEasy() {
+    if (kind_ < 1 || kind_ > 3) return;
+    SyncWidgets();
+    pages_->LoadEasyPar(kind_);
+    easyPage_->Load(pages_->Easy, kind_);
+}
+
+void TfrmMain::SaveEasy() {
+    if (kind_ < 1 || kind_ > 3 || !pages_->EasyShown()) return;
+    easyPage_->Store(pages_->Easy);
+    pages_->SaveEasyPar(kind_);
+    // The stored name joined the drop-down.
+    easyPage_->LoadHistory(pages_->Easy);
+}
+
+void TfrmMain::LoadExt() {
+    if (kind_ < 1 || kind_ > 3) return;
+    SyncWidgets();
+    pages_->LoadExtPar(kind_, Now());
+    extPage_->Load(pages_->Ext, kind_);
+    params_->ReadParamNames();
+    ShowParamNames();
+}
+
+void TfrmMain::SaveExt() {
+    if (kind_ < 1 || kind_ > 3 || !pages_->ExtShown()) return;
+    extPage_->Store(pages_->Ext);
+    pages_->SaveExtPar(kind_, true);
+}
+
+void TfrmMain::ShowParamNames() {
+    extPage_->ShowNames(params_->Names(), params_->Text);
+}
+
+void TfrmMain::PageChanged(int index) {
+    int last = lastPage_;
+    lastPage_ = index;
+    if (last == index) {
+        // Shown again (a mode button on the open page): read it as a first visit would.
+    } else if (last == pgEasy) {
+        SaveEasy();
+    } else if (last == pgExtended) {
+        SaveExt();
+    } else if (last == pgDisks) {
+        disksPage_->timerRefreshDiskOverview->stop();
+    }
+    if (index == pgEasy) {
+        LoadEasy();
+    } else if (index == pgExtended) {
+        LoadExt();
+    } else if (index == pgDupSet) {
+        if (kind_ == kKindDupSet) dupSetPage_->Load(pages_->DupSet);
+    } else if (index == pgDisks) {
+        disksPage_->PageShown();
+    } else if (index == pgOptions) {
+        optionsPage_->ShowRecord();
+    } else if (index == pgList) {
+        // Help context 10043; the page is arranged for its list and the progress window goes.
+        if (kind_ != -1 && listPage_->List()) listPage_->PrepareView(true);
+    }
+}
+
+void TfrmMain::ModeButton(int kind) {
+    LeavePage();
+    if (kind >= 1 && kind <= 3) {
+        kind_ = kind;
+        OpenKind();
+    } else if (kind == kKindDupSet) {
+        kind_ = kind;
+        pages_->LoadDupSetPar();
+        OpenKind();
+    } else if (kind == kKindDisk) {
+        kind_ = kind;
+        OpenKind();
+    } else if (kind == 0) {
+        ShowTabs({pgOptions});
+        ActivatePage(pgOptions);
+    }
+    int pressed = kind == kKindDupSet ? static_cast<int>(kKindSame) : kind;
+    if (modeButtons_[pressed]) modeButtons_[pressed]->setChecked(true);
+}
+
+void TfrmMain::OpenKind() {
+    if (kind_ == kKindDupSet) {
+        ShowTabs({pgDupSet});
+        ActivatePage(pgDupSet);
+        if (modeButtons_[kKindSame]) modeButtons_[kKindSame]->setChecked(true);
+        return;
+    }
+    if (kind_ == kKindDisk || kind_ == kKindLarge) {
+        ShowTabs({pgDisks});
+        ActivatePage(pgDisks);
+        if (modeButtons_[kKindDisk]) modeButtons_[kKindDisk]->setChecked(true);
+        return;
+    }
+    if (kind_ < 1 || kind_ > 3) return;
+    ShowTabs({pgEasy, pgExtended});
+    Page active = pages_->ReadActivePage(kind_) == "pgExtended" ? pgExtended : pgEasy;
+    ActivatePage(active);
+    if (modeButtons_[kind_]) modeButtons_[kind_]->setChecked(true);
+}
+
+void TfrmMain::LeavePage() {
+    if (kind_ == -1) return;
+    if (kind_ >= 1 && kind_ <= 3) {
+        SaveEasy();
+        SaveExt();
+        if (PagerShown()) pages_->SaveActivePage(kind_, kPageNames[ActivePage()]);
+    } else if (kind_ == kKindDupSet && pages_) {
+        dupSetPage_->Store(pages_->DupSet);
+    }
+}
+
+void TfrmMain::ClosePages() {
+    LeavePage();
+    disksPage_->timerRefreshDiskOverview->stop();
+    right_->setCurrentWidget(startScreen_);
+    // No mode is pressed on the start screen.
+    modeGroup_->setExclusive(false);
+    for (auto* b : modeGroup_->buttons()) b->setChecked(false);
+    modeGroup_->setExclusive(true);
+}
+
+void TfrmMain::EvaluateCommandLine() {
+    if (commandLineDone_) return;
+    commandLineDone_ = true;
+    if (args_.isEmpty()) return;
+    QString sw = args_[0].toLower();
+    int kind = 0;
+    if (sw == QLatin1String("/search") || sw == QLatin1String("--search"))
+        kind = kKindFind;
+    else if (sw == QLatin1String("/text") || sw == QLatin1String("--text"))
+        kind = kKindText;
+    else if (sw == QLatin1String("/duplicate") || sw == QLatin1String("--duplicate"))
+        kind = kKindSame;
+    else
+        return;
+    QFileInfo folder(args_.value(1));
+    if (args_.size() < 2 || args_[1].isEmpty() || !folder.isDir()) {
+        Ui().Messages->ErrorMsg(62);
+        return;
+    }
+    QString path = QDir::cleanPath(folder.absoluteFilePath());
+    LeavePage();
+    kind_ = kind;
+    OpenKind();
+    ActivatePage(pgEasy);
+    easyPage_->AddFolder(path, true);
+    easyPage_->CheckOnly(path);
+    SaveEasy();
+    modeButtons_[kind]->setChecked(true);
+}
+
+void TfrmMain::FreePrevious() {
+    // The previous search and its list go first; then the criteria are copied for the new one.
+    listPage_->SetList(nullptr, -1);
+    pager_->setTabVisible(pgList, false);
+    FreeCurrentSearch();
+}
+
+void TfrmMain::RunSearch(std::unique_ptr<TFunc> op) {
+    TFunc* f = op.get();
+    SetCurrentSearch(std::move(op));
+    gInGo = true;
+    f->Go();
+    gInGo = false;
+    if (gClosePending) QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfrmMain::StartSearch(bool fromEasy) {
+    if (kind_ < 1 || kind_ > 3) return;
+    SyncWidgets();
+    pages_->SaveActivePage(kind_, fromEasy ? "pgEasy" : "pgExtended");
+    SaveEasy();
+    SaveExt();
+    // The page's own record, also when the other page was never shown in this kind.
+    if (fromEasy && !pages_->EasyShown()) return;
+    if (!fromEasy && !pages_->ExtShown()) return;
+    auto lists = std::make_unique<TWalkLists>();
+    MakeWalkLists(fromEasy, pages_->EasyRec, pages_->ExtRec, Tuning().OptimizeSearchList, *lists);
+    if (fromEasy) {
+        if (int n = CheckEasyPage(pages_->EasyRec, kind_)) {
+            Ui().Messages->ErrorMsg(n);
+            return;
+        }
+    } else {
+        std::string problems = CheckExtPage(pages_->ExtRec, *lists, kind_, Options());
+        if (!problems.empty()) {
+            Ui().Messages->ErrorText(problems);
+            return;
+        }
+    }
+    FreePrevious();
+    gRunEasy = std::make_unique<TEasyPar>(pages_->EasyRec);
+    gRunExt = std::make_unique<TExtPar>(pages_->ExtRec);
+    WalkLists() = *lists;
+    std::unique_ptr<TFunc> op;
+    if (kind_ == kKindFind)
+        op = std::make_unique<TFind>(fromEasy, gRunExt.get(), gRunEasy.get());
+    else if (kind_ == kKindText)
+        op = std::make_unique<TText>(fromEasy, gRunExt.get(), gRunEasy.get());
+    else
+        op = std::make_unique<TSame>(fromEasy, gRunExt.get(), gRunEasy.get());
+    RunSearch(std::move(op));
+}
+
+void TfrmMain::StartSetSearch() {
+    dupSetPage_->Store(pages_->DupSet);
+    pages_->SaveDupSetPar();
+    // "Same Content" may have been turned on by the save.
+    dupSetPage_->Load(pages_->DupSet);
+    std::string problems = CheckDupSetPage(pages_->DupSetRec);
+    if (!problems.empty()) {
+        Ui().Messages->ErrorText(problems);
+        return;
+    }
+    FreePrevious();
+    gRunDupSet = std::make_unique<TDupSetRec>(pages_->DupSetRec);
+    RunSearch(std::make_unique<TDupSet>(*gRunDupSet));
+}
+
+void TfrmMain::StartLargeSearch(const std::string& folder, int count) {
+    kind_ = kKindLarge;
+    FreePrevious();
+    gRunEasy = std::make_unique<TEasyPar>(LargeFilesCriteria(folder));
+    gRunExt = std::make_unique<TExtPar>(EmptyExtPar());
+    MakeWalkLists(true, *gRunEasy, *gRunExt, Tuning().OptimizeSearchList, WalkLists());
+    RunSearch(std::make_unique<TFindLarge>(count, *gRunEasy));
+}
+
+void TfrmMain::ChangeText(bool fromEasy) {
+    if (kind_ != kKindText) return;
+    SyncWidgets();
+    TTextSearchParams block = fromEasy ? pages_->Easy.Text : pages_->Ext.Text;
+    if (!TfrmText::Edit(block, this)) return;
+    pages_->SetSearchText(kind_, block);
+    easyPage_->ShowText(block);
+    extPage_->ShowText(block);
+}
+
+void TfrmMain::SaveParamSet() {
+    SyncWidgets();
+    params_->Text = S(extPage_->SetName());
+    ParamResult r = params_->SaveParamSet(*pages_, kind_);
+    ShowParamNames();
+    if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
+}
+
+void TfrmMain::LoadParamSet() {
+    SyncWidgets();
+    params_->Text = S(extPage_->SetName());
+    ParamResult r = params_->LoadParamSet(*pages_, kind_, Now());
+    if (r == ParamResult::Ok) extPage_->Load(pages_->Ext, kind_);
+    ShowParamNames();
+    if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
+}
+
+void TfrmMain::DeleteParamSet() {
+    params_->Text = S(extPage_->SetName());
+    ParamResult r = params_->DeleteParamSet();
+    ShowParamNames();
+    if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
+}
+
+void TfrmMain::RestoreExtDefaults() {
+    if (kind_ < 1 || kind_ > 3) return;
+    pages_->RestoreExtDefaults(kind_, Now());
+    extPage_->Load(pages_->Ext, kind_);
+}
+
+// IMainView.
+
+void TfrmMain::ShowMainWindow() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::HideMainWindow() {
+    hide();
+}
+
+void TfrmMain::HideFoundTab() {
+    pager_->setTabVisible(pgList, false);
+}
+
+void TfrmMain::ShowFoundPage() {
+    TFunc* op = CurrentSearch();
+    // The list the search gave to its result list handler (a duplicate search gives its
+    // duplicate list), else its found list.
+    TVLM* list = op && op->ResultList ? op->ResultList->Records() : nullptr;
+    if (!list && op) list = op->Records.get();
+    listPage_->SetList(list, op ? static_cast<int>(op->Kind) : -1);
+    // What the search knows about its list (a text search's line rows) goes with it.
+    if (op && op->ResultList && listPage_->List())
+        listPage_->List()->TextLineRows = op->ResultList->TextLineRows;
+    right_->setCurrentWidget(pager_);
+    pager_->setTabVisible(pgList, HasResult());
+    ActivatePage(pgList);
+}
+
+void TfrmMain::SetFoundLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lFoundFiles"), Q(text));
+}
+void TfrmMain::SetDupFilesLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDupFiles"), Q(text));
+}
+void TfrmMain::SetDupGroupsLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDupGroups"), Q(text));
+}
+void TfrmMain::SetDupSizeLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDupSize"), Q(text));
+}
+void TfrmMain::SetSizeLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lTotalSize"), Q(text));
+}
+void TfrmMain::SetDeletedLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDelFiles"), Q(text));
+}
+void TfrmMain::SetDeletedSizeLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lDelSize"), Q(text));
+}
+void TfrmMain::SetSelectedLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lSelFiles"), Q(text));
+}
+void TfrmMain::SetFoundTextLabel(const std::string& text) {
+    listPage_->SetLabel(QStringLiteral("lFoundText"), Q(text));
+}
+void TfrmMain::SetStatus(int panel, const std::string& text) {
+    listPage_->SetStatus(panel, Q(text));
+}
+
+void TfrmMain::ShowStartupNote() {
+    TfrmDupWarning::ShowAtStart(Options(), this);
+}
+
+void TfrmMain::UpdateTray() {
+    if (tray_) tray_->setVisible(Options().MinimizeToTray != 0);
+}
+
+void TfrmMain::TrayActivated(int reason) {
+    if (reason != QSystemTrayIcon::DoubleClick) return;
+    if (TfrmProgress* p = progress_->Window()) {
+        p->setVisible(!p->isVisible());
+        return;
+    }
+    bool show = !isVisible();
+    setVisible(show);
+    if (show) ShowMainWindow();
+    if (QWidget* dlg = QApplication::activeModalWidget()) dlg->setVisible(show);
+}
+
+void TfrmMain::TrayShow() {
+    if (TfrmProgress* p = progress_->Window()) {
+        p->showNormal();
+        p->raise();
+        return;
+    }
+    ShowMainWindow();
+    if (QWidget* dlg = QApplication::activeModalWidget()) dlg->show();
+}
+
+void TfrmMain::OpenHelp(const QString& section) {
+    QString guide =
+        Q(ProgramFilesFolder(ProgramFiles::Data)) + QStringLiteral("docs/user-guide.html");
+    if (!QFileInfo::exists(guide)) guide = QStringLiteral(SEEKRAFT_DOCS_DIR "user-guide.html");
+    QUrl url = QUrl::fromLocalFile(guide);
+    if (!section.isEmpty()) url.setFragment(section);
+    QDesktopServices::openUrl(url);
+}
+
+void TfrmMain::OpenDataFolder() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(Settings().DataFolder)));
+}
+
+void TfrmMain::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && tray_ && tray_->isVisible()) {
+        // With the tray option the window lives on as the tray icon.
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            hide();
+        });
+    }
+}
+
+void TfrmMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!commandLineDone_) QTimer::singleShot(0, this, [this] { EvaluateCommandLine(); });
+}
+
+bool TfrmMain::SearchRunning() const {
+    TfrmProgress* p = progress_->Window();
+    return p && p->Running();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e) {
+    if (SearchRunning()) {
+        // The search is stopped first; the threads still report into their windows.
+        progress_->Window()->StopClick();
+        if (gInGo) {
+            gClosePending = true;
+            e->ignore();
+            return;
+        }
+        while (SearchRunning()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+    }
+    ShutDown();
+    e->accept();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TfrmMain::ShutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (TIni* store = Store()) SaveOptions(*store, Options(), ListOptions());
+    if (kind_ >= 1 && kind_ <= 3) {
+        SaveEasy();
+        SaveExt();
+    }
+    progress_->Close();
+    if (tray_) tray_->hide();
+    // Extracted archive members and other temporary files, silently; those of another running
+    // copy of the program, which it still holds open, stay.
+    RemoveLeftoverTempFiles();
+}
+
+} // namespace skr

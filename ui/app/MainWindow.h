@@ -1,0 +1,169 @@
+// The main window: the mode buttons on the left, the pager of six pages on the right (tabs shown
+// per mode), the start screen with the system information panel while no page is open, the
+// tray icon, the help menu, the command line and the shut-down sequence. It is the core's main
+// view.
+#pragma once
+
+#include "duplicates/DuplicateStats.h"
+#include "settings/PageStates.h"
+#include "frontend/CoreUi.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAbstractButton;
+class QButtonGroup;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTabWidget;
+
+namespace skr {
+
+class DisksPage;
+class DupSetSearchPage;
+class EasySearchPage;
+class ExtSearchPage;
+class FoundFilesPage;
+class OptionsPage;
+class ProgressView;
+class SysInfoPanel;
+class TFunc;
+class TParamSets;
+
+class TfrmMain : public QMainWindow, public IMainView, public IDupStatsView {
+    Q_OBJECT
+public:
+    // The pages in pager order.
+    enum Page { pgEasy, pgExtended, pgList, pgOptions, pgDupSet, pgDisks, kPages };
+    // `args` are the program's arguments (without the program name).
+    TfrmMain(const QStringList& args, ProgressView* progress);
+    ~TfrmMain() override;
+
+    // IMainView.
+    void ShowMainWindow() override;
+    void HideMainWindow() override;
+    void HideFoundTab() override;
+    void ShowFoundPage() override;
+    void SetFoundLabel(const std::string& text) override;
+    void SetSizeLabel(const std::string& text) override;
+    void SetDeletedLabel(const std::string& text) override;
+    void SetDeletedSizeLabel(const std::string& text) override;
+    void SetSelectedLabel(const std::string& text) override;
+    void SetFoundTextLabel(const std::string& text) override;
+    void SetStatus(int panel, const std::string& text) override;
+    // IDupStatsView.
+    void SetDupFilesLabel(const std::string& text) override;
+    void SetDupGroupsLabel(const std::string& text) override;
+    void SetDupSizeLabel(const std::string& text) override;
+
+    // Start-up step 9: the note on duplicate files and deletions, when its option is on.
+    void ShowStartupNote();
+    // The command line (also run by the first show).
+    void EvaluateCommandLine();
+
+    int Kind() const { return kind_; }
+    // The mode buttons: kinds 1 to 5, and 0 for "O&ptions".
+    void ModeButton(int kind);
+    void OpenKind();
+    void LeavePage();
+    void ClosePages();
+    // "&Search" of "Search Parameters" (true) or "Ext.Parameters" (false): the checks, then
+    // the search of the current kind.
+    void StartSearch(bool fromEasy);
+    // "&Search" of "Dup.Files by Set".
+    void StartSetSearch();
+    // "Find" of "Disks Overview": the largest files below a folder.
+    void StartLargeSearch(const std::string& folder, int count);
+    // "Change..." of a text group: the "Text Search" dialog on that page's block.
+    void ChangeText(bool fromEasy);
+    // The parameter-set buttons and "Restore default entries" of "Ext.Parameters".
+    void SaveParamSet();
+    void LoadParamSet();
+    void DeleteParamSet();
+    void RestoreExtDefaults();
+
+    QTabWidget* Pager() const { return pager_; }
+    bool PagerShown() const;
+    bool TabShown(Page p) const;
+    Page ActivePage() const;
+    FoundFilesPage* ListPage() const { return listPage_; }
+    EasySearchPage* EasyPageWidget() const { return easyPage_; }
+    ExtSearchPage* ExtPageWidget() const { return extPage_; }
+    DupSetSearchPage* DupSetPageWidget() const { return dupSetPage_; }
+    OptionsPage* OptionsPageWidget() const { return optionsPage_; }
+    DisksPage* DisksPageWidget() const { return disksPage_; }
+    SysInfoPanel* SystemPanel() const { return sysPanel_; }
+    TParamSets& ParamSets() { return *params_; }
+    QAbstractButton* ModeButtonOf(int kind) const;
+    QMenu* HelpMenu() const { return helpMenu_; }
+    QSystemTrayIcon* Tray() const { return tray_; }
+    TSearchPages& Pages() { return *pages_; }
+    // Whether a non-empty result list exists.
+    bool HasResult() const;
+    // Shows or hides the tray icon by the option.
+    void UpdateTray();
+    // Help: the user guide, the data folder.
+    void OpenHelp(const QString& section = QString());
+    void OpenDataFolder();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void BuildLeftPanel(QWidget* parent);
+    QWidget* BuildStartScreen();
+    void ShowTabs(std::initializer_list<Page> pages);
+    void ActivatePage(Page p);
+    void PageChanged(int index);
+    void LoadEasy();
+    void SaveEasy();
+    void LoadExt();
+    void SaveExt();
+    // The shown pages' widgets into their page models, before the models are saved.
+    void SyncWidgets();
+    // Ends the previous search and its list before a new one starts.
+    void FreePrevious();
+    void RunSearch(std::unique_ptr<TFunc> op);
+    void ShowParamNames();
+    void TrayActivated(int reason);
+    void TrayShow();
+    void ShutDown();
+    bool SearchRunning() const;
+
+    QStringList args_;
+    bool commandLineDone_ = false;
+    bool shutDown_ = false;
+    int kind_ = -1;
+    ProgressView* progress_;
+    std::unique_ptr<TSearchPages> pages_;
+    std::unique_ptr<TParamSets> params_;
+    int lastPage_ = -1;
+    QStackedWidget* right_;
+    QWidget* startScreen_;
+    QTabWidget* pager_;
+    QWidget* pages[kPages];
+    EasySearchPage* easyPage_;
+    ExtSearchPage* extPage_;
+    DupSetSearchPage* dupSetPage_;
+    OptionsPage* optionsPage_;
+    DisksPage* disksPage_;
+    SysInfoPanel* sysPanel_;
+    FoundFilesPage* listPage_;
+    QButtonGroup* modeGroup_;
+    QPushButton* modeButtons_[6] = {};
+    QMenu* helpMenu_;
+    QMenu* sameMenu_;
+    QSystemTrayIcon* tray_ = nullptr;
+    QWidget* picture_ = nullptr;
+};
+
+// The main window of the run (null before it is made and after it has gone).
+TfrmMain* MainWindow();
+
+} // namespace skr

@@ -1,0 +1,86 @@
+// seekraft: the window program over the search core.
+#include "base/ProcessSetup.h"
+#include "search/SearchOperation.h"
+#include "ui/adapters/ProgressView.h"
+#include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/QtFileDialogs.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/SplashScreen.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// A logout or `kill` ends the program through its normal shut-down, so that its settings are
+// saved and a running search is stopped: the handler only writes a byte that the event loop reads.
+int gSignalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = write(gSignalPipe[0], &b, 1);
+}
+
+void CloseOnQuitSignals(QWidget& mainWindow) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, &mainWindow);
+    QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [&mainWindow] {
+        char buf[16];
+        [[maybe_unused]] ssize_t n = read(gSignalPipe[1], buf, sizeof buf);
+        mainWindow.close();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace skr;
+    PrepareProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Seekraft"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Seekraft"));
+    // The desktop entry of the installed program, so that desktops put its windows under it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.seekraft.Seekraft"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TfrmSplash splash;
+    splash.ShowNow();
+
+    QtMessages messages;
+    QtEvents events;
+    ProgressView progress;
+    QtFileDialogs dialogs;
+    QtShell shell;
+    SetUi(&messages, &progress, nullptr, &events);
+    SetFileDialogs(&dialogs);
+    SetShell(&shell);
+    int rc;
+    {
+        QStringList args = QApplication::arguments().mid(1);
+        TfrmMain main(args, &progress);
+        SetUi(&messages, &progress, &main, &events);
+        main.ShowStartupNote();
+        // From here on the event loop runs (a quit before it would be lost).
+        CloseOnQuitSignals(main);
+        splash.hide();
+        splash.close();
+        main.show();
+        // The loop ends when the main window has closed (its shut-down has run); the main
+        // window is hidden while a search runs, so the last window closing does not end it.
+        rc = app.exec();
+        // The searches still held go (their spill files with them) while the window exists.
+        FreeCurrentSearch();
+        SetUi(&messages, &progress, nullptr, &events);
+    }
+    SetFileDialogs(nullptr);
+    SetShell(nullptr);
+    SetUi(nullptr, nullptr, nullptr, nullptr);
+    return rc;
+}

@@ -1,0 +1,151 @@
+#include "ui/dialogs/DateCriterionDialog.h"
+
+#include "settings/SizeDateChecks.h"
+#include "frontend/CoreUi.h"
+#include "base/DateTime.h"
+#include "settings/SizeDateWords.h"
+#include "ui/dialogs/CriterionLayout.h"
+#include "ui/adapters/QtCoreUi.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace skr {
+
+namespace {
+const QDate kDayZero(1899, 12, 30);
+
+QDate ToDate(double d) {
+    if (!std::isfinite(d)) d = NowDateTime();
+    return kDayZero.addDays(static_cast<qint64>(std::floor(d)));
+}
+QTime ToTime(double t) {
+    if (!std::isfinite(t)) t = 0;
+    double frac = t - std::floor(t);
+    int minutes = static_cast<int>(std::lround(frac * 1440.0)) % 1440;
+    return QTime(minutes / 60, minutes % 60);
+}
+double FromDate(const QDate& d) {
+    return static_cast<double>(kDayZero.daysTo(d));
+}
+double FromTime(const QTime& t) {
+    return EncodeTime(t.hour(), t.minute());
+}
+QDateEdit* DateBox(const char* name, QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+QTimeEdit* TimeBox(const char* name, QWidget* parent) {
+    auto* t = new QTimeEdit(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setDisplayFormat(QStringLiteral("HH:mm"));
+    return t;
+}
+} // namespace
+
+TfrmFileDate::TfrmFileDate(const TDateCriterion& data, double now, QWidget* parent)
+    : QDialog(parent), data_(data) {
+    setObjectName(QStringLiteral("frmFileDate"));
+    setWindowTitle(QStringLiteral("File Modification Date & Time"));
+    auto pair = [](const char* date, const char* time, QDateEdit*& d, QTimeEdit*& t) {
+        return [=, &d, &t](QWidget* parent, QWidget*& first, QWidget*& second) {
+            first = d = DateBox(date, parent);
+            second = t = TimeBox(time, parent);
+        };
+    };
+    CriterionLayout l = BuildCriterionLayout(this,
+                                             {"Specific file modification date/time",
+                                              "rbDateGrp",
+                                              {"after", "equals", "before"},
+                                              "File modification date/time range",
+                                              "Ignore file modification date"},
+                                             pair("dtSpecific", "edTime", dtSpecific, edTime),
+                                             pair("dtFrom", "edTimeFrom", dtFrom, edTimeFrom),
+                                             pair("dtTo", "edTimeTo", dtTo, edTimeTo));
+    rbSpecific = l.Specific;
+    rbRange = l.Range;
+    rbIgnore = l.Ignore;
+    rbAfter = l.Compare[0];
+    rbEquals = l.Compare[1];
+    rbBefore = l.Compare[2];
+    grpRange = l.RangeGroup;
+    l.Box->addWidget(
+        new QLabel(QStringLiteral("Tip: Leave file time 00:00 if you want to ignore it."), this));
+    l.Box->addWidget(
+        new QLabel(QStringLiteral("Time format is 00-24 (e.g. 22:30 is 10:30pm)"), this));
+    AddOkCancel(this, l.Box, [this] { return OkClick(); });
+    for (auto* r : {rbSpecific, rbRange, rbIgnore})
+        connect(r, &QRadioButton::toggled, this, &TfrmFileDate::EnableChoice);
+    LoadControls(now);
+}
+
+void TfrmFileDate::LoadControls(double now) {
+    TDateCriterion c = data_;
+    (c.Type == 1 ? rbSpecific : c.Type == 2 ? rbRange : rbIgnore)->setChecked(true);
+    if (c.Type == 0) {
+        // No criterion yet: today, the range from midnight.
+        c.Date = c.FirstDate = c.LastDate = std::floor(now);
+        c.Time = now - std::floor(now);
+        c.FirstTime = c.LastTime = 0;
+    }
+    (c.Comparison == 1 ? rbAfter : c.Comparison == 2 ? rbBefore : rbEquals)->setChecked(true);
+    dtSpecific->setDate(ToDate(c.Date));
+    edTime->setTime(ToTime(c.Time));
+    dtFrom->setDate(ToDate(c.FirstDate));
+    edTimeFrom->setTime(ToTime(c.FirstTime));
+    dtTo->setDate(ToDate(c.LastDate));
+    edTimeTo->setTime(ToTime(c.LastTime));
+    EnableChoice();
+}
+
+void TfrmFileDate::EnableChoice() {
+    bool single = rbSpecific->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{rbAfter, rbEquals, rbBefore, dtSpecific, edTime})
+        w->setEnabled(single);
+    grpRange->setEnabled(rbRange->isChecked());
+}
+
+bool TfrmFileDate::OkClick() {
+    TDateCriterion c = data_;
+    c.Type = rbSpecific->isChecked() ? 1 : rbRange->isChecked() ? 2 : 0;
+    c.Date = FromDate(dtSpecific->date());
+    c.Time = FromTime(edTime->time());
+    QString word = rbAfter->isChecked()    ? rbAfter->text()
+                   : rbBefore->isChecked() ? rbBefore->text()
+                                           : rbEquals->text();
+    c.Comparison = static_cast<uint8_t>(DateCompareFromWord(word.toStdString()).value_or(0));
+    c.FirstDate = FromDate(dtFrom->date());
+    c.FirstTime = FromTime(edTimeFrom->time());
+    c.LastDate = FromDate(dtTo->date());
+    c.LastTime = FromTime(edTimeTo->time());
+    DialogCheck check = CheckDateDialog(c);
+    if (!check.Ok()) {
+        Ui().Messages->ErrorMsg(check.Message);
+        dtFrom->setFocus();
+        return false;
+    }
+    data_ = c;
+    accepted_ = true;
+    return true;
+}
+
+bool TfrmFileDate::Edit(TDateCriterion& data, QWidget* parent) {
+    TfrmFileDate dlg(data, NowDateTime(), parent);
+    CenterOn(&dlg, parent);
+    dlg.exec();
+    if (!dlg.Accepted()) return false;
+    data = dlg.Data();
+    return true;
+}
+
+} // namespace skr

@@ -1,0 +1,30 @@
+// "Delete Files": the window around the delete run (TDelFiles): the trash, overwrite and
+// empty-folder options, the counters and "&Delete"/"Cancel".
+#pragma once
+
+#include "results/DeleteFiles.h"
+#include "ui/dialogs/RunDialog.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace skr {
+
+class TfrmDelFiles : public TfrmRunDialog {
+    Q_OBJECT
+public:
+    TfrmDelFiles(QWidget* parent, TDelFiles& run);
+    void SetBusy(bool busy) override;
+    void SetDoneCount(int64_t count) override;
+    void DeleteClick();
+    void CancelClick();
+
+private:
+    TDelFiles& run_;
+    QCheckBox *cbRecycle_, *cbDelEmpty_, *cbSecureDel_;
+    QLabel* labelDeleted_;
+    QPushButton *btnDelete_, *btnCancel_;
+};
+
+} // namespace skr

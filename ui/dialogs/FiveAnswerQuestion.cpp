@@ -1,0 +1,102 @@
+#include "ui/dialogs/FiveAnswerQuestion.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace skr {
+
+TfrmYesNoAll::TfrmYesNoAll(QWidget* parent, const QString& caption) : QDialog(parent) {
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("Seekraft") : caption);
+    setModal(true);
+}
+
+TfrmYesNoAll::TfrmYesNoAll(QWidget* parent, const QString& caption, const QString& text)
+    : TfrmYesNoAll(parent, caption) {
+    setObjectName(QStringLiteral("frmYesNoAll"));
+    auto* body = new QVBoxLayout(this);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    auto* question = new QLabel(lines.value(0), this);
+    question->setObjectName(QStringLiteral("lQuestion"));
+    question->setWordWrap(true);
+    body->addWidget(question);
+    if (lines.size() > 1) {
+        auto* path = new QLabel(lines.mid(1).join(QLatin1Char('\n')), this);
+        path->setObjectName(QStringLiteral("lFile"));
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont f = path->font();
+        f.setBold(true);
+        path->setFont(f);
+        path->setWordWrap(true);
+        body->addWidget(path);
+    }
+    AddButtons(body);
+}
+
+void TfrmYesNoAll::AddButtons(QVBoxLayout* body) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    const std::pair<const char*, Answer> buttons[] = {{"&Yes", Answer::Yes},
+                                                      {"&No", Answer::No},
+                                                      {"Yes to &All", Answer::YesToAll},
+                                                      {"N&o to All", Answer::NoToAll},
+                                                      {"Cancel", Answer::Cancel}};
+    for (const auto& [caption, answer] : buttons) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(
+            QStringLiteral("btn") +
+            QString::fromUtf8(caption).remove(QLatin1Char('&')).remove(QLatin1Char(' ')));
+        Answer a = answer;
+        connect(b, &QPushButton::clicked, this, [this, a] {
+            answer_ = a;
+            done(QDialog::Accepted);
+        });
+        row->addWidget(b);
+        if (a == Answer::Yes) b->setDefault(true);
+    }
+    body->addSpacing(8);
+    body->addLayout(row);
+}
+
+Answer TfrmYesNoAll::Ask(QWidget* parent, const QString& caption, const QString& text) {
+    TfrmYesNoAll dlg(parent, caption, text);
+    dlg.exec();
+    return dlg.Result();
+}
+
+TfrmFileInfo::TfrmFileInfo(QWidget* parent, const QString& file, const QString& source,
+                           const QString& dest)
+    : TfrmYesNoAll(parent, QString::fromUtf8(kCaption)) {
+    setObjectName(QStringLiteral("frmFileInfo"));
+    auto* body = new QVBoxLayout(this);
+    auto* q = new QLabel(QStringLiteral("File with the same name exists in the target directory, "
+                                        "do you want to overwrite it?"),
+                         this);
+    q->setWordWrap(true);
+    body->addWidget(q);
+    auto* lFile = new QLabel(file, this);
+    lFile->setObjectName(QStringLiteral("lFile"));
+    QFont bold = lFile->font();
+    bold.setBold(true);
+    lFile->setFont(bold);
+    body->addWidget(lFile);
+    body->addWidget(new QLabel(QStringLiteral("File details in source directory:"), this));
+    auto* lSource = new QLabel(source, this);
+    lSource->setObjectName(QStringLiteral("lSource"));
+    body->addWidget(lSource);
+    body->addWidget(new QLabel(QStringLiteral("File details in target directory:"), this));
+    auto* lDest = new QLabel(dest, this);
+    lDest->setObjectName(QStringLiteral("lDest"));
+    body->addWidget(lDest);
+    AddButtons(body);
+}
+
+Answer TfrmFileInfo::Ask(QWidget* parent, const QString& file, const QString& source,
+                         const QString& dest) {
+    TfrmFileInfo dlg(parent, file, source, dest);
+    dlg.exec();
+    return dlg.Result();
+}
+
+} // namespace skr

@@ -1,0 +1,47 @@
+// "File list options": the list font, the two duplicate group colours, the colour of selected
+// lines and the size form. "&Save" writes them into the list options and the record store.
+#pragma once
+
+#include "records/SettingsRecords.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace skr {
+
+class TfrmListOptions : public QDialog {
+    Q_OBJECT
+public:
+    // Starts with `listFont` (the font of the list's text columns) and the list options `opt`.
+    TfrmListOptions(QWidget* parent, const QFont& listFont, const TListOptionsRec& opt);
+    // The options as chosen (valid after "&Save").
+    TListOptionsRec Result() const;
+    QFont ChosenFont() const { return font_; }
+    // Takes a font as if chosen in the font dialog.
+    void SetChosenFont(const QFont& f);
+    void SetColour(int which, const QColor& c); // 0, 1 group colours, 2 selected lines
+    void SetShortSizes(bool on);
+
+private:
+    void ShowFont();
+    void PaintColour(int which);
+    QFont font_;
+    QColor colours_[3];
+    TListOptionsRec opt_;
+    QLabel* lFont_;
+    QPushButton* colourButtons_[3];
+    QRadioButton *rbBytes_, *rbShort_;
+};
+
+// The list font of a list options record ("Arial" for a name longer than 200 characters,
+// size 8 for 0).
+QFont ListFontOf(const TListOptionsRec& opt);
+// Writes a font into a list options record.
+void SetListFont(TListOptionsRec& opt, const QFont& f);
+
+} // namespace skr

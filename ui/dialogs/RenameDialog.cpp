@@ -1,0 +1,54 @@
+#include "ui/dialogs/RenameDialog.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace skr {
+
+TfrmRename::TfrmRename(QWidget* parent, TRename& run) : QDialog(parent), run_(run) {
+    setObjectName(QStringLiteral("frmRename"));
+    setWindowTitle(QStringLiteral("Rename"));
+    setModal(true);
+    auto* box = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    QString old = QString::fromStdString(run.OldText());
+    auto* lFile = new QLabel(old, this);
+    lFile->setObjectName(QStringLiteral("lFile"));
+    lFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(QStringLiteral("Rename file:"), lFile);
+    edFile_ = new QLineEdit(old, this);
+    edFile_->setObjectName(QStringLiteral("edFile"));
+    edFile_->setMaxLength(149);
+    edFile_->setMinimumWidth(360);
+    form->addRow(QStringLiteral("To:"), edFile_);
+    box->addLayout(form);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("&Rename"), this);
+    ok->setObjectName(QStringLiteral("btnRename"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Can&cel"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    box->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &TfrmRename::RenameClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The name without its extension is selected, ready to be typed over.
+    int dot = old.lastIndexOf(QLatin1Char('.'));
+    edFile_->setSelection(0, dot > 0 && !run.IsFolder() ? dot : old.size());
+}
+
+void TfrmRename::RenameClick() {
+    // The dialog closes only when the rename was made.
+    if (run_.Rename(edFile_->text().toStdString()))
+        accept();
+    else
+        edFile_->setFocus();
+}
+
+} // namespace skr

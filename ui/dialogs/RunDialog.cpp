@@ -1,0 +1,70 @@
+#include "ui/dialogs/RunDialog.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace skr {
+
+TfrmRunDialog::TfrmRunDialog(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* inner = new QWidget(this);
+    body_ = new QVBoxLayout(inner);
+    body_->setContentsMargins(12, 10, 12, 8);
+    outer->addWidget(inner, 1);
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    status0_ = new QLabel(status);
+    status0_->setObjectName(QStringLiteral("status0"));
+    status0_->setMinimumWidth(10);
+    status->addWidget(status0_, 1);
+    status1_ = new QProgressBar(status);
+    status1_->setObjectName(QStringLiteral("status1"));
+    status1_->setRange(0, 100);
+    status1_->setTextVisible(false);
+    status1_->setFixedWidth(120);
+    status->addPermanentWidget(status1_);
+    outer->addWidget(status);
+}
+
+void TfrmRunDialog::SetStatus(const std::string& text) {
+    status0_->setText(fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideMiddle,
+                                               std::max(100, width() - 160)));
+}
+
+void TfrmRunDialog::SetProgress(int percent) {
+    status1_->setValue(std::clamp(percent, 0, 100));
+}
+
+void TfrmRunDialog::CloseDialog() {
+    done(QDialog::Accepted);
+}
+
+QString TfrmRunDialog::StatusText() const {
+    return status0_->text();
+}
+
+int TfrmRunDialog::ProgressValue() const {
+    return status1_->value();
+}
+
+void TfrmRunDialog::closeEvent(QCloseEvent* e) {
+    if (CanClose && !CanClose()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TfrmRunDialog::reject() {
+    // Escape and the window's close button: not while a run is going.
+    if (CanClose && !CanClose()) return;
+    QDialog::reject();
+}
+
+} // namespace skr

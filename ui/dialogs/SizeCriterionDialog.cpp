@@ -1,0 +1,134 @@
+#include "ui/dialogs/SizeCriterionDialog.h"
+
+#include "settings/SizeDateChecks.h"
+#include "frontend/CoreUi.h"
+#include "settings/SizeDateWords.h"
+#include "ui/dialogs/CriterionLayout.h"
+#include "ui/adapters/QtCoreUi.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+namespace skr {
+
+namespace {
+QLineEdit* NumberBox(const char* name, QWidget* parent) {
+    auto* e = new QLineEdit(QStringLiteral("0"), parent);
+    e->setObjectName(QString::fromLatin1(name));
+    // Digits only, at most six: the largest value is 999,999 GB.
+    e->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), e));
+    e->setMaxLength(6);
+    e->setFixedWidth(90);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+QComboBox* UnitBox(const char* name, QWidget* parent) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->addItems({QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"),
+                 QStringLiteral("GB")});
+    return c;
+}
+int UnitOf(const QComboBox* c) {
+    // "Bytes" reads as the byte unit.
+    QString t = c->currentText();
+    if (t == QLatin1String("Bytes")) return 0;
+    return MeasureFromWord(t.toStdString()).value_or(0);
+}
+} // namespace
+
+TfrmFileSize::TfrmFileSize(const TSizeCriterion& data, QWidget* parent)
+    : QDialog(parent), data_(data) {
+    setObjectName(QStringLiteral("frmFileSize"));
+    setWindowTitle(QStringLiteral("File size"));
+    auto pair = [](const char* value, const char* unit, QLineEdit*& v, QComboBox*& u) {
+        return [=, &v, &u](QWidget* parent, QWidget*& first, QWidget*& second) {
+            first = v = NumberBox(value, parent);
+            second = u = UnitBox(unit, parent);
+        };
+    };
+    CriterionLayout l =
+        BuildCriterionLayout(this,
+                             {"Specific file size",
+                              "rbSizeGrp",
+                              {"larger", "equal", "smaller"},
+                              "File size range",
+                              "Ignore file size"},
+                             pair("edSize", "comSize", edSize, comSize),
+                             pair("edfromSize", "fromSizeType", edfromSize, fromSizeType),
+                             pair("edToSize", "toSizeType", edToSize, toSizeType));
+    rbSpecific = l.Specific;
+    rbRange = l.Range;
+    rbIgnore = l.Ignore;
+    rbLarger = l.Compare[0];
+    rbEqual = l.Compare[1];
+    rbSmaller = l.Compare[2];
+    grpRange = l.RangeGroup;
+    AddOkCancel(this, l.Box, [this] { return OkClick(); });
+    for (auto* r : {rbSpecific, rbRange, rbIgnore})
+        connect(r, &QRadioButton::toggled, this, &TfrmFileSize::EnableChoice);
+    LoadControls();
+}
+
+void TfrmFileSize::LoadControls() {
+    (data_.Type == 1 ? rbSpecific : data_.Type == 2 ? rbRange : rbIgnore)->setChecked(true);
+    edSize->setText(QString::number(data_.Value));
+    comSize->setCurrentIndex(data_.Unit <= 3 ? data_.Unit : 0);
+    (data_.Comparison == 0   ? rbEqual
+     : data_.Comparison == 2 ? rbSmaller
+                             : rbLarger)
+        ->setChecked(true);
+    edfromSize->setText(QString::number(data_.Lower));
+    fromSizeType->setCurrentIndex(data_.LowerUnit <= 3 ? data_.LowerUnit : 0);
+    edToSize->setText(QString::number(data_.Upper));
+    toSizeType->setCurrentIndex(data_.UpperUnit <= 3 ? data_.UpperUnit : 0);
+    EnableChoice();
+}
+
+void TfrmFileSize::EnableChoice() {
+    bool single = rbSpecific->isChecked(), range = rbRange->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edSize, comSize, rbLarger, rbEqual, rbSmaller})
+        w->setEnabled(single);
+    grpRange->setEnabled(range);
+}
+
+bool TfrmFileSize::OkClick() {
+    TSizeCriterion c = data_;
+    c.Type = rbSpecific->isChecked() ? 1 : rbRange->isChecked() ? 2 : 0;
+    // A 32-bit number widened to 64 bits.
+    c.Value = static_cast<int64_t>(edSize->text().toUInt());
+    c.Unit = static_cast<uint8_t>(UnitOf(comSize));
+    QString word = rbEqual->isChecked()     ? rbEqual->text()
+                   : rbSmaller->isChecked() ? rbSmaller->text()
+                                            : rbLarger->text();
+    c.Comparison = static_cast<uint8_t>(SizeCompareFromWord(word.toStdString()).value_or(1));
+    c.Lower = static_cast<int64_t>(edfromSize->text().toUInt());
+    c.LowerUnit = static_cast<uint8_t>(UnitOf(fromSizeType));
+    c.Upper = static_cast<int64_t>(edToSize->text().toUInt());
+    c.UpperUnit = static_cast<uint8_t>(UnitOf(toSizeType));
+    DialogCheck check = CheckSizeDialog(c);
+    if (!check.Ok()) {
+        Ui().Messages->ErrorMsg(check.Message);
+        (check.Focus == "edSize" ? edSize : edToSize)->setFocus();
+        return false;
+    }
+    data_ = c;
+    accepted_ = true;
+    return true;
+}
+
+bool TfrmFileSize::Edit(TSizeCriterion& data, QWidget* parent) {
+    TfrmFileSize dlg(data, parent);
+    CenterOn(&dlg, parent);
+    dlg.exec();
+    if (!dlg.Accepted()) return false;
+    data = dlg.Data();
+    return true;
+}
+
+} // namespace skr

@@ -1,0 +1,44 @@
+// The dialog "File size": edits the size criterion of "Ext.Parameters" (no size, a single value
+// with a comparison, or a range). Its checks are CheckSizeDialog of the settings core.
+#pragma once
+
+#include "records/SearchRecords.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace skr {
+
+class TfrmFileSize : public QDialog {
+    Q_OBJECT
+public:
+    TfrmFileSize(const TSizeCriterion& data, QWidget* parent = nullptr);
+
+    // The criterion as accepted (the one given while not accepted).
+    const TSizeCriterion& Data() const { return data_; }
+    bool Accepted() const { return accepted_; }
+    // "&OK": the checks, then the data from the controls; false when a check failed.
+    bool OkClick();
+    // Shows the dialog; true and `data` changed when it was accepted.
+    static bool Edit(TSizeCriterion& data, QWidget* parent);
+
+    QRadioButton *rbSpecific, *rbRange, *rbIgnore;
+    QLineEdit* edSize;
+    QComboBox* comSize;
+    QRadioButton *rbLarger, *rbEqual, *rbSmaller; // rbSizeGrp
+    QGroupBox* grpRange;
+    QLineEdit *edfromSize, *edToSize;
+    QComboBox *fromSizeType, *toSizeType;
+
+private:
+    void LoadControls();
+    void EnableChoice();
+    TSizeCriterion data_;
+    bool accepted_ = false;
+};
+
+} // namespace skr

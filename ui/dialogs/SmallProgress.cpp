@@ -1,0 +1,45 @@
+#include "ui/dialogs/SmallProgress.h"
+
+#include "base/NumberTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace skr {
+
+TfrmProgMini::TfrmProgMini(const QString& caption, std::function<void()> cancel)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      cancel_(std::move(cancel)) {
+    setObjectName(QStringLiteral("frmProgMini"));
+    setWindowTitle(QStringLiteral("Seekraft"));
+    auto* box = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, this));
+    lCount_ = new QLabel(QStringLiteral("0"), this);
+    lCount_->setObjectName(QStringLiteral("lCount"));
+    lCount_->setMinimumWidth(90);
+    row->addWidget(lCount_, 1);
+    box->addLayout(row);
+    auto* btn = new QPushButton(QStringLiteral("&Cancel"), this);
+    btn->setObjectName(QStringLiteral("btnCancel"));
+    connect(btn, &QPushButton::clicked, this, &TfrmProgMini::CancelClick);
+    box->addWidget(btn, 0, Qt::AlignCenter);
+    setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
+}
+
+void TfrmProgMini::SetCount(int64_t count) {
+    lCount_->setText(QString::fromStdString(skr::CountText(count)));
+}
+
+QString TfrmProgMini::CountText() const {
+    return lCount_->text();
+}
+
+void TfrmProgMini::CancelClick() {
+    if (cancel_) cancel_();
+}
+
+} // namespace skr

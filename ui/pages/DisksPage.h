@@ -1,0 +1,92 @@
+// The "Disks Overview" page: the drive grid with its filters, sorting and free-space warning,
+// auto-refresh, the drive actions, and the line that starts the largest-files search.
+#pragma once
+
+#include "disks/DriveList.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+
+namespace skr {
+
+class DisksPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit DisksPage(QWidget* parent = nullptr);
+
+    // Showing the page: refresh, the timer by its box, the first drive into the folder box.
+    void PageShown();
+    // Rebuilds the drive list (from `sources`) and the grid.
+    void RefreshDrives();
+    // A click on a header cell: flips the direction and sorts by that column.
+    void HeaderClicked(int column);
+    // The drive of a grid row; null when none.
+    const TmyDrive* DriveAt(int row) const;
+    // Whether the "Free" cell of a row is shown in red.
+    bool FreeIsRed(int row) const;
+    // "Find": the checks, then FindLarge with the folder and the count.
+    void FindClick();
+
+    QTableWidget* gridDrives;
+    QCheckBox *cbInternal, *cbRefresh, *cbIgnoreCD;
+    QPushButton *btnRefresh, *btnHelp, *btnFindLarge, *btnBrowse;
+    QSpinBox* spinLarge;
+    QLineEdit* edLarge;
+    QTimer* timerRefreshDiskOverview;
+    DriveSources Sources;
+    // Starts the largest-files search.
+    std::function<void(const std::string& folder, int count)> FindLarge;
+    std::function<void()> Help;
+    static constexpr int kColDrive = 2, kColCapacity = 4, kColFree = 5;
+
+private:
+    void Fill();
+    void ContextMenu(const QPoint& p);
+    void BoldChecks();
+    std::vector<TmyDrive> shown_;
+    bool ascending_ = false;
+    int sortColumn_ = -1;
+};
+
+// "System Information": the system's name and folders, with "Open" and "Empty".
+class SysInfoPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit SysInfoPanel(QWidget* parent = nullptr);
+    ~SysInfoPanel() override;
+    // Fills the rows; the folder sizes are counted on a thread of their own.
+    void FillSystemPanel();
+    // "Empty" of the cache (0) or the temp folder (1).
+    void EmptyClick(int which);
+    // A further row of plain information below the five.
+    void AddInfoRow(const QString& caption, const QString& value);
+
+    struct Row {
+        QWidget* Value;
+        QPushButton* Open;
+        QPushButton* Empty;
+        std::string Folder;
+    };
+    Row Rows[5];
+    // The folders of the cache and temp rows; empty when the system names none.
+    std::string CacheFolderPath, TempFolderPath;
+
+private:
+    void SetRow(int i, const std::string& folder, int64_t size, bool withSize);
+    void StopCounter();
+    class QThread* counter_ = nullptr;
+    // Ends a count still running (closing the window must not wait for a large folder).
+    std::shared_ptr<std::atomic<bool>> stopCount_;
+};
+
+} // namespace skr

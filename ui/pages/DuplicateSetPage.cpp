@@ -1,0 +1,75 @@
+#include "ui/pages/DuplicateSetPage.h"
+
+#include "ui/widgets/FolderGrid.h"
+#include "ui/widgets/MaskGrid.h"
+#include "ui/pages/PageParts.h"
+#include "ui/widgets/SearchGroups.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace skr {
+
+DupSetSearchPage::DupSetSearchPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("pgDupSet"));
+    QWidget* content;
+    QVBoxLayout* box = ScrollingContent(this, content);
+
+    SourceFolders = new FolderGrid(QStringLiteral("dupSourcePaths"), false, false);
+    SearchFolders = new FolderGrid(QStringLiteral("dupSearchPaths"), true, false);
+    SourceMasks = new MaskGrid(QStringLiteral("dupFiles"));
+    ExclMasks = new MaskGrid(QStringLiteral("dupFilesExcl"));
+    auto* grids = new QGridLayout;
+    grids->addWidget(
+        FolderGridBox(QStringLiteral("SOURCE: Find duplicates of files within these folders"),
+                      SourceFolders, QStringLiteral("dupSource"), content),
+        0, 0);
+    grids->addWidget(MaskGridBox(QStringLiteral("Source File Filters"), SourceMasks,
+                                 QStringLiteral("dupFilesRemove"), content),
+                     0, 1);
+    grids->addWidget(
+        FolderGridBox(
+            QStringLiteral("SEARCH: Folders to be searched for duplicates of above files"),
+            SearchFolders, QStringLiteral("dupSearch"), content),
+        1, 0);
+    grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), ExclMasks,
+                                 QStringLiteral("dupFilesExclRemove"), content,
+                                 QStringLiteral("(Applies to Source & Search Folders)")),
+                     1, 1);
+    grids->setColumnStretch(0, 3);
+    grids->setColumnStretch(1, 2);
+    box->addLayout(grids, 1);
+
+    Dup = new DupGroup(QStringLiteral("set"), false, content);
+    box->addWidget(Dup);
+    auto* last = new QHBoxLayout;
+    last->addStretch();
+    btnSearch = NamedButton("&Search", QStringLiteral("btnSearchSet"), content);
+    btnSearch->setMinimumWidth(110);
+    last->addWidget(btnSearch);
+    box->addLayout(last);
+
+    connect(btnSearch, &QPushButton::clicked, this, &DupSetSearchPage::SearchClicked);
+}
+
+void DupSetSearchPage::Load(const DupSetPage& page) {
+    SourceFolders->Load(page.SourceFolders);
+    SearchFolders->Load(page.SearchFolders);
+    SourceMasks->Load(page.SourceMasks);
+    ExclMasks->Load(page.ExclMasks);
+    Dup->Load(page.Dup);
+}
+
+void DupSetSearchPage::Store(DupSetPage& page) const {
+    page.SourceFolders = SourceFolders->Rows();
+    page.SearchFolders = SearchFolders->Rows();
+    page.SourceMasks = SourceMasks->Masks();
+    page.ExclMasks = ExclMasks->Masks();
+    page.Dup = Dup->Value();
+}
+
+} // namespace skr

@@ -1,0 +1,221 @@
+#include "ui/pages/ExtendedSearchPage.h"
+
+#include "settings/OptionsPageRules.h"
+#include "settings/SizeDateWords.h"
+#include "ui/dialogs/DateCriterionDialog.h"
+#include "ui/dialogs/SizeCriterionDialog.h"
+#include "ui/widgets/FolderGrid.h"
+#include "ui/widgets/MaskGrid.h"
+#include "ui/pages/PageParts.h"
+#include "ui/adapters/QtCoreUi.h"
+#include "ui/widgets/SearchGroups.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace skr {
+
+ExtSearchPage::ExtSearchPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("pgExtended"));
+    QWidget* content;
+    QVBoxLayout* box = ScrollingContent(this, content);
+
+    Folders = new FolderGrid(QStringLiteral("extPaths"), true, true, QStringLiteral("Search"));
+    ExclFolders =
+        new FolderGrid(QStringLiteral("extExclPaths"), true, true, QStringLiteral("Excl."));
+    Masks = new MaskGrid(QStringLiteral("extFiles"));
+    ExclMasks = new MaskGrid(QStringLiteral("extExclFiles"));
+    ExclMasks->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
+    auto* grids = new QGridLayout;
+    grids->addWidget(FolderGridBox(QStringLiteral("Search Drives/Folders"), Folders,
+                                   QStringLiteral("extPaths"), content),
+                     0, 0);
+    grids->addWidget(MaskGridBox(QStringLiteral("Search Files"), Masks,
+                                 QStringLiteral("extFilesRemove"), content),
+                     0, 1);
+    grids->addWidget(FolderGridBox(QStringLiteral("Exclude Drives/Folders"), ExclFolders,
+                                   QStringLiteral("extExclPaths"), content),
+                     1, 0);
+    grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), ExclMasks,
+                                 QStringLiteral("extExclFilesRemove"), content),
+                     1, 1);
+    grids->setColumnStretch(0, 3);
+    grids->setColumnStretch(1, 2);
+    box->addLayout(grids, 1);
+
+    // Size, date and attributes.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto criterion = [&](const char* caption, const char* name, QLabel*& l1, QLabel*& l2,
+                         QPushButton*& change) {
+        auto* g = new QGroupBox(QString::fromLatin1(caption), content);
+        g->setObjectName(QString::fromLatin1(name));
+        auto* gl = new QGridLayout(g);
+        gl->setContentsMargins(6, 4, 6, 4);
+        l1 = new QLabel(g);
+        l2 = new QLabel(g);
+        for (QLabel* l : {l1, l2}) {
+            l->setFont(fixed);
+            l->setTextFormat(Qt::PlainText);
+        }
+        change = new QPushButton(QStringLiteral("Change..."), g);
+        gl->addWidget(l1, 0, 0);
+        gl->addWidget(l2, 1, 0);
+        gl->addWidget(change, 0, 1, 2, 1, Qt::AlignVCenter);
+        gl->setColumnStretch(0, 1);
+        return g;
+    };
+    grpSize = criterion("File Size", "grpSize", lSize1, lSize2, btnSize);
+    btnSize->setObjectName(QStringLiteral("btnSize"));
+    grpDate = criterion("File Modification Date", "grpDate", lDate1, lDate2, btnDate);
+    btnDate->setObjectName(QStringLiteral("btnDate"));
+    grpAttr = new QGroupBox(QStringLiteral("File Attributes"), content);
+    grpAttr->setObjectName(QStringLiteral("grpAttr"));
+    auto* al = new QGridLayout(grpAttr);
+    al->setContentsMargins(6, 4, 6, 4);
+    cbArchive = new QCheckBox(QStringLiteral("archive"), grpAttr);
+    cbReadOnly = new QCheckBox(QStringLiteral("read-only"), grpAttr);
+    cbHidden = new QCheckBox(QStringLiteral("hidden"), grpAttr);
+    cbSystem = new QCheckBox(QStringLiteral("system"), grpAttr);
+    cbArchive->setObjectName(QStringLiteral("cbArchive"));
+    cbReadOnly->setObjectName(QStringLiteral("cbReadOnly"));
+    cbHidden->setObjectName(QStringLiteral("cbHidden"));
+    cbSystem->setObjectName(QStringLiteral("cbSystem"));
+    cbArchive->setToolTip(QStringLiteral("Regular files"));
+    cbReadOnly->setToolTip(QStringLiteral("Files the owner cannot write"));
+    cbHidden->setToolTip(QStringLiteral("Names starting with \".\""));
+    cbSystem->setToolTip(QStringLiteral("Links, devices, pipes and sockets"));
+    al->addWidget(cbArchive, 0, 0);
+    al->addWidget(cbReadOnly, 0, 1);
+    al->addWidget(cbHidden, 1, 0);
+    al->addWidget(cbSystem, 1, 1);
+    auto* crit = new QHBoxLayout;
+    crit->addWidget(grpSize, 1);
+    crit->addWidget(grpDate, 1);
+    crit->addWidget(grpAttr);
+    box->addLayout(crit);
+
+    Dup = new DupGroup(QStringLiteral("ext"), false, content);
+    box->addWidget(Dup);
+    Text = new TextGroup(QStringLiteral("ext"), content);
+    box->addWidget(Text);
+
+    // Named parameter sets, defaults and search.
+    auto* bottom = new QHBoxLayout;
+    auto* sets = new QGroupBox(QStringLiteral("Save/Load Parameters"), content);
+    auto* sl = new QHBoxLayout(sets);
+    sl->setContentsMargins(6, 4, 6, 4);
+    edParName = new QComboBox(sets);
+    edParName->setObjectName(QStringLiteral("edParName"));
+    edParName->setEditable(true);
+    edParName->setInsertPolicy(QComboBox::NoInsert);
+    edParName->lineEdit()->setMaxLength(50);
+    edParName->setMinimumWidth(120);
+    edParName->setToolTip(QStringLiteral("Name of a saved set of the parameters of this page"));
+    btnSavePar = NamedButton("Save Parameters", QStringLiteral("btnSavePar"), sets);
+    btnLoadPar = NamedButton("Load Parameters", QStringLiteral("btnLoadPar"), sets);
+    btnDelPar = NamedButton("Delete Parameters", QStringLiteral("btnDelPar"), sets);
+    sl->addWidget(edParName, 1);
+    sl->addWidget(btnSavePar);
+    sl->addWidget(btnLoadPar);
+    sl->addWidget(btnDelPar);
+    bottom->addWidget(sets, 1);
+    box->addLayout(bottom);
+    auto* last = new QHBoxLayout;
+    btnDefaults = NamedButton("Restore default entries", QStringLiteral("btnDefaults"), content);
+    btnSearch = NamedButton("&Search", QStringLiteral("btnSearchExt"), content);
+    btnSearch->setMinimumWidth(110);
+    last->addWidget(btnDefaults);
+    last->addStretch();
+    last->addWidget(btnSearch);
+    box->addLayout(last);
+
+    connect(btnSearch, &QPushButton::clicked, this, &ExtSearchPage::SearchClicked);
+    connect(btnSize, &QPushButton::clicked, this, &ExtSearchPage::ChangeSize);
+    connect(btnDate, &QPushButton::clicked, this, &ExtSearchPage::ChangeDate);
+    connect(Text, &TextGroup::ChangeClicked, this, &ExtSearchPage::ChangeTextClicked);
+    connect(btnSavePar, &QPushButton::clicked, this, &ExtSearchPage::SaveSetClicked);
+    connect(btnLoadPar, &QPushButton::clicked, this, &ExtSearchPage::LoadSetClicked);
+    connect(btnDelPar, &QPushButton::clicked, this, &ExtSearchPage::DeleteSetClicked);
+    connect(btnDefaults, &QPushButton::clicked, this, &ExtSearchPage::RestoreDefaultsClicked);
+    for (QCheckBox* c : {cbArchive, cbReadOnly, cbHidden, cbSystem})
+        connect(c, &QCheckBox::clicked, this, &ExtSearchPage::AttrClicked);
+}
+
+void ExtSearchPage::AttrClicked() {
+    SetBold(grpAttr, cbArchive->isChecked() || cbReadOnly->isChecked() || cbHidden->isChecked() ||
+                         cbSystem->isChecked());
+}
+
+void ExtSearchPage::Load(ExtPage& model, int kind) {
+    model_ = &model;
+    Masks->Load(model.Masks);
+    ExclMasks->Load(model.ExclMasks);
+    Folders->Load(model.Folders);
+    ExclFolders->Load(model.ExclFolders);
+    cbArchive->setChecked(model.AttrArchive);
+    cbReadOnly->setChecked(model.AttrReadOnly);
+    cbHidden->setChecked(model.AttrHidden);
+    cbSystem->setChecked(model.AttrSystem);
+    AttrClicked();
+    Dup->Load(model.Dup);
+    Dup->setVisible(kind == 2);
+    Text->setVisible(kind == 3);
+    Text->Show(model.Text);
+    ShowCriteria();
+}
+
+void ExtSearchPage::Store(ExtPage& model) const {
+    model.Masks = Masks->Masks();
+    model.ExclMasks = ExclMasks->Masks();
+    model.Folders = Folders->Rows();
+    model.ExclFolders = ExclFolders->Rows();
+    model.AttrArchive = cbArchive->isChecked();
+    model.AttrReadOnly = cbReadOnly->isChecked();
+    model.AttrHidden = cbHidden->isChecked();
+    model.AttrSystem = cbSystem->isChecked();
+    model.Dup = Dup->Value();
+}
+
+void ExtSearchPage::ShowCriteria() {
+    if (!model_) return;
+    auto size = SizeSummaryLines(model_->Size);
+    lSize1->setText(Q(size.first));
+    lSize2->setText(Q(size.second));
+    SetBold(grpSize, model_->Size.Type != 0);
+    auto date = DateSummaryLines(model_->Date);
+    lDate1->setText(Q(date.first));
+    lDate2->setText(Q(date.second));
+    SetBold(grpDate, model_->Date.Type != 0);
+}
+
+void ExtSearchPage::ShowText(const TTextSearchParams& t) {
+    Text->Show(t);
+}
+
+void ExtSearchPage::ChangeSize() {
+    if (model_ && TfrmFileSize::Edit(model_->Size, this)) ShowCriteria();
+}
+
+void ExtSearchPage::ChangeDate() {
+    if (model_ && TfrmFileDate::Edit(model_->Date, this)) ShowCriteria();
+}
+
+void ExtSearchPage::ShowNames(const std::vector<std::string>& names, const std::string& text) {
+    edParName->clear();
+    for (const auto& n : names) edParName->addItem(Q(n));
+    edParName->setEditText(Q(text));
+}
+
+QString ExtSearchPage::SetName() const {
+    return edParName->currentText();
+}
+
+} // namespace skr

@@ -1,0 +1,68 @@
+// "Ext.Parameters": folders and masks to search and to exclude, the size, date and attribute
+// criteria, the kind group, the named parameter sets and "&Search". The page shows a page
+// model of the settings core and copies its widgets back into it; the size and date
+// "Change..." dialogs edit the model's criteria directly.
+#pragma once
+
+#include "settings/PageStates.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace skr {
+
+class DupGroup;
+class FolderGrid;
+class MaskGrid;
+class TextGroup;
+
+class ExtSearchPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExtSearchPage(QWidget* parent = nullptr);
+
+    // Shows the model (kept for the criteria dialogs) for a search kind.
+    void Load(ExtPage& model, int kind);
+    // Grids, attributes and duplicate options back into the model.
+    void Store(ExtPage& model) const;
+    // The size and date summaries and the bold captions from the model.
+    void ShowCriteria();
+    void ShowText(const TTextSearchParams& t);
+    // The name box of the parameter sets.
+    void ShowNames(const std::vector<std::string>& names, const std::string& text);
+    QString SetName() const;
+
+    // "Change..." of the size and date groups: the dialogs on the model's criteria.
+    void ChangeSize();
+    void ChangeDate();
+
+    FolderGrid *Folders, *ExclFolders;
+    MaskGrid *Masks, *ExclMasks;
+    QCheckBox *cbArchive, *cbReadOnly, *cbHidden, *cbSystem;
+    QGroupBox *grpSize, *grpDate, *grpAttr;
+    QLabel *lSize1, *lSize2, *lDate1, *lDate2;
+    QPushButton *btnSize, *btnDate;
+    DupGroup* Dup;
+    TextGroup* Text;
+    QComboBox* edParName;
+    QPushButton *btnSavePar, *btnLoadPar, *btnDelPar, *btnDefaults, *btnSearch;
+
+Q_SIGNALS:
+    void SearchClicked();
+    void ChangeTextClicked();
+    void SaveSetClicked();
+    void LoadSetClicked();
+    void DeleteSetClicked();
+    void RestoreDefaultsClicked();
+
+private:
+    void AttrClicked();
+    ExtPage* model_ = nullptr;
+};
+
+} // namespace skr

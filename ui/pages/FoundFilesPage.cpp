@@ -1,0 +1,434 @@
+#include "ui/pages/FoundFilesPage.h"
+
+#include "settings/Options.h"
+#include "frontend/CoreUi.h"
+#include "base/Messages.h"
+#include "base/TextSlots.h"
+#include "results/CellTexts.h"
+#include "results/ListExport.h"
+#include "results/ListWriter.h"
+#include "ui/widgets/ListPrinter.h"
+#include "ui/adapters/QtCoreUi.h"
+#include "ui/dialogs/ListOptionsDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace skr {
+
+namespace {
+struct LabelDef {
+    const char* name;
+    const char* caption;
+};
+const LabelDef kLabels[] = {{"lFoundFiles", "Found Files"},     {"lTotalSize", "Total Size"},
+                            {"lDupGroups", "Duplicate Groups"}, {"lDupFiles", "Duplicate Files"},
+                            {"lDupSize", "Duplicate Size"},     {"lDelFiles", "Deleted Files"},
+                            {"lDelSize", "Deleted Size"},       {"lFoundText", "Found Text"},
+                            {"lSelFiles", "Selected Files"}};
+
+// A busy cursor for the length of a scope.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("pgList"));
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(4, 4, 4, 0);
+    box->setSpacing(5);
+
+    // Tool panel.
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(new QLabel(QStringLiteral("Font"), this));
+    btnFontPlus_ = new QToolButton(this);
+    btnFontPlus_->setObjectName(QStringLiteral("btnFontPlus"));
+    btnFontPlus_->setText(QStringLiteral("+"));
+    btnFontMinus_ = new QToolButton(this);
+    btnFontMinus_->setObjectName(QStringLiteral("btnFontMinus"));
+    btnFontMinus_->setText(QStringLiteral("-"));
+    tools->addWidget(btnFontPlus_);
+    tools->addWidget(btnFontMinus_);
+    tools->addSpacing(12);
+    auto* hint = new QLabel(
+        QStringLiteral("-> Right-click into the list to see all available functions."), this);
+    hint->setObjectName(QStringLiteral("lHint"));
+    tools->addWidget(hint, 1);
+    auto* help = new QToolButton(this);
+    help->setObjectName(QStringLiteral("btnHelp"));
+    help->setText(QStringLiteral("?"));
+    tools->addWidget(help);
+    box->addLayout(tools);
+    connect(btnFontPlus_, &QToolButton::clicked, this, &FoundFilesPage::FontPlus);
+    connect(btnFontMinus_, &QToolButton::clicked, this, &FoundFilesPage::FontMinus);
+    connect(help, &QToolButton::clicked, this, [this] {
+        if (OnHelp) OnHelp();
+    });
+
+    grid_ = new ResultGridView(this);
+    box->addWidget(grid_, 1);
+
+    // Statistics: caption and value pairs, flowed three to a line.
+    auto* statsBox = new QWidget(this);
+    stats_ = new QGridLayout(statsBox);
+    stats_->setContentsMargins(4, 0, 4, 0);
+    stats_->setHorizontalSpacing(10);
+    stats_->setVerticalSpacing(2);
+    for (const auto& d : kLabels) {
+        auto* cap = new QLabel(QString::fromLatin1(d.caption) + QLatin1Char(':'), statsBox);
+        auto* val = new QLabel(QStringLiteral("0"), statsBox);
+        val->setObjectName(QString::fromLatin1(d.name));
+        QFont f = val->font();
+        f.setBold(true);
+        val->setFont(f);
+        val->setMinimumWidth(70);
+        labels_[QString::fromLatin1(d.name)] = {cap, val};
+        labelOrder_.push_back(QString::fromLatin1(d.name));
+    }
+    box->addWidget(statsBox);
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    status0_ = new QLabel(status);
+    status0_->setObjectName(QStringLiteral("status0"));
+    status->addWidget(status0_, 1);
+    status1_ = new QProgressBar(status);
+    status1_->setObjectName(QStringLiteral("status1"));
+    status1_->setRange(0, 100);
+    status1_->setValue(0);
+    status1_->setTextVisible(false);
+    status1_->setFixedWidth(160);
+    status->addPermanentWidget(status1_);
+    box->addWidget(status);
+
+    BuildMenu();
+    connect(grid_, &ResultGridView::SelectionEdited, this, [this] {
+        if (handler_) handler_->UpdateSelectedCount();
+    });
+    connect(grid_, &ResultGridView::RowActivated, this, [this](int64_t record) {
+        if (handler_) handler_->OpenRow(record + 1);
+    });
+    connect(grid_->Header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (handler_) handler_->SortByColumn(section + 2);
+    });
+    grid_->OnArrange = [this](int kind) { ArrangeForKind(kind); };
+    grid_->OnProgressBar = [this](int percent) { status1_->setValue(percent); };
+    connect(grid_, &ResultGridView::ContextMenuAsked, this, [this](const QPoint& at) {
+        UpdateMenu();
+        menu_->popup(at);
+    });
+    ApplyListOptions();
+    ArrangeForKind(1);
+}
+
+FoundFilesPage::~FoundFilesPage() {
+    // The grid outlives the handler while the widgets go: it shows no list from here on.
+    grid_->Model()->SetList(nullptr);
+}
+
+void FoundFilesPage::BuildMenu() {
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("pop1"));
+    auto add = [this](const char* name, const char* text, const QKeySequence& key,
+                      std::function<void()> fn) {
+        auto* a = new QAction(QString::fromLatin1(text), this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            grid_->addAction(a);
+        }
+        connect(a, &QAction::triggered, this, [fn = std::move(fn)] { fn(); });
+        menu_->addAction(a);
+        actions_[a->objectName()] = a;
+        return a;
+    };
+    auto ctrl = [] {
+        return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    };
+    add("selGrpNew", "Select in each group all except newest file", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.SelectGroupsExcept(true); }); });
+    add("selGrpOld", "Select in each group all except oldest file", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.SelectGroupsExcept(false); }); });
+    add("selInFolder", "Select all Files in Folder", {}, [this, ctrl] {
+        bool keep = ctrl();
+        WithList([keep](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.SelectFolderFiles(row, true, keep);
+        });
+    });
+    add("selNotInFolder", "Select all Files NOT in Folder", {}, [this, ctrl] {
+        bool keep = ctrl();
+        WithList([keep](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.SelectFolderFiles(row, false, keep);
+        });
+    });
+    add("Inversselections1", "Invert selections", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.InvertSelection(); }); });
+    add("MoreSelections1", "More Selections...", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.MoreSelections(); }); });
+    menu_->addSeparator();
+    add("Open1", "Open/Run", {}, [this] {
+        WithList([](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.OpenRow(row);
+        });
+    });
+    add("Copy1", "Copy...", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.CopySelected(true); }); });
+    add("Move1", "Move...", {},
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.CopySelected(false); }); });
+    add("Delete2", "Delete...", QKeySequence(Qt::Key_Delete),
+        [this] { WithList([](ThdlFileList& l, int64_t) { l.DeleteSelected(); }); });
+    add("Rename2", "Rename...", QKeySequence(Qt::Key_F2), [this] {
+        WithList([](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.RenameRow(row);
+        });
+    });
+    add("Properties1", "Properties...", {}, [this] {
+        WithList([](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.ShowRowProperties(row);
+        });
+    });
+    add("OpenDirectoryinExplorer1", "Open Directory in Explorer", {}, [this] {
+        WithList([](ThdlFileList& l, int64_t row) {
+            if (row > 0) l.ExploreRow(row);
+        });
+    });
+    menu_->addSeparator();
+    add("ListOptions1", "List Options...", {}, [this] { ListOptionsDialog(); });
+    add("SaveList1", "Save List...", {}, [this] { SaveListDialog(); });
+    add("PrintList1", "Print List...", {}, [this] { PrintDialog(); });
+    // The menu also opens from the keyboard: Ctrl+M, or Ctrl with the keypad minus.
+    for (QKeySequence k :
+         {QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_M)),
+          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))}) {
+        auto* a = new QAction(this);
+        a->setShortcut(k);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, [this] {
+            UpdateMenu();
+            QRect r = grid_->CellRect(grid_->CurrentRecord(), grid_->CurrentColumn());
+            QPoint at = r.isValid() ? r.bottomLeft() : QPoint(10, 10);
+            menu_->popup(grid_->viewport()->mapToGlobal(at));
+        });
+        grid_->addAction(a);
+    }
+    UpdateMenu();
+}
+
+QAction* FoundFilesPage::Action(const QString& name) const {
+    auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void FoundFilesPage::WithList(const std::function<void(ThdlFileList&, int64_t)>& fn) {
+    if (!handler_) return;
+    fn(*handler_, grid_->CurrentRow());
+    grid_->Repaint();
+}
+
+void FoundFilesPage::UpdateMenu() {
+    bool rows = HasList();
+    for (QAction* a : menu_->actions())
+        if (!a->isSeparator() && a->objectName() != QLatin1String("ListOptions1"))
+            a->setEnabled(rows);
+}
+
+void FoundFilesPage::SetList(TVLM* records, int kind) {
+    grid_->UnmergeAll();
+    grid_->Model()->SetList(nullptr);
+    handler_.reset();
+    if (records) {
+        handler_ = std::make_unique<ThdlFileList>(kind, grid_, records);
+        grid_->Model()->SetList(handler_.get());
+        ApplyListOptions();
+        // Shows the rows and removes all merges unless the list is a text search list.
+        handler_->ShowList();
+    }
+    UpdateMenu();
+}
+
+void FoundFilesPage::PrepareView(bool closeProgress) {
+    if (handler_) handler_->PrepareView(closeProgress);
+    grid_->MergeVisibleTextRows();
+    grid_->Repaint();
+    UpdateMenu();
+}
+
+void FoundFilesPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // Narrow pages put two pairs of labels to a line, so that no caption is cut.
+    int cols = width() >= 640 ? 3 : 2;
+    if (cols != statColumns_) {
+        statColumns_ = cols;
+        ArrangeForKind(arrangedKind_);
+    }
+}
+
+void FoundFilesPage::ArrangeForKind(int kind) {
+    arrangedKind_ = kind;
+    // Duplicate labels only for duplicate lists; found text only for text searches.
+    bool dup = kind == 2 || kind == 4;
+    std::map<QString, bool> shown;
+    for (const auto& n : labelOrder_) shown[n] = true;
+    if (!dup)
+        shown[QStringLiteral("lDupGroups")] = shown[QStringLiteral("lDupFiles")] =
+            shown[QStringLiteral("lDupSize")] = false;
+    shown[QStringLiteral("lFoundText")] = kind == 3;
+    while (stats_->count() > 0) stats_->takeAt(0);
+    int slot = 0;
+    for (const auto& n : labelOrder_) {
+        auto [cap, val] = labels_[n];
+        cap->setVisible(shown[n]);
+        val->setVisible(shown[n]);
+        if (!shown[n]) continue;
+        int r = slot / statColumns_, c = (slot % statColumns_) * 2;
+        stats_->addWidget(cap, r, c);
+        stats_->addWidget(val, r, c + 1);
+        ++slot;
+    }
+    for (int c = 0; c < 6; ++c)
+        stats_->setColumnStretch(c, c % 2 == 1 && c < 2 * statColumns_ ? 1 : 0);
+    Action(QStringLiteral("selGrpNew"))->setVisible(kind == 2);
+    Action(QStringLiteral("selGrpOld"))->setVisible(kind == 2);
+    // The labels take their new rows at once, not at the next pass of the event loop.
+    stats_->activate();
+}
+
+void FoundFilesPage::SetLabel(const QString& name, const QString& text) {
+    auto it = labels_.find(name);
+    if (it != labels_.end()) it->second.second->setText(text.trimmed());
+}
+
+QString FoundFilesPage::LabelText(const QString& name) const {
+    auto it = labels_.find(name);
+    return it == labels_.end() ? QString() : it->second.second->text();
+}
+
+bool FoundFilesPage::LabelShown(const QString& name) const {
+    auto it = labels_.find(name);
+    return it != labels_.end() && !it->second.second->isHidden();
+}
+
+void FoundFilesPage::SetStatus(int panel, const QString& text) {
+    if (panel == 0)
+        status0_->setText(text);
+    else
+        status1_->setValue(text.toInt());
+}
+
+QString FoundFilesPage::StatusText() const {
+    return status0_->text();
+}
+
+void FoundFilesPage::ApplyListOptions() {
+    const TListOptionsRec& o = ListOptions();
+    QFont f = ListFontOf(o);
+    grid_->setFont(f);
+    QFontMetrics fm(f);
+    grid_->SetRowHeight(std::max(20, fm.height() + 4));
+    grid_->Model()->SelectionColour = FromBgr(o.SelectionColour);
+    if (handler_) {
+        handler_->Display.ShortSizes = o.ShortSizes != 0;
+        handler_->Display.GroupColour1 = o.GroupColour1;
+        handler_->Display.GroupColour2 = o.GroupColour2;
+    }
+    UpdateFontButtons();
+    grid_->Repaint();
+}
+
+void FoundFilesPage::UpdateFontButtons() {
+    int size = ListOptions().FontSize > 0 ? ListOptions().FontSize : 8;
+    btnFontPlus_->setEnabled(size <= 14);
+    btnFontMinus_->setEnabled(size >= 7);
+}
+
+void FoundFilesPage::FontPlus() {
+    TListOptionsRec& o = ListOptions();
+    int size = o.FontSize > 0 ? o.FontSize : 8;
+    if (size > 14) return;
+    o.FontSize = size + 1;
+    ApplyListOptions();
+}
+
+void FoundFilesPage::FontMinus() {
+    TListOptionsRec& o = ListOptions();
+    int size = o.FontSize > 0 ? o.FontSize : 8;
+    if (size < 7) return;
+    o.FontSize = size - 1;
+    ApplyListOptions();
+}
+
+void FoundFilesPage::ListOptionsDialog() {
+    TfrmListOptions dlg(this, grid_->font(), ListOptions());
+    if (dlg.exec() != QDialog::Accepted) return;
+    ListOptions() = dlg.Result();
+    if (TIni* store = Store())
+        if (!store->Write(kListOptionsRecord, ListOptions()))
+            Ui().Messages->ErrorText("Error in saveOptions (listOpt)");
+    ApplyListOptions();
+}
+
+QStringList FoundFilesPage::SaveFilters() {
+    return {QStringLiteral("Web-page (*.html)"), QStringLiteral("CSV (comma delimited) (*.csv)"),
+            QStringLiteral("Textfile (*.txt)"), QStringLiteral("TAB delimited (*.txt)")};
+}
+
+bool FoundFilesPage::SaveList(const QString& fileName, int filterIndex) {
+    if (!handler_) return false;
+    BusyCursor busy;
+    // The filters are numbered from 1 in the core.
+    return skr::SaveList(S(fileName), filterIndex + 1, *handler_);
+}
+
+void FoundFilesPage::SaveListDialog() {
+    if (!HasList()) return;
+    QFileDialog dlg(this, QStringLiteral("Save List"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilters(SaveFilters());
+    dlg.setDefaultSuffix(QStringLiteral("html"));
+    connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& f) {
+        int at = f.lastIndexOf(QStringLiteral("*."));
+        if (at >= 0) dlg.setDefaultSuffix(f.mid(at + 2).chopped(1));
+    });
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    SaveList(dlg.selectedFiles().first(), SaveFilters().indexOf(dlg.selectedNameFilter()));
+}
+
+bool FoundFilesPage::PrintTo(QPrinter& printer) {
+    if (!handler_) return false;
+    BusyCursor busy;
+    return PrintList(printer, *handler_, ListOptions().FontSize);
+}
+
+void FoundFilesPage::PrintDialog() {
+    if (!HasList()) return;
+    if (grid_->RowCount() >= 1001 &&
+        !Ui().Messages->YesNo("This will produce a lot of pages, are you sure you want to print "
+                              "the list?"))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    PrintTo(printer);
+}
+
+} // namespace skr

@@ -1,0 +1,277 @@
+#include "ui/pages/OptionsPage.h"
+
+#include "settings/Options.h"
+#include "settings/OptionsPageRules.h"
+#include "base/FileSystem.h"
+#include "settings/SearchContext.h"
+#include "ui/widgets/FolderGrid.h"
+#include "ui/widgets/MaskGrid.h"
+#include "ui/adapters/QtCoreUi.h"
+#include "ui/widgets/SearchGroups.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace skr {
+
+namespace {
+const char* kTypes[] = {"ZIP", "CAB", "ARJ", "LZH", "RAR", "TAR", "7Z"};
+const char* kFunctions[] = {"Search Files", "Duplicate Files", "Search Text"};
+
+QCheckBox* Check(const char* text, const char* name, QWidget* parent) {
+    auto* c = new QCheckBox(QString::fromLatin1(text), parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+QPushButton* Button(const char* text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+QFont Struck(QFont f, bool on) {
+    f.setItalic(on);
+    f.setStrikeOut(on);
+    return f;
+}
+uint8_t& Cell(int function, int type) {
+    return Options().ArchiveMatrix[7 * (function - 1) + (type - 1)];
+}
+bool AllMatrixOff() {
+    for (uint8_t b : Options().ArchiveMatrix)
+        if (b) return false;
+    return true;
+}
+} // namespace
+
+OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("pgOptions"));
+    auto* box = new QVBoxLayout(this);
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("optionTabs"));
+    box->addWidget(Tabs, 1);
+
+    // General.
+    auto* general = new QScrollArea(Tabs);
+    general->setWidgetResizable(true);
+    general->setFrameShape(QFrame::NoFrame);
+    auto* gw = new QWidget(general);
+    general->setWidget(gw);
+    auto* gl = new QVBoxLayout(gw);
+    cbProgress = Check("Show search progress. Disabling this options will make searches slightly "
+                       "faster.",
+                       "cbProgress", gw);
+    cbFoundInProgress = Check("Show found files in progress window", "cbFoundInProgress", gw);
+    cbHidden = Check("Exclude hidden files/folders from searches.", "cbHidden", gw);
+    cbSystem = Check("Exclude system files/folders from searches.", "cbSystem", gw);
+    cbZero = Check("Ignore zero-length files in all functions.", "cbZero", gw);
+    cbFolders = Check("Search folder names (for File Search function).", "cbFolders", gw);
+    cbTray = Check("Minimize to System Tray", "cbTray", gw);
+    cbThreads = Check("Enable multi-threaded file search", "cbThreads", gw);
+    cbHidden->setToolTip(QStringLiteral("Hidden: names starting with \".\""));
+    cbSystem->setToolTip(QStringLiteral("System: links, devices, pipes and sockets"));
+    for (QCheckBox* c : {cbProgress, cbFoundInProgress, cbHidden, cbSystem, cbZero, cbFolders,
+                         cbTray, cbThreads}) {
+        gl->addWidget(c);
+        connect(c, &QCheckBox::clicked, this, &OptionsPage::GeneralClicked);
+    }
+    gl->addStretch();
+    Tabs->addTab(general, QStringLiteral("General"));
+
+    // Archives.
+    auto* arch = new QWidget(Tabs);
+    auto* al = new QVBoxLayout(arch);
+    cbArchives = Check("Search inside archives.  Disabling this option will make searches faster "
+                       "but obviously won't find files within archives. You can fine-tune "
+                       "archive searches in the list below.",
+                       "cbArchives", arch);
+    // The long caption wraps in a label beside a bare check box.
+    cbArchives->setText(QStringLiteral("Search inside archives."));
+    auto* archNote = new QLabel(
+        QStringLiteral(
+            "Disabling this option will make searches faster but obviously won't find files within "
+            "archives. You can fine-tune archive searches in the list below."),
+        arch);
+    archNote->setWordWrap(true);
+    al->addWidget(cbArchives);
+    al->addWidget(archNote);
+    gridOpt = new QTableWidget(7, 3, arch);
+    gridOpt->setObjectName(QStringLiteral("gridOpt"));
+    for (int f = 0; f < 3; ++f)
+        gridOpt->setHorizontalHeaderItem(f,
+                                         new QTableWidgetItem(QString::fromLatin1(kFunctions[f])));
+    for (int t = 0; t < 7; ++t) {
+        gridOpt->setVerticalHeaderItem(t, new QTableWidgetItem(QString::fromLatin1(kTypes[t])));
+        for (int f = 0; f < 3; ++f) {
+            auto* it = new QTableWidgetItem;
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            gridOpt->setItem(t, f, it);
+        }
+    }
+    gridOpt->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gridOpt->setSelectionMode(QAbstractItemView::NoSelection);
+    al->addWidget(gridOpt, 1);
+    Tabs->addTab(arch, QStringLiteral("Archives"));
+    connect(gridOpt, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
+        if (showing_) return;
+        Cell(it->column() + 1, it->row() + 1) = it->checkState() == Qt::Checked ? 1 : 0;
+        // A cell turned on turns the archive search on.
+        if (it->checkState() == Qt::Checked) Options().SearchArchives = 1;
+        MatrixChanged();
+    });
+    connect(cbArchives, &QCheckBox::clicked, this, [this](bool on) {
+        Options().SearchArchives = on ? 1 : 0;
+        if (on && AllMatrixOff())
+            for (uint8_t& b : Options().ArchiveMatrix) b = 1;
+        MatrixChanged();
+    });
+
+    // Exclusions.
+    auto* excl = new QWidget(Tabs);
+    auto* el = new QVBoxLayout(excl);
+    el->addWidget(new QLabel(QStringLiteral("Folders excluded from every search:"), excl));
+    gridExcl =
+        new FolderGrid(QStringLiteral("gridExcl"), true, true, QStringLiteral("Excl."), excl);
+    gridExcl->setMinimumHeight(80);
+    el->addWidget(gridExcl, 3);
+    auto* er = new QHBoxLayout;
+    btnExclAdd = Button("Add", "btnExclAdd", excl);
+    btnExclRemove = Button("Remove", "btnExclRemove", excl);
+    btnExclDefaults = Button("Defaults", "btnExclDefaults", excl);
+    er->addWidget(btnExclAdd);
+    er->addWidget(btnExclRemove);
+    er->addWidget(btnExclDefaults);
+    er->addStretch();
+    el->addLayout(er);
+    el->addWidget(new QLabel(QStringLiteral("Files left out of text searches:"), excl));
+    exclFilesOpt = new MaskGrid(QStringLiteral("exclFilesOpt"), excl);
+    exclFilesOpt->setMinimumHeight(80);
+    exclFilesOpt->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
+    el->addWidget(exclFilesOpt, 2);
+    auto* mr = new QHBoxLayout;
+    btnMaskRemove = Button("Remove", "btnMaskRemove", excl);
+    btnMaskDefaults = Button("Defaults", "btnMaskDefaults", excl);
+    mr->addWidget(btnMaskRemove);
+    mr->addWidget(btnMaskDefaults);
+    mr->addStretch();
+    el->addLayout(mr);
+    Tabs->addTab(excl, QStringLiteral("Exclusions"));
+
+    gridExcl->Changed = [this] {
+        if (!showing_) PutExcludedFolderRows(Options(), gridExcl->Rows());
+    };
+    exclFilesOpt->Changed = [this] {
+        if (!showing_) PutTextExclusionMasks(Options(), exclFilesOpt->Masks());
+    };
+    connect(btnExclAdd, &QPushButton::clicked, gridExcl, &FolderGrid::AddFromPicker);
+    connect(btnExclRemove, &QPushButton::clicked, gridExcl, &FolderGrid::RemoveSelectedRows);
+    connect(btnMaskRemove, &QPushButton::clicked, exclFilesOpt, &MaskGrid::RemoveSelectedRows);
+    connect(btnExclDefaults, &QPushButton::clicked, this, [this] {
+        TOptionsRec d = DefaultOptions(ProgramFolder());
+        PutExcludedFolderRows(Options(), ExcludedFolderRows(d));
+        ShowRecord();
+    });
+    connect(btnMaskDefaults, &QPushButton::clicked, this, [this] {
+        TOptionsRec d = DefaultOptions(ProgramFolder());
+        PutTextExclusionMasks(Options(), TextExclusionMasks(d));
+        ShowRecord();
+    });
+
+    btnRestoreAll = Button("Restore ALL previous settings", "btnRestoreAll", this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(btnRestoreAll);
+    bottom->addStretch();
+    box->addLayout(bottom);
+    connect(btnRestoreAll, &QPushButton::clicked, this, &OptionsPage::RestoreAll);
+}
+
+void OptionsPage::GeneralClicked() {
+    TOptionsRec& o = Options();
+    uint8_t tray = o.MinimizeToTray;
+    o.ShowProgress = cbProgress->isChecked();
+    o.ShowFoundInProgress = cbFoundInProgress->isChecked();
+    o.ExcludeHidden = cbHidden->isChecked();
+    o.ExcludeSystem = cbSystem->isChecked();
+    o.IgnoreZeroLength = cbZero->isChecked();
+    o.SearchFolderNames = cbFolders->isChecked();
+    o.MinimizeToTray = cbTray->isChecked();
+    o.MultiThreaded = cbThreads->isChecked();
+    BoldChecks();
+    if (tray != o.MinimizeToTray && TrayChanged) TrayChanged();
+}
+
+void OptionsPage::BoldChecks() {
+    for (QCheckBox* c : findChildren<QCheckBox*>()) SetBold(c, c->isChecked());
+}
+
+void OptionsPage::ShowMatrix() {
+    showing_ = true;
+    for (int t = 1; t <= 7; ++t)
+        for (int f = 1; f <= 3; ++f)
+            gridOpt->item(t - 1, f - 1)->setCheckState(Cell(f, t) ? Qt::Checked : Qt::Unchecked);
+    for (int t = 1; t <= 7; ++t) {
+        QTableWidgetItem* h = gridOpt->verticalHeaderItem(t - 1);
+        h->setFont(Struck(h->font(), TypeStruck(t)));
+    }
+    for (int f = 1; f <= 3; ++f) {
+        QTableWidgetItem* h = gridOpt->horizontalHeaderItem(f - 1);
+        h->setFont(Struck(h->font(), FunctionStruck(f)));
+    }
+    cbArchives->setChecked(Options().SearchArchives != 0);
+    showing_ = false;
+    BoldChecks();
+}
+
+void OptionsPage::MatrixChanged() {
+    // With all 21 cells off there is no archive search.
+    if (AllMatrixOff()) Options().SearchArchives = 0;
+    ShowMatrix();
+}
+
+bool OptionsPage::TypeStruck(int type) const {
+    for (int f = 1; f <= 3; ++f)
+        if (Cell(f, type)) return false;
+    return true;
+}
+
+bool OptionsPage::FunctionStruck(int function) const {
+    for (int t = 1; t <= 7; ++t)
+        if (Cell(function, t)) return false;
+    return true;
+}
+
+void OptionsPage::ClickMatrix(int function, int type) {
+    QTableWidgetItem* it = gridOpt->item(type - 1, function - 1);
+    it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void OptionsPage::ShowRecord() {
+    showing_ = true;
+    const TOptionsRec& o = Options();
+    cbProgress->setChecked(o.ShowProgress);
+    cbFoundInProgress->setChecked(o.ShowFoundInProgress);
+    cbHidden->setChecked(o.ExcludeHidden);
+    cbSystem->setChecked(o.ExcludeSystem);
+    cbZero->setChecked(o.IgnoreZeroLength);
+    cbFolders->setChecked(o.SearchFolderNames);
+    cbTray->setChecked(o.MinimizeToTray);
+    cbThreads->setChecked(o.MultiThreaded);
+    gridExcl->Load(ExcludedFolderRows(o));
+    exclFilesOpt->Load(TextExclusionMasks(o));
+    showing_ = false;
+    ShowMatrix();
+}
+
+void OptionsPage::RestoreAll() {
+    if (TIni* store = Store()) Options() = LoadOptions(*store, ProgramFolder());
+    ShowRecord();
+    if (TrayChanged) TrayChanged();
+}
+
+} // namespace skr

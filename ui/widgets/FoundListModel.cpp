@@ -1,0 +1,89 @@
+#include "ui/widgets/FoundListModel.h"
+
+#include "ui/adapters/QtCoreUi.h"
+
+#include <climits>
+
+namespace skr {
+
+QColor FromBgr(uint32_t bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+uint32_t ToBgr(const QColor& c) {
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
+}
+
+FoundListModel::FoundListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void FoundListModel::SetList(ThdlFileList* list) {
+    beginResetModel();
+    list_ = list;
+    endResetModel();
+}
+
+void FoundListModel::Reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+int FoundListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !list_) return 0;
+    // Qt's views count rows in int; a longer list shows its first INT_MAX rows.
+    return static_cast<int>(std::min<int64_t>(list_->RecordCount(), INT_MAX));
+}
+
+int FoundListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant FoundListModel::data(const QModelIndex& index, int role) const {
+    if (!list_ || !index.isValid()) return {};
+    int64_t r = index.row();
+    switch (role) {
+    case Qt::DisplayRole: {
+        std::string line;
+        uint32_t colour;
+        if (list_->TextRow(r, line, colour)) return index.column() == kFile ? Q(line) : QString();
+        return Q(list_->CellText(r, index.column() + 2));
+    }
+    case Qt::TextAlignmentRole:
+        if (index.column() == kSize) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (index.column() == kModified || index.column() == kAttrib) return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole: {
+        if (list_->IsSelected(r)) return SelectionColour;
+        constexpr uint32_t kDefault = 0xFF000000u; // not a colour value: the view's own
+        uint32_t c = list_->RowColor(r, kDefault);
+        if (c != kDefault) return FromBgr(c);
+        return {};
+    }
+    case Qt::ForegroundRole: {
+        if (list_->IsSelected(r)) return QColor(Qt::white);
+        std::string line;
+        uint32_t colour;
+        if (list_->TextRow(r, line, colour)) return FromBgr(colour);
+        return {};
+    }
+    case Qt::ToolTipRole:
+        if (index.column() <= kFolder) return Q(list_->CellText(r, index.column() + 2));
+        return {};
+    }
+    return {};
+}
+
+QVariant FoundListModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole) {
+        return section >= 0 && section < kColumns ? Q(ThdlFileList::HeaderText(section + 2))
+                                                  : QString();
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (section == kSize) return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (section >= kModified) return int(Qt::AlignCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+} // namespace skr
