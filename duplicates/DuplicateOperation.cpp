@@ -4,7 +4,6 @@
 #include "base/Messages.h"
 #include "settings/SearchContext.h"
 #include "records/RecordList.h"
-#include "results/ResultList.h"
 
 namespace skr {
 
@@ -13,8 +12,7 @@ TDupOperation::TDupOperation(int kind, bool easyPage, const TExtPar* ext, const 
       DupList(std::make_unique<TVLM>(Tuning().ItemsInMem, kFoundRecSize)) {}
 
 void TDupOperation::ShowResult() {
-    ResultList->SetRecords(DupList.get());
-    ResultList->ShowList();
+    HandOver(DupList.get());
     Shown = DupList.get();
 }
 

@@ -6,7 +6,6 @@
 #include "base/Messages.h"
 #include "settings/SearchContext.h"
 #include "search/ParallelSearch.h"
-#include "results/ResultList.h"
 
 namespace skr {
 

@@ -6,7 +6,6 @@
 #include "settings/SearchContext.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchWorker.h"
-#include "results/ResultList.h"
 
 #include <cstring>
 
@@ -44,7 +43,7 @@ void TDupSetSearch::Prepare(bool isSource, const TDupSetRec& params, const std::
     MakeWalkLists(false, easy, x, Tuning().OptimizeSearchList, Lists);
     std::memset(x.ExclFolders, 0, sizeof x.ExclFolders);
     // The walk filters by this record, not by the pages' records.
-    EasyPage = false;
+    FromSimplePage = false;
     ExtCriteria = Criteria.get();
     EasyCriteria = nullptr;
 }

@@ -179,7 +179,7 @@ bool SaveList(const std::string& fileName, int filter, ThdlFileList& list) {
     bool saved = false;
     if (filter == kExportCsv || filter == kExportTab) {
         saved = list.Records() &&
-                WriteListFile(fileName, *list.Records(), list.ListKind(),
+                WriteListFile(fileName, *list.Records(), list.Kind(),
                               filter == kExportCsv ? ',' : '\t', list.Display.ShortSizes);
     } else {
         size_t dot = fileName.find_last_of("./");

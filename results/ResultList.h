@@ -39,7 +39,7 @@ public:
     TVLM* Records() const { return records_; }
     IResultGrid* Grid() const { return grid_; }
     void SetGrid(IResultGrid* grid) { grid_ = grid; }
-    int ListKind() const { return listKind_; }
+    int Kind() const { return listKind_; }
     bool Idle() const { return idle_; }
     bool StopRequested() const { return stopRequested_; }
 

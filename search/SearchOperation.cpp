@@ -9,7 +9,6 @@
 #include "search/SearchWorker.h"
 #include "base/TextCase.h"
 #include "frontend/ResultGrid.h"
-#include "results/ResultList.h"
 
 #include "base/TextSlots.h"
 #include "base/NumberTexts.h"
@@ -24,13 +23,10 @@
 namespace skr {
 
 TFunc::TFunc(uint32_t kind, bool easyPage, const TExtPar* ext, const TEasyPar* easy)
-    : Kind(kind),
-      ResultList(std::make_unique<ThdlFileList>(static_cast<int>(kind), MainResultGrid())),
-      EasyPage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {}
+    : Kind(kind), FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {}
 
 TFunc::~TFunc() {
-    Handler.reset();    // waits for the coordinator
-    ResultList.reset(); // it refers to Records
+    Handler.reset(); // waits for the coordinator
     Records.reset();
     Threads.clear();
     SingleThread.reset();
@@ -185,7 +181,7 @@ int TFunc::PrepDirListsFolders() {
         DirLists.push_back({{F, false}});
         // A subfolder made a walk root is still subject to the folder exclusions, as it would
         // be when the walk entered it.
-        TmySearch probe(Kind, Options(), ExtCriteria, EasyCriteria, EasyPage, false, WalkLists());
+        TmySearch probe(Kind, Options(), ExtCriteria, EasyCriteria, FromSimplePage, false, WalkLists());
         auto add = [&](std::vector<TDirlistEntry>& list, size_t i) {
             std::string p = F + subs[i] + "/";
             if (!probe.IsFolderExcluded(p)) list.push_back({p, true});
@@ -203,7 +199,7 @@ void TFunc::CreateThreads() {
     Threads.clear();
     for (size_t i = 0; i < DirLists.size(); ++i)
         Threads.push_back(std::make_unique<TSearchThread>(Kind, nullptr, &DirLists[i], ExtCriteria,
-                                                          EasyCriteria, EasyPage, false,
+                                                          EasyCriteria, FromSimplePage, false,
                                                           static_cast<int>(i)));
 }
 
@@ -229,7 +225,7 @@ uint64_t TFunc::RunSingle() {
         ~Cleanup() { f->SingleThread.reset(); }
     } cleanup{this};
     SingleThread = std::make_unique<TSearchThread>(Kind, this, &folders, ExtCriteria, EasyCriteria,
-                                                   EasyPage, true, 0);
+                                                   FromSimplePage, true, 0);
     // A stop asked for before the walk began (the progress window pumps events first).
     if (Stopped) SingleThread->Stop();
     InstallCallbacks();
@@ -323,8 +319,16 @@ uint64_t TFunc::Stop() {
 }
 
 void TFunc::ShowResult() {
-    ResultList->SetRecords(Records.get());
-    ResultList->ShowList();
+    HandOver(Records.get());
+}
+
+void TFunc::HandOver(TVLM* list) {
+    Handed.Records = list;
+    IResultGrid* grid = MainResultGrid();
+    if (!grid) return;
+    grid->SetRowCount((list ? list->Count() : 0) + 1);
+    if (Kind != kKindText) grid->UnmergeAll();
+    grid->Repaint();
 }
 
 void TFunc::UpdateItemName(int64_t index, const std::string& newFolder,

@@ -18,7 +18,13 @@ namespace skr {
 
 class TSearchThread;
 class TMyThreadHandler;
-class ThdlFileList;
+
+// What a search hands to the result page when it ends: the list to show (a duplicate search
+// gives its duplicate list) and whether a text search's line rows go with it.
+struct HandedList {
+    TVLM* Records = nullptr;
+    bool TextLineRows = false;
+};
 
 // One folder of a folder list.
 struct TDirlistEntry {
@@ -52,6 +58,8 @@ public:
     // "Stop": ends the walk (a duplicate search its comparison too); returns the found count.
     virtual uint64_t Stop();
     virtual void ShowResult();
+    // Hands `list` to the result page and shows its rows on the main window's grid.
+    void HandOver(TVLM* list);
     void UpdateItemName(int64_t index, const std::string& newFolder, const std::string& newName);
     int ItemKind(int64_t index);
 
@@ -64,9 +72,9 @@ public:
     std::atomic<bool> Stopped{false};
     uint32_t Kind;
     std::unique_ptr<TVLM> Records;
-    // The result list handler of this search's list, on the main window's grid.
-    std::unique_ptr<ThdlFileList> ResultList;
-    bool EasyPage;
+    // The list this search gave to the result page when it ended.
+    HandedList Handed;
+    bool FromSimplePage;
     const TEasyPar* EasyCriteria;
     const TExtPar* ExtCriteria;
     bool MultiThreaded = false;

@@ -12,7 +12,7 @@ TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
                              const std::vector<TDirlistEntry>* dirList, const TExtPar* ext,
                              const TEasyPar* easy, bool easyPage, bool singleMode, int index)
     : Index(index), Operation(operation), Kind(kind), SingleMode(singleMode), DirList(dirList),
-      EasyPage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {
+      FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {
     uint16_t size = (operation && operation->Kind == kKindText) ? kTextFoundRecSize : kFoundRecSize;
     Records = std::make_unique<TVLM>(Tuning().ItemsInMem, size);
     Walker =
@@ -27,7 +27,7 @@ TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
         [w](const std::string&, const std::string&) { ++w->Counters[kCntExamined]; },
         [this, w](const TWalkRec& rec) {
             if (Stopped) return false;
-            return EasyPage ? w->EasyFilter(rec) : w->ExtFilter(rec);
+            return FromSimplePage ? w->EasyFilter(rec) : w->ExtFilter(rec);
         },
         [this, w](const std::string& folder, const TWalkRec& rec, TArchiveHdl*) {
             AddFound(*Records, folder, rec);

@@ -50,7 +50,7 @@ public:
     std::atomic<bool> Running{false};
     std::atomic<bool> Finished{false};
     std::string CurrentFolder;
-    bool EasyPage;
+    bool FromSimplePage;
     const TEasyPar* EasyCriteria;
     const TExtPar* ExtCriteria;
     // Multi-threaded runs: the semaphore around the walk.

@@ -1,6 +1,5 @@
 #include "textsearch/TextSearch.h"
 
-#include "results/ResultList.h"
 
 #include "textsearch/DocumentFilters.h"
 #include "textsearch/TextOptions.h"
@@ -114,7 +113,7 @@ uint64_t TText::Go() {
     hits_ = 0;
     setup_ = MakeScanSetup(params_);
     // Lists with text-line rows are not sorted by column.
-    ResultList->TextLineRows = setup_.LineOutput;
+    Handed.TextLineRows = setup_.LineOutput;
 
     // The read buffer: 5 percent of the free memory within its bounds, or half or a quarter
     // of that when memory is short; blocks are at most the buffer less one byte.

@@ -96,8 +96,8 @@ TEST(TDupSet, SearchFilesThatDuplicateSourceFiles) {
         EXPECT_EQ(op->DupSize, 5000 + 2 * 300);
         EXPECT_EQ(op->Counters[0], 10u); // files found in both sets
         EXPECT_EQ(op->Shown, op->DupList.get());
-        EXPECT_EQ(op->ResultList->Records(), op->DupList.get());
-        EXPECT_EQ(op->ResultList->ListKind(), 4);
+        EXPECT_EQ(op->Handed.Records, op->DupList.get());
+        EXPECT_EQ(op->Kind, 4u);
     }
 }
 

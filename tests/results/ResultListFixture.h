@@ -72,7 +72,7 @@ struct FakeDialogs : IFileDialogs {
     std::function<void(TCopyFiles&)> Copy;
     std::function<void(TDelFiles&)> Delete;
     std::function<void(TRename&)> Rename;
-    std::function<void(TSelections&)> Selections;
+    std::function<void(TSelections&)> ChooseSelections;
     FakeDialogs() { SetFileDialogs(this); }
     ~FakeDialogs() override { SetFileDialogs(nullptr); }
     void RunCopy(TCopyFiles& d) override {
@@ -85,7 +85,7 @@ struct FakeDialogs : IFileDialogs {
         if (Rename) Rename(d);
     }
     void RunSelections(TSelections& d) override {
-        if (Selections) Selections(d);
+        if (ChooseSelections) ChooseSelections(d);
     }
 };
 

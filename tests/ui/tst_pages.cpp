@@ -15,7 +15,7 @@
 #include "ui/dialogs/SizeCriterionDialog.h"
 #include "tests/support/TestSupport.h"
 #include "ui/pages/DisksPage.h"
-#include "ui/pages/DuplicateSetPage.h"
+#include "ui/pages/DuplicateSetSearchPage.h"
 #include "ui/pages/SimpleSearchPage.h"
 #include "ui/pages/ExtendedSearchPage.h"
 #include "ui/widgets/FolderGrid.h"

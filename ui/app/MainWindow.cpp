@@ -23,7 +23,7 @@
 #include "results/CellTexts.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/pages/DisksPage.h"
-#include "ui/pages/DuplicateSetPage.h"
+#include "ui/pages/DuplicateSetSearchPage.h"
 #include "ui/pages/SimpleSearchPage.h"
 #include "ui/pages/ExtendedSearchPage.h"
 #include "ui/pages/FoundFilesPage.h"
@@ -730,12 +730,11 @@ void TfrmMain::ShowFoundPage() {
     TFunc* op = CurrentSearch();
     // The list the search gave to its result list handler (a duplicate search gives its
     // duplicate list), else its found list.
-    TVLM* list = op && op->ResultList ? op->ResultList->Records() : nullptr;
+    TVLM* list = op ? op->Handed.Records : nullptr;
     if (!list && op) list = op->Records.get();
     listPage_->SetList(list, op ? static_cast<int>(op->Kind) : -1);
     // What the search knows about its list (a text search's line rows) goes with it.
-    if (op && op->ResultList && listPage_->List())
-        listPage_->List()->TextLineRows = op->ResultList->TextLineRows;
+    if (op && listPage_->List()) listPage_->List()->TextLineRows = op->Handed.TextLineRows;
     right_->setCurrentWidget(pager_);
     pager_->setTabVisible(pgList, HasResult());
     ActivatePage(pgList);

@@ -126,7 +126,7 @@ int ResultGridView::MergedFrom(int64_t r) const {
 
 void ResultGridView::MergeVisibleTextRows() {
     ThdlFileList* l = List();
-    if (!l || l->ListKind() != 3) return;
+    if (!l || l->Kind() != 3) return;
     // Merges are kept only for the rows on screen.
     merged_.clear();
     l->MergeTextRows();

@@ -1,4 +1,4 @@
-#include "ui/pages/DuplicateSetPage.h"
+#include "ui/pages/DuplicateSetSearchPage.h"
 
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
