@@ -87,10 +87,10 @@ int OpenRegularFile(const std::string& path) {
     return fd;
 }
 
-std::unique_ptr<TArchiveReader> OpenArchiveReader(const std::string& path) {
-    std::unique_ptr<TArchiveReader> r = std::make_unique<TLibArchiveReader>();
+std::unique_ptr<ArchiveFormat> OpenArchiveReader(const std::string& path) {
+    std::unique_ptr<ArchiveFormat> r = std::make_unique<LibarchiveFormat>();
     if (r->Open(path)) return r;
-    r = std::make_unique<TArjArchive>();
+    r = std::make_unique<ArjArchive>();
     if (r->Open(path)) return r;
     return nullptr;
 }

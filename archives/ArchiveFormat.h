@@ -17,7 +17,7 @@ enum class EntryType { File, Folder, Link, Other };
 
 // One entry as a reader reports it: the full stored name (UTF-8, "/" between its folders),
 // not yet cut to any record slot.
-struct TReaderEntry {
+struct FormatEntry {
     std::string Name;
     int64_t Size = 0;      // bytes; 0 when the archive does not say
     bool SizeKnown = true; // false when the size is only known after reading the data
@@ -31,16 +31,16 @@ struct TReaderEntry {
 // Receives the data of an entry in pieces; answers false to stop reading.
 using DataSink = std::function<bool(const uint8_t* data, size_t size)>;
 
-class TArchiveReader {
+class ArchiveFormat {
 public:
     enum class Next { Entry, End, Error };
 
-    virtual ~TArchiveReader() = default;
+    virtual ~ArchiveFormat() = default;
     // Opens the file; true when it is an archive this reader can list.
     virtual bool Open(const std::string& path) = 0;
     // Moves to the next entry. Error means the rest of the archive cannot be read (a damaged
     // archive ends there; the entries before it stand).
-    virtual Next NextEntry(TReaderEntry& entry) = 0;
+    virtual Next NextEntry(FormatEntry& entry) = 0;
     // Passes the data of the current entry to the sink. False when the data is damaged,
     // encrypted, in an unknown method, fails its check sum, or the sink stopped.
     virtual bool ReadData(const DataSink& sink) = 0;
@@ -51,7 +51,7 @@ public:
 int OpenRegularFile(const std::string& path);
 
 // A reader for the file: libarchive's formats first, then ARJ; null when no reader knows it.
-std::unique_ptr<TArchiveReader> OpenArchiveReader(const std::string& path);
+std::unique_ptr<ArchiveFormat> OpenArchiveReader(const std::string& path);
 
 // An entry name as UTF-8: kept when it is valid UTF-8, else read as code page 437 (the code
 // page of the DOS and Windows tools that wrote most such archives).

@@ -1,8 +1,8 @@
 #include "archives/ArchiveReader.h"
 
+#include "base/DateTime.h"
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
-#include "base/DateTime.h"
 #include "base/TextSlots.h"
 
 #include <algorithm>
@@ -54,8 +54,8 @@ bool IsOwnFolder(const std::string& path) {
 
 } // namespace
 
-TArchiveEntryRec ToEntryRec(const TArchiveEntry& e) {
-    TArchiveEntryRec r = ZeroRecord<TArchiveEntryRec>();
+ArchiveEntryRecord ToEntryRec(const ArchiveEntry& e) {
+    ArchiveEntryRecord r = ZeroRecord<ArchiveEntryRecord>();
     SetShortString(r.Name, sizeof r.Name, e.Name);
     r.Size = e.Size;
     r.Modified = e.Modified;
@@ -63,8 +63,8 @@ TArchiveEntryRec ToEntryRec(const TArchiveEntry& e) {
     return r;
 }
 
-TArchiveEntry FromEntryRec(const TArchiveEntryRec& r) {
-    TArchiveEntry e;
+ArchiveEntry FromEntryRec(const ArchiveEntryRecord& r) {
+    ArchiveEntry e;
     e.Name = GetShortString(r.Name, sizeof r.Name);
     e.Size = r.Size;
     e.Modified = r.Modified;
@@ -77,13 +77,13 @@ std::string_view EntryFileName(std::string_view entryName) {
     return slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
 }
 
-// ---- TExtraction ----
+// ---- Extraction ----
 
-TExtraction::~TExtraction() {
+Extraction::~Extraction() {
     Remove();
 }
 
-bool TExtraction::Begin() {
+bool Extraction::Begin() {
     if (dirFd_ >= 0) return true;
     std::string arch = WorkFolder() + "arch/";
     std::string tmpl;
@@ -104,19 +104,19 @@ bool TExtraction::Begin() {
     return true;
 }
 
-std::string TExtraction::PathOf(std::string_view entryName) const {
+std::string Extraction::PathOf(std::string_view entryName) const {
     for (const auto& [name, path] : entries_)
         if (name == entryName) return path;
     return std::string();
 }
 
-void TExtraction::Forget(size_t fromFile, size_t fromEntry) {
+void Extraction::Forget(size_t fromFile, size_t fromEntry) {
     for (size_t i = files_.size(); i > fromFile; --i) unlinkat(dirFd_, files_[i - 1].c_str(), 0);
     files_.resize(fromFile);
     entries_.resize(fromEntry);
 }
 
-void TExtraction::Remove() {
+void Extraction::Remove() {
     if (dirFd_ < 0) return;
     Forget(0, 0);
     // Folders last, deepest first; one that holds something else stays.
@@ -129,27 +129,27 @@ void TExtraction::Remove() {
     folder_.clear();
 }
 
-// ---- TArchiveHdl ----
+// ---- ArchiveReader ----
 
-TArchiveHdl::TArchiveHdl(const std::string& path, EntryCallback onEntry)
+ArchiveReader::ArchiveReader(const std::string& path, EntryCallback onEntry)
     : path_(path), onEntry_(std::move(onEntry)) {
     reader_ = OpenArchiveReader(path_);
     isArchive_ = reader_ != nullptr;
 }
 
-TArchiveHdl::~TArchiveHdl() = default;
+ArchiveReader::~ArchiveReader() = default;
 
-bool TArchiveHdl::OpensAsArchive(const std::string& path) {
+bool ArchiveReader::OpensAsArchive(const std::string& path) {
     return OpenArchiveReader(path) != nullptr;
 }
 
-std::string_view TArchiveHdl::ExtensionOf(std::string_view name) {
+std::string_view ArchiveReader::ExtensionOf(std::string_view name) {
     name = EntryFileName(name);
     auto dot = name.rfind('.');
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
-int TArchiveHdl::ArchiveType(std::string_view ext) {
+int ArchiveReader::ArchiveType(std::string_view ext) {
     static const char* const kZipBased[] = {".ZIP", ".SXW",  ".DOCX", ".WAR", ".JAR",
                                             ".XPI", ".MMAP", ".U3I",  ".DGN", ".WMD"};
     static const char* const kTypes[] = {".ZIP", ".CAB", ".ARJ", ".LZH", ".RAR", ".TAR", ".7Z"};
@@ -172,7 +172,7 @@ int TArchiveHdl::ArchiveType(std::string_view ext) {
     return 0;
 }
 
-int TArchiveHdl::ArchiveColumn(int kind) {
+int ArchiveReader::ArchiveColumn(int kind) {
     switch (kind) {
     case 1:
         return 1; // file search
@@ -190,29 +190,30 @@ int TArchiveHdl::ArchiveColumn(int kind) {
     }
 }
 
-bool TArchiveHdl::IsArchiveExtension(const TOptionsRec& options, int kind, std::string_view ext) {
+bool ArchiveReader::IsArchiveExtension(const OptionsRecord& options, int kind,
+                                       std::string_view ext) {
     int type = ArchiveType(ext);
     int column = ArchiveColumn(kind);
     return type != 0 && column != 0 && ArchiveMatrixOn(options, column, type);
 }
 
-bool TArchiveHdl::ListEntries() {
+bool ArchiveReader::ListEntries() {
     stopped_ = false;
-    std::unique_ptr<TArchiveReader> reader = std::move(reader_);
+    std::unique_ptr<ArchiveFormat> reader = std::move(reader_);
     if (!reader && isArchive_) reader = OpenArchiveReader(path_);
     if (!reader) return false;
-    TReaderEntry e;
+    FormatEntry e;
     for (;;) {
         switch (reader->NextEntry(e)) {
-        case TArchiveReader::Next::End:
+        case ArchiveFormat::Next::End:
             return true;
-        case TArchiveReader::Next::Error:
+        case ArchiveFormat::Next::Error:
             return false;
-        case TArchiveReader::Next::Entry:
+        case ArchiveFormat::Next::Entry:
             break;
         }
         if (!onEntry_) continue;
-        TArchiveEntry entry;
+        ArchiveEntry entry;
         entry.Name = CutEntryName(e.Name);
         entry.Size = e.Size;
         entry.Modified = e.Modified;
@@ -226,16 +227,16 @@ bool TArchiveHdl::ListEntries() {
     }
 }
 
-bool TArchiveHdl::Extract(const std::vector<std::string>& names, bool keepFolders, TExtraction& out,
-                          size_t& extracted, size_t& matches) {
+bool ArchiveReader::Extract(const std::vector<std::string>& names, bool keepFolders,
+                            Extraction& out, size_t& extracted, size_t& matches) {
     extracted = matches = 0;
     if (!isArchive_) return false;
-    std::unique_ptr<TArchiveReader> reader = OpenArchiveReader(path_);
+    std::unique_ptr<ArchiveFormat> reader = OpenArchiveReader(path_);
     if (!reader || !out.Begin()) return false;
     const std::set<std::string> wanted(names.begin(), names.end());
     std::set<std::string> done;
-    TReaderEntry e;
-    while (reader->NextEntry(e) == TArchiveReader::Next::Entry) {
+    FormatEntry e;
+    while (reader->NextEntry(e) == ArchiveFormat::Next::Entry) {
         if (e.Type == EntryType::Folder) continue;
         auto it = wanted.find(e.Name);
         if (it == wanted.end() && e.Name.size() > kMaxEntryName)
@@ -254,8 +255,8 @@ bool TArchiveHdl::Extract(const std::vector<std::string>& names, bool keepFolder
     return true;
 }
 
-bool TArchiveHdl::ExtractOne(TArchiveReader& reader, const TReaderEntry& e, bool keepFolders,
-                             TExtraction& out, const std::string& listedName) {
+bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool keepFolders,
+                               Extraction& out, const std::string& listedName) {
     // Only plain files whose data can be read, under a name that stays inside the folder.
     if (e.Type != EntryType::File || e.Encrypted || !e.Readable) return false;
     std::vector<std::string> parts = SafeParts(e.Name);
@@ -323,7 +324,7 @@ bool TArchiveHdl::ExtractOne(TArchiveReader& reader, const TReaderEntry& e, bool
     return true;
 }
 
-bool TArchiveHdl::ExtractEntry(const std::string& entryName, TExtraction& out) {
+bool ArchiveReader::ExtractEntry(const std::string& entryName, Extraction& out) {
     size_t fileMark = out.files_.size(), entryMark = out.entries_.size();
     size_t extracted = 0, matches = 0;
     out.replaceFrom_.clear();
@@ -350,7 +351,7 @@ bool TArchiveHdl::ExtractEntry(const std::string& entryName, TExtraction& out) {
     return false;
 }
 
-bool TArchiveHdl::ExtractEntries(const std::vector<std::string>& entryNames, TExtraction& out) {
+bool ArchiveReader::ExtractEntries(const std::vector<std::string>& entryNames, Extraction& out) {
     std::vector<std::string> names(entryNames);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());

@@ -8,8 +8,8 @@
 // written is removed afterwards. Encrypted, damaged and oversized entries fail cleanly.
 #pragma once
 
-#include "records/SearchRecords.h"
 #include "archives/ArchiveFormat.h"
+#include "records/SearchRecords.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +22,7 @@
 namespace skr {
 
 // An archive entry as the handler reports it.
-struct TArchiveEntry {
+struct ArchiveEntry {
     std::string Name; // the stored name with its folders, cut to 255 bytes
     int64_t Size = 0;
     double Modified = 0; // date-time, local time
@@ -32,8 +32,8 @@ struct TArchiveEntry {
 constexpr size_t kMaxEntryName = 255;
 
 // The entry in the layout of the found-file record, and back.
-TArchiveEntryRec ToEntryRec(const TArchiveEntry& e);
-TArchiveEntry FromEntryRec(const TArchiveEntryRec& r);
+ArchiveEntryRecord ToEntryRec(const ArchiveEntry& e);
+ArchiveEntry FromEntryRec(const ArchiveEntryRecord& r);
 
 // The file name part of an entry name: the text after its last "/" (empty for a folder
 // entry such as "docs/").
@@ -41,12 +41,12 @@ std::string_view EntryFileName(std::string_view entryName);
 
 // The files one extraction wrote, in a private folder of its own. Destroying it (or Remove)
 // deletes exactly these files and the folders it made, and nothing else.
-class TExtraction {
+class Extraction {
 public:
-    TExtraction() = default;
-    ~TExtraction();
-    TExtraction(const TExtraction&) = delete;
-    TExtraction& operator=(const TExtraction&) = delete;
+    Extraction() = default;
+    ~Extraction();
+    Extraction(const Extraction&) = delete;
+    Extraction& operator=(const Extraction&) = delete;
 
     // The private folder, with trailing "/"; empty before the first extraction into it.
     const std::string& Folder() const { return folder_; }
@@ -57,7 +57,7 @@ public:
     void Remove();
 
 private:
-    friend class TArchiveHdl;
+    friend class ArchiveReader;
     bool Begin();
     void Forget(size_t fromFile, size_t fromEntry);
 
@@ -70,22 +70,22 @@ private:
     std::string replaceFrom_, replaceTo_;
 };
 
-class TArchiveHdl {
+class ArchiveReader {
 public:
     // Receives each entry; `cont` comes preset to true, false stops the listing.
-    using EntryCallback = std::function<void(const TArchiveEntry& entry, bool& cont)>;
+    using EntryCallback = std::function<void(const ArchiveEntry& entry, bool& cont)>;
 
     // Opens the archive; the callback may be empty when the handler only extracts.
-    explicit TArchiveHdl(const std::string& path, EntryCallback onEntry = {});
-    ~TArchiveHdl();
-    TArchiveHdl(const TArchiveHdl&) = delete;
-    TArchiveHdl& operator=(const TArchiveHdl&) = delete;
+    explicit ArchiveReader(const std::string& path, EntryCallback onEntry = {});
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
 
     // Whether the file opens as an archive (what IsArchive of a handler for it would say).
     static bool OpensAsArchive(const std::string& path);
     // Whether files with this extension (with its dot, any case) are opened as archives by a
     // search of this kind, after the archive types table of the options.
-    static bool IsArchiveExtension(const TOptionsRec& options, int kind, std::string_view ext);
+    static bool IsArchiveExtension(const OptionsRecord& options, int kind, std::string_view ext);
     // The archive type (1 ZIP and the ZIP-based types, 2 CAB, 3 ARJ, 4 LZH, 5 RAR, 6 TAR, 7 7Z)
     // of an extension; 0 for none.
     static int ArchiveType(std::string_view ext);
@@ -108,20 +108,20 @@ public:
 
     // Extracts the one entry with this stored name as a plain file named by the file name
     // part of the entry name. True when exactly one entry has the name and it was extracted.
-    bool ExtractEntry(const std::string& entryName, TExtraction& out);
+    bool ExtractEntry(const std::string& entryName, Extraction& out);
     // Extracts all listed entries in one pass, keeping the folders of their stored names.
     // True when every listed (distinct) name was extracted; what was extracted stays in `out`.
-    bool ExtractEntries(const std::vector<std::string>& entryNames, TExtraction& out);
+    bool ExtractEntries(const std::vector<std::string>& entryNames, Extraction& out);
 
 private:
-    bool Extract(const std::vector<std::string>& names, bool keepFolders, TExtraction& out,
+    bool Extract(const std::vector<std::string>& names, bool keepFolders, Extraction& out,
                  size_t& extracted, size_t& matches);
-    bool ExtractOne(TArchiveReader& reader, const TReaderEntry& e, bool keepFolders,
-                    TExtraction& out, const std::string& listedName);
+    bool ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool keepFolders, Extraction& out,
+                    const std::string& listedName);
 
     std::string path_;
     EntryCallback onEntry_;
-    std::unique_ptr<TArchiveReader> reader_; // open from creation until the first listing
+    std::unique_ptr<ArchiveFormat> reader_; // open from creation until the first listing
     bool isArchive_ = false;
     bool stopped_ = false;
 };

@@ -1,7 +1,7 @@
 #include "archives/ArjArchive.h"
 
-#include "base/DateTime.h"
 #include "archives/ArjDecoder.h"
+#include "base/DateTime.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -45,11 +45,11 @@ double DosTimeToDateTime(uint32_t t) {
 
 } // namespace
 
-TArjArchive::~TArjArchive() {
+ArjArchive::~ArjArchive() {
     if (fd_ >= 0) close(fd_);
 }
 
-size_t TArjArchive::ReadAt(uint64_t offset, uint8_t* buf, size_t size) {
+size_t ArjArchive::ReadAt(uint64_t offset, uint8_t* buf, size_t size) {
     size_t done = 0;
     while (done < size) {
         ssize_t n = pread(fd_, buf + done, size - done, static_cast<off_t>(offset + done));
@@ -59,7 +59,7 @@ size_t TArjArchive::ReadAt(uint64_t offset, uint8_t* buf, size_t size) {
     return done;
 }
 
-bool TArjArchive::ReadHeader(uint64_t offset, Header& h) {
+bool ArjArchive::ReadHeader(uint64_t offset, Header& h) {
     h = Header();
     uint8_t lead[4];
     if (ReadAt(offset, lead, 4) != 4 || lead[0] != kId0 || lead[1] != kId1) return false;
@@ -103,7 +103,7 @@ bool TArjArchive::ReadHeader(uint64_t offset, Header& h) {
     return true;
 }
 
-int64_t TArjArchive::FindHeader(uint64_t offset, uint64_t limit, bool mainHeader) {
+int64_t ArjArchive::FindHeader(uint64_t offset, uint64_t limit, bool mainHeader) {
     std::vector<uint8_t> buf(65536);
     limit = std::min(limit, fileSize_);
     while (offset + 1 < limit) {
@@ -121,7 +121,7 @@ int64_t TArjArchive::FindHeader(uint64_t offset, uint64_t limit, bool mainHeader
     return -1;
 }
 
-bool TArjArchive::Open(const std::string& path) {
+bool ArjArchive::Open(const std::string& path) {
     fd_ = OpenRegularFile(path);
     if (fd_ < 0) return false;
     struct stat st;
@@ -142,7 +142,7 @@ bool TArjArchive::Open(const std::string& path) {
     return true;
 }
 
-TArchiveReader::Next TArjArchive::NextEntry(TReaderEntry& entry) {
+ArchiveFormat::Next ArjArchive::NextEntry(FormatEntry& entry) {
     haveCurrent_ = false;
     while (!ended_) {
         Header h;
@@ -165,7 +165,7 @@ TArchiveReader::Next TArjArchive::NextEntry(TReaderEntry& entry) {
             continue; // further main headers, volume and chapter labels are no entries
         std::string name = h.Name;
         if (!IsUnixHost(h.HostOs)) std::replace(name.begin(), name.end(), '\\', '/');
-        entry = TReaderEntry();
+        entry = FormatEntry();
         entry.Name = EntryNameToUtf8(name);
         entry.Size = h.OriginalSize;
         entry.Type = h.FileType == kDirectory     ? EntryType::Folder
@@ -193,7 +193,7 @@ TArchiveReader::Next TArjArchive::NextEntry(TReaderEntry& entry) {
     return Next::End;
 }
 
-bool TArjArchive::ReadData(const DataSink& sink) {
+bool ArjArchive::ReadData(const DataSink& sink) {
     if (!haveCurrent_) return false;
     const Header& h = current_;
     if ((h.Flags & (kGarbled | kVolume | kExtFile)) != 0 || h.Method > 4 ||

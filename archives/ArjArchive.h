@@ -11,15 +11,15 @@
 
 namespace skr {
 
-class TArjArchive : public TArchiveReader {
+class ArjArchive : public ArchiveFormat {
 public:
-    TArjArchive() = default;
-    ~TArjArchive() override;
-    TArjArchive(const TArjArchive&) = delete;
-    TArjArchive& operator=(const TArjArchive&) = delete;
+    ArjArchive() = default;
+    ~ArjArchive() override;
+    ArjArchive(const ArjArchive&) = delete;
+    ArjArchive& operator=(const ArjArchive&) = delete;
 
     bool Open(const std::string& path) override;
-    Next NextEntry(TReaderEntry& entry) override;
+    Next NextEntry(FormatEntry& entry) override;
     bool ReadData(const DataSink& sink) override;
 
 private:

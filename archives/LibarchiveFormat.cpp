@@ -37,13 +37,13 @@ private:
 };
 } // namespace
 
-TLibArchiveReader::~TLibArchiveReader() {
+LibarchiveFormat::~LibarchiveFormat() {
     Utf8Names names;
     if (a_) archive_read_free(a_);
     if (fd_ >= 0) close(fd_);
 }
 
-bool TLibArchiveReader::Open(const std::string& path) {
+bool LibarchiveFormat::Open(const std::string& path) {
     fd_ = OpenRegularFile(path);
     if (fd_ < 0) return false;
     Utf8Names names;
@@ -62,7 +62,7 @@ bool TLibArchiveReader::Open(const std::string& path) {
     return archive_read_open_fd(a_, fd_, kBlockSize) == ARCHIVE_OK;
 }
 
-TArchiveReader::Next TLibArchiveReader::NextEntry(TReaderEntry& entry) {
+ArchiveFormat::Next LibarchiveFormat::NextEntry(FormatEntry& entry) {
     haveCurrent_ = false;
     // After data that failed fatally the archive ends: skipping the rest of a broken cabinet
     // block, for one, reads through a null pointer.
@@ -85,7 +85,7 @@ TArchiveReader::Next TLibArchiveReader::NextEntry(TReaderEntry& entry) {
             if (++retries > kMaxRetries) return Next::Error;
             continue; // no name to report
         }
-        entry = TReaderEntry();
+        entry = FormatEntry();
         entry.Name = EntryNameToUtf8(raw);
         const mode_t mode = archive_entry_mode(e);
         switch (archive_entry_filetype(e)) {
@@ -122,7 +122,7 @@ TArchiveReader::Next TLibArchiveReader::NextEntry(TReaderEntry& entry) {
     }
 }
 
-bool TLibArchiveReader::ReadData(const DataSink& sink) {
+bool LibarchiveFormat::ReadData(const DataSink& sink) {
     if (!haveCurrent_ || !currentReadable_) return false;
     haveCurrent_ = false; // the data can be read once
     Utf8Names names;

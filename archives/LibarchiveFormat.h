@@ -8,15 +8,15 @@ struct archive;
 
 namespace skr {
 
-class TLibArchiveReader : public TArchiveReader {
+class LibarchiveFormat : public ArchiveFormat {
 public:
-    TLibArchiveReader() = default;
-    ~TLibArchiveReader() override;
-    TLibArchiveReader(const TLibArchiveReader&) = delete;
-    TLibArchiveReader& operator=(const TLibArchiveReader&) = delete;
+    LibarchiveFormat() = default;
+    ~LibarchiveFormat() override;
+    LibarchiveFormat(const LibarchiveFormat&) = delete;
+    LibarchiveFormat& operator=(const LibarchiveFormat&) = delete;
 
     bool Open(const std::string& path) override;
-    Next NextEntry(TReaderEntry& entry) override;
+    Next NextEntry(FormatEntry& entry) override;
     bool ReadData(const DataSink& sink) override;
 
 private:

@@ -41,7 +41,7 @@ bool WildMatchBytes(std::string_view mask, std::string_view text) {
     return Wild(mask, text);
 }
 
-TMask::TMask(std::string_view mask) : text_(mask) {
+WildcardMask::WildcardMask(std::string_view mask) : text_(mask) {
     hasDot_ = mask.find('.') != std::string_view::npos;
     upper_ = UpperCodepoints(mask);
     upperDot_ = upper_;
@@ -59,7 +59,7 @@ TMask::TMask(std::string_view mask) : text_(mask) {
     }
 }
 
-bool TMask::Match(std::string_view name) const {
+bool WildcardMask::Match(std::string_view name) const {
     // A name ending with "." is matched against the mask with a "." added when it has none.
     bool dot = !hasDot_ && !name.empty() && name.back() == '.';
     if (form_ == Form::Any) return true;
@@ -96,7 +96,7 @@ bool TMask::Match(std::string_view name) const {
 }
 
 bool MatchMask(std::string_view mask, std::string_view name) {
-    return TMask(mask).Match(name);
+    return WildcardMask(mask).Match(name);
 }
 
 } // namespace skr

@@ -9,10 +9,10 @@
 namespace skr {
 
 // A mask prepared once and tried against many names.
-class TMask {
+class WildcardMask {
 public:
-    TMask() = default;
-    explicit TMask(std::string_view mask);
+    WildcardMask() = default;
+    explicit WildcardMask(std::string_view mask);
     bool Match(std::string_view name) const;
     bool Empty() const { return upper_.empty(); }
     const std::string& Text() const { return text_; }

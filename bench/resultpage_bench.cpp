@@ -3,15 +3,15 @@
 // page takes to show the list, to scroll to its end and to page through it, and the largest
 // resident memory of the process. Runs on Qt's offscreen platform.
 //   resultpage_bench FOLDER
-#include "settings/SearchContext.h"
 #include "search/SearchOperation.h"
-#include "ui/pages/SimpleSearchPage.h"
-#include "ui/pages/FoundFilesPage.h"
+#include "settings/SearchContext.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
-#include "ui/widgets/ResultGridView.h"
 #include "ui/app/MainWindow.h"
+#include "ui/pages/FoundFilesPage.h"
+#include "ui/pages/SimpleSearchPage.h"
+#include "ui/widgets/ResultGridView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     SetFileDialogs(&dialogs);
     int rc = 0;
     {
-        TfrmMain main({QStringLiteral("/search"), QString::fromUtf8(argv[1])}, &progress);
+        MainWindow main({QStringLiteral("/search"), QString::fromUtf8(argv[1])}, &progress);
         SetUi(&messages, &progress, &main, &events);
         main.show();
         WaitFor([] { return false; }, 100); // the first show evaluates the command line
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         main.EasyPageWidget()->SearchButton()->click();
-        if (!WaitFor([&] { return main.TabShown(TfrmMain::pgList) && !progress.Window(); },
+        if (!WaitFor([&] { return main.TabShown(MainWindow::pgList) && !progress.Window(); },
                      3600 * 1000)) {
             std::fprintf(stderr, "the search did not end\n");
             return 1;

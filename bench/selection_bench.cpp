@@ -5,8 +5,8 @@
 // group).
 //   selection_bench N WORK_DIR
 #include "base/FileSystem.h"
-#include "records/RecordList.h"
 #include "base/TextSlots.h"
+#include "records/RecordList.h"
 #include "results/ResultList.h"
 
 #include <chrono>
@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     }
     const int64_t n = std::atoll(argv[1]);
     SetWorkFolder(WithTrailingSlash(argv[2]));
-    TVLM list(5000, kFoundRecSize);
-    TFoundRec r;
+    RecordList list(5000, kFoundRecSize);
+    FoundRecord r;
     std::memset(&r, 0, sizeof r);
     auto t0 = std::chrono::steady_clock::now();
     for (int64_t i = 0; i < n; ++i) {
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     list.Flush();
     std::printf("records: %lld (list built in %.2f s)\n", static_cast<long long>(n), Seconds(t0));
 
-    ThdlFileList h(2, nullptr, &list);
+    ResultList h(2, nullptr, &list);
     t0 = std::chrono::steady_clock::now();
     h.InvertSelection();
     std::printf("invert, first (reads every kind): %.3f s, %lld selected\n", Seconds(t0),

@@ -4,13 +4,13 @@
 //   sort_bench sort IN OUT ORDER [MEMORY_MIB]
 //   sort_bench check FILE ORDER
 //   sort_bench list WORK_DIR COUNT ORDER [MEMORY_MIB]   (cp of a record list's file, then the
-//                                                        list sorted by dllSort)
+//                                                        list sorted by Sort)
 #include "base/FileSystem.h"
-#include "records/SearchRecords.h"
-#include "records/SortOrders.h"
+#include "base/TextSlots.h"
 #include "records/ExternalSorter.h"
 #include "records/RecordList.h"
-#include "base/TextSlots.h"
+#include "records/SearchRecords.h"
+#include "records/SortOrders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,13 +40,13 @@ template <class Put> bool MakeRecords(long count, Put&& put) {
                            "\xC3\x84nderung", "notes",    "backup", "lib"};
     const char* exts[] = {".txt", ".c", ".h", ".JPG", ".jpg", ".pdf", ".md", "", ".tar.gz", ".so"};
     const char* tops[] = {"/home/user/", "/usr/share/", "/srv/data/", "/var/lib/", "/opt/"};
-    std::vector<TFoundRec> buf(4096);
+    std::vector<FoundRecord> buf(4096);
     long done = 0;
     while (done < count) {
         size_t n = static_cast<size_t>(std::min<long>(4096, count - done));
         for (size_t i = 0; i < n; ++i) {
-            TFoundRec& r = buf[i];
-            r = ZeroRecord<TFoundRec>();
+            FoundRecord& r = buf[i];
+            r = ZeroRecord<FoundRecord>();
             std::string name = stems[rng() % 14];
             if (rng() % 3 == 0) name += std::to_string(rng() % 100000);
             name += exts[rng() % 10];
@@ -70,8 +70,8 @@ template <class Put> bool MakeRecords(long count, Put&& put) {
 int Gen(const char* path, long count) {
     FILE* f = std::fopen(path, "wb");
     if (!f) return std::perror(path), 1;
-    bool ok = MakeRecords(count, [f](const TFoundRec* recs, size_t n) {
-        return std::fwrite(recs, sizeof(TFoundRec), n, f) == n;
+    bool ok = MakeRecords(count, [f](const FoundRecord* recs, size_t n) {
+        return std::fwrite(recs, sizeof(FoundRecord), n, f) == n;
     });
     if (!ok) std::perror(path);
     return std::fclose(f) == 0 && ok ? 0 : 1;
@@ -120,8 +120,8 @@ int SortList(const char* dir, long count, int order, long mib) {
     if (mib > 0) SetSortMemoryLimit(static_cast<size_t>(mib) << 20);
     SetSortDataFolder("/tmp/");
     SetWorkFolder(dir);
-    TVLM list(5000, kFoundRecSize);
-    bool made = MakeRecords(count, [&list](const TFoundRec* recs, size_t n) {
+    RecordList list(5000, kFoundRecSize);
+    bool made = MakeRecords(count, [&list](const FoundRecord* recs, size_t n) {
         for (size_t i = 0; i < n; ++i)
             if (!list.Add(&recs[i])) return false;
         return true;
@@ -147,7 +147,7 @@ int SortList(const char* dir, long count, int order, long mib) {
         }
     });
     auto t0 = std::chrono::steady_clock::now();
-    bool ok = list.dllSort(order);
+    bool ok = list.Sort(order);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     done = true;
     sampler.join();
@@ -155,12 +155,12 @@ int SortList(const char* dir, long count, int order, long mib) {
     std::string err;
     ParseSortCommand(SortCommandText(order, kFoundRecSize).c_str(), cmd, err);
     for (int64_t i = 1; ok && i < list.Count(); ++i) {
-        TFoundRec prev;
+        FoundRecord prev;
         std::memcpy(&prev, list.Get(i - 1), sizeof prev);
         const uint8_t* cur = list.Get(i);
         int c = CompareRecords(cmd, reinterpret_cast<uint8_t*>(&prev), cur);
         int32_t group;
-        std::memcpy(&group, cur + offsetof(TFoundRec, Group), 4);
+        std::memcpy(&group, cur + offsetof(FoundRecord, Group), 4);
         // The sorter's input holds the spilled records first and then the 5000 of the block.
         auto input = [&](int64_t g) { return g >= 5000 ? g - 5000 : list.Count() - 5000 + g; };
         if (c > 0 || (c == 0 && input(prev.Group) >= input(group))) ok = false;
@@ -178,7 +178,7 @@ int Check(const char* path, int order) {
     if (!ParseSortCommand(SortCommandText(order, kFoundRecSize).c_str(), cmd, err)) return 1;
     FILE* f = std::fopen(path, "rb");
     if (!f) return std::perror(path), 1;
-    TFoundRec prev, cur;
+    FoundRecord prev, cur;
     long n = 0;
     std::vector<bool> seen;
     while (std::fread(&cur, sizeof cur, 1, f) == 1) {

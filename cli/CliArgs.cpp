@@ -1,7 +1,7 @@
 #include "cli/CliArgs.h"
 
-#include "base/FileSystem.h"
 #include "base/DateTime.h"
+#include "base/FileSystem.h"
 #include "base/Messages.h"
 #include "base/TextSlots.h"
 
@@ -30,7 +30,7 @@ void AddSlot(char (*slots)[kMaskSlot], const std::string& v, const char* what) {
     throw UsageError(std::string("at most 101 ") + what + "s");
 }
 
-void AddFolderSlot(TExtPar& ext, const std::string& f, bool subdir) {
+void AddFolderSlot(ExtendedCriteria& ext, const std::string& f, bool subdir) {
     std::string a = AbsoluteFolder(f);
     if (a.size() > kFolderSlot - 1) throw UsageError("folder longer than 255 bytes: " + a);
     for (int i = 0; i < kSlots; ++i)
@@ -141,8 +141,8 @@ std::string AbsoluteFolder(const std::string& path) {
     return out;
 }
 
-TSizeCriterion ParseSize(const std::string& expr) {
-    TSizeCriterion c;
+SizeCriterion ParseSize(const std::string& expr) {
+    SizeCriterion c;
     std::memset(&c, 0, sizeof c);
     auto dots = expr.find("..");
     if (dots != std::string::npos) {
@@ -173,8 +173,8 @@ TSizeCriterion ParseSize(const std::string& expr) {
     return c;
 }
 
-TDateCriterion ParseDate(const std::string& expr) {
-    TDateCriterion c;
+DateCriterion ParseDate(const std::string& expr) {
+    DateCriterion c;
     std::memset(&c, 0, sizeof c);
     auto dots = expr.find("..");
     if (dots != std::string::npos) {
@@ -201,7 +201,7 @@ TDateCriterion ParseDate(const std::string& expr) {
     return c;
 }
 
-uint32_t ParseAttr(const std::string& letters, TExtPar& ext) {
+uint32_t ParseAttr(const std::string& letters, ExtendedCriteria& ext) {
     if (letters.empty()) throw UsageError("--attr needs letters r, s, h, a");
     for (char c : letters) {
         switch (c) {
@@ -224,7 +224,7 @@ uint32_t ParseAttr(const std::string& letters, TExtPar& ext) {
     return 0;
 }
 
-void PutFolders(TExtPar& ext, const std::vector<std::string>& folders, bool subfolders) {
+void PutFolders(ExtendedCriteria& ext, const std::vector<std::string>& folders, bool subfolders) {
     if (folders.size() > static_cast<size_t>(kSlots)) throw UsageError("at most 101 folders");
     int i = 0;
     for (const auto& f : folders) {
@@ -319,7 +319,7 @@ CommonArgs ParseCommon(const std::vector<std::string>& a, ExtraParser extra, voi
     return r;
 }
 
-void ApplyOptionFlags(TOptionsRec& o, const CommonArgs& args) {
+void ApplyOptionFlags(OptionsRecord& o, const CommonArgs& args) {
     for (const auto& [name, on] : args.OptionFlags) {
         uint8_t v = on ? 1 : 0;
         if (name == "archives") o.SearchArchives = v;

@@ -19,7 +19,7 @@ struct UsageError : std::runtime_error {
 enum class Format { Json, Csv, Tab, Text };
 
 struct CommonArgs {
-    TExtPar Ext = EmptyExtPar();
+    ExtendedCriteria Ext = EmptyExtPar();
     std::vector<std::string> Folders;
     Format OutFormat = Format::Text;
     std::string DataDir;
@@ -36,18 +36,18 @@ CommonArgs ParseCommon(const std::vector<std::string>& args, ExtraParser extra, 
                        bool takesFolders = true);
 
 // Fills the folder slots of the criteria from the positional folders (made absolute).
-void PutFolders(TExtPar& ext, const std::vector<std::string>& folders, bool subfolders);
+void PutFolders(ExtendedCriteria& ext, const std::vector<std::string>& folders, bool subfolders);
 // Applies the option flags to an options record.
-void ApplyOptionFlags(TOptionsRec& options, const CommonArgs& args);
+void ApplyOptionFlags(OptionsRecord& options, const CommonArgs& args);
 
 // A folder given on the command line as an absolute path with trailing "/" ("." and ".."
 // resolved by name, links left as they are).
 std::string AbsoluteFolder(const std::string& path);
 
 // Parsers of the criteria words; throw UsageError.
-TSizeCriterion ParseSize(const std::string& expr);
-TDateCriterion ParseDate(const std::string& expr);
-uint32_t ParseAttr(const std::string& letters, TExtPar& ext);
+SizeCriterion ParseSize(const std::string& expr);
+DateCriterion ParseDate(const std::string& expr);
+uint32_t ParseAttr(const std::string& letters, ExtendedCriteria& ext);
 
 // The help text of the criteria and options, for every function's --help.
 std::string CommonHelp();

@@ -17,7 +17,7 @@ std::string Gb(int64_t bytes) {
     return buf;
 }
 
-void WriteJson(std::ostream& out, const TmyDrive& d) {
+void WriteJson(std::ostream& out, const Drive& d) {
     auto b = [](bool v) { return v ? "true" : "false"; };
     out << "{\"name\":" << JsonString(d.Name) << ",\"number\":" << d.Number
         << ",\"root\":" << JsonString(d.Root) << ",\"type\":" << int(d.DriveType)
@@ -39,10 +39,10 @@ std::string CsvField(const std::string& v) {
 }
 
 // The columns of the drive grid: aligned for text, else separated.
-void WriteText(std::ostream& out, const TDriveList& list, char sep, bool align) {
+void WriteText(std::ostream& out, const DriveList& list, char sep, bool align) {
     std::vector<std::vector<std::string>> rows = {
         {"Drive", "Type", "Capacity", "Free", "Filesystem", "Label", "Volume Serial"}};
-    for (const TmyDrive& d : list.All())
+    for (const Drive& d : list.All())
         rows.push_back({d.Name, d.TypeText, Gb(d.TotalBytes), Gb(d.FreeBytes), d.FileSystemName,
                         d.DisplayName, d.Serial});
     std::vector<size_t> width(rows[0].size(), 0);
@@ -85,12 +85,12 @@ int RunDisks(const std::vector<std::string>& args) {
         else
             throw UsageError("unknown format '" + f + "' (use json, csv, tab, text)");
     }
-    TDriveList& list = GlobalDriveList();
+    DriveList& list = GlobalDriveList();
     RefreshDriveList(list);
     if (list.Count() == 0) return NothingFound("No drives found.");
     switch (format) {
     case Format::Json:
-        for (const TmyDrive& d : list.All()) WriteJson(std::cout, d);
+        for (const Drive& d : list.All()) WriteJson(std::cout, d);
         break;
     case Format::Csv:
         WriteText(std::cout, list, ',', false);

@@ -1,13 +1,13 @@
 // seekraft-cli dups and dupset: duplicate files among the found files, and files of search
 // folders that duplicate files of source folders.
+#include "base/Messages.h"
+#include "base/TextSlots.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
-#include "duplicates/DuplicateSetSearch.h"
 #include "duplicates/DuplicateSearch.h"
-#include "base/Messages.h"
+#include "duplicates/DuplicateSetSearch.h"
 #include "settings/SearchContext.h"
-#include "base/TextSlots.h"
 
 #include <atomic>
 #include <chrono>
@@ -62,7 +62,7 @@ const char* kDupSetUsage =
     "source set), grouped by the source file they duplicate. -m masks (Source File Filters)\n"
     "and -x masks (Exclude Files) apply to both sets.\n\n";
 
-int WriteDuplicates(TVLM* list, int kind, Format format) {
+int WriteDuplicates(RecordList* list, int kind, Format format) {
     if (!list || list->Count() == 0) return NothingFound(MessageText(17));
     // The list writer puts an empty line between groups of a duplicate list.
     int layout = (format == Format::Csv || format == Format::Tab) ? 2 : kind;
@@ -87,11 +87,11 @@ int RunDups(const std::vector<std::string>& argv) {
     CheckFlags(flags, args.Ext.SameFilename != 0);
     if (args.Folders.empty()) throw UsageError("dups needs at least one FOLDER");
     PrepareOptions(args);
-    TEasyPar easy = EmptyEasyPar();
+    SimpleCriteria easy = EmptyEasyPar();
     MakeWalkLists(false, easy, args.Ext, Tuning().OptimizeSearchList, WalkLists());
 
-    auto op = std::make_unique<TSame>(false, &args.Ext, nullptr);
-    TSame* s = op.get();
+    auto op = std::make_unique<DuplicateSearch>(false, &args.Ext, nullptr);
+    DuplicateSearch* s = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*s);
     Ui().Progress->Close();
@@ -106,7 +106,7 @@ int RunDupSet(const std::vector<std::string>& argv) {
         std::cout << kDupSetUsage << CommonHelp();
         return 0;
     }
-    const TExtPar& x = args.Ext;
+    const ExtendedCriteria& x = args.Ext;
     if (x.Size.Type || x.Date.Type || x.AttrReadOnly || x.AttrSystem || x.AttrHidden ||
         x.AttrArchive || x.ExclFolders[0][0])
         throw UsageError("dupset takes masks (-m, -x) but no --size, --date, --attr or "
@@ -117,7 +117,7 @@ int RunDupSet(const std::vector<std::string>& argv) {
     if (!flags.Content && !flags.Name) flags.Content = true;
     CheckFlags(flags, flags.Name);
 
-    auto rec = std::make_unique<TDupSetRec>(EmptyDupSet());
+    auto rec = std::make_unique<DuplicateSetCriteria>(EmptyDupSet());
     std::memcpy(rec->SourceMasks, x.Masks, sizeof rec->SourceMasks);
     std::memcpy(rec->ExclMasks, x.ExclMasks, sizeof rec->ExclMasks);
     // Both lists go through the folder parser of the criteria: absolute, with trailing "/".
@@ -126,7 +126,7 @@ int RunDupSet(const std::vector<std::string>& argv) {
         if (a == "--no-subdirs") subdirs = false;
     auto put = [&](const std::vector<std::string>& folders, char(*slots)[kFolderSlot],
                    uint8_t* search, uint8_t* subdir) {
-        TExtPar tmp = EmptyExtPar();
+        ExtendedCriteria tmp = EmptyExtPar();
         PutFolders(tmp, folders, subdirs);
         std::memcpy(slots, tmp.Folders, sizeof tmp.Folders);
         std::memcpy(search, tmp.FolderSearch, kSlots);
@@ -139,8 +139,8 @@ int RunDupSet(const std::vector<std::string>& argv) {
     rec->IgnoreExtension = flags.IgnoreExt;
     PrepareOptions(args);
 
-    auto op = std::make_unique<TDupSet>(*rec);
-    TDupSet* d = op.get();
+    auto op = std::make_unique<DuplicateSetSearch>(*rec);
+    DuplicateSetSearch* d = op.get();
     SetCurrentSearch(std::move(op));
     d->Go();
     // Multi-threaded walks (and the comparison after them) go on on threads of their own:

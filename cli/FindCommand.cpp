@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
-#include "settings/SearchContext.h"
 #include "search/SearchOperation.h"
+#include "settings/SearchContext.h"
 
 #include <cstdio>
 #include <iostream>
@@ -25,12 +25,12 @@ int RunFind(const std::vector<std::string>& argv) {
     ApplyParamSet(args, 1);
     if (args.Folders.empty()) throw UsageError("find needs at least one FOLDER");
     PrepareOptions(args);
-    TEasyPar easy = EmptyEasyPar();
+    SimpleCriteria easy = EmptyEasyPar();
     MakeWalkLists(false, easy, args.Ext, Tuning().OptimizeSearchList, WalkLists());
 
     TerminalProgress* progress = dynamic_cast<TerminalProgress*>(Ui().Progress);
-    auto op = std::make_unique<TFind>(false, &args.Ext, nullptr);
-    TFunc* f = op.get();
+    auto op = std::make_unique<FileSearch>(false, &args.Ext, nullptr);
+    SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*f);
     Ui().Progress->Close();

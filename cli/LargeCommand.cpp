@@ -1,10 +1,10 @@
+#include "base/Messages.h"
+#include "base/TextSlots.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
 #include "disks/LargestFiles.h"
-#include "base/Messages.h"
 #include "settings/SearchContext.h"
-#include "base/TextSlots.h"
 
 #include <iostream>
 #include <sys/stat.h>
@@ -45,12 +45,12 @@ int RunLarge(const std::vector<std::string>& argv) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw UsageError(MessageText(47));
     PrepareOptions(args);
-    TEasyPar criteria = LargeFilesCriteria(folder);
+    SimpleCriteria criteria = LargeFilesCriteria(folder);
     std::string mask = GetZ(args.Ext.Masks[0]);
     if (!mask.empty()) SetZ(criteria.Mask, mask);
     MakeWalkLists(true, criteria, EmptyExtPar(), Tuning().OptimizeSearchList, WalkLists());
-    auto op = std::make_unique<TFindLarge>(la.Wanted, criteria);
-    TFunc* f = op.get();
+    auto op = std::make_unique<LargestFiles>(la.Wanted, criteria);
+    SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*f);
     Ui().Progress->Close();

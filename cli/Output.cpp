@@ -117,7 +117,7 @@ void AppendShort(std::string& out, const uint8_t* slot, size_t size) {
 }
 
 void AppendJson(std::string& buf, const uint8_t* p, bool text) {
-    TFoundRec r;
+    FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     buf += "{\"kind\":";
     AppendNumber(buf, static_cast<int>(r.Kind));
@@ -140,7 +140,7 @@ void AppendJson(std::string& buf, const uint8_t* p, bool text) {
     }
     if (text && r.Kind == kRecTextLine) {
         buf += ",\"line\":";
-        AppendShort(buf, p + sizeof(TFoundRec), 151);
+        AppendShort(buf, p + sizeof(FoundRecord), 151);
     }
     buf += "}\n";
 }
@@ -197,11 +197,11 @@ void RecordWriter::Add(const uint8_t* p) {
 }
 
 void RecordWriter::AppendText(const uint8_t* p, bool first) {
-    TFoundRec r;
+    FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     if (text_ && r.Kind == kRecTextLine) {
         buf_ += "    ";
-        buf_ += GetShortString(p + sizeof(TFoundRec), 151);
+        buf_ += GetShortString(p + sizeof(FoundRecord), 151);
         buf_ += '\n';
         return;
     }
@@ -231,7 +231,7 @@ void RecordWriter::Finish() {
     }
 }
 
-void WriteRecords(std::ostream& out, TVLM& records, int listKind, Format format) {
+void WriteRecords(std::ostream& out, RecordList& records, int listKind, Format format) {
     RecordWriter writer(out, listKind, format, records.RecordSize() >= kTextFoundRecSize);
     for (int64_t i = 0; i < records.Count(); ++i) {
         const uint8_t* p = records.Get(i);

@@ -52,6 +52,6 @@ int OutputError();
 void NoteOutputError();
 
 // The whole list, as a RecordWriter writes it.
-void WriteRecords(std::ostream& out, TVLM& records, int listKind, Format format);
+void WriteRecords(std::ostream& out, RecordList& records, int listKind, Format format);
 
 } // namespace skr::cli

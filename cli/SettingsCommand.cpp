@@ -3,14 +3,14 @@
 // the saved sets.
 #include "cli/Commands.h"
 
+#include "base/DateTime.h"
+#include "base/FileSystem.h"
+#include "base/TextSlots.h"
 #include "settings/MainSettings.h"
 #include "settings/Options.h"
 #include "settings/ParameterSets.h"
-#include "base/FileSystem.h"
-#include "base/DateTime.h"
 #include "settings/SearchContext.h"
 #include "settings/SizeDateWords.h"
-#include "base/TextSlots.h"
 
 #include <cmath>
 #include <cstdio>
@@ -62,7 +62,7 @@ std::string DateText(double date, double time) {
     return buf;
 }
 
-std::string SizeSummary(const TSizeCriterion& s) {
+std::string SizeSummary(const SizeCriterion& s) {
     auto unit = [](int u) { return MeasureText(u).value_or(kUnknownWord); };
     if (s.Type == 1)
         return SizeCompareText(s.Comparison) + " " + std::to_string(s.Value) + " " + unit(s.Unit);
@@ -72,7 +72,7 @@ std::string SizeSummary(const TSizeCriterion& s) {
     return "ignored";
 }
 
-std::string DateSummary(const TDateCriterion& d) {
+std::string DateSummary(const DateCriterion& d) {
     if (d.Type == 1) return DateCompareText(d.Comparison) + " " + DateText(d.Date, d.Time);
     if (d.Type == 2)
         return "between " + DateText(d.FirstDate, d.FirstTime) + " and " +
@@ -106,7 +106,7 @@ const char* kParamsUsage = "Usage: seekraft-cli params list [--data-dir DIR]\n"
 void PrepareOptions(const CommonArgs& args) {
     CliSettings();
     std::string folder = DataFolderOf(args.DataDir);
-    TIni& store = OpenSettingsStore(folder, TIni::Mode::Reader);
+    SettingsStore& store = OpenSettingsStore(folder, SettingsStore::Mode::Reader);
     if (!store.Valid())
         std::fprintf(stderr, "seekraft-cli: cannot read %s; the default options apply\n",
                      store.FileName().c_str());
@@ -122,13 +122,13 @@ void PrepareOptions(const CommonArgs& args) {
 
 void ApplyParamSet(CommonArgs& args, int kind) {
     if (args.ParamSet.empty()) return;
-    TParamSets sets(DataFolderOf(args.DataDir));
+    ParameterSets sets(DataFolderOf(args.DataDir));
     sets.ReadParamNames();
-    auto set = std::make_unique<TExtPar>();
+    auto set = std::make_unique<ExtendedCriteria>();
     if (sets.ReadParamSet(args.ParamSet, kind, NowDateTime(), *set) != ParamResult::Ok)
         throw UsageError("the parameter set '" + args.ParamSet + "' cannot be used");
     // Criteria given on the command line replace those of the set.
-    const TExtPar& cl = args.Ext;
+    const ExtendedCriteria& cl = args.Ext;
     bool masksGiven = !(GetZ(cl.Masks[0]) == "*" && !HasText(cl.Masks[1]));
     if (masksGiven) CopySlots(set->Masks, cl.Masks);
     if (HasText(cl.ExclMasks[0])) CopySlots(set->ExclMasks, cl.ExclMasks);
@@ -186,14 +186,14 @@ int RunParams(const std::vector<std::string>& argv) {
     if (what == "show" && name.empty()) throw UsageError("params show needs a NAME");
 
     std::string folder = DataFolderOf(dataDir);
-    TParamSets sets(folder);
+    ParameterSets sets(folder);
     sets.ReadParamNames();
     if (what == "list") {
         if (sets.Names().empty()) return NothingFound("No parameter sets.");
         for (const auto& n : sets.Names()) std::cout << n << "\n";
         return 0;
     }
-    auto rec = std::make_unique<TExtPar>();
+    auto rec = std::make_unique<ExtendedCriteria>();
     if (sets.ReadParamSet(name, 2, NowDateTime(), *rec) != ParamResult::Ok) return 2;
     std::ostream& out = std::cout;
     out << "Name:             " << name << "\n";

@@ -1,8 +1,8 @@
 #include "cli/TerminalUi.h"
 
 #include "base/Messages.h"
-#include "search/SearchOperation.h"
 #include "search/ParallelSearch.h"
+#include "search/SearchOperation.h"
 #include "search/SearchWorker.h"
 
 #include <atomic>
@@ -109,14 +109,14 @@ void RequestStop() {
 
 void TerminalEvents::ProcessPendingEvents() {
     if (stopped_ || !StopRequested()) return;
-    TFunc* op = CurrentSearch();
+    SearchOperation* op = CurrentSearch();
     if (!op || op->MultiThreaded) return; // RunToEnd stops a multi-threaded run
     stopped_ = true;
     if (op->SingleThread) op->SingleThread->Stop();
     op->Stop();
 }
 
-void RunToEnd(TFunc& op) {
+void RunToEnd(SearchOperation& op) {
     using namespace std::chrono_literals;
     op.Go();
     bool told = false;

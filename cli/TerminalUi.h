@@ -9,7 +9,7 @@
 #include <string>
 
 namespace skr {
-class TFunc;
+class SearchOperation;
 }
 
 namespace skr::cli {
@@ -67,6 +67,6 @@ private:
 
 // Runs the search to its end: Go, then for a multi-threaded run the wait for its threads, which
 // are told to stop when a stop signal comes.
-void RunToEnd(TFunc& op);
+void RunToEnd(SearchOperation& op);
 
 } // namespace skr::cli

@@ -1,13 +1,13 @@
 // seekraft-cli text: the text search over the folders, with the options of the "Text Search"
 // dialog as flags.
+#include "base/Messages.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/RecordStream.h"
 #include "cli/TerminalUi.h"
-#include "textsearch/TextSearch.h"
-#include "textsearch/TextOptions.h"
-#include "base/Messages.h"
 #include "settings/SearchContext.h"
+#include "textsearch/TextOptions.h"
+#include "textsearch/TextSearch.h"
 
 #include <iostream>
 #include <memory>
@@ -18,7 +18,7 @@ namespace skr::cli {
 namespace {
 
 struct TextArgs {
-    TTextOptionsInput In;
+    TextOptionsInput In;
     bool HaveText = false;
     bool ContextFlags = false; // --line, --line-numbers, --before or --after given
 };
@@ -101,16 +101,16 @@ int RunText(const std::vector<std::string>& argv) {
     if (t.In.Fast && (t.In.Hex || t.In.WholeWords || t.ContextFlags))
         throw UsageError("--fast cannot be combined with --hex, --words, --line, "
                          "--line-numbers, --before or --after");
-    TTextOptionsError e = CheckTextOptions(t.In);
+    TextOptionsError e = CheckTextOptions(t.In);
     if (!e.Ok()) throw UsageError(e.Text());
     args.Ext.Text = FillTextSearchParams(t.In);
 
     PrepareOptions(args);
-    TEasyPar easy = EmptyEasyPar();
+    SimpleCriteria easy = EmptyEasyPar();
     MakeWalkLists(false, easy, args.Ext, Tuning().OptimizeSearchList, WalkLists());
 
-    auto op = std::make_unique<TText>(false, &args.Ext, nullptr);
-    TText* f = op.get();
+    auto op = std::make_unique<TextSearch>(false, &args.Ext, nullptr);
+    TextSearch* f = op.get();
     // Into a file or a pipe the lines go out while the search runs (a text search's list is
     // never reordered); a terminal gets the list at the end, after the progress line.
     RecordWriter writer(std::cout, static_cast<int>(f->Kind), args.OutFormat, true);

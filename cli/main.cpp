@@ -1,9 +1,9 @@
 // seekraft-cli: the command-line front end over the search core.
+#include "base/ProcessSetup.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
 #include "frontend/CoreUi.h"
-#include "base/ProcessSetup.h"
 #include "search/SearchOperation.h"
 
 #include <cerrno>

@@ -156,34 +156,34 @@ bool HasDeviceFs(const std::string& t) {
 
 } // namespace
 
-const TmyDrive* TDriveList::Find(const std::string& mountPoint) const {
+const Drive* DriveList::Find(const std::string& mountPoint) const {
     auto it = index_.find(WithTrailingSlash(mountPoint));
     return it == index_.end() ? nullptr : &drives_[it->second];
 }
 
-const TmyDrive* TDriveList::DriveOf(const std::string& path) const {
+const Drive* DriveList::DriveOf(const std::string& path) const {
     if (path.empty() || path[0] != '/') return nullptr;
     std::string p = WithTrailingSlash(path);
-    const TmyDrive* best = nullptr;
-    for (const TmyDrive& d : drives_)
+    const Drive* best = nullptr;
+    for (const Drive& d : drives_)
         if (p.compare(0, d.Name.size(), d.Name) == 0 &&
             (!best || d.Name.size() > best->Name.size()))
             best = &d;
     return best;
 }
 
-void TDriveList::Clear() {
+void DriveList::Clear() {
     drives_.clear();
     index_.clear();
 }
 
-void TDriveList::Add(TmyDrive d) {
+void DriveList::Add(Drive d) {
     index_.emplace(d.Name, drives_.size());
     drives_.push_back(std::move(d));
 }
 
-TDriveList& GlobalDriveList() {
-    static TDriveList list;
+DriveList& GlobalDriveList() {
+    static DriveList list;
     return list;
 }
 
@@ -261,7 +261,7 @@ std::string SerialFromUuid(const std::string& uuid) {
     return hex.substr(0, 4) + ":" + hex.substr(4, 4);
 }
 
-void ReadVolumeInfo(const MountEntry& m, TmyDrive& d, const DriveSources& src) {
+void ReadVolumeInfo(const MountEntry& m, Drive& d, const DriveSources& src) {
     d.Name = m.MountPoint;
     d.Device = m.Source;
     struct statvfs sv;
@@ -290,11 +290,11 @@ void ReadVolumeInfo(const MountEntry& m, TmyDrive& d, const DriveSources& src) {
     }
 }
 
-void RefreshDriveList(TDriveList& list, const DriveSources& src) {
+void RefreshDriveList(DriveList& list, const DriveSources& src) {
     list.Clear();
     std::vector<MountEntry> mounts = VolumeMounts(ReadMountTable(src.MountInfo));
     for (size_t i = 0; i < mounts.size(); ++i) {
-        TmyDrive d;
+        Drive d;
         ReadVolumeInfo(mounts[i], d, src);
         d.DisplayName = d.VolumeLabel.empty() ? d.Name : d.VolumeLabel;
         struct statvfs sv;
@@ -307,7 +307,7 @@ void RefreshDriveList(TDriveList& list, const DriveSources& src) {
 }
 
 int32_t DriveNumber(const std::string& path) {
-    const TmyDrive* d = GlobalDriveList().DriveOf(path);
+    const Drive* d = GlobalDriveList().DriveOf(path);
     return d ? d->Number : -1;
 }
 
@@ -328,7 +328,7 @@ bool DriveSpace(const std::string& path, int64_t& available, int64_t& total, int
     return true;
 }
 
-bool LowOnFreeSpace(const TmyDrive& d) {
+bool LowOnFreeSpace(const Drive& d) {
     return d.DriveType != kDriveOptical &&
            static_cast<double>(d.TotalBytes) / 100.0 * 10.0 > static_cast<double>(d.FreeBytes);
 }

@@ -21,7 +21,7 @@ enum : uint8_t {
 };
 enum : uint8_t { kFsOther = 0, kFsFat = 1, kFsNtfs = 2, kFsCsfs = 3, kFsUdf = 4 };
 
-struct TmyDrive {
+struct Drive {
     std::string Name;    // the mount point, with trailing "/"
     int32_t Number = -1; // position in the drive list
     std::string Root;    // the mount point; empty when the volume cannot be read
@@ -47,40 +47,40 @@ struct DriveSources {
     std::string SysRoot = "/sys/"; // holds dev/block/MAJOR:MINOR
 };
 
-class TDriveList {
+class DriveList {
 public:
     int Count() const { return static_cast<int>(drives_.size()); }
-    const TmyDrive& operator[](int i) const { return drives_.at(static_cast<size_t>(i)); }
-    const std::vector<TmyDrive>& All() const { return drives_; }
+    const Drive& operator[](int i) const { return drives_.at(static_cast<size_t>(i)); }
+    const std::vector<Drive>& All() const { return drives_; }
     // The drive of a mount point (with or without trailing "/"), compared exactly; or null.
-    const TmyDrive* Find(const std::string& mountPoint) const;
+    const Drive* Find(const std::string& mountPoint) const;
     // The drive holding a path (its longest mount point in the list); or null.
-    const TmyDrive* DriveOf(const std::string& path) const;
+    const Drive* DriveOf(const std::string& path) const;
     void Clear();
-    void Add(TmyDrive d);
+    void Add(Drive d);
 
 private:
-    std::vector<TmyDrive> drives_;
+    std::vector<Drive> drives_;
     std::unordered_map<std::string, size_t> index_;
 };
 
 // The one drive list of the program; filled at start-up and on refresh, on the user-interface
 // thread, and read by searches while they prepare their folder lists.
-TDriveList& GlobalDriveList();
+DriveList& GlobalDriveList();
 
 // The free-space warning of the disks overview: a drive that is not optical with less than a
 // tenth of its capacity free.
-bool LowOnFreeSpace(const TmyDrive& d);
+bool LowOnFreeSpace(const Drive& d);
 
 // Rebuilds the list from the mounted volumes.
-void RefreshDriveList(TDriveList& list, const DriveSources& src = DriveSources());
+void RefreshDriveList(DriveList& list, const DriveSources& src = DriveSources());
 
 // The mounts that are drives: no pseudo file systems, only folders, and of several mounts on
 // one point only the visible (last) one; in mount table order.
 std::vector<MountEntry> VolumeMounts(const std::vector<MountEntry>& mounts);
 
 // Fills the volume fields of a drive from its mount.
-void ReadVolumeInfo(const MountEntry& mount, TmyDrive& drive,
+void ReadVolumeInfo(const MountEntry& mount, Drive& drive,
                     const DriveSources& src = DriveSources());
 
 // The drive type of a mount and its text.

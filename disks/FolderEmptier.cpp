@@ -1,7 +1,7 @@
 #include "disks/FolderEmptier.h"
 
-#include "base/FileSystem.h"
 #include "base/DateTime.h"
+#include "base/FileSystem.h"
 
 #include <cerrno>
 #include <climits>
@@ -134,17 +134,17 @@ bool RemoveBelow(int dirFd, dev_t device) {
 
 } // namespace
 
-struct TmyDelDirectory::Walk {
+struct FolderEmptier::Walk {
     dev_t Device;
     std::set<FileId> Kept;      // folders never removed: the starting and the work folder
     std::set<FileId> OpenFiles; // files never deleted
     int64_t LimitMs;
 };
 
-TmyDelDirectory::TmyDelDirectory(const std::string& folder, double dateLimit, bool useDateLimit)
+FolderEmptier::FolderEmptier(const std::string& folder, double dateLimit, bool useDateLimit)
     : RootFolder(WithTrailingSlash(folder)), UseDateLimit(useDateLimit), DateLimit(dateLimit) {}
 
-bool TmyDelDirectory::DeleteAll() {
+bool FolderEmptier::DeleteAll() {
     DeletedCount = 0;
     DeletedSize = 0;
     LastParent.clear();
@@ -166,7 +166,7 @@ bool TmyDelDirectory::DeleteAll() {
     return ok;
 }
 
-bool TmyDelDirectory::CleanFolder(Walk& w, int dirFd, const std::string& folder) {
+bool FolderEmptier::CleanFolder(Walk& w, int dirFd, const std::string& folder) {
     if (!LastParent.empty() && WithTrailingSlash(folder) == WithTrailingSlash(LastParent))
         return false;
     std::vector<Entry> entries = ListFolder(dirFd);
@@ -198,7 +198,7 @@ bool TmyDelDirectory::CleanFolder(Walk& w, int dirFd, const std::string& folder)
 }
 
 EmptyResult EmptyFolder(const std::string& folder, bool useDateLimit, double dateLimit) {
-    TmyDelDirectory d(folder, dateLimit, useDateLimit);
+    FolderEmptier d(folder, dateLimit, useDateLimit);
     d.DeleteAll();
     return {d.DeletedCount, d.DeletedSize};
 }

@@ -15,11 +15,11 @@
 
 namespace skr {
 
-class TmyDelDirectory {
+class FolderEmptier {
 public:
     // `dateLimit` is a date-time; with `useDateLimit` only files whose modification time is not
     // later than it are deleted.
-    TmyDelDirectory(const std::string& folder, double dateLimit, bool useDateLimit);
+    FolderEmptier(const std::string& folder, double dateLimit, bool useDateLimit);
 
     // Empties the starting folder; false when it cannot be opened (or is "/" or relative).
     bool DeleteAll();
@@ -41,7 +41,7 @@ struct EmptyResult {
     int64_t Size = 0;
 };
 
-// Runs a TmyDelDirectory over the folder and gives what it deleted.
+// Runs a FolderEmptier over the folder and gives what it deleted.
 EmptyResult EmptyFolder(const std::string& folder, bool useDateLimit, double dateLimit);
 
 // The bytes of the files in the folder; with `recursive` of all its subfolders too (of the same

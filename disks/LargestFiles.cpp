@@ -1,20 +1,20 @@
 #include "disks/LargestFiles.h"
 
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
-#include "settings/SearchContext.h"
+#include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchWorker.h"
-#include "base/TextSlots.h"
-#include "base/NumberTexts.h"
+#include "settings/SearchContext.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace skr {
 
-TEasyPar LargeFilesCriteria(const std::string& folder) {
-    TEasyPar e = EmptyEasyPar();
+SimpleCriteria LargeFilesCriteria(const std::string& folder) {
+    SimpleCriteria e = EmptyEasyPar();
     SetZ(e.Mask, "*");
     std::string f = folder;
     while (!f.empty() && f.front() == ' ') f.erase(f.begin());
@@ -26,28 +26,28 @@ TEasyPar LargeFilesCriteria(const std::string& folder) {
     return e;
 }
 
-TFindLarge::TFindLarge(int wanted, const TEasyPar& criteria)
-    : TFunc(kKindLarge, true, nullptr, nullptr), Wanted(wanted < 1 ? 1 : wanted),
-      Candidates([](void* p) { delete static_cast<TFoundRec*>(p); }), Criteria(criteria) {
+LargestFiles::LargestFiles(int wanted, const SimpleCriteria& criteria)
+    : SearchOperation(kKindLarge, true, nullptr, nullptr), Wanted(wanted < 1 ? 1 : wanted),
+      Candidates([](void* p) { delete static_cast<FoundRecord*>(p); }), Criteria(criteria) {
     EasyCriteria = &Criteria;
-    mask_ = TMask(GetZ(Criteria.Mask));
+    mask_ = WildcardMask(GetZ(Criteria.Mask));
 }
 
-TFindLarge::~TFindLarge() {
+LargestFiles::~LargestFiles() {
     Handler.reset(); // the workers feed the candidates until the coordinator has ended
     Candidates.FreeAll();
 }
 
-std::string TFindLarge::StateText(int wanted) {
+std::string LargestFiles::StateText(int wanted) {
     if (wanted < 2) return "Searching for largest file.";
     return "Searching for " + std::to_string(wanted) + " largest files.";
 }
 
-void TFindLarge::InstallCallbacks() {
-    auto equip = [this](TSearchThread& t) {
+void LargestFiles::InstallCallbacks() {
+    auto equip = [this](SearchWorker& t) {
         t.SetCallbacks(
-            nullptr, nullptr, [this](const TWalkRec& r) { return AcceptFile(r); },
-            [this](const std::string& folder, const TWalkRec& r, TArchiveHdl*) {
+            nullptr, nullptr, [this](const WalkEntry& r) { return AcceptFile(r); },
+            [this](const std::string& folder, const WalkEntry& r, ArchiveReader*) {
                 AddFile(folder, r);
             });
         // The filter tests the page's mask first, so names it rejects need no status.
@@ -57,13 +57,13 @@ void TFindLarge::InstallCallbacks() {
     for (auto& t : Threads) equip(*t);
 }
 
-uint64_t TFindLarge::Go() {
+uint64_t LargestFiles::Go() {
     ShowProgress();
     Ui().Progress->ShowState(StateText(Wanted));
-    return TFunc::Go();
+    return SearchOperation::Go();
 }
 
-bool TFindLarge::AcceptFile(const TWalkRec& rec) {
+bool LargestFiles::AcceptFile(const WalkEntry& rec) {
     // Only plain files take room: links, devices, FIFOs and sockets are no largest files.
     if (Stopped || (rec.Attributes & (kAttrFolder | kAttrSystem))) return false;
     if (!mask_.Match(rec.Name)) return false;
@@ -72,11 +72,11 @@ bool TFindLarge::AcceptFile(const TWalkRec& rec) {
     return Candidates.Count() < Wanted || size > MinSize;
 }
 
-void TFindLarge::RecomputeMin() {
+void LargestFiles::RecomputeMin() {
     MinIndex = 0;
-    MinSize = static_cast<TFoundRec*>(Candidates.Objects(0))->Size;
+    MinSize = static_cast<FoundRecord*>(Candidates.Objects(0))->Size;
     for (int i = 1; i < Candidates.Count(); ++i) {
-        int64_t s = static_cast<TFoundRec*>(Candidates.Objects(i))->Size;
+        int64_t s = static_cast<FoundRecord*>(Candidates.Objects(i))->Size;
         if (s < MinSize) {
             MinSize = s;
             MinIndex = i;
@@ -84,8 +84,8 @@ void TFindLarge::RecomputeMin() {
     }
 }
 
-void TFindLarge::AddFile(const std::string& folder, const TWalkRec& rec) {
-    auto* holder = new TFoundRec;
+void LargestFiles::AddFile(const std::string& folder, const WalkEntry& rec) {
+    auto* holder = new FoundRecord;
     BuildFoundRecord(folder, rec, *holder);
     char key[32];
     std::snprintf(key, sizeof key, "%20lld", static_cast<long long>(holder->Size));
@@ -100,7 +100,7 @@ void TFindLarge::AddFile(const std::string& folder, const TWalkRec& rec) {
             MinIndex = at;
         }
     } else if (holder->Size > MinSize) {
-        delete static_cast<TFoundRec*>(Candidates.Objects(MinIndex));
+        delete static_cast<FoundRecord*>(Candidates.Objects(MinIndex));
         Candidates.Delete(MinIndex);
         Candidates.AddObject(key, holder);
         RecomputeMin();
@@ -109,7 +109,7 @@ void TFindLarge::AddFile(const std::string& folder, const TWalkRec& rec) {
     }
 }
 
-void TFindLarge::SearchDone() {
+void LargestFiles::SearchDone() {
     if (Candidates.Count() == 0) {
         ShowNothingFound();
         Ui().Events->ProcessPendingEvents();
@@ -117,20 +117,20 @@ void TFindLarge::SearchDone() {
     }
     if (Candidates.Count() > Wanted) {
         RecomputeMin();
-        delete static_cast<TFoundRec*>(Candidates.Objects(MinIndex));
+        delete static_cast<FoundRecord*>(Candidates.Objects(MinIndex));
         Candidates.Delete(MinIndex);
     }
-    if (!Records) Records = std::make_unique<TVLM>(Tuning().ItemsInMem, kFoundRecSize);
+    if (!Records) Records = std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize);
     Records->Clear();
     Counters[0] = Counters[1] = 0;
     for (int i = 0; i < Candidates.Count(); ++i) {
-        const TFoundRec* r = static_cast<TFoundRec*>(Candidates.Objects(i));
+        const FoundRecord* r = static_cast<FoundRecord*>(Candidates.Objects(i));
         if (Records->Add(r)) {
             ++Counters[0];
             Counters[1] += static_cast<uint64_t>(r->Size);
         }
     }
-    Records->dllSort(1);
+    Records->Sort(1);
     ReportShortList();
     ShowFoundList();
     Ui().Events->ProcessPendingEvents();

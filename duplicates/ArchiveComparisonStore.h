@@ -1,9 +1,9 @@
-// TArchiveVLM: the entries wanted from one archive when a run of equal-size files is loaded
-// into the comparison store archive by archive, and the folder they were extracted into.
+// ArchiveComparisonStore: the entries wanted from one archive when a run of equal-size files is
+// loaded into the comparison store archive by archive, and the folder they were extracted into.
 #pragma once
 
-#include "records/RecordList.h"
 #include "archives/ArchiveReader.h"
+#include "records/RecordList.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,12 +12,12 @@
 
 namespace skr {
 
-class TArchiveVLM {
+class ArchiveComparisonStore {
 public:
     // `archiveName` is the archive file's name without its folder.
-    explicit TArchiveVLM(std::string archiveName);
-    TArchiveVLM(const TArchiveVLM&) = delete;
-    TArchiveVLM& operator=(const TArchiveVLM&) = delete;
+    explicit ArchiveComparisonStore(std::string archiveName);
+    ArchiveComparisonStore(const ArchiveComparisonStore&) = delete;
+    ArchiveComparisonStore& operator=(const ArchiveComparisonStore&) = delete;
 
     // Appends an entry name (cut to 255 bytes); its index in Entries.
     int64_t AddEntry(const std::string& entryName);
@@ -26,10 +26,10 @@ public:
     std::vector<std::string> EntryNames();
 
     std::string ArchiveName;
-    int32_t Sequence = 0;          // distinguishes archives of the same name
-    std::unique_ptr<TVLM> Entries; // 256-byte records: one length-led entry name each
+    int32_t Sequence = 0;                // distinguishes archives of the same name
+    std::unique_ptr<RecordList> Entries; // 256-byte records: one length-led entry name each
     // Where the listed entries were extracted (keeping their inner folders).
-    TExtraction Extracted;
+    Extraction Extracted;
 };
 
 } // namespace skr

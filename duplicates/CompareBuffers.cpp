@@ -35,12 +35,12 @@ int64_t AvailablePhysicalMemory() {
     return kb < 0 ? 0 : kb * 1024;
 }
 
-bool TCompareBuffers::Alloc() {
+bool CompareBuffers::Alloc() {
     return Alloc(AvailablePhysicalMemory(),
                  [](int64_t s) { return new (std::nothrow) uint8_t[static_cast<size_t>(s)]; });
 }
 
-bool TCompareBuffers::Alloc(int64_t available, const std::function<uint8_t*(int64_t)>& allocate) {
+bool CompareBuffers::Alloc(int64_t available, const std::function<uint8_t*(int64_t)>& allocate) {
     int64_t s = (available / 100) * 10;
     if (s > 209715200) s = 209715200;
     if (s < 102400) s = 102400;

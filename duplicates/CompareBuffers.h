@@ -13,7 +13,7 @@ int64_t AvailablePhysicalMemory();
 // Tests set a fixed value; a negative value goes back to the real one.
 void SetAvailableMemoryOverride(int64_t bytes);
 
-struct TCompareBuffers {
+struct CompareBuffers {
     std::unique_ptr<uint8_t[]> Buffer; // buffer A
     uint8_t* Buffer2 = nullptr;        // buffer B, the middle of the allocation
     int64_t HalfSize = 0;              // bytes in each of A and B

@@ -1,10 +1,10 @@
 #include "duplicates/ComparisonStore.h"
 
-#include "duplicates/CompareBuffers.h"
-#include "settings/MainSettings.h"
 #include "base/FileSystem.h"
 #include "base/TextCase.h"
 #include "base/TextSlots.h"
+#include "duplicates/CompareBuffers.h"
+#include "settings/MainSettings.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,7 +24,8 @@ uint64_t HashRecord(const uint8_t* p, int64_t n) {
 }
 } // namespace
 
-TVLMOpt::TVLMOpt(int64_t recordSize, int64_t capacity) : RecordSizeValue(recordSize) {
+ComparisonStore::ComparisonStore(int64_t recordSize, int64_t capacity)
+    : RecordSizeValue(recordSize) {
     if (recordSize <= 0 || capacity < 0) return;
     FileNameValue = NewTempFileName(&fd_);
     FileOpen = !FileNameValue.empty() && fd_ >= 0;
@@ -49,7 +50,7 @@ TVLMOpt::TVLMOpt(int64_t recordSize, int64_t capacity) : RecordSizeValue(recordS
     Ready = true;
 }
 
-TVLMOpt::~TVLMOpt() {
+ComparisonStore::~ComparisonStore() {
     Archives.clear(); // removes what was extracted for them
     A.reset();
     B.reset();
@@ -58,18 +59,18 @@ TVLMOpt::~TVLMOpt() {
     Blocks.clear();
 }
 
-int64_t TVLMOpt::SpillEstimate(int64_t recordSize, int64_t count, int percent) {
+int64_t ComparisonStore::SpillEstimate(int64_t recordSize, int64_t count, int percent) {
     return SpillEstimate(recordSize, count, percent, AvailablePhysicalMemory());
 }
 
-int64_t TVLMOpt::SpillEstimate(int64_t S, int64_t cnt, int percent, int64_t available) {
+int64_t ComparisonStore::SpillEstimate(int64_t S, int64_t cnt, int percent, int64_t available) {
     if (S <= 0 || cnt <= 0) return 0;
     int64_t usable = (available / 100) * percent;
     if (S > INT64_MAX / cnt || usable >= cnt * S) return 0;
     return (cnt - usable / S) * S;
 }
 
-bool TVLMOpt::Load(TVLM& list, int64_t first, int64_t last) {
+bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last) {
     try {
         if (!Ready) return false;
         Archives.clear();
@@ -80,7 +81,7 @@ bool TVLMOpt::Load(TVLM& list, int64_t first, int64_t last) {
             for (int64_t k = first; k <= last; ++k) {
                 const uint8_t* p = list.Get(k);
                 if (!p) return false;
-                TFoundRec r;
+                FoundRecord r;
                 std::memcpy(&r, p, sizeof r);
                 if (r.Kind != kRecArchived) continue;
                 std::string key = GetShortString(r.Folder, sizeof r.Folder) +
@@ -89,8 +90,8 @@ bool TVLMOpt::Load(TVLM& list, int64_t first, int64_t last) {
                 int slot;
                 if (it == ArchiveIndex.end()) {
                     slot = static_cast<int>(Archives.size());
-                    Archives.push_back(
-                        std::make_unique<TArchiveVLM>(GetShortString(r.Name, sizeof r.Name)));
+                    Archives.push_back(std::make_unique<ArchiveComparisonStore>(
+                        GetShortString(r.Name, sizeof r.Name)));
                     ArchivePaths.push_back(key);
                     ArchiveIndex.emplace(key, slot);
                 } else {
@@ -115,12 +116,12 @@ bool TVLMOpt::Load(TVLM& list, int64_t first, int64_t last) {
             }
             if (!ExtractArchives()) return false;
         }
-        std::vector<TFoundRec> recs;
+        std::vector<FoundRecord> recs;
         for (int64_t k = first; k <= last; ++k) {
             const uint8_t* p = list.Get(k);
             if (!p) return false;
             recs.emplace_back();
-            std::memcpy(&recs.back(), p, sizeof(TFoundRec));
+            std::memcpy(&recs.back(), p, sizeof(FoundRecord));
         }
         if (LoadPlainFiles(recs)) return true;
         for (const auto& r : recs)
@@ -131,7 +132,7 @@ bool TVLMOpt::Load(TVLM& list, int64_t first, int64_t last) {
     }
 }
 
-bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
+bool ComparisonStore::LoadPlainFiles(const std::vector<FoundRecord>& recs) {
     // Plain files that all fit into the block are read straight into their places, on several
     // threads; anything else goes through AddFile one by one.
     const int64_t n = static_cast<int64_t>(recs.size());
@@ -144,7 +145,7 @@ bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
     std::atomic<bool> failed{false};
     auto work = [&] {
         for (int64_t k; !failed && (k = next.fetch_add(1)) < n;) {
-            const TFoundRec& r = recs[static_cast<size_t>(k)];
+            const FoundRecord& r = recs[static_cast<size_t>(k)];
             std::string path =
                 GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
             struct stat st {};
@@ -180,11 +181,11 @@ bool TVLMOpt::LoadPlainFiles(const std::vector<TFoundRec>& recs) {
     return true;
 }
 
-bool TVLMOpt::ExtractArchives() {
+bool ComparisonStore::ExtractArchives() {
     for (size_t i = 0; i < Archives.size(); ++i) {
-        TArchiveVLM& a = *Archives[i];
+        ArchiveComparisonStore& a = *Archives[i];
         std::vector<std::string> names = a.EntryNames();
-        TArchiveHdl hdl(ArchivePaths[i]);
+        ArchiveReader hdl(ArchivePaths[i]);
         if (!hdl.IsArchive()) return false;
         if (!hdl.ExtractEntries(names, a.Extracted)) return false;
         for (const auto& n : names)
@@ -193,11 +194,11 @@ bool TVLMOpt::ExtractArchives() {
     return true;
 }
 
-std::string TVLMOpt::ArchiveFolder(const TArchiveVLM& archive) const {
+std::string ComparisonStore::ArchiveFolder(const ArchiveComparisonStore& archive) const {
     return archive.Extracted.Folder();
 }
 
-bool TVLMOpt::AddFile(const TFoundRec& r) {
+bool ComparisonStore::AddFile(const FoundRecord& r) {
     if (!Ready) return false;
     std::string path =
         GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
@@ -208,14 +209,14 @@ bool TVLMOpt::AddFile(const TFoundRec& r) {
         archiveId.Entry = entry;
         if (archiveOpt_ && r.ArchiveSlot >= 0 &&
             r.ArchiveSlot < static_cast<int64_t>(Archives.size())) {
-            TArchiveVLM& a = *Archives[static_cast<size_t>(r.ArchiveSlot)];
+            ArchiveComparisonStore& a = *Archives[static_cast<size_t>(r.ArchiveSlot)];
             std::string file = a.Extracted.PathOf(a.EntryAt(r.EntrySlot));
             if (file.empty()) return false;
             return ReadInto(file, &archiveId, entry);
         }
         // One entry on its own; what was extracted is removed when `one` goes.
-        TExtraction one;
-        TArchiveHdl hdl(path);
+        Extraction one;
+        ArchiveReader hdl(path);
         if (!hdl.IsArchive() || !hdl.ExtractEntry(entry, one)) return false;
         std::string file = one.PathOf(entry);
         return !file.empty() && ReadInto(file, &archiveId, entry);
@@ -224,8 +225,8 @@ bool TVLMOpt::AddFile(const TFoundRec& r) {
     return ReadInto(path, nullptr, std::string());
 }
 
-bool TVLMOpt::ReadInto(const std::string& path, const FileIdentity* archiveId,
-                       const std::string& entry) {
+bool ComparisonStore::ReadInto(const std::string& path, const FileIdentity* archiveId,
+                               const std::string& entry) {
     (void)entry;
     struct stat st;
     int fd = OpenRegularFile(path, st);
@@ -248,7 +249,7 @@ bool TVLMOpt::ReadInto(const std::string& path, const FileIdentity* archiveId,
     return true;
 }
 
-bool TVLMOpt::Store(const uint8_t* data) {
+bool ComparisonStore::Store(const uint8_t* data) {
     const size_t n = static_cast<size_t>(RecordSizeValue);
     if (CountValue < MemCapacityValue) {
         std::memcpy(Blocks[0].get() + (CountValue % PerBlock) * RecordSizeValue, data, n);
@@ -266,7 +267,7 @@ bool TVLMOpt::Store(const uint8_t* data) {
     return true;
 }
 
-uint8_t* TVLMOpt::GetRecord(uint8_t* buffer, int64_t index) {
+uint8_t* ComparisonStore::GetRecord(uint8_t* buffer, int64_t index) {
     if (index < 0 || index >= CountValue) return nullptr;
     const size_t n = static_cast<size_t>(RecordSizeValue);
     if (index < MemCapacityValue) {
@@ -277,12 +278,12 @@ uint8_t* TVLMOpt::GetRecord(uint8_t* buffer, int64_t index) {
     return ReadFullAt(fd_, buffer, n, off) ? buffer : nullptr;
 }
 
-const uint8_t* TVLMOpt::RecordInMemory(int64_t index) const {
+const uint8_t* ComparisonStore::RecordInMemory(int64_t index) const {
     if (index < 0 || index >= CountValue || index >= MemCapacityValue) return nullptr;
     return Blocks[0].get() + (index % PerBlock) * RecordSizeValue;
 }
 
-bool TVLMOpt::Compare(int64_t i, int64_t j) {
+bool ComparisonStore::Compare(int64_t i, int64_t j) {
     if (!Ready) return false;
     // Records in memory are compared where they are.
     const uint8_t* a = RecordInMemory(j);

@@ -1,13 +1,13 @@
-// TVLMOpt: the comparison store for a long run of files of one size. Every file of the run is
-// read once and kept as one record (record size = file size): the first records in one memory
+// ComparisonStore: the comparison store for a long run of files of one size. Every file of the run
+// is read once and kept as one record (record size = file size): the first records in one memory
 // block, the rest in a spill file in the work folder. Records are then compared from the store
 // instead of reading the files again for every pair.
 #pragma once
 
 #include "duplicates/ArchiveComparisonStore.h"
 #include "duplicates/ComparedFiles.h"
-#include "records/SearchRecords.h"
 #include "records/RecordList.h"
+#include "records/SearchRecords.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,14 +17,14 @@
 
 namespace skr {
 
-class TVLMOpt {
+class ComparisonStore {
 public:
     // A store of records of `recordSize` bytes, `capacity` of them in memory. IsReady tells
     // whether the spill file, the compare buffers and the block could be made.
-    TVLMOpt(int64_t recordSize, int64_t capacity);
-    ~TVLMOpt();
-    TVLMOpt(const TVLMOpt&) = delete;
-    TVLMOpt& operator=(const TVLMOpt&) = delete;
+    ComparisonStore(int64_t recordSize, int64_t capacity);
+    ~ComparisonStore();
+    ComparisonStore(const ComparisonStore&) = delete;
+    ComparisonStore& operator=(const ComparisonStore&) = delete;
 
     bool IsReady() const { return Ready; }
 
@@ -37,9 +37,9 @@ public:
     // With the setting useArchiveOpt, the entries inside archives are first extracted archive
     // by archive (their records get their archive and entry slots). False when any file
     // cannot be read whole.
-    bool Load(TVLM& list, int64_t first, int64_t last);
+    bool Load(RecordList& list, int64_t first, int64_t last);
     // Appends one file's contents.
-    bool AddFile(const TFoundRec& r);
+    bool AddFile(const FoundRecord& r);
     // Copies record `index` into `buffer` (RecordSize bytes); null when there is none.
     uint8_t* GetRecord(uint8_t* buffer, int64_t index);
     // Record `index` where it lies in memory; null when it is in the spill file or missing.
@@ -47,7 +47,7 @@ public:
     // Records i and j hold the same bytes.
     bool Compare(int64_t i, int64_t j);
     // The folder the entries of an archive were extracted into (with trailing "/").
-    std::string ArchiveFolder(const TArchiveVLM& archive) const;
+    std::string ArchiveFolder(const ArchiveComparisonStore& archive) const;
 
     int64_t Count() const { return CountValue; }
     int64_t MemCapacity() const { return MemCapacityValue; }
@@ -59,13 +59,13 @@ public:
     // A hash of record i's bytes, taken while it was stored (equal records, equal hashes).
     uint64_t HashOf(int64_t i) const { return Hashes.at(static_cast<size_t>(i)); }
     int ArchiveCount() const { return static_cast<int>(Archives.size()); }
-    TArchiveVLM& ArchiveAt(int i) { return *Archives.at(static_cast<size_t>(i)); }
+    ArchiveComparisonStore& ArchiveAt(int i) { return *Archives.at(static_cast<size_t>(i)); }
 
 private:
     bool ReadInto(const std::string& path, const FileIdentity* archiveId, const std::string& entry);
     bool Store(const uint8_t* data);
     bool ExtractArchives();
-    bool LoadPlainFiles(const std::vector<TFoundRec>& recs);
+    bool LoadPlainFiles(const std::vector<FoundRecord>& recs);
 
     std::vector<std::unique_ptr<uint8_t[]>> Blocks;
     int64_t RecordSizeValue;
@@ -79,7 +79,7 @@ private:
     int64_t CountValue = 0;
     bool Ready = false;
     // Archive path -> archive, in the order first met. Paths are compared exactly.
-    std::vector<std::unique_ptr<TArchiveVLM>> Archives;
+    std::vector<std::unique_ptr<ArchiveComparisonStore>> Archives;
     std::unordered_map<std::string, int> ArchiveIndex;
     std::vector<std::string> ArchivePaths;
     int fd_ = -1;

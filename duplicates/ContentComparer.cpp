@@ -2,13 +2,13 @@
 
 #include "base/FileSystem.h"
 
-#include "duplicates/NameRule.h"
-#include "duplicates/ComparisonStore.h"
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
-#include "search/SearchOperation.h"
-#include "base/TextSlots.h"
 #include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "duplicates/ComparisonStore.h"
+#include "duplicates/NameRule.h"
+#include "frontend/CoreUi.h"
+#include "search/SearchOperation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,8 +60,8 @@ void Pump() {
 
 } // namespace
 
-TRunMember TSameCompare::MemberOf(TVLM& list, int64_t index, const TFoundRec& r) const {
-    TRunMember m;
+RunMember ContentComparer::MemberOf(RecordList& list, int64_t index, const FoundRecord& r) const {
+    RunMember m;
     m.List = &list;
     m.Index = index;
     m.Path = GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
@@ -75,8 +75,8 @@ TRunMember TSameCompare::MemberOf(TVLM& list, int64_t index, const TFoundRec& r)
     return m;
 }
 
-void TSameCompare::RewriteRecords(TVLM& list, const std::vector<int64_t>& indexes,
-                                  const std::function<void(size_t, uint8_t*)>& patch) {
+void ContentComparer::RewriteRecords(RecordList& list, const std::vector<int64_t>& indexes,
+                                     const std::function<void(size_t, uint8_t*)>& patch) {
     // Records close to each other are read and written back together, the spilled ones of a
     // stretch in one write.
     constexpr int64_t kGap = 16;
@@ -106,23 +106,23 @@ void TSameCompare::RewriteRecords(TVLM& list, const std::vector<int64_t>& indexe
     }
 }
 
-void TSameCompare::Emit(const TRunMember& m) {
+void ContentComparer::Emit(const RunMember& m) {
     emitted_.push_back({m.List, m.Index, m.Group});
 }
 
-void TSameCompare::FlushEmitted() {
+void ContentComparer::FlushEmitted() {
     if (emitted_.empty()) return;
-    std::vector<TFoundRec> copies(emitted_.size());
+    std::vector<FoundRecord> copies(emitted_.size());
     std::vector<size_t> order(emitted_.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
         const auto &a = emitted_[x], &b = emitted_[y];
-        return a.List != b.List ? std::less<TVLM*>()(a.List, b.List) : a.Index < b.Index;
+        return a.List != b.List ? std::less<RecordList*>()(a.List, b.List) : a.Index < b.Index;
     });
     // The group numbers go into the found list, list by list in index order; the copies with
     // them go to the duplicate list in the order the members joined.
     for (size_t i = 0; i < order.size();) {
-        TVLM* list = emitted_[order[i]].List;
+        RecordList* list = emitted_[order[i]].List;
         std::vector<size_t> part;
         std::vector<int64_t> indexes;
         for (; i < order.size() && emitted_[order[i]].List == list; ++i) {
@@ -131,12 +131,12 @@ void TSameCompare::FlushEmitted() {
         }
         RewriteRecords(*list, indexes, [&](size_t k, uint8_t* rec) {
             const Emitted& e = emitted_[part[k]];
-            std::memcpy(rec + offsetof(TFoundRec, Group), &e.Group, sizeof e.Group);
-            std::memcpy(&copies[part[k]], rec, sizeof(TFoundRec));
+            std::memcpy(rec + offsetof(FoundRecord, Group), &e.Group, sizeof e.Group);
+            std::memcpy(&copies[part[k]], rec, sizeof(FoundRecord));
         });
     }
     if (Out)
-        for (const TFoundRec& r : copies)
+        for (const FoundRecord& r : copies)
             if (!Out->Add(&r)) {
                 // No room for the duplicate list (a full work folder): comparing on is of no
                 // use; the list is Failed, which its owner tells.
@@ -146,11 +146,11 @@ void TSameCompare::FlushEmitted() {
     emitted_.clear();
 }
 
-void TSameCompare::ShowSizeCaption(int64_t size) {
+void ContentComparer::ShowSizeCaption(int64_t size) {
     Ui().Progress->ShowCompareSize(MessageText(29) + " " + SizeText(size));
 }
 
-void TSameCompare::UpdateProgress() {
+void ContentComparer::UpdateProgress() {
     IProgressView* pv = Ui().Progress;
     if (++steps_ % 1000 == 0) Pump();
     if (ProgressStep > 0 && N > 0 && Current % ProgressStep == 0) {
@@ -167,13 +167,13 @@ void TSameCompare::UpdateProgress() {
     }
 }
 
-bool TSameCompare::Extract(TRunMember& m) {
+bool ContentComparer::Extract(RunMember& m) {
     FileIdentity id;
     if (!IdentityOf(m.Path, id)) return false;
     id.Entry = m.Entry;
     m.Id = id;
-    auto ex = std::make_unique<TExtraction>();
-    TArchiveHdl hdl(m.Path);
+    auto ex = std::make_unique<Extraction>();
+    ArchiveReader hdl(m.Path);
     if (!hdl.IsArchive() || !hdl.ExtractEntry(m.Entry, *ex)) return false;
     m.ReadPath = ex->PathOf(m.Entry);
     if (m.ReadPath.empty()) return false;
@@ -181,7 +181,7 @@ bool TSameCompare::Extract(TRunMember& m) {
     return true;
 }
 
-bool TSameCompare::ReadKey(TRunMember& m, uint8_t* a) {
+bool ContentComparer::ReadKey(RunMember& m, uint8_t* a) {
     const int64_t size = m.Size;
     struct stat st;
     Fd f;
@@ -211,24 +211,24 @@ bool TSameCompare::ReadKey(TRunMember& m, uint8_t* a) {
     return true;
 }
 
-void TSameCompare::WriteSignatures(const std::vector<TRunMember*>& members) {
+void ContentComparer::WriteSignatures(const std::vector<RunMember*>& members) {
     for (size_t i = 0; i < members.size();) {
         if (IsStopped()) return;
-        TVLM* list = members[i]->List;
-        std::vector<TRunMember*> part;
+        RecordList* list = members[i]->List;
+        std::vector<RunMember*> part;
         std::vector<int64_t> indexes;
         for (; i < members.size() && members[i]->List == list; ++i) {
-            TRunMember* m = members[i];
+            RunMember* m = members[i];
             if (!m->Ok || m->HadSignature) continue;
             if (!indexes.empty() && m->Index <= indexes.back()) break;
             part.push_back(m);
             indexes.push_back(m->Index);
         }
         RewriteRecords(*list, indexes, [&](size_t k, uint8_t* r) {
-            TRunMember& m = *part[k];
+            RunMember& m = *part[k];
             // The last min(k, 20) bytes of the first chunk of k bytes, the rest zero.
-            r[offsetof(TFoundRec, SignatureFlag)] = 1;
-            uint8_t* sig = r + offsetof(TFoundRec, Signature);
+            r[offsetof(FoundRecord, SignatureFlag)] = 1;
+            uint8_t* sig = r + offsetof(FoundRecord, Signature);
             std::memset(sig, 0, sizeof m.Sig);
             size_t sl = static_cast<size_t>(std::min<int64_t>(std::min(m.Size, Buf.HalfSize), 20));
             std::memcpy(sig, m.Sig, sl);
@@ -237,9 +237,9 @@ void TSameCompare::WriteSignatures(const std::vector<TRunMember*>& members) {
     }
 }
 
-void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
-    std::vector<TRunMember*> plain;
-    for (TRunMember* m : members) {
+void ContentComparer::PrepareMembers(const std::vector<RunMember*>& members) {
+    std::vector<RunMember*> plain;
+    for (RunMember* m : members) {
         m->Ok = false;
         // Links, devices, FIFOs and sockets carry the system attribute: never opened.
         if (m->Kind == kRecFile && !(m->Attributes & (kAttrSystem | kAttrFolder))) {
@@ -270,7 +270,7 @@ void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
         });
     work(true);
     for (auto& t : threads) t.join();
-    for (TRunMember* m : members) {
+    for (RunMember* m : members) {
         if (IsStopped()) return;
         if (m->Kind == kRecArchived) {
             uint8_t head[kHead];
@@ -283,7 +283,7 @@ void TSameCompare::PrepareMembers(const std::vector<TRunMember*>& members) {
     WriteSignatures(members);
 }
 
-bool TSameCompare::PrepareFromStore(TRunMember& m, TVLMOpt& store) {
+bool ContentComparer::PrepareFromStore(RunMember& m, ComparisonStore& store) {
     if (m.StoreIndex < 0 || m.StoreIndex >= store.Count()) return false;
     m.Hash = store.HashOf(m.StoreIndex);
     m.Hashed = true;
@@ -293,7 +293,7 @@ bool TSameCompare::PrepareFromStore(TRunMember& m, TVLMOpt& store) {
     return true;
 }
 
-bool TSameCompare::HashWhole(TRunMember& m, int64_t size) {
+bool ContentComparer::HashWhole(RunMember& m, int64_t size) {
     struct stat st;
     Fd f;
     f.fd = OpenRegularFile(m.ReadPath, st);
@@ -315,22 +315,22 @@ bool TSameCompare::HashWhole(TRunMember& m, int64_t size) {
     return true;
 }
 
-bool TSameCompare::BlockCompare(const std::string& p, const std::string& q) {
+bool ContentComparer::BlockCompare(const std::string& p, const std::string& q) {
     std::vector<char> equal;
     CompareMany(p, {q}, equal);
     return equal[0] != 0;
 }
 
-void TSameCompare::CompareMany(const std::string& p, const std::vector<std::string>& qs,
-                               std::vector<char>& equal) {
+void ContentComparer::CompareMany(const std::string& p, const std::vector<std::string>& qs,
+                                  std::vector<char>& equal) {
     equal.assign(qs.size(), 0);
     // A bounded number of files is open at a time.
     for (size_t from = 0; from < qs.size() && !IsStopped(); from += kMaxOpen)
         CompareSome(p, qs, from, std::min(qs.size(), from + kMaxOpen), equal);
 }
 
-void TSameCompare::CompareSome(const std::string& p, const std::vector<std::string>& qs,
-                               size_t from, size_t to, std::vector<char>& equal) {
+void ContentComparer::CompareSome(const std::string& p, const std::vector<std::string>& qs,
+                                  size_t from, size_t to, std::vector<char>& equal) {
     struct stat sp;
     Fd fp;
     fp.fd = OpenRegularFile(p, sp);
@@ -435,12 +435,12 @@ void TSameCompare::CompareSome(const std::string& p, const std::vector<std::stri
     for (size_t k = 0; k < n; ++k) equal[from + k] = live[k] ? 1 : 0;
 }
 
-bool TSameCompare::SameFileContent(TRunMember& r, TRunMember& c) {
+bool ContentComparer::SameFileContent(RunMember& r, RunMember& c) {
     if (std::memcmp(r.Sig, c.Sig, sizeof r.Sig) != 0) return false;
     return BlockCompare(r.ReadPath, c.ReadPath);
 }
 
-void TSameCompare::DropSecondPaths(std::vector<TRunMember>& run) {
+void ContentComparer::DropSecondPaths(std::vector<RunMember>& run) {
     std::unordered_set<FileIdentity, FileIdentityHash> seen;
     for (auto& m : run) {
         if (!m.Ok) continue;
@@ -451,12 +451,12 @@ void TSameCompare::DropSecondPaths(std::vector<TRunMember>& run) {
     }
 }
 
-void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store,
-                              bool prepared) {
+void ContentComparer::CompareRun(std::vector<RunMember>& run, int64_t size, ComparisonStore* store,
+                                 bool prepared) {
     // What joined a group is written out however the run ends (a stopped search still shows
     // what it found).
     struct FlushAtEnd {
-        TSameCompare& c;
+        ContentComparer& c;
         ~FlushAtEnd() { c.FlushEmitted(); }
     } flushAtEnd{*this};
     if (size != LastSize) {
@@ -466,14 +466,14 @@ void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOp
     if (store) {
         for (size_t i = 0; i < run.size(); ++i) {
             if (IsStopped()) return;
-            TRunMember& m = run[i];
+            RunMember& m = run[i];
             Current = m.Index;
             UpdateProgress();
             m.StoreIndex = static_cast<int64_t>(i);
             m.Ok = PrepareFromStore(m, *store);
         }
     } else if (!prepared) {
-        std::vector<TRunMember*> members;
+        std::vector<RunMember*> members;
         for (auto& m : run) {
             m.Size = size;
             members.push_back(&m);
@@ -512,7 +512,7 @@ void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOp
         std::vector<int> members = std::move(buckets[key]);
         buckets.erase(key);
         for (int i : members) {
-            TRunMember& m = run[i];
+            RunMember& m = run[i];
             if (!m.Ok || (m.Group != -1 && i != ref)) continue;
             m.Refined = true;
             if (!m.Hashed && !HashWhole(m, size)) {
@@ -539,8 +539,8 @@ void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOp
             std::vector<int> pending;
             for (int c : cands) {
                 if (c <= r) continue;
-                TRunMember& R = run[r];
-                TRunMember& C = run[c];
+                RunMember& R = run[r];
+                RunMember& C = run[c];
                 if (!C.Ok || !C.Cand || C.Group != -1) continue;
                 if (IsStopped()) return;
                 ++Comparisons;
@@ -571,7 +571,7 @@ void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOp
             }
             // Files of one key that differ: when more files share the key, split them by their
             // whole contents (a pair alone needs no more than this comparison).
-            TRunMember& R = run[r];
+            RunMember& R = run[r];
             if (differ && !R.Refined && size > kHead && LiveMembers(buckets[R.Key], r) > 2) {
                 refine(R.Key, r);
                 restart = true;
@@ -582,7 +582,7 @@ void TSameCompare::CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOp
     }
 }
 
-void ShowNoDuplicates(TFunc& op) {
+void ShowNoDuplicates(SearchOperation& op) {
     IProgressView* pv = Ui().Progress;
     std::string text = MessageText(17);
     pv->ShowInfo(text);
@@ -597,8 +597,8 @@ void ShowNoDuplicates(TFunc& op) {
     pv->ShowFound(0);
 }
 
-void FinishDuplicateSearch(TFunc& op, uint64_t foundFiles, int64_t dupFiles, int64_t dupGroups,
-                           int64_t dupSize) {
+void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dupFiles,
+                           int64_t dupGroups, int64_t dupSize) {
     if (dupFiles <= 0) {
         ShowNoDuplicates(op);
         return;

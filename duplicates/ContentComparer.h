@@ -12,12 +12,12 @@
 // once. Links, devices, FIFOs and sockets are never opened.
 #pragma once
 
+#include "archives/ArchiveReader.h"
 #include "duplicates/CompareBuffers.h"
 #include "duplicates/ComparedFiles.h"
 #include "duplicates/DuplicateStats.h"
-#include "records/SearchRecords.h"
 #include "records/RecordList.h"
-#include "archives/ArchiveReader.h"
+#include "records/SearchRecords.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,17 +28,17 @@
 
 namespace skr {
 
-class TFunc;
-class TVLMOpt;
+class SearchOperation;
+class ComparisonStore;
 
 // One file of a run of files of one size.
-struct TRunMember {
-    TVLM* List = nullptr; // the found list holding its record
-    int64_t Index = 0;    // the record's index there
-    bool Ref = true;      // may be the first file of a group
-    bool Cand = true;     // may join the group of an earlier file
-    bool Ok = false;      // a readable regular file whose key is known
-    bool Refined = false; // hashed whole (or tried to) after its key proved too coarse
+struct RunMember {
+    RecordList* List = nullptr; // the found list holding its record
+    int64_t Index = 0;          // the record's index there
+    bool Ref = true;            // may be the first file of a group
+    bool Cand = true;           // may join the group of an earlier file
+    bool Ok = false;            // a readable regular file whose key is known
+    bool Refined = false;       // hashed whole (or tried to) after its key proved too coarse
     int64_t StoreIndex = -1;
     int64_t Size = 0; // bytes of every file of the run
     uint8_t Kind = 0; // the record's kind and attributes
@@ -47,7 +47,7 @@ struct TRunMember {
     std::string Path;          // the file, or the archive holding the entry
     std::string Entry;         // the entry name inside the archive; empty for a plain file
     std::string ReadPath;      // where its bytes are read: Path or the extracted entry
-    std::unique_ptr<TExtraction> Extracted;
+    std::unique_ptr<Extraction> Extracted;
     std::string NameKey; // comparison name in upper case, when names count
     FileIdentity Id;
     uint64_t Key = 0;
@@ -57,13 +57,13 @@ struct TRunMember {
     int32_t Group = -1;
 };
 
-class TSameCompare {
+class ContentComparer {
 public:
-    TSameCompare(TCompareBuffers& buffers, bool sameName, bool ignoreExtension)
+    ContentComparer(CompareBuffers& buffers, bool sameName, bool ignoreExtension)
         : Buf(buffers), SameName(sameName), IgnoreExtension(ignoreExtension) {}
-    virtual ~TSameCompare() = default;
-    TSameCompare(const TSameCompare&) = delete;
-    TSameCompare& operator=(const TSameCompare&) = delete;
+    virtual ~ContentComparer() = default;
+    ContentComparer(const ContentComparer&) = delete;
+    ContentComparer& operator=(const ContentComparer&) = delete;
 
     // Set by a stop request; every loop tests it before its next step.
     std::atomic<bool> Stopped{false};
@@ -80,18 +80,18 @@ public:
     int64_t Reads = 0;    // byte-for-byte comparisons made (pairs of files opened)
 
     // A member for the record at `index` of `list`.
-    TRunMember MemberOf(TVLM& list, int64_t index, const TFoundRec& r) const;
+    RunMember MemberOf(RecordList& list, int64_t index, const FoundRecord& r) const;
     // Compares one run of files of `size` (> 0) bytes; through the store when one is given
     // (its records 0..n-1 are the members' contents in order). `prepared`: the keys of the
     // members are known already (PrepareMembers).
-    void CompareRun(std::vector<TRunMember>& run, int64_t size, TVLMOpt* store,
+    void CompareRun(std::vector<RunMember>& run, int64_t size, ComparisonStore* store,
                     bool prepared = false);
     // Reads the keys of members of runs (their Size set): plain files on several threads,
     // entries inside archives one after the other; then their signatures go into the records.
-    void PrepareMembers(const std::vector<TRunMember*>& members);
+    void PrepareMembers(const std::vector<RunMember*>& members);
 
     // The 20-byte signatures first, then the files byte for byte.
-    bool SameFileContent(TRunMember& r, TRunMember& c);
+    bool SameFileContent(RunMember& r, RunMember& c);
     // Whether two files hold the same bytes: both must be regular files of one size and deliver
     // every chunk whole; a read error or a short read makes them unequal.
     bool BlockCompare(const std::string& p, const std::string& q);
@@ -107,39 +107,39 @@ public:
 protected:
     // r and c have equal contents (and names, when names count): c joins r's group, which
     // is formed when r has none yet.
-    virtual void Join(TRunMember& r, TRunMember& c, int64_t size) = 0;
+    virtual void Join(RunMember& r, RunMember& c, int64_t size) = 0;
     // Leaves out members that are second paths of a file already in the run.
-    virtual void DropSecondPaths(std::vector<TRunMember>& run);
+    virtual void DropSecondPaths(std::vector<RunMember>& run);
     // A member joined a group (its Group set): its group number goes into its record, and a
     // copy of the record to the end of the duplicate list Out. Both happen for the members of
     // a run together when the run is done (FlushEmitted), in the order of the Emit calls.
-    void Emit(const TRunMember& m);
+    void Emit(const RunMember& m);
     void FlushEmitted();
 
-    TVLM* Out = nullptr; // the duplicate list
+    RecordList* Out = nullptr; // the duplicate list
     void ShowSizeCaption(int64_t size);
 
-    TCompareBuffers& Buf;
+    CompareBuffers& Buf;
     bool SameName;
     bool IgnoreExtension;
 
 private:
     // The reading part of a member's preparation; touches no list, so that several run at once.
-    bool ReadKey(TRunMember& m, uint8_t* head);
-    bool Extract(TRunMember& m);
+    bool ReadKey(RunMember& m, uint8_t* head);
+    bool Extract(RunMember& m);
     // Puts the signatures read with the keys into the members' records.
-    void WriteSignatures(const std::vector<TRunMember*>& members);
+    void WriteSignatures(const std::vector<RunMember*>& members);
     // Lets `patch` change the records at `indexes` (ascending) of a list and writes them back.
-    void RewriteRecords(TVLM& list, const std::vector<int64_t>& indexes,
+    void RewriteRecords(RecordList& list, const std::vector<int64_t>& indexes,
                         const std::function<void(size_t, uint8_t*)>& patch);
     struct Emitted {
-        TVLM* List;
+        RecordList* List;
         int64_t Index;
         int32_t Group;
     };
     std::vector<Emitted> emitted_;
-    bool PrepareFromStore(TRunMember& m, TVLMOpt& store);
-    bool HashWhole(TRunMember& m, int64_t size);
+    bool PrepareFromStore(RunMember& m, ComparisonStore& store);
+    bool HashWhole(RunMember& m, int64_t size);
     void CompareSome(const std::string& p, const std::vector<std::string>& qs, size_t from,
                      size_t to, std::vector<char>& equal);
     bool barShown_ = false;
@@ -149,9 +149,9 @@ private:
 
 // The finish step of a duplicate search: the result shown with its statistics when copies were
 // found, else "No duplicate files founds." in the progress window.
-void FinishDuplicateSearch(TFunc& op, uint64_t foundFiles, int64_t dupFiles, int64_t dupGroups,
-                           int64_t dupSize);
+void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dupFiles,
+                           int64_t dupGroups, int64_t dupSize);
 // What the progress window shows when a duplicate search has nothing to show.
-void ShowNoDuplicates(TFunc& op);
+void ShowNoDuplicates(SearchOperation& op);
 
 } // namespace skr

@@ -1,14 +1,14 @@
 #include "duplicates/DuplicateComparison.h"
 
+#include "base/FileSystem.h"
+#include "base/Messages.h"
+#include "base/TextSlots.h"
+#include "duplicates/ComparisonStore.h"
 #include "duplicates/DuplicateSearch.h"
 #include "duplicates/NameRule.h"
-#include "duplicates/ComparisonStore.h"
-#include "settings/MainSettings.h"
-#include "base/FileSystem.h"
 #include "frontend/CoreUi.h"
-#include "base/Messages.h"
 #include "records/SortOrders.h"
-#include "base/TextSlots.h"
+#include "settings/MainSettings.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -21,7 +21,7 @@ void Pump() {
     Ui().Events->ProcessPendingEvents();
 }
 
-bool ReadRec(TVLM& list, int64_t i, TFoundRec& r) {
+bool ReadRec(RecordList& list, int64_t i, FoundRecord& r) {
     const uint8_t* p = list.Get(i);
     if (!p) return false;
     std::memcpy(&r, p, sizeof r);
@@ -29,17 +29,17 @@ bool ReadRec(TVLM& list, int64_t i, TFoundRec& r) {
 }
 } // namespace
 
-TSameFilesThread::TSameFilesThread(TSame& owner)
-    : TSameCompare(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner),
+DuplicateComparison::DuplicateComparison(DuplicateSearch& owner)
+    : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner),
       Found(owner.Records.get()) {
     Out = owner.DupList.get();
 }
 
-bool TSameFilesThread::IsStopped() const {
+bool DuplicateComparison::IsStopped() const {
     return Stopped || Owner.Stopped;
 }
 
-void TSameFilesThread::Execute() {
+void DuplicateComparison::Execute() {
     LastSize = -1;
     G = 0;
     N = static_cast<int64_t>(Owner.Counters[0]);
@@ -54,7 +54,7 @@ void TSameFilesThread::Execute() {
         NameComparison();
         return;
     }
-    if (!Found->dllSort(kSortSizeName)) {
+    if (!Found->Sort(kSortSizeName)) {
         // After the message the search ends like one without duplicates, so that the progress
         // window does not stay with a "Stop" that stops nothing.
         Ui().Messages->ErrorMsg(48);
@@ -65,7 +65,7 @@ void TSameFilesThread::Execute() {
     ContentFinish();
 }
 
-void TSameFilesThread::CompareContents() {
+void DuplicateComparison::CompareContents() {
     IProgressView* pv = Ui().Progress;
     pv->ShowState(MessageText(18));
     N = Found->Count();
@@ -78,10 +78,10 @@ void TSameFilesThread::CompareContents() {
     const bool useStore = Settings().useOptCompare;
     // Runs compared from files are read ahead in batches, the keys of all their files at
     // once, and then compared one run after the other in list order.
-    std::vector<std::vector<TRunMember>> batch;
+    std::vector<std::vector<RunMember>> batch;
     size_t batched = 0;
     auto flush = [&] {
-        std::vector<TRunMember*> members;
+        std::vector<RunMember*> members;
         for (auto& run : batch)
             for (auto& m : run) members.push_back(&m);
         if (!members.empty()) PrepareMembers(members);
@@ -93,7 +93,7 @@ void TSameFilesThread::CompareContents() {
         batch.clear();
         batched = 0;
     };
-    TFoundRec r;
+    FoundRecord r;
     int64_t i = 0;
     while (i < N - 1 && !IsStopped()) {
         if (!ReadRec(*Found, i, r)) break;
@@ -101,10 +101,10 @@ void TSameFilesThread::CompareContents() {
         // Sorted by size descending: zero-length files never form groups by content.
         if (size <= 0) break;
         Current = i;
-        std::vector<TRunMember> run;
+        std::vector<RunMember> run;
         run.push_back(MemberOf(*Found, i, r));
         int64_t j = i + 1;
-        TFoundRec c;
+        FoundRecord c;
         while (j < N && ReadRec(*Found, j, c) && c.Size == size) {
             run.push_back(MemberOf(*Found, j, c));
             ++j;
@@ -127,11 +127,11 @@ void TSameFilesThread::CompareContents() {
     flush();
 }
 
-bool TSameFilesThread::CanOptimiseGroup(int64_t size, int64_t cnt, int64_t& fit) {
+bool DuplicateComparison::CanOptimiseGroup(int64_t size, int64_t cnt, int64_t& fit) {
     const MainSettings& s = Settings();
     if (size / 1024 > s.maxFileSizeOpt || size == 0 || cnt < s.minItemsGrp) return false;
     int64_t free = FreeSpaceOfPath(WorkFolder());
-    int64_t need = TVLMOpt::SpillEstimate(size, cnt, s.useMemoryPercent);
+    int64_t need = ComparisonStore::SpillEstimate(size, cnt, s.useMemoryPercent);
     if (free - 102400 < need) return false;
     int64_t usable = (AvailablePhysicalMemory() / 100) * s.useMemoryPercent;
     fit = usable / size;
@@ -139,17 +139,17 @@ bool TSameFilesThread::CanOptimiseGroup(int64_t size, int64_t cnt, int64_t& fit)
     return percent >= s.minInMemoryPercent;
 }
 
-bool TSameFilesThread::CompareThroughStore(std::vector<TRunMember>& run, int64_t start,
-                                           int64_t size, int64_t fit) {
+bool DuplicateComparison::CompareThroughStore(std::vector<RunMember>& run, int64_t start,
+                                              int64_t size, int64_t fit) {
     const int64_t cnt = static_cast<int64_t>(run.size());
-    TVLMOpt store(size, std::min(fit, cnt));
+    ComparisonStore store(size, std::min(fit, cnt));
     // A store that cannot be made or loaded leaves the run to the comparison of files.
     if (!store.IsReady() || !store.Load(*Found, start, start + cnt - 1)) return false;
     CompareRun(run, size, &store);
     return true;
 }
 
-void TSameFilesThread::Join(TRunMember& r, TRunMember& c, int64_t size) {
+void DuplicateComparison::Join(RunMember& r, RunMember& c, int64_t size) {
     if (r.Group == -1) {
         ++G;
         r.Group = static_cast<int32_t>(G);
@@ -163,7 +163,7 @@ void TSameFilesThread::Join(TRunMember& r, TRunMember& c, int64_t size) {
     Owner.DupSize = DupSize;
 }
 
-void TSameFilesThread::NameComparison() {
+void DuplicateComparison::NameComparison() {
     IProgressView* pv = Ui().Progress;
     if (IsStopped() || N <= 1) {
         Finish();
@@ -171,7 +171,7 @@ void TSameFilesThread::NameComparison() {
     }
     pv->ShowState(MessageText(15));
     pv->ShowProgress(0);
-    if (!Found->dllSort(kSortNameSize)) {
+    if (!Found->Sort(kSortNameSize)) {
         Ui().Messages->ErrorMsg(49);
         Finish();
         return;
@@ -184,7 +184,7 @@ void TSameFilesThread::NameComparison() {
     // their extensions, names that sort between two equal ones must not split the group).
     std::unordered_map<std::string, size_t> classOf;
     std::vector<std::vector<int64_t>> classes;
-    TFoundRec r;
+    FoundRecord r;
     for (int64_t i = 0; i < N && !IsStopped(); ++i) {
         if (i % ProgressStep == 0) {
             int percent = static_cast<int>(i * 100 / N);
@@ -207,7 +207,7 @@ void TSameFilesThread::NameComparison() {
         if (members.size() < 2) continue;
         // Each file once: a second path of a file already in the group is left out.
         std::unordered_set<FileIdentity, FileIdentityHash> seen;
-        std::vector<TFoundRec> keep;
+        std::vector<FoundRecord> keep;
         for (int64_t idx : members) {
             if (!ReadRec(*Found, idx, r)) continue;
             FileIdentity id;
@@ -221,7 +221,7 @@ void TSameFilesThread::NameComparison() {
         if (keep.size() < 2) continue;
         ++G;
         for (size_t k = 0; k < keep.size(); ++k) {
-            TFoundRec& m = keep[k];
+            FoundRecord& m = keep[k];
             m.Group = static_cast<int32_t>(G);
             if (m.InArchive) m.Size = m.Entry.Size;
             if (k > 0) {
@@ -237,14 +237,14 @@ void TSameFilesThread::NameComparison() {
     Finish();
 }
 
-void TSameFilesThread::ContentFinish() {
+void DuplicateComparison::ContentFinish() {
     // Extractions left behind go; those of another running copy of the program stay.
     RemoveLeftoverTempFiles();
     Ui().Progress->SetCompareVisible(false);
     Finish();
 }
 
-void TSameFilesThread::Finish() {
+void DuplicateComparison::Finish() {
     if (Owner.DupList->Failed()) {
         // A duplicate list that lost records could show a file without the copies it was
         // grouped with: none of it is shown, and the user is told why.

@@ -1,4 +1,4 @@
-// TSameFilesThread: the comparison stage of the duplicate search. Its Execute runs on the
+// DuplicateComparison: the comparison stage of the duplicate search. Its Execute runs on the
 // user-interface thread (it is never started as a thread) and keeps the window alive by
 // processing pending events at fixed points.
 #pragma once
@@ -9,11 +9,11 @@
 
 namespace skr {
 
-class TSame;
+class DuplicateSearch;
 
-class TSameFilesThread : public TSameCompare {
+class DuplicateComparison : public ContentComparer {
 public:
-    explicit TSameFilesThread(TSame& owner);
+    explicit DuplicateComparison(DuplicateSearch& owner);
 
     void Execute();
     bool IsStopped() const override;
@@ -22,16 +22,15 @@ public:
     // store; `fit` receives how many of its files the store keeps in memory.
     static bool CanOptimiseGroup(int64_t size, int64_t cnt, int64_t& fit);
 
-    TSame& Owner;
-    TVLM* Found; // the owner's found list
+    DuplicateSearch& Owner;
+    RecordList* Found; // the owner's found list
 
 protected:
-    void Join(TRunMember& r, TRunMember& c, int64_t size) override;
+    void Join(RunMember& r, RunMember& c, int64_t size) override;
 
 private:
     void CompareContents();
-    bool CompareThroughStore(std::vector<TRunMember>& run, int64_t start, int64_t size,
-                             int64_t fit);
+    bool CompareThroughStore(std::vector<RunMember>& run, int64_t start, int64_t size, int64_t fit);
     void NameComparison();
     void ContentFinish();
     void Finish();

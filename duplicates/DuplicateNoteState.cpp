@@ -2,11 +2,11 @@
 
 namespace skr {
 
-const char* DupWarning::Heading() {
+const char* DuplicateNoteState::Heading() {
     return "NOTE on Find Duplicate File function and file deletions:";
 }
 
-const char* DupWarning::Text() {
+const char* DuplicateNoteState::Text() {
     return "Please note that although Seekraft can find duplicate files either by content "
            "and/or name, it has no means of determining which files can be safely deleted. The "
            "same applies to moving and renaming files: a program or document may need the very "

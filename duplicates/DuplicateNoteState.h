@@ -1,4 +1,4 @@
-// The note on deleting duplicates (the dialog TfrmDupWarning): its texts, whether it is shown
+// The note on deleting duplicates (the dialog DuplicateNote): its texts, whether it is shown
 // at start-up, and the option its "OK" sets.
 #pragma once
 
@@ -8,17 +8,17 @@
 
 namespace skr {
 
-struct DupWarning {
+struct DuplicateNoteState {
     // The bold first line and the paragraph of the note.
     static const char* Heading();
     static const char* Text();
     // The main window shows the note at start-up while the option is on.
-    static bool ShowAtStart(const TOptionsRec& options) { return options.ShowDupNote != 0; }
+    static bool ShowAtStart(const OptionsRecord& options) { return options.ShowDupNote != 0; }
 
     // The "Don't show again" check box.
     bool DontShowAgain = false;
     // "&OK": the option to show the note becomes the opposite of the check box.
-    void Ok(TOptionsRec& options) const { options.ShowDupNote = DontShowAgain ? 0 : 1; }
+    void Ok(OptionsRecord& options) const { options.ShowDupNote = DontShowAgain ? 0 : 1; }
 };
 
 } // namespace skr

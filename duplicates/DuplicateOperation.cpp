@@ -1,28 +1,29 @@
 #include "duplicates/DuplicateOperation.h"
 
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
-#include "settings/SearchContext.h"
+#include "frontend/CoreUi.h"
 #include "records/RecordList.h"
+#include "settings/SearchContext.h"
 
 namespace skr {
 
-TDupOperation::TDupOperation(int kind, bool easyPage, const TExtPar* ext, const TEasyPar* easy)
-    : TFunc(kind, easyPage, ext, easy),
-      DupList(std::make_unique<TVLM>(Tuning().ItemsInMem, kFoundRecSize)) {}
+DuplicateOperation::DuplicateOperation(int kind, bool easyPage, const ExtendedCriteria* ext,
+                                       const SimpleCriteria* easy)
+    : SearchOperation(kind, easyPage, ext, easy),
+      DupList(std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize)) {}
 
-void TDupOperation::ShowResult() {
+void DuplicateOperation::ShowResult() {
     HandOver(DupList.get());
     Shown = DupList.get();
 }
 
-void TDupOperation::ClearDuplicates() {
+void DuplicateOperation::ClearDuplicates() {
     DupList->Clear();
     DupFiles = DupGroups = DupSize = 0;
     Shown = nullptr;
 }
 
-void TDupOperation::ShowWalkEnd(bool nothingToCompare) {
+void DuplicateOperation::ShowWalkEnd(bool nothingToCompare) {
     IProgressView* pv = Ui().Progress;
     if (nothingToCompare && pv->IsOpen()) {
         std::string text = MessageText(17);

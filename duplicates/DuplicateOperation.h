@@ -11,9 +11,10 @@
 
 namespace skr {
 
-class TDupOperation : public TFunc {
+class DuplicateOperation : public SearchOperation {
 public:
-    TDupOperation(int kind, bool easyPage, const TExtPar* ext, const TEasyPar* easy);
+    DuplicateOperation(int kind, bool easyPage, const ExtendedCriteria* ext,
+                       const SimpleCriteria* easy);
 
     void ShowResult() override;
     uint64_t FoundCount() const override { return static_cast<uint64_t>(DupFiles); }
@@ -21,13 +22,13 @@ public:
     bool SameContent = false;
     bool SameName = false;
     bool IgnoreExtension = false;
-    std::unique_ptr<TVLM> DupList;
+    std::unique_ptr<RecordList> DupList;
     int64_t DupFiles = 0;
     int64_t DupGroups = 0;
     int64_t DupSize = 0;
-    TCompareBuffers Buffers; // Buffer, Buffer2 and HalfSize
+    CompareBuffers Buffers; // Buffer, Buffer2 and HalfSize
     // The list ShowResult gave to the result list handler.
-    TVLM* Shown = nullptr;
+    RecordList* Shown = nullptr;
 
 protected:
     // Empties the duplicate list before a comparison.

@@ -1,16 +1,17 @@
 #include "duplicates/DuplicateSearch.h"
 
+#include "base/Messages.h"
 #include "duplicates/ContentComparer.h"
 #include "duplicates/DuplicateComparison.h"
 #include "frontend/CoreUi.h"
-#include "base/Messages.h"
-#include "settings/SearchContext.h"
 #include "search/ParallelSearch.h"
+#include "settings/SearchContext.h"
 
 namespace skr {
 
-TSame::TSame(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
-    : TDupOperation(kKindSame, easyPage, ext, easy) {
+DuplicateSearch::DuplicateSearch(bool easyPage, const ExtendedCriteria* ext,
+                                 const SimpleCriteria* easy)
+    : DuplicateOperation(kKindSame, easyPage, ext, easy) {
     if (easyPage && easy) {
         SameContent = easy->SameContent != 0;
         SameName = easy->SameFilename != 0;
@@ -25,38 +26,38 @@ TSame::TSame(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
     }
 }
 
-TSame::~TSame() {
+DuplicateSearch::~DuplicateSearch() {
     // The walk's threads may still refer to the operation: let them end first.
     Handler.reset();
     Worker.reset();
 }
 
-uint64_t TSame::Go() {
+uint64_t DuplicateSearch::Go() {
     if (!Buffers.Allocated() && !AllocBuffers()) return 0;
     ShowProgress();
     Ui().Progress->ShowState("Searching duplicate files...");
-    return TFunc::Go();
+    return SearchOperation::Go();
 }
 
-uint64_t TSame::Stop() {
-    uint64_t found = TFunc::Stop();
+uint64_t DuplicateSearch::Stop() {
+    uint64_t found = SearchOperation::Stop();
     StopCompare();
     return found;
 }
 
-void TSame::StopCompare() {
+void DuplicateSearch::StopCompare() {
     Stopped = true;
     if (Worker) Worker->Stopped = true;
 }
 
-void TSame::SearchDone() {
+void DuplicateSearch::SearchDone() {
     ReportShortList();
     ShowWalkEnd(Counters[0] == 0 || Stopped);
     if (Stopped) return;
     if (Counters[0] >= 1) {
         Ui().Progress->ShowInfo("");
         ClearDuplicates();
-        Worker = std::make_unique<TSameFilesThread>(*this);
+        Worker = std::make_unique<DuplicateComparison>(*this);
         Worker->Execute();
     }
     Ui().Events->ProcessPendingEvents();

@@ -1,5 +1,5 @@
-// TSame: the duplicate search (kind 2). The walk of the search operation fills the found list;
-// then the comparison worker sorts it and writes every member of every group of duplicates,
+// DuplicateSearch: the duplicate search (kind 2). The walk of the search operation fills the found
+// list; then the comparison worker sorts it and writes every member of every group of duplicates,
 // with its group number, to the duplicate list: groups in the order they are formed, each
 // group's first file first, the others in found-list order.
 #pragma once
@@ -11,13 +11,13 @@
 
 namespace skr {
 
-class TSameFilesThread;
+class DuplicateComparison;
 
-class TSame : public TDupOperation {
+class DuplicateSearch : public DuplicateOperation {
 public:
     // The three options come from the page record in use.
-    TSame(bool easyPage, const TExtPar* ext, const TEasyPar* easy);
-    ~TSame() override;
+    DuplicateSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy);
+    ~DuplicateSearch() override;
 
     uint64_t Go() override;
     void SearchDone() override;
@@ -26,7 +26,7 @@ public:
     uint64_t Stop() override;
     bool AllocBuffers() { return Buffers.Alloc(); }
 
-    std::unique_ptr<TSameFilesThread> Worker;
+    std::unique_ptr<DuplicateComparison> Worker;
 };
 
 } // namespace skr

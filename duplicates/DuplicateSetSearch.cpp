@@ -1,28 +1,28 @@
 #include "duplicates/DuplicateSetSearch.h"
 
+#include "base/Messages.h"
 #include "duplicates/DuplicateSetWorker.h"
 #include "frontend/CoreUi.h"
-#include "base/Messages.h"
-#include "settings/SearchContext.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchWorker.h"
+#include "settings/SearchContext.h"
 
 #include <cstring>
 
 namespace skr {
 
-// ---- TDupSetSearch ----
+// ---- DuplicateSetWalk ----
 
-TDupSetSearch::TDupSetSearch() : TFunc(kKindDupSetSide, false, nullptr, nullptr) {}
+DuplicateSetWalk::DuplicateSetWalk() : SearchOperation(kKindDupSetSide, false, nullptr, nullptr) {}
 
-void TDupSetSearch::Prepare(bool isSource, const TDupSetRec& params, const std::string& setName,
-                            TDupSet* owner) {
+void DuplicateSetWalk::Prepare(bool isSource, const DuplicateSetCriteria& params,
+                               const std::string& setName, DuplicateSetSearch* owner) {
     IsSource = isSource;
     SetName = setName;
     Owner = owner;
-    Params = std::make_unique<TDupSetRec>(params);
-    Criteria = std::make_unique<TExtPar>(EmptyExtPar());
-    TExtPar& x = *Criteria;
+    Params = std::make_unique<DuplicateSetCriteria>(params);
+    Criteria = std::make_unique<ExtendedCriteria>(EmptyExtPar());
+    ExtendedCriteria& x = *Criteria;
     // The set's own file filters; no size, date or attribute criteria.
     std::memcpy(x.Masks, params.SourceMasks, sizeof x.Masks);
     std::memcpy(x.ExclMasks, params.ExclMasks, sizeof x.ExclMasks);
@@ -39,7 +39,7 @@ void TDupSetSearch::Prepare(bool isSource, const TDupSetRec& params, const std::
     x.SameContent = params.SameContent;
     x.SameFilename = params.SameFilename;
     x.IgnoreExtension = params.IgnoreExtension;
-    TEasyPar easy = EmptyEasyPar();
+    SimpleCriteria easy = EmptyEasyPar();
     MakeWalkLists(false, easy, x, Tuning().OptimizeSearchList, Lists);
     std::memset(x.ExclFolders, 0, sizeof x.ExclFolders);
     // The walk filters by this record, not by the pages' records.
@@ -48,36 +48,36 @@ void TDupSetSearch::Prepare(bool isSource, const TDupSetRec& params, const std::
     EasyCriteria = nullptr;
 }
 
-uint64_t TDupSetSearch::Go() {
+uint64_t DuplicateSetWalk::Go() {
     // The walk reads the current walk lists while it starts; the other side walks later.
     WalkLists() = Lists;
-    return TFunc::Go();
+    return SearchOperation::Go();
 }
 
-void TDupSetSearch::SearchDone() {
+void DuplicateSetWalk::SearchDone() {
     ReportShortList();
     if (Owner) Owner->WalkDone(*this);
 }
 
-// ---- TDupSet ----
+// ---- DuplicateSetSearch ----
 
-TDupSet::TDupSet(const TDupSetRec& params)
-    : TDupOperation(kKindDupSet, false, nullptr, nullptr),
-      Params(std::make_unique<TDupSetRec>(params)) {
+DuplicateSetSearch::DuplicateSetSearch(const DuplicateSetCriteria& params)
+    : DuplicateOperation(kKindDupSet, false, nullptr, nullptr),
+      Params(std::make_unique<DuplicateSetCriteria>(params)) {
     SameContent = params.SameContent != 0;
     SameName = params.SameFilename != 0;
     IgnoreExtension = params.IgnoreExtension != 0;
     if (!SameContent && !SameName) SameContent = true;
 }
 
-TDupSet::~TDupSet() {
+DuplicateSetSearch::~DuplicateSetSearch() {
     // Each walk waits for its threads.
     TargetSearch.reset();
     SourceSearch.reset();
     Worker.reset();
 }
 
-uint64_t TDupSet::Go() {
+uint64_t DuplicateSetSearch::Go() {
     if (!Buffers.Allocated() && !Buffers.Alloc()) return 0;
     ShowProgress();
     Ui().Progress->ShowState("Searching duplicate files...");
@@ -89,10 +89,10 @@ uint64_t TDupSet::Go() {
     return Counters[0];
 }
 
-void TDupSet::StartWalk(bool source) {
-    auto walk = std::make_unique<TDupSetSearch>();
+void DuplicateSetSearch::StartWalk(bool source) {
+    auto walk = std::make_unique<DuplicateSetWalk>();
     walk->Prepare(source, *Params, source ? "source" : "search", this);
-    TDupSetSearch* w = walk.get();
+    DuplicateSetWalk* w = walk.get();
     {
         // A stop may come from another thread (the command line's) while the walks change.
         std::lock_guard<std::mutex> lock(Lock);
@@ -102,7 +102,7 @@ void TDupSet::StartWalk(bool source) {
     w->Go();
 }
 
-void TDupSet::WalkDone(TDupSetSearch& walk) {
+void DuplicateSetSearch::WalkDone(DuplicateSetWalk& walk) {
     {
         std::lock_guard<std::mutex> lock(Lock);
         for (int k = 0; k < 5; ++k) Counters[k] += walk.Counters[k];
@@ -115,22 +115,22 @@ void TDupSet::WalkDone(TDupSetSearch& walk) {
         SearchDone();
 }
 
-void TDupSet::WaitForWalks() {
+void DuplicateSetSearch::WaitForWalks() {
     if (SourceSearch) SourceSearch->WaitForRun();
     if (TargetSearch) TargetSearch->WaitForRun();
 }
 
-uint64_t TDupSet::Stop() {
+uint64_t DuplicateSetSearch::Stop() {
     // The walks are operations of their own: "Stop" reaches them through StopCompare.
-    uint64_t found = TFunc::Stop();
+    uint64_t found = SearchOperation::Stop();
     StopCompare();
     return found;
 }
 
-void TDupSet::StopCompare() {
+void DuplicateSetSearch::StopCompare() {
     Stopped = true;
     std::lock_guard<std::mutex> lock(Lock);
-    for (TDupSetSearch* w : {SourceSearch.get(), TargetSearch.get()}) {
+    for (DuplicateSetWalk* w : {SourceSearch.get(), TargetSearch.get()}) {
         if (!w) continue;
         if (w->SingleThread) w->SingleThread->Stop();
         w->Stop();
@@ -138,13 +138,13 @@ void TDupSet::StopCompare() {
     if (Worker) Worker->Stopped = true;
 }
 
-void TDupSet::SearchDone() {
+void DuplicateSetSearch::SearchDone() {
     ShowWalkEnd(Stopped);
     ClearDuplicates();
-    TDupSetWorker* worker;
+    DuplicateSetWorker* worker;
     {
         std::lock_guard<std::mutex> lock(Lock);
-        Worker = std::make_unique<TDupSetWorker>(*this);
+        Worker = std::make_unique<DuplicateSetWorker>(*this);
         worker = Worker.get();
     }
     worker->Execute();

@@ -1,6 +1,6 @@
-// TDupSet: duplicates by set (kind 4). Two walks, first over the source set and then over the
-// search set, each a TDupSetSearch; when the second has ended, the comparison worker lists
-// the files of the search set that duplicate files of the source set.
+// DuplicateSetSearch: duplicates by set (kind 4). Two walks, first over the source set and then
+// over the search set, each a DuplicateSetWalk; when the second has ended, the comparison worker
+// lists the files of the search set that duplicate files of the source set.
 //
 // The list: only files of the search set, never a file of the source set (so deleting every
 // listed file keeps every source file). Each group holds the search files that duplicate one
@@ -18,34 +18,34 @@
 
 namespace skr {
 
-class TDupSet;
-class TDupSetWorker;
+class DuplicateSetSearch;
+class DuplicateSetWorker;
 
 // One side of a duplicates-by-set search (kind 0): a walk over the source or the search
 // folders with the set's own file filters.
-class TDupSetSearch : public TFunc {
+class DuplicateSetWalk : public SearchOperation {
 public:
-    TDupSetSearch();
+    DuplicateSetWalk();
     // Builds the criteria record and the walk lists of its side from the set's parameters.
-    void Prepare(bool isSource, const TDupSetRec& params, const std::string& setName,
-                 TDupSet* owner);
+    void Prepare(bool isSource, const DuplicateSetCriteria& params, const std::string& setName,
+                 DuplicateSetSearch* owner);
     // Walks with its own walk lists (multi-threaded when the options ask for it).
     uint64_t Go() override;
     // The walk has ended: the owner goes on.
     void SearchDone() override;
 
     bool IsSource = false;
-    std::unique_ptr<TDupSetRec> Params;
-    std::unique_ptr<TExtPar> Criteria;
-    TDupSet* Owner = nullptr;
+    std::unique_ptr<DuplicateSetCriteria> Params;
+    std::unique_ptr<ExtendedCriteria> Criteria;
+    DuplicateSetSearch* Owner = nullptr;
     std::string SetName;
-    TWalkLists Lists;
+    WalkListSet Lists;
 };
 
-class TDupSet : public TDupOperation {
+class DuplicateSetSearch : public DuplicateOperation {
 public:
-    explicit TDupSet(const TDupSetRec& params);
-    ~TDupSet() override;
+    explicit DuplicateSetSearch(const DuplicateSetCriteria& params);
+    ~DuplicateSetSearch() override;
 
     uint64_t Go() override;
     void SearchDone() override;
@@ -57,12 +57,12 @@ public:
     void WaitForWalks();
     // A walk has ended: after the source walk the search walk starts, after the search walk
     // the comparison runs.
-    void WalkDone(TDupSetSearch& walk);
+    void WalkDone(DuplicateSetWalk& walk);
 
-    std::unique_ptr<TDupSetSearch> SourceSearch;
-    std::unique_ptr<TDupSetSearch> TargetSearch;
-    std::unique_ptr<TDupSetWorker> Worker;
-    std::unique_ptr<TDupSetRec> Params;
+    std::unique_ptr<DuplicateSetWalk> SourceSearch;
+    std::unique_ptr<DuplicateSetWalk> TargetSearch;
+    std::unique_ptr<DuplicateSetWorker> Worker;
+    std::unique_ptr<DuplicateSetCriteria> Params;
 
 private:
     void StartWalk(bool source);

@@ -1,12 +1,12 @@
 #include "duplicates/DuplicateSetWorker.h"
 
+#include "base/FileSystem.h"
+#include "base/Messages.h"
+#include "base/TextSlots.h"
 #include "duplicates/DuplicateSetSearch.h"
 #include "duplicates/NameRule.h"
-#include "base/FileSystem.h"
 #include "frontend/CoreUi.h"
-#include "base/Messages.h"
 #include "records/SortOrders.h"
-#include "base/TextSlots.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -15,7 +15,7 @@
 namespace skr {
 
 namespace {
-bool ReadRec(TVLM& list, int64_t i, TFoundRec& r) {
+bool ReadRec(RecordList& list, int64_t i, FoundRecord& r) {
     const uint8_t* p = list.Get(i);
     if (!p) return false;
     std::memcpy(&r, p, sizeof r);
@@ -23,11 +23,11 @@ bool ReadRec(TVLM& list, int64_t i, TFoundRec& r) {
 }
 
 // Files that take part in a comparison: folders never, links and special files never.
-bool IsComparable(const TFoundRec& r) {
+bool IsComparable(const FoundRecord& r) {
     return r.Kind == kRecArchived || (r.Kind == kRecFile && !(r.Attributes & kAttrSystem));
 }
 
-bool IdentityOfRecord(const TFoundRec& r, FileIdentity& id) {
+bool IdentityOfRecord(const FoundRecord& r, FileIdentity& id) {
     std::string path =
         GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
     if (!IdentityOf(path, id)) return false;
@@ -36,27 +36,27 @@ bool IdentityOfRecord(const TFoundRec& r, FileIdentity& id) {
 }
 
 // The end of the run of records of `size` bytes from `i`.
-int64_t RunEnd(TVLM& list, int64_t i, int64_t size) {
-    TFoundRec r;
+int64_t RunEnd(RecordList& list, int64_t i, int64_t size) {
+    FoundRecord r;
     while (i < list.Count() && ReadRec(list, i, r) && r.Size == size) ++i;
     return i;
 }
 } // namespace
 
-TDupSetWorker::TDupSetWorker(TDupSet& owner)
-    : TSameCompare(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner) {
+DuplicateSetWorker::DuplicateSetWorker(DuplicateSetSearch& owner)
+    : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner) {
     Out = owner.DupList.get();
 }
 
-bool TDupSetWorker::IsStopped() const {
+bool DuplicateSetWorker::IsStopped() const {
     return Stopped || Owner.Stopped;
 }
 
-void TDupSetWorker::Execute() {
+void DuplicateSetWorker::Execute() {
     LastSize = -1;
     G = 0;
-    TVLM* source = Owner.SourceSearch ? Owner.SourceSearch->Records.get() : nullptr;
-    TVLM* search = Owner.TargetSearch ? Owner.TargetSearch->Records.get() : nullptr;
+    RecordList* source = Owner.SourceSearch ? Owner.SourceSearch->Records.get() : nullptr;
+    RecordList* search = Owner.TargetSearch ? Owner.TargetSearch->Records.get() : nullptr;
     if (IsStopped() || !source || !search || source->Count() == 0 || search->Count() == 0) {
         Finish();
         return;
@@ -66,7 +66,7 @@ void TDupSetWorker::Execute() {
     pv->ShowProgress(0);
     const bool content = Owner.SameContent;
     const int order = content ? kSortSizeName : kSortNameSize;
-    if (!source->dllSort(order) || !search->dllSort(order)) {
+    if (!source->Sort(order) || !search->Sort(order)) {
         Ui().Messages->ErrorMsg(content ? 48 : 49);
         Finish();
         return;
@@ -84,11 +84,11 @@ void TDupSetWorker::Execute() {
     Finish();
 }
 
-void TDupSetWorker::CompareContents(TVLM& source, TVLM& search) {
+void DuplicateSetWorker::CompareContents(RecordList& source, RecordList& search) {
     Ui().Progress->SetCompareVisible(true);
     int64_t i = 0, k = 0;
     const int64_t ns = source.Count(), nt = search.Count();
-    TFoundRec s, t;
+    FoundRecord s, t;
     while (i < ns && k < nt && !IsStopped()) {
         if (!ReadRec(source, i, s) || !ReadRec(search, k, t)) break;
         // Both lists run from the largest file down; zero-length files are never compared.
@@ -102,9 +102,9 @@ void TDupSetWorker::CompareContents(TVLM& source, TVLM& search) {
             continue;
         }
         const int64_t size = s.Size;
-        std::vector<TRunMember> run;
+        std::vector<RunMember> run;
         int64_t i2 = i;
-        TFoundRec r;
+        FoundRecord r;
         for (; i2 < ns && ReadRec(source, i2, r) && r.Size == size; ++i2) {
             run.push_back(MemberOf(source, i2, r));
             run.back().Cand = false;
@@ -121,7 +121,7 @@ void TDupSetWorker::CompareContents(TVLM& source, TVLM& search) {
     }
 }
 
-void TDupSetWorker::DropSecondPaths(std::vector<TRunMember>& run) {
+void DuplicateSetWorker::DropSecondPaths(std::vector<RunMember>& run) {
     std::unordered_set<FileIdentity, FileIdentityHash> sources, seen;
     for (auto& m : run)
         if (m.Ok && m.Ref) sources.insert(m.Id);
@@ -135,7 +135,7 @@ void TDupSetWorker::DropSecondPaths(std::vector<TRunMember>& run) {
     }
 }
 
-void TDupSetWorker::Join(TRunMember& r, TRunMember& c, int64_t size) {
+void DuplicateSetWorker::Join(RunMember& r, RunMember& c, int64_t size) {
     if (r.Group == -1) r.Group = static_cast<int32_t>(++G);
     c.Group = r.Group;
     Emit(c);
@@ -143,11 +143,11 @@ void TDupSetWorker::Join(TRunMember& r, TRunMember& c, int64_t size) {
     DupSize += size;
 }
 
-void TDupSetWorker::CompareNames(TVLM& source, TVLM& search) {
+void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
     IProgressView* pv = Ui().Progress;
     // The names of the source files; a name's group is numbered by its first source file.
     std::unordered_map<std::string, size_t> classOf;
-    TFoundRec r;
+    FoundRecord r;
     for (int64_t i = 0; i < source.Count() && !IsStopped(); ++i) {
         if (!ReadRec(source, i, r) || !IsComparable(r)) continue;
         classOf.try_emplace(ComparisonKey(r, IgnoreExtension), classOf.size());
@@ -179,7 +179,7 @@ void TDupSetWorker::CompareNames(TVLM& source, TVLM& search) {
         if (IsStopped()) break;
         if (cands.empty()) continue;
         std::unordered_set<FileIdentity, FileIdentityHash> seen;
-        std::vector<TFoundRec> keep;
+        std::vector<FoundRecord> keep;
         for (int64_t k : cands) {
             if (!ReadRec(search, k, r) || !IdentityOfRecord(r, id)) continue;
             if (sources.count(id) || !seen.insert(id).second) continue;
@@ -187,7 +187,7 @@ void TDupSetWorker::CompareNames(TVLM& source, TVLM& search) {
         }
         if (keep.empty()) continue;
         ++G;
-        for (TFoundRec& m : keep) {
+        for (FoundRecord& m : keep) {
             m.Group = static_cast<int32_t>(G);
             if (m.InArchive) m.Size = m.Entry.Size;
             if (!Owner.DupList->Add(&m)) {
@@ -200,7 +200,7 @@ void TDupSetWorker::CompareNames(TVLM& source, TVLM& search) {
     }
 }
 
-void TDupSetWorker::Finish() {
+void DuplicateSetWorker::Finish() {
     // Every file listed duplicates a source file, so the list shows what it holds; the user is
     // told that it is not all.
     if (Owner.DupList->Failed()) Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());

@@ -1,4 +1,4 @@
-// TDupSetWorker: the comparison of duplicates by set. Both found lists are sorted (by size and
+// DuplicateSetWorker: the comparison of duplicates by set. Both found lists are sorted (by size and
 // name when contents count, by name otherwise); runs of one size found in both lists are
 // compared with the source files as references and the search files as candidates.
 #pragma once
@@ -7,23 +7,23 @@
 
 namespace skr {
 
-class TDupSet;
+class DuplicateSetSearch;
 
-class TDupSetWorker : public TSameCompare {
+class DuplicateSetWorker : public ContentComparer {
 public:
-    explicit TDupSetWorker(TDupSet& owner);
+    explicit DuplicateSetWorker(DuplicateSetSearch& owner);
     void Execute();
     bool IsStopped() const override;
 
-    TDupSet& Owner;
+    DuplicateSetSearch& Owner;
 
 protected:
-    void Join(TRunMember& r, TRunMember& c, int64_t size) override;
-    void DropSecondPaths(std::vector<TRunMember>& run) override;
+    void Join(RunMember& r, RunMember& c, int64_t size) override;
+    void DropSecondPaths(std::vector<RunMember>& run) override;
 
 private:
-    void CompareContents(TVLM& source, TVLM& search);
-    void CompareNames(TVLM& source, TVLM& search);
+    void CompareContents(RecordList& source, RecordList& search);
+    void CompareNames(RecordList& source, RecordList& search);
     void Finish();
 };
 

@@ -1,8 +1,8 @@
 #include "duplicates/NameRule.h"
 
+#include "archives/ArchiveReader.h"
 #include "base/TextCase.h"
 #include "base/TextSlots.h"
-#include "archives/ArchiveReader.h"
 
 namespace skr {
 
@@ -14,7 +14,7 @@ std::string WithoutExtension(std::string_view name) {
     return std::string(name.substr(0, dot));
 }
 
-std::string ComparisonName(const TFoundRec& r, bool ignoreExtension) {
+std::string ComparisonName(const FoundRecord& r, bool ignoreExtension) {
     std::string name;
     if (r.Kind == kRecArchived || r.InArchive) {
         std::string entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
@@ -25,11 +25,11 @@ std::string ComparisonName(const TFoundRec& r, bool ignoreExtension) {
     return ignoreExtension ? WithoutExtension(name) : name;
 }
 
-std::string ComparisonKey(const TFoundRec& r, bool ignoreExtension) {
+std::string ComparisonKey(const FoundRecord& r, bool ignoreExtension) {
     return UpperUtf8(ComparisonName(r, ignoreExtension));
 }
 
-bool SameComparisonName(const TFoundRec& a, const TFoundRec& b, bool ignoreExtension) {
+bool SameComparisonName(const FoundRecord& a, const FoundRecord& b, bool ignoreExtension) {
     return ComparisonKey(a, ignoreExtension) == ComparisonKey(b, ignoreExtension);
 }
 

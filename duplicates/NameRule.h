@@ -14,12 +14,12 @@ namespace skr {
 std::string WithoutExtension(std::string_view name);
 
 // The comparison name of a record as the user sees it.
-std::string ComparisonName(const TFoundRec& r, bool ignoreExtension);
+std::string ComparisonName(const FoundRecord& r, bool ignoreExtension);
 
 // The comparison name in upper case: two records have equal comparison names exactly when
 // their keys are equal.
-std::string ComparisonKey(const TFoundRec& r, bool ignoreExtension);
+std::string ComparisonKey(const FoundRecord& r, bool ignoreExtension);
 
-bool SameComparisonName(const TFoundRec& a, const TFoundRec& b, bool ignoreExtension);
+bool SameComparisonName(const FoundRecord& a, const FoundRecord& b, bool ignoreExtension);
 
 } // namespace skr

@@ -1,6 +1,6 @@
 // The result grid as the core sees it: the "Found Files" table that the Qt view and the test
 // fake both implement. Row 0 is the header; grid row r >= 1 shows record r - 1. The row
-// selection itself is kept by the core (ThdlFileList: ask it IsRowSelected when painting, and
+// selection itself is kept by the core (ResultList: ask it IsRowSelected when painting, and
 // hand it clicks through SelectRow/SelectRows/ClearSelection), the grid only draws it.
 #pragma once
 

@@ -2,8 +2,8 @@
 
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
-#include "base/TextCase.h"
 #include "base/NumberTexts.h"
+#include "base/TextCase.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1269,13 +1269,12 @@ size_t SortMapLimit() {
     return static_cast<size_t>(pages) / 2 * static_cast<size_t>(page);
 }
 
-int32_t SSICreateFromCommandString(SortHandle** handle, const char* command,
-                                   const TSortParamRec* params) {
+int32_t CreateSorter(SortHandle** handle, const char* command, const SortParamRecord* params) {
     if (!handle) return Fail(kSortBadHandle, "no handle variable");
     *handle = nullptr;
     auto h = std::make_unique<SortHandle>();
     std::string logPath;
-    if (params && params->RecSize == static_cast<int32_t>(sizeof(TSortParamRec))) {
+    if (params && params->RecSize == static_cast<int32_t>(sizeof(SortParamRecord))) {
         std::string log = SlotText(params->LogFile, sizeof params->LogFile);
         if (log.find('\0') == std::string::npos) logPath = log;
     }
@@ -1288,7 +1287,7 @@ int32_t SSICreateFromCommandString(SortHandle** handle, const char* command,
     }
     h->CommandText = OneLine(std::string(command));
     if (!params) return Fail(kSortBadParams, "no parameter record");
-    if (params->RecSize != static_cast<int32_t>(sizeof(TSortParamRec)))
+    if (params->RecSize != static_cast<int32_t>(sizeof(SortParamRecord)))
         return Fail(kSortBadParams, "the record gives its size as " +
                                         std::to_string(params->RecSize) + ", not 1069");
     h->Input = SlotText(params->InputFile, sizeof params->InputFile);
@@ -1302,7 +1301,7 @@ int32_t SSICreateFromCommandString(SortHandle** handle, const char* command,
     return kSortOk;
 }
 
-int32_t SSISort(SortHandle* h) {
+int32_t RunSorter(SortHandle* h) {
     if (!h || h->Sorted) return Fail(kSortBadHandle, h ? "the handle has sorted already" : "");
     h->Sorted = true;
     auto t0 = std::chrono::steady_clock::now();
@@ -1353,13 +1352,13 @@ int32_t SSISort(SortHandle* h) {
     return status;
 }
 
-int32_t SSIFree(SortHandle* h) {
+int32_t FreeSorter(SortHandle* h) {
     if (!h) return Fail(kSortBadHandle, "no handle");
     delete h;
     return kSortOk;
 }
 
-void SSIGetErrorMessage(int32_t status, char* buffer, int32_t* length) {
+void SorterMessage(int32_t status, char* buffer, int32_t* length) {
     if (!buffer || !length || *length <= 0) return;
     std::string t = FullMessage(status);
     size_t cap = static_cast<size_t>(*length) - 1;

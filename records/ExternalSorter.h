@@ -22,7 +22,7 @@
 //
 // Character order of StringN keys: the field is UTF-8 text that ends at its first zero byte or
 // after <length> bytes. Texts compare character by character by Unicode code point after each
-// letter is mapped to upper case by the rule of engine/TextCase.h (ASCII and other Unicode
+// letter is mapped to upper case by the rule of base/TextCase.h (ASCII and other Unicode
 // letters alike), so names that differ only in case compare equal and stand together, exactly
 // the names that SameTextNoCase calls equal. The end of a text comes before any character;
 // digits come before the letters, "_" and "[\]^`{|}~" after the ASCII letters, other scripts
@@ -40,7 +40,7 @@ namespace skr {
 
 #pragma pack(push, 1)
 // Parameter record handed to the sorter with the command.
-struct TSortParamRec {
+struct SortParamRecord {
     int32_t RecSize; // 1069, the record's own size
     uint8_t Reserved4[260];
     int32_t Reserved264; // -1
@@ -53,7 +53,7 @@ struct TSortParamRec {
     uint8_t Reserved1068;
 };
 #pragma pack(pop)
-static_assert(sizeof(TSortParamRec) == 1069);
+static_assert(sizeof(SortParamRecord) == 1069);
 
 // Status codes of the sorter calls; 0 is success.
 enum SortStatus : int32_t {
@@ -104,14 +104,13 @@ size_t SortMapLimit();
 struct SortHandle;
 
 // The sorter's call interface.
-int32_t SSICreateFromCommandString(SortHandle** handle, const char* command,
-                                   const TSortParamRec* params);
-int32_t SSISort(SortHandle* handle);
-int32_t SSIFree(SortHandle* handle);
+int32_t CreateSorter(SortHandle** handle, const char* command, const SortParamRecord* params);
+int32_t RunSorter(SortHandle* handle);
+int32_t FreeSorter(SortHandle* handle);
 // Fills `buffer` (of *length bytes on entry) with the zero-terminated text of a status, cut to
 // fit; *length becomes the length of the text. The text names the details of the last failure
 // of that status on the calling thread.
-void SSIGetErrorMessage(int32_t status, char* buffer, int32_t* length);
+void SorterMessage(int32_t status, char* buffer, int32_t* length);
 
 // What one sort did, for the log and the benchmarks.
 struct SortStats {
@@ -120,7 +119,7 @@ struct SortStats {
     int MergePasses = 0;
     size_t MemoryUsed = 0; // bytes of buffers held at most
 };
-// The figures of the last successful SSISort on the calling thread.
+// The figures of the last successful RunSorter on the calling thread.
 SortStats LastSortStats();
 
 } // namespace skr

@@ -1,4 +1,4 @@
-// TmyHashlist: an ordered dictionary of (name, object) pairs in insertion order with a hash
+// KeyedList: an ordered dictionary of (name, object) pairs in insertion order with a hash
 // index on the names, compared without regard to case. It does not own its objects: only
 // FreeAll deletes them.
 #pragma once
@@ -10,12 +10,12 @@
 
 namespace skr {
 
-class TmyHashlist {
+class KeyedList {
 public:
     using Deleter = std::function<void(void*)>;
-    TmyHashlist() = default;
+    KeyedList() = default;
     // `deleter` frees an object in FreeAll.
-    explicit TmyHashlist(Deleter deleter) : deleter_(std::move(deleter)) {}
+    explicit KeyedList(Deleter deleter) : deleter_(std::move(deleter)) {}
 
     int AddObject(const std::string& name, void* object);
     int AddUnique(const std::string& name, void* object); // -1 when the name exists

@@ -15,7 +15,7 @@
 
 namespace skr {
 
-TVLM::TVLM(int64_t capacity, uint16_t recordSize) : recordSize_(recordSize) {
+RecordList::RecordList(int64_t capacity, uint16_t recordSize) : recordSize_(recordSize) {
     if (recordSize_ == 0) throw std::invalid_argument("TVLM: record size 0");
     fileName_ = NewTempFileName(&fd_);
     if (fileName_.empty()) throw std::system_error(errno, std::generic_category(), "TVLM.Create");
@@ -25,14 +25,14 @@ TVLM::TVLM(int64_t capacity, uint16_t recordSize) : recordSize_(recordSize) {
     ready_ = true;
 }
 
-TVLM::~TVLM() {
+RecordList::~RecordList() {
     if (!ready_) return;
     DropSegments();
     if (fd_ >= 0) close(fd_);
     if (!fileName_.empty()) ForceDeleteFile(fileName_);
 }
 
-void TVLM::DropSegments() {
+void RecordList::DropSegments() {
     for (auto& s : segments_) {
         if (s.fd >= 0) close(s.fd);
         ForceDeleteFile(s.fileName);
@@ -41,7 +41,7 @@ void TVLM::DropSegments() {
     segmentRecords_ = 0;
 }
 
-bool TVLM::AllocateBlock(int64_t n) {
+bool RecordList::AllocateBlock(int64_t n) {
     perBlock_ = memCapacity_ = n;
     block_.reset();
     // Ask for the whole block; when refused, one record less at a time, as long as above 0.
@@ -65,11 +65,11 @@ bool TVLM::AllocateBlock(int64_t n) {
     return true;
 }
 
-bool TVLM::Flush() {
+bool RecordList::Flush() {
     return FlushBuffer() && TakeInSegments();
 }
 
-void TVLM::Locate(int64_t i, int& fd, int64_t& offset, int64_t& run) const {
+void RecordList::Locate(int64_t i, int& fd, int64_t& offset, int64_t& run) const {
     int64_t own = OwnCount();
     if (i < own) {
         fd = fd_;
@@ -92,7 +92,7 @@ void TVLM::Locate(int64_t i, int& fd, int64_t& offset, int64_t& run) const {
     run = 0;
 }
 
-bool TVLM::TakeInSegments() {
+bool RecordList::TakeInSegments() {
     if (segments_.empty()) return true;
     if (!FlushBuffer()) return false;
     readCount_ = 0;
@@ -138,7 +138,7 @@ bool TVLM::TakeInSegments() {
     return true;
 }
 
-bool TVLM::FlushBuffer() {
+bool RecordList::FlushBuffer() {
     if (writeCount_ == 0) return true;
     int64_t off = FileOffset(writeFirst_);
     bool ok = WriteAt(writeBuf_.data(), static_cast<size_t>(writeCount_) * recordSize_, off);
@@ -154,13 +154,13 @@ bool TVLM::FlushBuffer() {
     return ok;
 }
 
-void TVLM::DropCaches() {
+void RecordList::DropCaches() {
     writeCount_ = 0;
     readCount_ = 0;
     reservedEnd_ = 0;
 }
 
-bool TVLM::AddSpilled(const void* record) {
+bool RecordList::AddSpilled(const void* record) {
     int64_t off = FileOffset(count_);
     int64_t end = off + recordSize_;
     if (end > reservedEnd_ && canReserve_) {
@@ -195,7 +195,7 @@ bool TVLM::AddSpilled(const void* record) {
     return true;
 }
 
-bool TVLM::Add(const void* record) {
+bool RecordList::Add(const void* record) {
     if (!segments_.empty() && !TakeInSegments()) return false;
     if (count_ < memCapacity_) {
         std::memcpy(block_.get() + (count_ % perBlock_) * recordSize_, record, recordSize_);
@@ -208,7 +208,7 @@ bool TVLM::Add(const void* record) {
     return true;
 }
 
-uint8_t* TVLM::Get(int64_t i) {
+uint8_t* RecordList::Get(int64_t i) {
     if (i < 0 || i >= count_) return nullptr;
     if (i < memCapacity_) return block_.get() + (i % perBlock_) * recordSize_;
     if (writeCount_ > 0 && i >= writeFirst_ && i < writeFirst_ + writeCount_) {
@@ -238,7 +238,7 @@ uint8_t* TVLM::Get(int64_t i) {
     return readBuffer_.data();
 }
 
-bool TVLM::Put(const void* record, int64_t i) {
+bool RecordList::Put(const void* record, int64_t i) {
     if (i < 0 || i >= count_) return false;
     if (i < memCapacity_) {
         std::memcpy(block_.get() + (i % perBlock_) * recordSize_, record, recordSize_);
@@ -263,7 +263,7 @@ bool TVLM::Put(const void* record, int64_t i) {
     return true;
 }
 
-bool TVLM::PutMany(const void* records, int64_t first, int64_t n) {
+bool RecordList::PutMany(const void* records, int64_t first, int64_t n) {
     if (first < 0 || n < 0 || n > count_ - first) return false;
     const uint8_t* p = static_cast<const uint8_t*>(records);
     const int64_t rs = recordSize_;
@@ -300,7 +300,7 @@ bool TVLM::PutMany(const void* records, int64_t first, int64_t n) {
     return true;
 }
 
-void TVLM::Clear() {
+void RecordList::Clear() {
     DropSegments();
     count_ = 0;
     failed_ = false;
@@ -311,7 +311,7 @@ void TVLM::Clear() {
     }
 }
 
-int64_t TVLM::AppendSpilledRun(TVLM& source, int64_t first, int64_t n) {
+int64_t RecordList::AppendSpilledRun(RecordList& source, int64_t first, int64_t n) {
     if (&source == this || n <= 0 || fd_ < 0 || source.fd_ < 0 || count_ < memCapacity_ ||
         first < source.memCapacity_ || source.recordSize_ != recordSize_)
         return 0;
@@ -337,7 +337,7 @@ int64_t TVLM::AppendSpilledRun(TVLM& source, int64_t first, int64_t n) {
     return whole;
 }
 
-bool TVLM::AppendList(TVLM& target, TVLM& source) {
+bool RecordList::AppendList(RecordList& target, RecordList& source) {
     if (source.failed_) target.failed_ = true;
     try {
         bool copyRun = true;
@@ -360,7 +360,7 @@ bool TVLM::AppendList(TVLM& target, TVLM& source) {
     return true;
 }
 
-bool TVLM::MoveList(TVLM& target, TVLM& source) {
+bool RecordList::MoveList(RecordList& target, RecordList& source) {
     if (&target == &source) return false;
     try {
         const int64_t n = source.Count();
@@ -403,13 +403,13 @@ bool TVLM::MoveList(TVLM& target, TVLM& source) {
 namespace {
 // Joins every source to the target with `join`, showing progress per source; lists of another
 // record size end the run.
-bool JoinLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress,
-               bool (*join)(TVLM&, TVLM&)) {
+bool JoinLists(RecordList& target, const std::vector<RecordList*>& sources, bool showProgress,
+               bool (*join)(RecordList&, RecordList&)) {
     bool ok = true;
     try {
         int n = static_cast<int>(sources.size());
         int done = 0;
-        for (TVLM* s : sources) {
+        for (RecordList* s : sources) {
             if (s->RecordSize() != target.RecordSize()) {
                 ok = false;
                 break;
@@ -426,12 +426,14 @@ bool JoinLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgres
 }
 } // namespace
 
-bool TVLM::MoveLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress) {
-    return JoinLists(target, sources, showProgress, &TVLM::MoveList);
+bool RecordList::MoveLists(RecordList& target, const std::vector<RecordList*>& sources,
+                           bool showProgress) {
+    return JoinLists(target, sources, showProgress, &RecordList::MoveList);
 }
 
-bool TVLM::AppendLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress) {
-    return JoinLists(target, sources, showProgress, &TVLM::AppendList);
+bool RecordList::AppendLists(RecordList& target, const std::vector<RecordList*>& sources,
+                             bool showProgress) {
+    return JoinLists(target, sources, showProgress, &RecordList::AppendList);
 }
 
 } // namespace skr

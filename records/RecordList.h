@@ -1,4 +1,4 @@
-// TVLM: an append-mostly list of fixed-size records addressed by a 64-bit index. The first
+// RecordList: an append-mostly list of fixed-size records addressed by a 64-bit index. The first
 // records live in one memory block of fixed capacity; the rest go to a spill file in the work
 // folder, which is deleted with the list.
 #pragma once
@@ -12,14 +12,14 @@
 
 namespace skr {
 
-class TVLM {
+class RecordList {
 public:
     // Creates the spill file and the block; throws std::system_error when the file cannot be
     // made.
-    TVLM(int64_t capacity, uint16_t recordSize);
-    ~TVLM();
-    TVLM(const TVLM&) = delete;
-    TVLM& operator=(const TVLM&) = delete;
+    RecordList(int64_t capacity, uint16_t recordSize);
+    ~RecordList();
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
 
     // Appends a copy of the record; false (and nothing stored) on a short write.
     bool Add(const void* record);
@@ -52,26 +52,28 @@ public:
     const std::string& FileName() const { return fileName_; }
     bool Ready() const { return ready_; }
 
-    // Sorts the whole list by one of the sort orders (engine/SortFile.h) through the spill file.
+    // Sorts the whole list by one of the sort orders (records/SortOrders.h) through the spill file.
     // On any failure the list keeps its records in their previous order, its block and its file
-    // at its previous length, and "Error in TVLM.dllSort" is shown. Defined in TVLMSort.cpp.
-    bool dllSort(int order);
+    // at its previous length, and "Error in TVLM.dllSort" is shown. Defined in RecordListSort.cpp.
+    bool Sort(int order);
 
     // Copies every record of `source` to the end of `target`; false when the target could not
     // take one (it is then Failed). A Failed source makes the target Failed too.
-    static bool AppendList(TVLM& target, TVLM& source);
+    static bool AppendList(RecordList& target, RecordList& source);
     // Appends each source in order; with progress the progress view's percentage steps by
     // (100 div sources) per source and goes back to 0 at the end.
-    static bool AppendLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress);
+    static bool AppendLists(RecordList& target, const std::vector<RecordList*>& sources,
+                            bool showProgress);
     // As AppendLists, for sources that are dropped afterwards: their records end up at the end
     // of `target` in the same order, but the sources are left empty, and the spilled part of
     // each source is not copied: `target` takes over its file and reads those records there
     // until it is next added to or sorted.
-    static bool MoveLists(TVLM& target, const std::vector<TVLM*>& sources, bool showProgress);
-    static bool MoveList(TVLM& target, TVLM& source);
+    static bool MoveLists(RecordList& target, const std::vector<RecordList*>& sources,
+                          bool showProgress);
+    static bool MoveList(RecordList& target, RecordList& source);
 
 private:
-    friend class TVLMSortAccess;
+    friend class RecordListSortAccess;
     bool AllocateBlock(int64_t capacity);
     int64_t FileOffset(int64_t i) const {
         return (i - memCapacity_ + fileHead_) * static_cast<int64_t>(recordSize_);
@@ -94,7 +96,7 @@ private:
     bool AddSpilled(const void* record);
     // Appends records first .. first + n - 1 of the source's spill file to this list's spill
     // file in one copy; returns how many were appended (0 when that is not possible here).
-    int64_t AppendSpilledRun(TVLM& source, int64_t first, int64_t n);
+    int64_t AppendSpilledRun(RecordList& source, int64_t first, int64_t n);
     void DropCaches();
 
     // Spilled records are appended through a write buffer of kBatch records. Space for them is

@@ -3,8 +3,8 @@
 // records loaded into a new block.
 #include "base/FileSystem.h"
 #include "frontend/CoreUi.h"
-#include "records/SortOrders.h"
 #include "records/RecordList.h"
+#include "records/SortOrders.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -30,7 +30,7 @@ int64_t FileLength(int fd) {
 }
 } // namespace
 
-bool TVLM::dllSort(int order) {
+bool RecordList::Sort(int order) {
     if (!ready_ || fd_ < 0) {
         ShowSortError();
         return false;

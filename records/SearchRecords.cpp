@@ -18,8 +18,8 @@ std::string WithSlash(std::string_view s) {
 }
 } // namespace
 
-TOptionsRec DefaultOptions(const std::string& programFolder) {
-    TOptionsRec o = ZeroRecord<TOptionsRec>();
+OptionsRecord DefaultOptions(const std::string& programFolder) {
+    OptionsRecord o = ZeroRecord<OptionsRecord>();
     o.SearchArchives = 1;
     for (auto& b : o.ArchiveMatrix) b = 1;
     o.ShowProgress = 1;
@@ -41,17 +41,17 @@ TOptionsRec DefaultOptions(const std::string& programFolder) {
     return o;
 }
 
-TEasyPar EmptyEasyPar() {
-    return ZeroRecord<TEasyPar>();
+SimpleCriteria EmptyEasyPar() {
+    return ZeroRecord<SimpleCriteria>();
 }
-TExtPar EmptyExtPar() {
-    return ZeroRecord<TExtPar>();
+ExtendedCriteria EmptyExtPar() {
+    return ZeroRecord<ExtendedCriteria>();
 }
-TDupSetRec EmptyDupSet() {
-    return ZeroRecord<TDupSetRec>();
+DuplicateSetCriteria EmptyDupSet() {
+    return ZeroRecord<DuplicateSetCriteria>();
 }
 
-bool ArchiveMatrixOn(const TOptionsRec& o, int function, int type) {
+bool ArchiveMatrixOn(const OptionsRecord& o, int function, int type) {
     if (function < 1 || function > 3 || type < 1 || type > 7) return false;
     return o.ArchiveMatrix[7 * (function - 1) + (type - 1)] != 0;
 }
@@ -63,7 +63,7 @@ int64_t SizeInBytes(int unit, int64_t value) {
     return static_cast<int64_t>(v);
 }
 
-bool SizeTest(const TSizeCriterion& c, int64_t size) {
+bool SizeTest(const SizeCriterion& c, int64_t size) {
     switch (c.Type) {
     case 1: {
         int64_t v = SizeInBytes(c.Unit, c.Value);
@@ -88,7 +88,7 @@ bool SizeTest(const TSizeCriterion& c, int64_t size) {
     }
 }
 
-bool AsksForEmptyFiles(const TSizeCriterion& c) {
+bool AsksForEmptyFiles(const SizeCriterion& c) {
     if (c.Type == 1) {
         if (c.Value == 0 && c.Comparison == 0) return true;
         if (c.Value == 1 && c.Comparison == 2) return true;
@@ -114,7 +114,7 @@ int64_t ToMinute(double dt) {
 }
 } // namespace
 
-bool DateTest(const TDateCriterion& c, double m) {
+bool DateTest(const DateCriterion& c, double m) {
     if (!std::isfinite(m)) return c.Type == 0;
     switch (c.Type) {
     case 1: {
@@ -171,7 +171,7 @@ bool IsInsideFolder(std::string_view outer, std::string_view path) {
     return true;
 }
 
-int TWalkFolders::Count() const {
+int WalkFolders::Count() const {
     int n = 0;
     while (n < kSlots && !Folders[n].empty()) ++n;
     return n;
@@ -179,8 +179,8 @@ int TWalkFolders::Count() const {
 
 namespace {
 void BuildList(const char (*folders)[kFolderSlot], const uint8_t* search, const uint8_t* subdir,
-               bool optimize, TWalkFolders& out) {
-    out = TWalkFolders{};
+               bool optimize, WalkFolders& out) {
+    out = WalkFolders{};
     int n = 0;
     for (int i = 0; i < kSlots; ++i) {
         std::string f = GetZ(folders[i]);
@@ -197,7 +197,7 @@ void BuildList(const char (*folders)[kFolderSlot], const uint8_t* search, const 
             if (!out.Folders[j].empty() && IsInsideFolder(out.Folders[i], out.Folders[j]))
                 out.Folders[j].clear();
     }
-    TWalkFolders packed;
+    WalkFolders packed;
     n = 0;
     for (int i = 0; i < kSlots; ++i) {
         if (out.Folders[i].empty()) continue;
@@ -209,13 +209,13 @@ void BuildList(const char (*folders)[kFolderSlot], const uint8_t* search, const 
 }
 } // namespace
 
-void MakeWalkLists(bool easyPage, const TEasyPar& easy, const TExtPar& ext, bool optimize,
-                   TWalkLists& out) {
+void MakeWalkLists(bool easyPage, const SimpleCriteria& easy, const ExtendedCriteria& ext,
+                   bool optimize, WalkListSet& out) {
     if (easyPage)
         BuildList(easy.Folders, easy.FolderSearch, easy.FolderSubdir, optimize, out.Search);
     else
         BuildList(ext.Folders, ext.FolderSearch, ext.FolderSubdir, optimize, out.Search);
-    out.Excluded = TWalkFolders{};
+    out.Excluded = WalkFolders{};
     if (!easyPage)
         BuildList(ext.ExclFolders, ext.ExclSearch, ext.ExclSubdir, optimize, out.Excluded);
 }

@@ -21,7 +21,7 @@ constexpr size_t kMaskSlot = 201;
 #pragma pack(push, 1)
 
 // Text search block kept inside the page records.
-struct TTextSearchParams {
+struct TextSearchBlock {
     char Text[61];
     char HexText[61];
     uint8_t TextLength;
@@ -39,7 +39,7 @@ struct TTextSearchParams {
 };
 
 // Options record "skrOptions".
-struct TOptionsRec {
+struct OptionsRecord {
     uint8_t SearchArchives;
     uint8_t ArchiveMatrix[21]; // [7 * (function - 1) + (type - 1)], functions 1..3, types 1..7
     uint8_t ShowProgress;
@@ -62,7 +62,7 @@ struct TOptionsRec {
 };
 
 // "EasyPar" + kind name: the "Search Parameters" page.
-struct TEasyPar {
+struct SimpleCriteria {
     char Mask[kMaskSlot];
     char History[kSlots][kMaskSlot];
     uint16_t HistoryIndex;
@@ -72,10 +72,10 @@ struct TEasyPar {
     uint8_t SameContent;
     uint8_t SameFilename;
     uint8_t IgnoreExtension;
-    TTextSearchParams Text;
+    TextSearchBlock Text;
 };
 
-struct TSizeCriterion {
+struct SizeCriterion {
     uint8_t Type; // 0 none, 1 single value, 2 range
     int64_t Value;
     uint8_t Comparison; // 0 equals, 1 larger than, 2 smaller than
@@ -86,7 +86,7 @@ struct TSizeCriterion {
     uint8_t UpperUnit;
 };
 
-struct TDateCriterion {
+struct DateCriterion {
     uint8_t Type;       // 0 none, 1 single date, 2 range
     uint8_t Comparison; // 0 equals, 1 after, 2 before
     double Date;        // days since 1899-12-30
@@ -98,7 +98,7 @@ struct TDateCriterion {
 };
 
 // "ExtPar" + kind name: the "Ext.Parameters" page.
-struct TExtPar {
+struct ExtendedCriteria {
     char Masks[kSlots][kMaskSlot];
     char ExclMasks[kSlots][kMaskSlot];
     char Folders[kSlots][kFolderSlot];
@@ -114,13 +114,13 @@ struct TExtPar {
     uint8_t SameContent;
     uint8_t SameFilename;
     uint8_t IgnoreExtension;
-    TSizeCriterion Size;
-    TDateCriterion Date;
-    TTextSearchParams Text;
+    SizeCriterion Size;
+    DateCriterion Date;
+    TextSearchBlock Text;
 };
 
 // "DupSet": the "Dup.Files by Set" page.
-struct TDupSetRec {
+struct DuplicateSetCriteria {
     char SourceMasks[kSlots][kMaskSlot];
     char ExclMasks[kSlots][kMaskSlot];
     char SourceFolders[kSlots][kFolderSlot];
@@ -135,7 +135,7 @@ struct TDupSetRec {
 };
 
 // Archive entry as stored in a found-file record.
-struct TArchiveEntryRec {
+struct ArchiveEntryRecord {
     uint8_t Name[256]; // short string, up to 255 bytes
     int64_t Size;
     double Modified;
@@ -143,7 +143,7 @@ struct TArchiveEntryRec {
 };
 
 // Found-file record of every result list, spill file and sorter file.
-struct TFoundRec {
+struct FoundRecord {
     double Modified;
     int64_t Size;
     uint32_t Attributes;
@@ -155,7 +155,7 @@ struct TFoundRec {
     uint8_t Reserved486;
     int32_t Group;
     uint8_t InArchive;
-    TArchiveEntryRec Entry;
+    ArchiveEntryRecord Entry;
     uint8_t SignatureFlag;
     uint8_t Truncated;
     uint8_t Signature[20];
@@ -164,26 +164,26 @@ struct TFoundRec {
 };
 
 // Found-file record of text-search lists: the found line appended.
-struct TTextFoundRec {
-    TFoundRec File;
+struct TextFoundRecord {
+    FoundRecord File;
     uint8_t Line[151]; // short string, up to 150 bytes
 };
 
 #pragma pack(pop)
 
-static_assert(sizeof(TTextSearchParams) == 134);
-static_assert(sizeof(TOptionsRec) == 47418);
-static_assert(sizeof(TEasyPar) == 46699);
-static_assert(sizeof(TExtPar) == 92938);
-static_assert(sizeof(TDupSetRec) == 92721);
-static_assert(sizeof(TSizeCriterion) == 29);
-static_assert(sizeof(TDateCriterion) == 50);
-static_assert(sizeof(TArchiveEntryRec) == 274);
-static_assert(sizeof(TFoundRec) == 804);
-static_assert(sizeof(TTextFoundRec) == 955);
+static_assert(sizeof(TextSearchBlock) == 134);
+static_assert(sizeof(OptionsRecord) == 47418);
+static_assert(sizeof(SimpleCriteria) == 46699);
+static_assert(sizeof(ExtendedCriteria) == 92938);
+static_assert(sizeof(DuplicateSetCriteria) == 92721);
+static_assert(sizeof(SizeCriterion) == 29);
+static_assert(sizeof(DateCriterion) == 50);
+static_assert(sizeof(ArchiveEntryRecord) == 274);
+static_assert(sizeof(FoundRecord) == 804);
+static_assert(sizeof(TextFoundRecord) == 955);
 
-constexpr uint16_t kFoundRecSize = sizeof(TFoundRec);
-constexpr uint16_t kTextFoundRecSize = sizeof(TTextFoundRec);
+constexpr uint16_t kFoundRecSize = sizeof(FoundRecord);
+constexpr uint16_t kTextFoundRecSize = sizeof(TextFoundRecord);
 
 // Record kinds of the found-file record.
 enum : uint8_t {
@@ -225,10 +225,10 @@ template <StoredRecord T> std::vector<uint8_t> RecordBytes(const T& rec) {
 static_assert(std::endian::native == std::endian::little, "stored records are little-endian");
 
 // Defaults.
-TOptionsRec DefaultOptions(const std::string& programFolder);
-TEasyPar EmptyEasyPar();
-TExtPar EmptyExtPar();
-TDupSetRec EmptyDupSet();
+OptionsRecord DefaultOptions(const std::string& programFolder);
+SimpleCriteria EmptyEasyPar();
+ExtendedCriteria EmptyExtPar();
+DuplicateSetCriteria EmptyDupSet();
 template <StoredRecord T> T ZeroRecord() {
     T r;
     std::memset(&r, 0, sizeof(T));
@@ -236,32 +236,32 @@ template <StoredRecord T> T ZeroRecord() {
 }
 
 // Whether function f (1 file search, 2 duplicates, 3 text) looks inside archive type t (1..7).
-bool ArchiveMatrixOn(const TOptionsRec& o, int function, int type);
+bool ArchiveMatrixOn(const OptionsRecord& o, int function, int type);
 
 // Size and date criteria.
 int64_t SizeInBytes(int unit, int64_t value);
-bool SizeTest(const TSizeCriterion& c, int64_t size);
-bool DateTest(const TDateCriterion& c, double modified);
+bool SizeTest(const SizeCriterion& c, int64_t size);
+bool DateTest(const DateCriterion& c, double modified);
 // Whether the extended criteria ask for empty files (so zero-length files are not passed over).
-bool AsksForEmptyFiles(const TSizeCriterion& c);
+bool AsksForEmptyFiles(const SizeCriterion& c);
 
 // Whether `path` lies below `outer` (exact comparison: Linux paths are case-sensitive).
 bool IsInsideFolder(std::string_view outer, std::string_view path);
 
 // Walk lists of folders to search and folders to exclude, compacted.
-struct TWalkFolders {
+struct WalkFolders {
     std::string Folders[kSlots];
     uint8_t Subdir[kSlots] = {};
     int Count() const;
 };
-struct TWalkLists {
-    TWalkFolders Search;
-    TWalkFolders Excluded;
+struct WalkListSet {
+    WalkFolders Search;
+    WalkFolders Excluded;
 };
 
 // Builds both walk lists from a page record; `optimize` is the "optimizeSearchList" setting.
-void MakeWalkLists(bool easyPage, const TEasyPar& easy, const TExtPar& ext, bool optimize,
-                   TWalkLists& out);
+void MakeWalkLists(bool easyPage, const SimpleCriteria& easy, const ExtendedCriteria& ext,
+                   bool optimize, WalkListSet& out);
 
 // Lists of strings in records end at their first empty slot.
 std::vector<std::string> SlotList(const char (*slots)[kMaskSlot], int count = kSlots);

@@ -1,6 +1,6 @@
 // The records of the settings store besides the search criteria records: the store's header,
 // the result list display options, the copy/move dialog's state and the last active search
-// page. Packed, little-endian, fixed byte for byte like the records of engine/SearchRecords.h.
+// page. Packed, little-endian, fixed byte for byte like the records of records/SearchRecords.h.
 #pragma once
 
 #include "records/SearchRecords.h"
@@ -15,7 +15,7 @@ constexpr size_t kStoreNameLength = 30;
 #pragma pack(push, 1)
 
 // Header of "SKR_V500.CFG": slot i (1..200) is index i - 1 of each array.
-struct TIniHeader {
+struct StoreHeader {
     uint8_t Used[kStoreSlots]; // 0 free, 1 used
     struct Name {
         uint8_t Length; // 0..30
@@ -26,7 +26,7 @@ struct TIniHeader {
 };
 
 // "ListOptions": how the result grid shows the list.
-struct TListOptionsRec {
+struct ListOptionsRecord {
     int32_t FontSize;   // points
     uint8_t FontStyle;  // bits: 0 bold, 1 italic, 2 underline, 3 strike-out
     uint8_t ShortSizes; // 1 short size texts (100K), 0 bytes (102,400)
@@ -37,25 +37,25 @@ struct TListOptionsRec {
 };
 
 // "copyFiles": the copy/move dialog's last target and its history of targets.
-struct TCopyFilesRec {
+struct CopyFilesRecord {
     char LastTarget[kFolderSlot];
     char History[kSlots][kFolderSlot]; // empty entries all zero
     uint16_t NextSlot;                 // next history slot to overwrite once full, 0..100
 };
 
 // "searchActivePage" + kind name: "pgEasy" or "pgExtended".
-struct TActivePageRec {
+struct ActivePageRecord {
     char Name[31];
 };
 
 #pragma pack(pop)
 
-static_assert(sizeof(TIniHeader) == 7204);
-static_assert(sizeof(TListOptionsRec) == 219);
-static_assert(sizeof(TCopyFilesRec) == 26114);
-static_assert(sizeof(TActivePageRec) == 31);
+static_assert(sizeof(StoreHeader) == 7204);
+static_assert(sizeof(ListOptionsRecord) == 219);
+static_assert(sizeof(CopyFilesRecord) == 26114);
+static_assert(sizeof(ActivePageRecord) == 31);
 
-constexpr int32_t kStoreDataStart = sizeof(TIniHeader);
+constexpr int32_t kStoreDataStart = sizeof(StoreHeader);
 
 // Record names.
 constexpr const char* kVersionRecord = "Version";

@@ -84,9 +84,9 @@ std::string SortCommandText(int order, int recordSize) {
 }
 
 bool MakeSortParams(const std::string& input, const std::string& output, const std::string& log,
-                    TSortParamRec& p) {
+                    SortParamRecord& p) {
     std::memset(&p, 0, sizeof p);
-    p.RecSize = static_cast<int32_t>(sizeof(TSortParamRec));
+    p.RecSize = static_cast<int32_t>(sizeof(SortParamRecord));
     p.Reserved264 = -1;
     return SetSlot(p.InputFile, sizeof p.InputFile, input) &&
            SetSlot(p.OutputFile, sizeof p.OutputFile, output) &&
@@ -108,28 +108,28 @@ std::string SortDataFolder() {
 bool SortFile(const std::string& input, const std::string& output, int order, int recordSize) {
     std::string command = SortCommandText(order, recordSize);
     if (command.empty()) return false;
-    TSortParamRec params;
+    SortParamRecord params;
     if (!MakeSortParams(input, output, SortDataFolder() + "sortsol.log", params)) return false;
     auto report = [order](int32_t status) {
         if (order != kSortNameSize && order != kSortSizeName) return;
         char text[513];
         int32_t len = 512;
-        SSIGetErrorMessage(status, text, &len);
+        SorterMessage(status, text, &len);
         Ui().Messages->ErrorText(text);
     };
     SortHandle* handle = nullptr;
-    int32_t st = SSICreateFromCommandString(&handle, command.c_str(), &params);
+    int32_t st = CreateSorter(&handle, command.c_str(), &params);
     if (st != 0) {
         report(st);
         return false;
     }
-    st = SSISort(handle);
+    st = RunSorter(handle);
     if (st != 0) {
         report(st);
-        SSIFree(handle);
+        FreeSorter(handle);
         return false;
     }
-    return SSIFree(handle) == 0;
+    return FreeSorter(handle) == 0;
 }
 
 } // namespace skr

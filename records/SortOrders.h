@@ -30,7 +30,7 @@ std::string SortCommandText(int order, int recordSize);
 
 // The parameter record for input, output and log file; false when a name does not fit its slot.
 bool MakeSortParams(const std::string& input, const std::string& output, const std::string& log,
-                    TSortParamRec& out);
+                    SortParamRecord& out);
 
 // The data folder that receives "sortsol.log" (with trailing "/"); until set, the default data
 // folder below the configuration folder.

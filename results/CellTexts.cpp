@@ -1,8 +1,8 @@
 #include "results/CellTexts.h"
 
 #include "base/DateTime.h"
-#include "base/TextSlots.h"
 #include "base/NumberTexts.h"
+#include "base/TextSlots.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,7 +35,7 @@ std::string EntryFileNamePart(const std::string& entryName) {
     return p == std::string::npos ? entryName : entryName.substr(p + 1);
 }
 
-std::string NameText(const TFoundRec& r) {
+std::string NameText(const FoundRecord& r) {
     if (r.Kind == kRecFolder) return "*Folder*";
     std::string name = GetShortString(r.Name, sizeof r.Name);
     if (r.Kind == kRecArchived)
@@ -44,11 +44,11 @@ std::string NameText(const TFoundRec& r) {
     return name;
 }
 
-std::string FolderText(const TFoundRec& r) {
+std::string FolderText(const FoundRecord& r) {
     return GetShortString(r.Folder, sizeof r.Folder);
 }
 
-std::string SizeCellText(const TFoundRec& r, bool shortSize) {
+std::string SizeCellText(const FoundRecord& r, bool shortSize) {
     return shortSize ? SizeText(r.Size) : CountText(r.Size);
 }
 

@@ -8,10 +8,10 @@
 namespace skr {
 
 // " File": "*Folder*" for a folder, "entry*(archive)" for a file inside an archive, else the name.
-std::string NameText(const TFoundRec& r);
-std::string FolderText(const TFoundRec& r);
+std::string NameText(const FoundRecord& r);
+std::string FolderText(const FoundRecord& r);
 // The size as a count text in bytes, or the short size text when `shortSize`.
-std::string SizeCellText(const TFoundRec& r, bool shortSize);
+std::string SizeCellText(const FoundRecord& r, bool shortSize);
 // The local date and time; the time is left out when it is exactly midnight.
 std::string ModifiedText(double dt);
 // Four characters from "----": "a" archive, "s" system, "r" read-only, "h" hidden.

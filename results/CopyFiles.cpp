@@ -1,12 +1,12 @@
 #include "results/CopyFiles.h"
 
-#include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
-#include "base/Messages.h"
-#include "base/TextSlots.h"
-#include "base/NumberTexts.h"
-#include "results/FileOps.h"
 #include "archives/ArchiveReader.h"
+#include "base/FileSystem.h"
+#include "base/Messages.h"
+#include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
+#include "results/FileOps.h"
 #include "results/ResultList.h"
 
 #include <sys/stat.h>
@@ -36,11 +36,11 @@ bool IsFolder(const std::string& path) {
 
 } // namespace
 
-TCopyFiles::TCopyFiles(ThdlFileList& list, bool copyMode)
+CopyFiles::CopyFiles(ResultList& list, bool copyMode)
     : list_(list), view_(&NoDialogView()), copyMode_(copyMode),
       selectedCount_(list.SelectedCount()) {}
 
-void TCopyFiles::Load(const TCopyFilesRec& rec) {
+void CopyFiles::Load(const CopyFilesRecord& rec) {
     lastTarget_ = GetZ(rec.LastTarget);
     TargetText = lastTarget_;
     Targets.clear();
@@ -51,8 +51,8 @@ void TCopyFiles::Load(const TCopyFilesRec& rec) {
     nextSlot_ = std::min<uint16_t>(rec.NextSlot, kMaxTargets);
 }
 
-TCopyFilesRec TCopyFiles::Save() const {
-    TCopyFilesRec rec;
+CopyFilesRecord CopyFiles::Save() const {
+    CopyFilesRecord rec;
     std::memset(&rec, 0, sizeof rec);
     SetZ(rec.LastTarget, lastTarget_);
     for (size_t i = 0; i < Targets.size() && i < static_cast<size_t>(kSlots); ++i)
@@ -61,29 +61,29 @@ TCopyFilesRec TCopyFiles::Save() const {
     return rec;
 }
 
-std::string TCopyFiles::Caption() const {
+std::string CopyFiles::Caption() const {
     return copyMode_ ? "Copy Files" : "Move Files";
 }
 
-std::string TCopyFiles::Explanation() const {
+std::string CopyFiles::Explanation() const {
     return std::string("All selected files will be ") + (copyMode_ ? "copied" : "moved") +
            " to the folder below. If you do not want to keep the directory structure of the "
            "selected files, deselect the checkbox below.";
 }
 
-std::string TCopyFiles::DoneCaption() const {
+std::string CopyFiles::DoneCaption() const {
     return copyMode_ ? "Files copied:" : "Files moved:";
 }
 
-std::string TCopyFiles::NotDoneCaption() const {
+std::string CopyFiles::NotDoneCaption() const {
     return copyMode_ ? "Files not copied:" : "Files not moved:";
 }
 
-std::string TCopyFiles::ActionCaption() const {
+std::string CopyFiles::ActionCaption() const {
     return copyMode_ ? "&Copy" : "&Move";
 }
 
-void TCopyFiles::RememberTarget(const std::string& folder) {
+void CopyFiles::RememberTarget(const std::string& folder) {
     lastTarget_ = folder;
     // Linux paths are case-sensitive: a target differing only in case is another folder.
     if (std::find(Targets.begin(), Targets.end(), folder) != Targets.end()) return;
@@ -96,12 +96,12 @@ void TCopyFiles::RememberTarget(const std::string& folder) {
     ++nextSlot_;
 }
 
-bool TCopyFiles::Pump() {
+bool CopyFiles::Pump() {
     Ui().Events->ProcessPendingEvents();
     return cancelRequested_;
 }
 
-void TCopyFiles::Run() {
+void CopyFiles::Run() {
     IMessages* msg = Ui().Messages;
     std::string text = TrimBlanks(TargetText);
     // Only a full path says where the files go; a relative one would depend on where the
@@ -136,7 +136,7 @@ void TCopyFiles::Run() {
     answerForAll_ = false;
     yesToAll_ = false;
     struct End {
-        TCopyFiles& c;
+        CopyFiles& c;
         ~End() {
             c.view_->SetProgress(0);
             c.view_->SetStatus("");
@@ -149,18 +149,18 @@ void TCopyFiles::Run() {
         }
     } end{*this};
 
-    const TRowSelection& sel = list_.Selection();
+    const RowSelection& sel = list_.Selection();
     for (int64_t i = sel.Next(0); i >= 0; i = sel.Next(i + 1)) {
         if (Pump()) break;
-        TFoundRec rec;
+        FoundRecord rec;
         if (!list_.GetRecord(i, rec)) break;
         if (rec.Truncated || (rec.Kind != kRecFile && rec.Kind != kRecArchived)) continue;
         if (CopyRow(i, rec, target) == Step::Stop) break;
     }
 }
 
-TCopyFiles::Step TCopyFiles::CopyRow(int64_t index, const TFoundRec& rec,
-                                     const std::string& target) {
+CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
+                                   const std::string& target) {
     IMessages* msg = Ui().Messages;
     const std::string folder = GetShortString(rec.Folder, sizeof rec.Folder);
     const std::string name = GetShortString(rec.Name, sizeof rec.Name);
@@ -178,11 +178,11 @@ TCopyFiles::Step TCopyFiles::CopyRow(int64_t index, const TFoundRec& rec,
 
     // A file inside an archive is extracted into a private folder first; the extracted file
     // goes when this row is finished, whatever became of it.
-    TExtraction extraction;
+    Extraction extraction;
     std::string dest;
     if (rec.Kind == kRecArchived) {
         std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
-        TArchiveHdl archive(source);
+        ArchiveReader archive(source);
         if (!archive.ExtractEntry(entry, extraction)) return Step::Next;
         std::string extracted = extraction.PathOf(entry);
         if (extracted.empty()) return Step::Next;
@@ -248,7 +248,7 @@ TCopyFiles::Step TCopyFiles::CopyRow(int64_t index, const TFoundRec& rec,
     view_->SetDoneCount(doneCount_);
     if (selectedCount_ > 0) view_->SetProgress(static_cast<int>(doneCount_ * 100 / selectedCount_));
     if (!copyMode_ && rec.Kind == kRecFile) {
-        TFoundRec moved = rec;
+        FoundRecord moved = rec;
         std::string newFolder = (destFolder.empty() ? "" : destFolder) + "/";
         SetShortString(moved.Folder, sizeof moved.Folder, newFolder);
         if (newFolder.size() >= sizeof moved.Folder - 1) moved.Truncated = 1;

@@ -12,20 +12,20 @@
 
 namespace skr {
 
-class ThdlFileList;
-struct TFoundRec;
+class ResultList;
+struct FoundRecord;
 
 constexpr int kMaxTargets = 100;
 
-class TCopyFiles {
+class CopyFiles {
 public:
     // `copyMode` true copies, false moves. SelectedCount is the list's selection now.
-    TCopyFiles(ThdlFileList& list, bool copyMode);
+    CopyFiles(ResultList& list, bool copyMode);
     void SetView(IDialogView* view) { view_ = view ? view : &NoDialogView(); }
 
     // FormCreate / FormClose: the stored "copyFiles" record.
-    void Load(const TCopyFilesRec& rec);
-    TCopyFilesRec Save() const;
+    void Load(const CopyFilesRecord& rec);
+    CopyFilesRecord Save() const;
 
     // The texts of the mode.
     std::string Caption() const;
@@ -59,10 +59,10 @@ public:
 
 private:
     enum class Step { Next, Stop };
-    Step CopyRow(int64_t index, const TFoundRec& rec, const std::string& target);
+    Step CopyRow(int64_t index, const FoundRecord& rec, const std::string& target);
     bool Pump();
 
-    ThdlFileList& list_;
+    ResultList& list_;
     IDialogView* view_;
     bool copyMode_;
     int64_t selectedCount_ = 0;

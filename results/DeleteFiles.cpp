@@ -1,9 +1,9 @@
 #include "results/DeleteFiles.h"
 
 #include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
 #include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
 #include "results/FileOps.h"
 #include "results/ResultList.h"
 #include "results/Trash.h"
@@ -28,32 +28,32 @@ enum { kSystem = 0, kReadOnly = 1, kHidden = 2 };
 
 } // namespace
 
-TDelFiles::TDelFiles(ThdlFileList& list)
+DeleteFiles::DeleteFiles(ResultList& list)
     : list_(list), view_(&NoDialogView()), selectedCount_(list.SelectedCount()) {}
 
-void TDelFiles::SetRecycle(bool on) {
+void DeleteFiles::SetRecycle(bool on) {
     recycle_ = on;
     if (on) secure_ = false;
 }
 
-void TDelFiles::SetSecure(bool on) {
+void DeleteFiles::SetSecure(bool on) {
     secure_ = on;
     if (on) recycle_ = false;
 }
 
-void TDelFiles::ShowProgress() {
+void DeleteFiles::ShowProgress() {
     view_->SetDoneCount(runCount_);
     if (selectedCount_ > 0) view_->SetProgress(static_cast<int>(runCount_ * 100 / selectedCount_));
 }
 
-bool TDelFiles::RemoveEntry(const std::string& path, bool folder) {
+bool DeleteFiles::RemoveEntry(const std::string& path, bool folder) {
     if (recycle_) return Trash().MoveToTrash(path);
     if (folder) return rmdir(path.c_str()) == 0;
     return ForceDeleteFile(path);
 }
 
-TDelFiles::Step TDelFiles::Ask(const std::string& question, const std::string& path, bool& yesAll,
-                               bool& noAll, bool& skip) {
+DeleteFiles::Step DeleteFiles::Ask(const std::string& question, const std::string& path,
+                                   bool& yesAll, bool& noAll, bool& skip) {
     switch (Ui().Messages->AskFive("Delete Files", question + "\n" + path)) {
     case Answer::Cancel:
         return Step::Stop;
@@ -73,14 +73,14 @@ TDelFiles::Step TDelFiles::Ask(const std::string& question, const std::string& p
     return Step::Next;
 }
 
-void TDelFiles::Run() {
+void DeleteFiles::Run() {
     runCount_ = 0;
     view_->SetBusy(true);
     busy_ = true;
     cancelRequested_ = false;
     for (int a = 0; a < 3; ++a) yesAll_[a] = noAll_[a] = false;
     struct End {
-        TDelFiles& d;
+        DeleteFiles& d;
         ~End() {
             d.view_->SetProgress(0);
             d.view_->SetStatus("");
@@ -94,11 +94,11 @@ void TDelFiles::Run() {
         }
     } end{*this};
 
-    const TRowSelection& sel = list_.Selection();
+    const RowSelection& sel = list_.Selection();
     for (int64_t i = sel.Next(0); i >= 0; i = sel.Next(i + 1)) {
         Ui().Events->ProcessPendingEvents();
         if (cancelRequested_) break;
-        TFoundRec rec;
+        FoundRecord rec;
         if (!list_.GetRecord(i, rec)) break;
         if (rec.Truncated) continue;
         Step s = Step::Next;
@@ -110,7 +110,7 @@ void TDelFiles::Run() {
     }
 }
 
-TDelFiles::Step TDelFiles::DeleteFolderRow(int64_t index, TFoundRec& rec) {
+DeleteFiles::Step DeleteFiles::DeleteFolderRow(int64_t index, FoundRecord& rec) {
     if (!RemoveEmptyFolders) return Step::Next;
     std::string path = NoTrailingSlash(GetShortString(rec.Folder, sizeof rec.Folder));
     if (path == "/" || !EntryExists(path) || !IsFolderEmpty(path)) return Step::Next;
@@ -124,7 +124,7 @@ TDelFiles::Step TDelFiles::DeleteFolderRow(int64_t index, TFoundRec& rec) {
     return Step::Next;
 }
 
-TDelFiles::Step TDelFiles::DeleteFileRow(int64_t index, TFoundRec& rec) {
+DeleteFiles::Step DeleteFiles::DeleteFileRow(int64_t index, FoundRecord& rec) {
     const std::string folder = GetShortString(rec.Folder, sizeof rec.Folder);
     const std::string name = GetShortString(rec.Name, sizeof rec.Name);
     const std::string path = folder + name;

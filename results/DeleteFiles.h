@@ -11,12 +11,12 @@
 
 namespace skr {
 
-class ThdlFileList;
-struct TFoundRec;
+class ResultList;
+struct FoundRecord;
 
-class TDelFiles {
+class DeleteFiles {
 public:
-    explicit TDelFiles(ThdlFileList& list);
+    explicit DeleteFiles(ResultList& list);
     void SetView(IDialogView* view) { view_ = view ? view : &NoDialogView(); }
 
     // The check boxes: ticking "recycle" unticks "overwrite" and the other way round.
@@ -40,15 +40,15 @@ public:
 
 private:
     enum class Step { Next, Stop };
-    Step DeleteFolderRow(int64_t index, TFoundRec& rec);
-    Step DeleteFileRow(int64_t index, TFoundRec& rec);
+    Step DeleteFolderRow(int64_t index, FoundRecord& rec);
+    Step DeleteFileRow(int64_t index, FoundRecord& rec);
     // The question for one attribute; Stop ends the run, `skip` leaves the file.
     Step Ask(const std::string& question, const std::string& path, bool& yesAll, bool& noAll,
              bool& skip);
     bool RemoveEntry(const std::string& path, bool folder);
     void ShowProgress();
 
-    ThdlFileList& list_;
+    ResultList& list_;
     IDialogView* view_;
     bool recycle_ = true;
     bool secure_ = false;

@@ -1,5 +1,5 @@
 // The dialog windows of the result list as the core sees them. Each dialog's checks and its run
-// are core objects (TCopyFiles, TDelFiles, TRename, TSelections); a front end shows a window
+// are core objects (CopyFiles, DeleteFiles, RenameFile, Selections); a front end shows a window
 // around such an object: it gives the object its view, passes the user's input to it and
 // returns when the window closes. Without a front end the dialogs close at once.
 #pragma once
@@ -9,10 +9,10 @@
 
 namespace skr {
 
-class TCopyFiles;
-class TDelFiles;
-class TRename;
-class TSelections;
+class CopyFiles;
+class DeleteFiles;
+class RenameFile;
+class Selections;
 
 // What a dialog's run shows in its window.
 class IDialogView {
@@ -43,12 +43,12 @@ public:
     virtual ~IFileDialogs() = default;
     // Each shows its dialog modally around the core object and returns when it closes. The
     // copy dialog's window loads the stored "copyFiles" record into it when it opens
-    // (TCopyFiles::Load) and stores TCopyFiles::Save when it closes; closing is refused while
+    // (CopyFiles::Load) and stores CopyFiles::Save when it closes; closing is refused while
     // the object is busy (CanClose).
-    virtual void RunCopy(TCopyFiles& dialog) { (void)dialog; }
-    virtual void RunDelete(TDelFiles& dialog) { (void)dialog; }
-    virtual void RunRename(TRename& dialog) { (void)dialog; }
-    virtual void RunSelections(TSelections& dialog) { (void)dialog; }
+    virtual void RunCopy(CopyFiles& dialog) { (void)dialog; }
+    virtual void RunDelete(DeleteFiles& dialog) { (void)dialog; }
+    virtual void RunRename(RenameFile& dialog) { (void)dialog; }
+    virtual void RunSelections(Selections& dialog) { (void)dialog; }
 };
 
 // The dialogs in use; never null.

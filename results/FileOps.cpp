@@ -1,9 +1,9 @@
 #include "results/FileOps.h"
 
-#include "base/FileSystem.h"
-#include "base/PendingFile.h"
 #include "base/DateTime.h"
+#include "base/FileSystem.h"
 #include "base/NumberTexts.h"
+#include "base/PendingFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -193,7 +193,7 @@ bool SameFile(const std::string& source, const std::string& target) {
     return false;
 }
 
-bool MatchesRecord(const std::string& path, const TFoundRec& rec) {
+bool MatchesRecord(const std::string& path, const FoundRecord& rec) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return false;
     if (static_cast<int64_t>(st.st_size) != rec.Size) return false;

@@ -48,7 +48,7 @@ bool SameFile(const std::string& source, const std::string& target);
 
 // Whether the entry at `path` still has the size and modification time of its record (so it is
 // the file that the search found, not one that changed since).
-bool MatchesRecord(const std::string& path, const TFoundRec& rec);
+bool MatchesRecord(const std::string& path, const FoundRecord& rec);
 
 // Whether an entry exists at the path (not following a symbolic link).
 bool EntryExists(const std::string& path);

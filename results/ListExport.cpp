@@ -2,8 +2,8 @@
 
 #include "base/FileSystem.h"
 #include "base/PendingFile.h"
-#include "frontend/CoreUi.h"
 #include "base/TextCase.h"
+#include "frontend/CoreUi.h"
 #include "results/ListWriter.h"
 #include "results/ResultList.h"
 
@@ -66,7 +66,7 @@ size_t Width(const std::string& s) {
 }
 
 // Calls `row` with the cells of every record: five cells, or one for a text-line row.
-template <class F> void ForEachRow(ThdlFileList& list, F&& row) {
+template <class F> void ForEachRow(ResultList& list, F&& row) {
     std::string cells[5];
     for (int64_t i = 0; i < list.RecordCount(); ++i) {
         std::string line;
@@ -115,11 +115,11 @@ bool WriteFileAtomically(const std::string& fileName,
     return ok && file.Commit(fileName, true);
 }
 
-void ExportHtml(std::ostream& out, ThdlFileList& list) {
+void ExportHtml(std::ostream& out, ResultList& list) {
     out << "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
            "<title>Seekraft</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>";
     for (int c = 2; c <= 6; ++c)
-        out << "<th>" << HtmlEscaped(Trimmed(ThdlFileList::HeaderText(c))) << "</th>";
+        out << "<th>" << HtmlEscaped(Trimmed(ResultList::HeaderText(c))) << "</th>";
     out << "</tr>\r\n";
     ForEachRow(list, [&](const std::string* cells, int n) {
         out << "<tr>";
@@ -136,9 +136,9 @@ void ExportHtml(std::ostream& out, ThdlFileList& list) {
     out << "</table>\r\n</body>\r\n</html>\r\n";
 }
 
-void ExportCsv(std::ostream& out, ThdlFileList& list) {
+void ExportCsv(std::ostream& out, ResultList& list) {
     for (int c = 2; c <= 6; ++c)
-        out << (c > 2 ? "," : "") << CsvField(Trimmed(ThdlFileList::HeaderText(c)));
+        out << (c > 2 ? "," : "") << CsvField(Trimmed(ResultList::HeaderText(c)));
     out << "\r\n";
     ForEachRow(list, [&](const std::string* cells, int n) {
         for (int c = 0; c < n; ++c) out << (c ? "," : "") << CsvField(cells[c]);
@@ -146,10 +146,10 @@ void ExportCsv(std::ostream& out, ThdlFileList& list) {
     });
 }
 
-void ExportText(std::ostream& out, ThdlFileList& list) {
+void ExportText(std::ostream& out, ResultList& list) {
     // Two passes: the widths of the columns first, then the aligned rows.
     size_t width[5];
-    for (int c = 0; c < 5; ++c) width[c] = Width(Trimmed(ThdlFileList::HeaderText(c + 2)));
+    for (int c = 0; c < 5; ++c) width[c] = Width(Trimmed(ResultList::HeaderText(c + 2)));
     ForEachRow(list, [&](const std::string* cells, int n) {
         if (n == 5)
             for (int c = 0; c < 5; ++c) width[c] = std::max(width[c], Width(cells[c]));
@@ -165,7 +165,7 @@ void ExportText(std::ostream& out, ThdlFileList& list) {
         out << s << "\r\n";
     };
     std::string headers[5];
-    for (int c = 0; c < 5; ++c) headers[c] = Trimmed(ThdlFileList::HeaderText(c + 2));
+    for (int c = 0; c < 5; ++c) headers[c] = Trimmed(ResultList::HeaderText(c + 2));
     line(headers);
     ForEachRow(list, [&](const std::string* cells, int n) {
         if (n == 1)
@@ -175,7 +175,7 @@ void ExportText(std::ostream& out, ThdlFileList& list) {
     });
 }
 
-bool SaveList(const std::string& fileName, int filter, ThdlFileList& list) {
+bool SaveList(const std::string& fileName, int filter, ResultList& list) {
     bool saved = false;
     if (filter == kExportCsv || filter == kExportTab) {
         saved = list.Records() &&
@@ -185,10 +185,10 @@ bool SaveList(const std::string& fileName, int filter, ThdlFileList& list) {
         size_t dot = fileName.find_last_of("./");
         std::string ext =
             dot != std::string::npos && fileName[dot] == '.' ? UpperUtf8(fileName.substr(dot)) : "";
-        void (*exporter)(std::ostream&, ThdlFileList&) = ext == ".HTML"  ? ExportHtml
-                                                         : ext == ".CSV" ? ExportCsv
-                                                         : ext == ".TXT" ? ExportText
-                                                                         : nullptr;
+        void (*exporter)(std::ostream&, ResultList&) = ext == ".HTML"  ? ExportHtml
+                                                       : ext == ".CSV" ? ExportCsv
+                                                       : ext == ".TXT" ? ExportText
+                                                                       : nullptr;
         // Any other extension writes nothing, and an existing file of that name stays.
         if (exporter)
             saved = WriteFileAtomically(fileName, [&](std::ostream& out) {

@@ -10,7 +10,7 @@
 
 namespace skr {
 
-class ThdlFileList;
+class ResultList;
 
 // The filters of the save dialog, in their order.
 enum ExportFilter : int {
@@ -27,13 +27,13 @@ bool WriteFileAtomically(const std::string& fileName,
 
 // The exports of the displayed cells (header " File", " Folder", "Size", "Modified",
 // "Attrib."; text-line rows as their line).
-void ExportHtml(std::ostream& out, ThdlFileList& list);
-void ExportCsv(std::ostream& out, ThdlFileList& list);
-void ExportText(std::ostream& out, ThdlFileList& list);
+void ExportHtml(std::ostream& out, ResultList& list);
+void ExportCsv(std::ostream& out, ResultList& list);
+void ExportText(std::ostream& out, ResultList& list);
 
 // "Save List...": writes the file for the chosen filter and shows "File saved." or
 // "File not saved."; true when saved. Under the web-page and text filters the extension
 // decides (.html, .csv, .txt, any case); any other extension writes nothing.
-bool SaveList(const std::string& fileName, int filter, ThdlFileList& list);
+bool SaveList(const std::string& fileName, int filter, ResultList& list);
 
 } // namespace skr

@@ -1,7 +1,7 @@
 #include "results/ListWriter.h"
 
-#include "records/SearchRecords.h"
 #include "base/TextSlots.h"
+#include "records/SearchRecords.h"
 #include "results/CellTexts.h"
 #include "results/ListExport.h"
 
@@ -26,12 +26,12 @@ void ListLineWriter::Header(std::string& out) const {
 }
 
 void ListLineWriter::Line(std::string& out, const uint8_t* p) {
-    TFoundRec r;
+    FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     const bool first = first_;
     first_ = false;
     if (listKind_ == 3 && r.Kind == kRecTextLine && text_) {
-        AppendSlot(out, p + sizeof(TFoundRec), 151);
+        AppendSlot(out, p + sizeof(FoundRecord), 151);
         out += "\r\n";
         return;
     }
@@ -52,7 +52,7 @@ void ListLineWriter::Line(std::string& out, const uint8_t* p) {
     out += "\r\n";
 }
 
-void WriteList(std::ostream& out, TVLM& records, int listKind, char sep, bool shortSize) {
+void WriteList(std::ostream& out, RecordList& records, int listKind, char sep, bool shortSize) {
     ListLineWriter lines(listKind, sep, shortSize, records.RecordSize() >= kTextFoundRecSize);
     // Lines are gathered in one buffer and written in large pieces.
     std::string buf;
@@ -70,7 +70,7 @@ void WriteList(std::ostream& out, TVLM& records, int listKind, char sep, bool sh
     out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
 }
 
-bool WriteListFile(const std::string& fileName, TVLM& records, int listKind, char separator,
+bool WriteListFile(const std::string& fileName, RecordList& records, int listKind, char separator,
                    bool shortSize) {
     return WriteFileAtomically(fileName, [&](std::ostream& out) {
         WriteList(out, records, listKind, separator, shortSize);

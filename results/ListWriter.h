@@ -29,8 +29,9 @@ private:
 
 // `listKind` is the kind of the search that made the list (text-line records are written as
 // their line alone in text lists, an empty line separates duplicate groups in duplicate lists).
-void WriteList(std::ostream& out, TVLM& records, int listKind, char separator, bool shortSize);
-bool WriteListFile(const std::string& fileName, TVLM& records, int listKind, char separator,
+void WriteList(std::ostream& out, RecordList& records, int listKind, char separator,
+               bool shortSize);
+bool WriteListFile(const std::string& fileName, RecordList& records, int listKind, char separator,
                    bool shortSize);
 
 } // namespace skr

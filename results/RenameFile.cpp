@@ -1,10 +1,10 @@
 #include "results/RenameFile.h"
 
 #include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
-#include "base/TextSlots.h"
 #include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
 #include "results/FileOps.h"
 
 namespace skr {
@@ -25,18 +25,18 @@ std::string ParentOf(const std::string& path) {
 
 } // namespace
 
-TRename::TRename(const TFoundRec& record) : record_(record) {}
+RenameFile::RenameFile(const FoundRecord& record) : record_(record) {}
 
-bool TRename::IsFolder() const {
+bool RenameFile::IsFolder() const {
     return (record_.Attributes & kAttrFolder) != 0;
 }
 
-std::string TRename::OldText() const {
+std::string RenameFile::OldText() const {
     return IsFolder() ? GetShortString(record_.Folder, sizeof record_.Folder)
                       : GetShortString(record_.Name, sizeof record_.Name);
 }
 
-bool TRename::Rename(const std::string& typed) {
+bool RenameFile::Rename(const std::string& typed) {
     if (TrimBlanks(typed).empty()) return false;
     IMessages* msg = Ui().Messages;
     const std::string folder = GetShortString(record_.Folder, sizeof record_.Folder);

@@ -9,10 +9,10 @@
 
 namespace skr {
 
-class TRename {
+class RenameFile {
 public:
     // PrepareRename: takes a copy of the row's record.
-    explicit TRename(const TFoundRec& record);
+    explicit RenameFile(const FoundRecord& record);
 
     // Whether the record is a folder (directory attribute).
     bool IsFolder() const;
@@ -26,10 +26,10 @@ public:
 
     bool Succeeded() const { return succeeded_; }
     const std::string& NewName() const { return newName_; }
-    const TFoundRec& Record() const { return record_; }
+    const FoundRecord& Record() const { return record_; }
 
 private:
-    TFoundRec record_;
+    FoundRecord record_;
     bool succeeded_ = false;
     std::string newName_;
 };

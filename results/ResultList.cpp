@@ -1,19 +1,19 @@
 #include "results/ResultList.h"
 
 #include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
-#include "settings/SearchContext.h"
-#include "records/SortOrders.h"
-#include "base/TextSlots.h"
 #include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
+#include "records/SortOrders.h"
 #include "results/CellTexts.h"
-#include "results/FileDialogs.h"
-#include "results/ShellActions.h"
 #include "results/CopyFiles.h"
 #include "results/DeleteFiles.h"
+#include "results/FileDialogs.h"
 #include "results/RenameFile.h"
 #include "results/Selections.h"
+#include "results/ShellActions.h"
+#include "settings/SearchContext.h"
 
 #include <cstddef>
 #include <cstring>
@@ -39,16 +39,16 @@ template <class T> T Field(const uint8_t* p, size_t offset) {
 // The common frame of the bulk selections: busy window, status text, the small progress window
 // for long lists, the progress bar and pending events every 500 rows, a stop at the next row,
 // and on every way out the window state given back.
-class ThdlFileList::Frame {
+class ResultList::Frame {
 public:
-    Frame(ThdlFileList& l, int64_t threshold) : l_(l), rows_(l.RecordCount() + 1) {
+    Frame(ResultList& l, int64_t threshold) : l_(l), rows_(l.RecordCount() + 1) {
         l_.idle_ = false;
         l_.stopRequested_ = false;
         l_.SyncRows();
         if (l_.grid_) l_.grid_->SetBusy(true);
         Ui().Main->SetStatus(0, "Selecting entries...");
         mini_ = l_.grid_ && rows_ > threshold;
-        ThdlFileList* list = &l_;
+        ResultList* list = &l_;
         if (mini_) l_.grid_->OpenMiniProgress("Selecting Files:", [list] { list->RequestStop(); });
     }
     ~Frame() {
@@ -81,23 +81,23 @@ public:
     }
 
 private:
-    ThdlFileList& l_;
+    ResultList& l_;
     int64_t rows_;
     bool mini_ = false;
 };
 
-ThdlFileList::ThdlFileList(int listKind, IResultGrid* grid, TVLM* records)
+ResultList::ResultList(int listKind, IResultGrid* grid, RecordList* records)
     : grid_(grid), listKind_(listKind) {
     SetRecords(records);
 }
 
-void ThdlFileList::SetRecords(TVLM* records) {
+void ResultList::SetRecords(RecordList* records) {
     records_ = records;
     kinds_.clear();
     selection_.Reset(RecordCount());
 }
 
-void ThdlFileList::ShowList() {
+void ResultList::ShowList() {
     SyncRows();
     if (!grid_) return;
     grid_->SetRowCount(RecordCount() + 1);
@@ -105,26 +105,26 @@ void ThdlFileList::ShowList() {
     grid_->Repaint();
 }
 
-int64_t ThdlFileList::RecordCount() const {
+int64_t ResultList::RecordCount() const {
     return records_ ? records_->Count() : 0;
 }
 
-const uint8_t* ThdlFileList::Raw(int64_t index) const {
+const uint8_t* ResultList::Raw(int64_t index) const {
     return records_ && index >= 0 ? records_->Get(index) : nullptr;
 }
 
-void ThdlFileList::SyncRows() {
+void ResultList::SyncRows() {
     if (selection_.Rows() != RecordCount()) selection_.Resize(RecordCount());
 }
 
-bool ThdlFileList::GetRecord(int64_t index, TFoundRec& out) const {
+bool ResultList::GetRecord(int64_t index, FoundRecord& out) const {
     const uint8_t* p = Raw(index);
     if (!p) return false;
     std::memcpy(&out, p, sizeof out);
     return true;
 }
 
-bool ThdlFileList::PutRecord(int64_t index, const TFoundRec& rec) {
+bool ResultList::PutRecord(int64_t index, const FoundRecord& rec) {
     const uint8_t* p = Raw(index);
     if (!p) return false;
     std::vector<uint8_t> full(p, p + records_->RecordSize());
@@ -134,47 +134,47 @@ bool ThdlFileList::PutRecord(int64_t index, const TFoundRec& rec) {
     return true;
 }
 
-void ThdlFileList::RecordsChanged() {
+void ResultList::RecordsChanged() {
     kinds_.clear();
     SyncRows();
 }
 
-uint8_t ThdlFileList::KindOf(int64_t index) const {
+uint8_t ResultList::KindOf(int64_t index) const {
     if (index >= 0 && index < static_cast<int64_t>(kinds_.size()))
         return kinds_[static_cast<size_t>(index)];
     const uint8_t* p = Raw(index);
     if (!p) return 0;
-    uint8_t k = p[offsetof(TFoundRec, Kind)];
+    uint8_t k = p[offsetof(FoundRecord, Kind)];
     if (index == static_cast<int64_t>(kinds_.size())) kinds_.push_back(k);
     return k;
 }
 
-std::string ThdlFileList::NameText(int64_t index) const {
-    TFoundRec r;
+std::string ResultList::NameText(int64_t index) const {
+    FoundRecord r;
     return GetRecord(index, r) ? skr::NameText(r) : std::string();
 }
 
-std::string ThdlFileList::FolderText(int64_t index) const {
-    TFoundRec r;
+std::string ResultList::FolderText(int64_t index) const {
+    FoundRecord r;
     return GetRecord(index, r) ? skr::FolderText(r) : std::string();
 }
 
-std::string ThdlFileList::SizeText(int64_t index) const {
-    TFoundRec r;
+std::string ResultList::SizeText(int64_t index) const {
+    FoundRecord r;
     return GetRecord(index, r) ? SizeCellText(r, Display.ShortSizes) : std::string();
 }
 
-std::string ThdlFileList::ModifiedText(int64_t index) const {
-    TFoundRec r;
+std::string ResultList::ModifiedText(int64_t index) const {
+    FoundRecord r;
     return GetRecord(index, r) ? skr::ModifiedText(r.Modified) : std::string();
 }
 
-std::string ThdlFileList::AttributesText(int64_t index) const {
-    TFoundRec r;
+std::string ResultList::AttributesText(int64_t index) const {
+    FoundRecord r;
     return GetRecord(index, r) ? skr::AttributesText(r.Attributes) : std::string();
 }
 
-std::string ThdlFileList::CellText(int64_t index, int column) const {
+std::string ResultList::CellText(int64_t index, int column) const {
     switch (column) {
     case 2:
         return NameText(index);
@@ -191,37 +191,37 @@ std::string ThdlFileList::CellText(int64_t index, int column) const {
     }
 }
 
-std::string ThdlFileList::HeaderText(int column) {
+std::string ResultList::HeaderText(int column) {
     static const char* const headers[] = {" File", " Folder", "Size", "Modified", "Attrib."};
     return column >= 2 && column <= 6 ? headers[column - 2] : std::string();
 }
 
-uint32_t ThdlFileList::RowColor(int64_t index, uint32_t defaultColour) const {
+uint32_t ResultList::RowColor(int64_t index, uint32_t defaultColour) const {
     const uint8_t* p = Raw(index);
     if (!p) return defaultColour;
-    if (p[offsetof(TFoundRec, Kind)] == kRecDeleted) return kDeletedRowColour;
+    if (p[offsetof(FoundRecord, Kind)] == kRecDeleted) return kDeletedRowColour;
     if (listKind_ == 2) {
-        int32_t group = Field<int32_t>(p, offsetof(TFoundRec, Group));
+        int32_t group = Field<int32_t>(p, offsetof(FoundRecord, Group));
         return group % 2 == 0 ? Display.GroupColour1 : Display.GroupColour2;
     }
     return defaultColour;
 }
 
-bool ThdlFileList::CanSelectRow(int64_t index) const {
+bool ResultList::CanSelectRow(int64_t index) const {
     uint8_t k = KindOf(index);
     return k == kRecFile || k == kRecFolder || k == kRecArchived;
 }
 
-bool ThdlFileList::TextRow(int64_t index, std::string& text, uint32_t& colour) const {
+bool ResultList::TextRow(int64_t index, std::string& text, uint32_t& colour) const {
     if (listKind_ != 3 || !records_ || records_->RecordSize() < kTextFoundRecSize) return false;
     const uint8_t* p = Raw(index);
-    if (!p || p[offsetof(TFoundRec, Kind)] != kRecTextLine) return false;
-    text = GetShortString(p + offsetof(TTextFoundRec, Line), sizeof(TTextFoundRec::Line));
-    colour = Field<uint32_t>(p, offsetof(TFoundRec, LineColour));
+    if (!p || p[offsetof(FoundRecord, Kind)] != kRecTextLine) return false;
+    text = GetShortString(p + offsetof(TextFoundRecord, Line), sizeof(TextFoundRecord::Line));
+    colour = Field<uint32_t>(p, offsetof(FoundRecord, LineColour));
     return true;
 }
 
-void ThdlFileList::MergeTextRows() {
+void ResultList::MergeTextRows() {
     if (listKind_ != 3 || !grid_) return;
     int64_t top = grid_->TopRow();
     int64_t end = top + grid_->VisibleRows();
@@ -229,7 +229,7 @@ void ThdlFileList::MergeTextRows() {
         if (row >= 1 && KindOf(row - 1) == kRecTextLine) grid_->MergeRow(row, 2);
 }
 
-void ThdlFileList::PrepareView(bool closeProgress) {
+void ResultList::PrepareView(bool closeProgress) {
     if (listKind_ == -1) return;
     if (grid_) grid_->ArrangeForKind(listKind_);
     if (listKind_ == 3) MergeTextRows();
@@ -241,7 +241,7 @@ void ThdlFileList::PrepareView(bool closeProgress) {
     if (closeProgress) Ui().Progress->Close();
 }
 
-void ThdlFileList::FitColumns() {
+void ResultList::FitColumns() {
     if (!grid_) return;
     int w = grid_->ColumnsWidth();
     if (w <= 0) return;
@@ -255,13 +255,13 @@ void ThdlFileList::FitColumns() {
     grid_->SetColumnWidth(6, std::max(0, w - used - 5));
 }
 
-void ThdlFileList::Select(int64_t index, bool on) {
+void ResultList::Select(int64_t index, bool on) {
     SyncRows();
     if (on && !CanSelectRow(index)) return;
     selection_.Set(index, on);
 }
 
-void ThdlFileList::SelectRange(int64_t first, int64_t last, bool on) {
+void ResultList::SelectRange(int64_t first, int64_t last, bool on) {
     SyncRows();
     if (first > last) std::swap(first, last);
     first = std::max<int64_t>(first, 0);
@@ -270,21 +270,21 @@ void ThdlFileList::SelectRange(int64_t first, int64_t last, bool on) {
         if (!on || CanSelectRow(i)) selection_.Set(i, on);
 }
 
-void ThdlFileList::ClearSelection() {
+void ResultList::ClearSelection() {
     SyncRows();
     selection_.Clear();
     if (grid_) grid_->SelectionChanged();
 }
 
-void ThdlFileList::SelectedLabel() {
+void ResultList::SelectedLabel() {
     Ui().Main->SetSelectedLabel(CountText(SelectedCount()));
 }
 
-void ThdlFileList::UpdateSelectedCount() {
+void ResultList::UpdateSelectedCount() {
     if (idle_) SelectedLabel();
 }
 
-void ThdlFileList::InvertSelection() {
+void ResultList::InvertSelection() {
     Frame f(*this, kMiniProgressRows);
     for (int64_t i = 1; i < f.Rows(); ++i) {
         if (!f.Step(i)) break;
@@ -292,12 +292,12 @@ void ThdlFileList::InvertSelection() {
     }
 }
 
-void ThdlFileList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelection) {
+void ResultList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelection) {
     if (row < 1 || row > RecordCount()) return;
     Frame f(*this, kMiniProgressRows);
     if (!keepSelection) selection_.Clear();
     if (!inFolder && f.Rows() <= 2) return;
-    TFoundRec r;
+    FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
     std::string folder = skr::FolderText(r);
     if (folder.find_first_not_of(" \t") == std::string::npos) return;
@@ -309,12 +309,12 @@ void ThdlFileList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelect
         const uint8_t* p = Raw(i - 1);
         if (!p) break;
         std::string other = WithTrailingSlash(
-            GetShortString(p + offsetof(TFoundRec, Folder), sizeof(TFoundRec::Folder)));
+            GetShortString(p + offsetof(FoundRecord, Folder), sizeof(FoundRecord::Folder)));
         if ((other == ref) == inFolder) selection_.Set(i - 1, true);
     }
 }
 
-void ThdlFileList::SelectGroupsExcept(bool newest) {
+void ResultList::SelectGroupsExcept(bool newest) {
     Frame f(*this, kMiniProgressGroupRows);
     selection_.Clear();
     bool open = false;
@@ -325,12 +325,12 @@ void ThdlFileList::SelectGroupsExcept(bool newest) {
         if (!f.Step(i)) break;
         const uint8_t* p = Raw(i - 1);
         if (!p) break;
-        uint8_t kind = p[offsetof(TFoundRec, Kind)];
+        uint8_t kind = p[offsetof(FoundRecord, Kind)];
         if (i - 1 < static_cast<int64_t>(kinds_.size())) kinds_[static_cast<size_t>(i - 1)] = kind;
-        int32_t g = Field<int32_t>(p, offsetof(TFoundRec, Group));
+        int32_t g = Field<int32_t>(p, offsetof(FoundRecord, Group));
         if (open && g == group) {
             if (!IsFileKind(kind)) continue;
-            double t = Field<double>(p, offsetof(TFoundRec, Modified));
+            double t = Field<double>(p, offsetof(FoundRecord, Modified));
             if (newest ? t > keptTime : t < keptTime) {
                 selection_.Set(kept, true);
                 kept = i - 1;
@@ -345,16 +345,16 @@ void ThdlFileList::SelectGroupsExcept(bool newest) {
         if (open) {
             group = g;
             kept = i - 1;
-            keptTime = Field<double>(p, offsetof(TFoundRec, Modified));
+            keptTime = Field<double>(p, offsetof(FoundRecord, Modified));
         }
     }
 }
 
-bool ThdlFileList::SortsAscending(int column) const {
+bool ResultList::SortsAscending(int column) const {
     return column >= 2 && column <= 6 ? sortAscending_[column - 2] : true;
 }
 
-void ThdlFileList::SortByColumn(int column) {
+void ResultList::SortByColumn(int column) {
     if (column < 2 || column > 6 || !records_) return;
     bool sortable = listKind_ == 1 || listKind_ == 6 || (listKind_ == 3 && !TextLineRows);
     if (!sortable) return;
@@ -377,7 +377,7 @@ void ThdlFileList::SortByColumn(int column) {
     int order = orders[column - 2][ascending ? 0 : 1];
     ascending = !ascending;
     try {
-        records_->dllSort(order);
+        records_->Sort(order);
     } catch (const std::exception& e) {
         Ui().Messages->ErrorText(std::string("ThdlFileList.SortByColumn: ") + e.what());
     }
@@ -389,8 +389,8 @@ void ThdlFileList::SortByColumn(int column) {
     mv->SetStatus(0, "");
 }
 
-void ThdlFileList::OpenRow(int64_t row) {
-    TFoundRec r;
+void ResultList::OpenRow(int64_t row) {
+    FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
     std::string folder = skr::FolderText(r);
     if (r.Kind == kRecFolder)
@@ -399,13 +399,13 @@ void ThdlFileList::OpenRow(int64_t row) {
         OpenWithShell(folder + GetShortString(r.Name, sizeof r.Name), folder);
 }
 
-void ThdlFileList::ExploreRow(int64_t row) {
-    TFoundRec r;
+void ResultList::ExploreRow(int64_t row) {
+    FoundRecord r;
     if (GetRecord(row - 1, r)) ExploreFolder(skr::FolderText(r));
 }
 
-void ThdlFileList::ShowRowProperties(int64_t row) {
-    TFoundRec r;
+void ResultList::ShowRowProperties(int64_t row) {
+    FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
     std::string folder = skr::FolderText(r);
     std::string name = GetShortString(r.Name, sizeof r.Name);
@@ -414,22 +414,22 @@ void ThdlFileList::ShowRowProperties(int64_t row) {
     ShowItemProperties(path);
 }
 
-void ThdlFileList::RenameRow(int64_t row) {
-    TFoundRec r;
+void ResultList::RenameRow(int64_t row) {
+    FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
     if ((r.Kind != kRecFile && r.Kind != kRecFolder) || r.Truncated) {
         Ui().Messages->ErrorMsg(60);
         return;
     }
-    TRename dlg(r);
+    RenameFile dlg(r);
     FileDialogs().RunRename(dlg);
     if (dlg.Succeeded()) ApplyRename(row - 1, dlg.NewName());
 }
 
-void ThdlFileList::ApplyRename(int64_t index, const std::string& newName) {
-    TFoundRec r;
+void ResultList::ApplyRename(int64_t index, const std::string& newName) {
+    FoundRecord r;
     if (!GetRecord(index, r)) return;
-    if (TRename(r).IsFolder()) {
+    if (RenameFile(r).IsFolder()) {
         std::string path = WithTrailingSlash(newName);
         SetShortString(r.Folder, sizeof r.Folder, path);
         // A path that does not fit is marked, so that no file operation acts on the cut text.
@@ -442,22 +442,22 @@ void ThdlFileList::ApplyRename(int64_t index, const std::string& newName) {
     if (grid_) grid_->Repaint();
 }
 
-void ThdlFileList::CopySelected(bool copy) {
+void ResultList::CopySelected(bool copy) {
     if (SelectedCount() == 0) {
         Ui().Messages->ErrorMsg(34);
         return;
     }
-    TCopyFiles dlg(*this, copy);
+    CopyFiles dlg(*this, copy);
     FileDialogs().RunCopy(dlg);
     if (grid_) grid_->Repaint();
 }
 
-void ThdlFileList::DeleteSelected() {
+void ResultList::DeleteSelected() {
     if (SelectedCount() == 0) {
         Ui().Messages->ErrorMsg(34);
         return;
     }
-    TDelFiles dlg(*this);
+    DeleteFiles dlg(*this);
     FileDialogs().RunDelete(dlg);
     if (dlg.ClearSelectionOnClose()) {
         ClearSelection();
@@ -468,18 +468,18 @@ void ThdlFileList::DeleteSelected() {
     if (grid_) grid_->Repaint();
 }
 
-void ThdlFileList::MoreSelections() {
-    TSelections dlg(*this);
+void ResultList::MoreSelections() {
+    Selections dlg(*this);
     dlg.Prepare();
     FileDialogs().RunSelections(dlg);
 }
 
-void ThdlFileList::AddDeleted(int64_t count, int64_t size) {
+void ResultList::AddDeleted(int64_t count, int64_t size) {
     deletedCount_ += count;
     deletedSize_ += size;
 }
 
-void ThdlFileList::ShowDeletedTotals() {
+void ResultList::ShowDeletedTotals() {
     Ui().Main->SetDeletedLabel(CountText(deletedCount_));
     Ui().Main->SetDeletedSizeLabel(skr::SizeText(deletedSize_));
 }

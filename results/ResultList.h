@@ -1,4 +1,4 @@
-// ThdlFileList: puts a result's record list behind the "Found Files" grid and carries out what
+// ResultList: puts a result's record list behind the "Found Files" grid and carries out what
 // the user does with its rows: cell texts, colours and selectability, the row selection (kept
 // here, one bit per record), the bulk selections, sorting by a column, open/explore/properties,
 // and the rename, copy, move, delete and selections dialogs.
@@ -7,9 +7,9 @@
 // grid row (record row - 1). Everything runs on the user-interface thread.
 #pragma once
 
-#include "records/SearchRecords.h"
-#include "records/RecordList.h"
 #include "frontend/ResultGrid.h"
+#include "records/RecordList.h"
+#include "records/SearchRecords.h"
 #include "results/RowSelection.h"
 
 #include <cstdint>
@@ -30,13 +30,13 @@ constexpr uint32_t kDeletedRowColour = 0x00C0C0C0; // silver
 constexpr int64_t kMiniProgressRows = 10000;
 constexpr int64_t kMiniProgressGroupRows = 1000;
 
-class ThdlFileList {
+class ResultList {
 public:
-    ThdlFileList(int listKind, IResultGrid* grid, TVLM* records = nullptr);
+    ResultList(int listKind, IResultGrid* grid, RecordList* records = nullptr);
 
     // Attaches the record list (not owned); the selection starts empty.
-    void SetRecords(TVLM* records);
-    TVLM* Records() const { return records_; }
+    void SetRecords(RecordList* records);
+    RecordList* Records() const { return records_; }
     IResultGrid* Grid() const { return grid_; }
     void SetGrid(IResultGrid* grid) { grid_ = grid; }
     int Kind() const { return listKind_; }
@@ -53,9 +53,9 @@ public:
 
     // Records.
     int64_t RecordCount() const;
-    bool GetRecord(int64_t index, TFoundRec& out) const;
+    bool GetRecord(int64_t index, FoundRecord& out) const;
     // Writes the found-file part of a record back (a text record keeps its found line).
-    bool PutRecord(int64_t index, const TFoundRec& rec);
+    bool PutRecord(int64_t index, const FoundRecord& rec);
     // The record list was changed from outside (kinds may differ): forget what is cached.
     void RecordsChanged();
     uint8_t KindOf(int64_t index) const;
@@ -93,7 +93,7 @@ public:
     void SelectRange(int64_t first, int64_t last, bool on);
     void ClearSelection();
     int64_t SelectedCount() const { return selection_.Count(); }
-    const TRowSelection& Selection() const { return selection_; }
+    const RowSelection& Selection() const { return selection_; }
     // The number of selected rows into the "Selected Files" label (while no bulk selection runs).
     void UpdateSelectedCount();
 
@@ -134,11 +134,11 @@ private:
 
     bool stopRequested_ = false;
     bool idle_ = true;
-    TVLM* records_ = nullptr;
+    RecordList* records_ = nullptr;
     IResultGrid* grid_ = nullptr;
     int listKind_;
     bool sortAscending_[5] = {true, true, true, true, true};
-    TRowSelection selection_;
+    RowSelection selection_;
     // Record kinds read so far, in list order: the bulk selections need only these.
     mutable std::vector<uint8_t> kinds_;
     int64_t deletedCount_ = 0;

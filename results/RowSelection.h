@@ -8,7 +8,7 @@
 
 namespace skr {
 
-class TRowSelection {
+class RowSelection {
 public:
     // Sets the number of records; every row starts unselected.
     void Reset(int64_t rows);

@@ -1,11 +1,11 @@
 #include "results/Selections.h"
 
 #include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
 #include "base/MatchMask.h"
+#include "base/NumberTexts.h"
 #include "base/TextCase.h"
 #include "base/TextSlots.h"
-#include "base/NumberTexts.h"
+#include "frontend/CoreUi.h"
 #include "results/ResultList.h"
 
 namespace skr {
@@ -16,9 +16,9 @@ bool WildcardMatch(const std::string& pattern, const std::string& text) {
     return WildMatch(UpperCodepoints(pattern), UpperCodepoints(text));
 }
 
-TSelections::TSelections(ThdlFileList& list) : list_(list), view_(&NoDialogView()) {}
+Selections::Selections(ResultList& list) : list_(list), view_(&NoDialogView()) {}
 
-void TSelections::Prepare() {
+void Selections::Prepare() {
     IResultGrid* grid = list_.Grid();
     int64_t row = grid ? grid->CurrentRow() : 0;
     if (row < 1 || row > list_.RecordCount()) return;
@@ -27,7 +27,7 @@ void TSelections::Prepare() {
     PathField = list_.FolderText(row - 1);
 }
 
-void TSelections::SelectClick() {
+void Selections::SelectClick() {
     if (running_) {
         RequestStop();
         return;
@@ -35,7 +35,7 @@ void TSelections::SelectClick() {
     Pass();
 }
 
-bool TSelections::Escape() {
+bool Selections::Escape() {
     if (running_) {
         RequestStop();
         return false;
@@ -43,7 +43,7 @@ bool TSelections::Escape() {
     return true;
 }
 
-void TSelections::Pass() {
+void Selections::Pass() {
     FileField = TrimBlanks(FileField);
     PathField = TrimBlanks(PathField);
     if (FileField.empty() && PathField.empty()) {
@@ -60,7 +60,7 @@ void TSelections::Pass() {
     stopRequested_ = false;
     view_->SetStatus("Selecting entries...");
     struct End {
-        TSelections& s;
+        Selections& s;
         ~End() {
             s.running_ = false;
             std::string n = CountText(s.list_.SelectedCount());
@@ -89,7 +89,7 @@ void TSelections::Pass() {
         }
         uint8_t kind = list_.KindOf(i - 1);
         if (kind != kRecFile && kind != kRecArchived) continue;
-        TFoundRec r;
+        FoundRecord r;
         if (!list_.GetRecord(i - 1, r)) break;
         bool match = true;
         if (usePath)

@@ -10,14 +10,14 @@
 
 namespace skr {
 
-class ThdlFileList;
+class ResultList;
 
 // The whole text matches the whole pattern, both upper-cased.
 bool WildcardMatch(const std::string& pattern, const std::string& text);
 
-class TSelections {
+class Selections {
 public:
-    explicit TSelections(ThdlFileList& list);
+    explicit Selections(ResultList& list);
     void SetView(IDialogView* view) { view_ = view ? view : &NoDialogView(); }
 
     // PrepareSelections: the fields take the File and Folder texts of the current row (the
@@ -38,7 +38,7 @@ public:
 private:
     void Pass();
 
-    ThdlFileList& list_;
+    ResultList& list_;
     IDialogView* view_;
     bool running_ = false;
     bool stopRequested_ = false;

@@ -1,10 +1,10 @@
 #include "results/ShellActions.h"
 
+#include "base/DateTime.h"
 #include "base/FileSystem.h"
 #include "base/MountTable.h"
-#include "frontend/CoreUi.h"
-#include "base/DateTime.h"
 #include "base/NumberTexts.h"
+#include "frontend/CoreUi.h"
 #include "results/CellTexts.h"
 
 #include <grp.h>

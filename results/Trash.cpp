@@ -93,7 +93,7 @@ bool MoveInto(const std::string& trash, const std::string& path, const std::stri
     return false;
 }
 
-TFreedesktopTrash gOwnTrash;
+FreedesktopTrash gOwnTrash;
 ITrash* gTrash = nullptr;
 
 } // namespace
@@ -123,7 +123,7 @@ std::string TrashInfoPathText(const std::string& path) {
     return out;
 }
 
-bool TFreedesktopTrash::MoveToTrash(const std::string& rawPath) {
+bool FreedesktopTrash::MoveToTrash(const std::string& rawPath) {
     std::string path = rawPath;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty() || path[0] != '/' || path == "/") return false;

@@ -20,7 +20,7 @@ public:
 // sticky, non-link ".Trash", else $topdir/.Trash-$uid). An entry is never copied across
 // volumes: where no trash on its volume can be had, trashing fails and the entry stays.
 // Each trashed entry gets files/<name> and info/<name>.trashinfo (original path, deletion time).
-class TFreedesktopTrash : public ITrash {
+class FreedesktopTrash : public ITrash {
 public:
     bool MoveToTrash(const std::string& path) override;
     // The trash folder that received the last entry (with trailing "/"), for the caller's notes.

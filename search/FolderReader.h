@@ -108,7 +108,7 @@ public:
         std::shared_ptr<SharedDirFd> parentFd;  // the parent folder, when still open
         std::unique_ptr<FolderListing> listing; // null when the helper could not open it
         std::vector<std::shared_ptr<Node>> children; // set with the listing
-        bool root = false; // a walk folder: opened by its path as given (see TmySearch)
+        bool root = false; // a walk folder: opened by its path as given (see FolderWalker)
     };
     using NodePtr = std::shared_ptr<Node>;
 

@@ -1,12 +1,12 @@
 #include "search/FolderWalker.h"
 
+#include "archives/ArchiveReader.h"
+#include "base/DateTime.h"
 #include "base/FileSystem.h"
 #include "base/MountTable.h"
-#include "base/DateTime.h"
+#include "base/TextSlots.h"
 #include "search/FolderReader.h"
 #include "settings/SearchContext.h"
-#include "base/TextSlots.h"
-#include "archives/ArchiveReader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -45,12 +45,12 @@ uint32_t AttributesOf(mode_t mode, const std::string& name) {
     return a;
 }
 
-TmySearch::TmySearch(uint32_t kind, const TOptionsRec& options, const TExtPar* ext,
-                     const TEasyPar* easy, bool easyPage, bool singleMode,
-                     const TWalkLists& walkLists)
+FolderWalker::FolderWalker(uint32_t kind, const OptionsRecord& options, const ExtendedCriteria* ext,
+                           const SimpleCriteria* easy, bool easyPage, bool singleMode,
+                           const WalkListSet& walkLists)
     : kind_(kind), options_(options), ext_(ext), easy_(easy), easyPage_(easyPage),
       singleMode_(singleMode) {
-    if (easy_) easyMask_ = TMask(GetZ(easy_->Mask));
+    if (easy_) easyMask_ = WildcardMask(GetZ(easy_->Mask));
     if (ext_) {
         for (const auto& m : SlotList(ext_->Masks)) masks_.emplace_back(m);
         for (const auto& m : SlotList(ext_->ExclMasks)) exclMasks_.emplace_back(m);
@@ -61,7 +61,7 @@ TmySearch::TmySearch(uint32_t kind, const TOptionsRec& options, const TExtPar* e
         if (ext_->AttrHidden) attrWanted_ |= kAttrHidden;
         if (ext_->AttrArchive) attrWanted_ |= kAttrArchive;
     }
-    const TTextSearchParams* text =
+    const TextSearchBlock* text =
         easyPage_ ? (easy_ ? &easy_->Text : nullptr) : (ext_ ? &ext_->Text : nullptr);
     textExclusion_ = kind_ == 3 && !(text && text->Hex);
     if (textExclusion_)
@@ -88,18 +88,19 @@ TmySearch::TmySearch(uint32_t kind, const TOptionsRec& options, const TExtPar* e
     ResetCounters();
 }
 
-void TmySearch::SetCallbacks(FolderFn onFolder, FileFn onFile, FilterFn onFilter, FoundFn onFound) {
+void FolderWalker::SetCallbacks(FolderFn onFolder, FileFn onFile, FilterFn onFilter,
+                                FoundFn onFound) {
     if (onFolder) onFolder_ = std::move(onFolder);
     if (onFile) onFile_ = std::move(onFile);
     if (onFilter) onFilter_ = std::move(onFilter);
     if (onFound) onFound_ = std::move(onFound);
 }
 
-void TmySearch::ResetCounters() {
+void FolderWalker::ResetCounters() {
     for (auto& c : Counters) c = 0;
 }
 
-bool TmySearch::IsFolderExcluded(const std::string& folder) const {
+bool FolderWalker::IsFolderExcluded(const std::string& folder) const {
     if (excluded_.empty()) return false;
     std::string slashed;
     const std::string& f =
@@ -109,41 +110,41 @@ bool TmySearch::IsFolderExcluded(const std::string& folder) const {
     return false;
 }
 
-bool TmySearch::TextExcluded(const std::string& name) const {
+bool FolderWalker::TextExcluded(const std::string& name) const {
     if (!textExclusion_) return false;
     for (const auto& m : textExclMasks_)
         if (m.Match(name)) return true;
     return false;
 }
 
-bool TmySearch::MayBeArchive(std::string_view name) const {
-    std::string_view ext = TArchiveHdl::ExtensionOf(name);
-    if (TArchiveHdl::IsArchiveExtension(options_, static_cast<int>(kind_), ext)) return true;
+bool FolderWalker::MayBeArchive(std::string_view name) const {
+    std::string_view ext = ArchiveReader::ExtensionOf(name);
+    if (ArchiveReader::IsArchiveExtension(options_, static_cast<int>(kind_), ext)) return true;
     return ext.size() == 4 && (ext[1] | 0x20) == 'e' && (ext[2] | 0x20) == 'x' &&
            (ext[3] | 0x20) == 'e';
 }
 
-void TmySearch::ListArchive(const std::string& F, const TWalkRec& rec) {
+void FolderWalker::ListArchive(const std::string& F, const WalkEntry& rec) {
     // Only plain files: folders, links and devices are never opened.
     if (rec.Attributes & (kAttrFolder | kAttrSystem)) return;
     if (!MayBeArchive(rec.Name)) return;
-    TArchiveHdl* self = nullptr;
-    TArchiveHdl archive(F + rec.Name, [&](const TArchiveEntry& entry, bool& cont) {
+    ArchiveReader* self = nullptr;
+    ArchiveReader archive(F + rec.Name, [&](const ArchiveEntry& entry, bool& cont) {
         OnArchiveEntry(F, rec, *self, entry, cont);
     });
     self = &archive;
     if (archive.IsArchive()) archive.ListEntries(); // a damaged archive gives what it can
 }
 
-void TmySearch::OnArchiveEntry(const std::string& F, const TWalkRec& archiveRec,
-                               TArchiveHdl& archive, const TArchiveEntry& entry, bool& cont) {
+void FolderWalker::OnArchiveEntry(const std::string& F, const WalkEntry& archiveRec,
+                                  ArchiveReader& archive, const ArchiveEntry& entry, bool& cont) {
     if (Stopped()) {
         cont = false;
         return;
     }
     cont = true;
     // The entry is matched by its own file name, size, date and attributes.
-    TWalkRec w;
+    WalkEntry w;
     w.Name.assign(EntryFileName(entry.Name));
     w.Size = entry.Size;
     w.Modified = entry.Modified;
@@ -152,14 +153,14 @@ void TmySearch::OnArchiveEntry(const std::string& F, const TWalkRec& archiveRec,
     if (!onFilter_ || !onFilter_(w)) return;
     if (singleMode_ && progress_) progress_(Counters[kCntFound], Counters[kCntFolders], false);
     // Found as the archive file's own record carrying the entry.
-    TWalkRec found = archiveRec;
+    WalkEntry found = archiveRec;
     found.InArchive = true;
     found.Entry = ToEntryRec(entry);
     if (onFound_) onFound_(F, found, &archive);
 }
 
-bool TmySearch::PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size,
-                           bool& textExcluded) const {
+bool FolderWalker::PassedOver(const std::string& name, bool folder, uint32_t attrs, int64_t size,
+                              bool& textExcluded) const {
     if (folder && !options_.SearchFolderNames) return true;
     if (options_.ExcludeHidden && (attrs & kAttrHidden) &&
         (easyPage_ || !ext_ || !ext_->AttrHidden))
@@ -173,11 +174,11 @@ bool TmySearch::PassedOver(const std::string& name, bool folder, uint32_t attrs,
     // An archive that a mask such as "*.ZIP" names is still opened, so that its entries are
     // searched; the archive file itself stays out of the text search.
     return textExcluded && !(options_.SearchArchives &&
-                             TArchiveHdl::IsArchiveExtension(options_, static_cast<int>(kind_),
-                                                             TArchiveHdl::ExtensionOf(name)));
+                             ArchiveReader::IsArchiveExtension(options_, static_cast<int>(kind_),
+                                                               ArchiveReader::ExtensionOf(name)));
 }
 
-bool TmySearch::NameMayMatch(std::string_view name) const {
+bool FolderWalker::NameMayMatch(std::string_view name) const {
     if (easyPage_) return easyMask_.Match(name);
     if (!ext_) return false;
     bool any = false;
@@ -192,12 +193,12 @@ bool TmySearch::NameMayMatch(std::string_view name) const {
     return true;
 }
 
-bool TmySearch::EasyFilter(const TWalkRec& rec) const {
+bool FolderWalker::EasyFilter(const WalkEntry& rec) const {
     if (Stopped()) return false;
     return easyMask_.Match(rec.Name);
 }
 
-bool TmySearch::ExtFilter(const TWalkRec& rec) const {
+bool FolderWalker::ExtFilter(const WalkEntry& rec) const {
     if (Stopped() || !ext_) return false;
     bool any = false;
     for (const auto& m : masks_)
@@ -214,7 +215,7 @@ bool TmySearch::ExtFilter(const TWalkRec& rec) const {
     return true;
 }
 
-EntryNeed TmySearch::NeedsStatus(std::string_view name, uint8_t type) const {
+EntryNeed FolderWalker::NeedsStatus(std::string_view name, uint8_t type) const {
     if (!namePrefilter_ || type == DT_UNKNOWN) return EntryNeed::kStatus;
     bool folder = type == DT_DIR;
     if (folder && !options_.SearchFolderNames) return EntryNeed::kNothing;
@@ -224,7 +225,7 @@ EntryNeed TmySearch::NeedsStatus(std::string_view name, uint8_t type) const {
     return statusLater_ && type == DT_REG ? EntryNeed::kLater : EntryNeed::kStatus;
 }
 
-FolderPrefetcher::WalkFns TmySearch::ReadAheadFns() {
+FolderPrefetcher::WalkFns FolderWalker::ReadAheadFns() {
     FolderPrefetcher::WalkFns fns;
     fns.needsStatus = [this](std::string_view n, uint8_t t) { return NeedsStatus(n, t); };
     fns.isExcluded = [this](const std::string& p) { return IsFolderExcluded(p); };
@@ -235,12 +236,12 @@ FolderPrefetcher::WalkFns TmySearch::ReadAheadFns() {
             if (!S_ISREG(mode) || !MayBeArchive(name)) return kNotProbed;
             std::string path = folder;
             path.append(name);
-            return TArchiveHdl::OpensAsArchive(path) ? kProbeOpens : kProbeDoesNot;
+            return ArchiveReader::OpensAsArchive(path) ? kProbeOpens : kProbeDoesNot;
         };
     return fns;
 }
 
-std::unique_ptr<FolderPrefetcher> TmySearch::MakeReadAheadPool() {
+std::unique_ptr<FolderPrefetcher> FolderWalker::MakeReadAheadPool() {
     int threads = Tuning().ReadAheadThreads;
     if (threads < 0) threads = FolderPrefetcher::DefaultThreads();
     if (threads <= 0) return nullptr;
@@ -257,18 +258,18 @@ std::vector<std::string> ReadAheadRoots(const std::vector<std::pair<std::string,
 }
 } // namespace
 
-void TmySearch::ShareReadAhead(FolderPrefetcher& pool,
-                               const std::vector<std::pair<std::string, bool>>& folders) {
+void FolderWalker::ShareReadAhead(FolderPrefetcher& pool,
+                                  const std::vector<std::pair<std::string, bool>>& folders) {
     sharedWalk_ = pool.AddWalk(ReadAheadFns(), ReadAheadRoots(folders));
     sharedPool_ = &pool;
 }
 
-void TmySearch::LeaveReadAhead() {
+void FolderWalker::LeaveReadAhead() {
     if (sharedPool_) sharedPool_->EndWalk(sharedWalk_);
     sharedPool_ = nullptr;
 }
 
-void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders) {
+void FolderWalker::WalkAll(const std::vector<std::pair<std::string, bool>>& folders) {
     std::vector<std::string> roots = ReadAheadRoots(folders);
     std::unique_ptr<FolderPrefetcher> own; // without a shared pool: one for this walk
     FolderPrefetcher* pool = sharedPool_;
@@ -296,7 +297,7 @@ void TmySearch::WalkAll(const std::vector<std::pair<std::string, bool>>& folders
     if (pool) pool->EndWalk(walk);
 }
 
-void TmySearch::Walk(const std::string& folder, bool subfolders) {
+void FolderWalker::Walk(const std::string& folder, bool subfolders) {
     std::string f = WithTrailingSlash(folder);
     std::unique_ptr<FolderPrefetcher> prefetch;
     if (subfolders) prefetch = MakeReadAheadPool();
@@ -312,7 +313,7 @@ void TmySearch::Walk(const std::string& folder, bool subfolders) {
     prefetch_ = nullptr;
 }
 
-int TmySearch::DirHandle::Get() {
+int FolderWalker::DirHandle::Get() {
     if (tried) return fd;
     tried = true;
     // A walk root may be a link to a folder; folders met on the way are opened relative to
@@ -327,11 +328,12 @@ int TmySearch::DirHandle::Get() {
     return fd;
 }
 
-TmySearch::DirHandle::~DirHandle() {
+FolderWalker::DirHandle::~DirHandle() {
     if (fd >= 0) close(fd);
 }
 
-void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefetcher::Node* node) {
+void FolderWalker::WalkAt(DirHandle& dir, const std::string& F, bool S,
+                          FolderPrefetcher::Node* node) {
     // A listing read by a helper stays with its node; one the walk reads itself is its own.
     const FolderListing* L = node ? prefetch_->Take(*node) : nullptr;
     std::unique_ptr<FolderListing> own;
@@ -353,7 +355,7 @@ void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefe
     }
     if (!excluded) {
         if (onFolder_) onFolder_(F);
-        TWalkRec rec;
+        WalkEntry rec;
         for (const auto& e : entries) {
             if (Stopped()) return;
             if (singleMode_ && progress_)
@@ -405,7 +407,7 @@ void TmySearch::WalkAt(DirHandle& dir, const std::string& F, bool S, FolderPrefe
     }
 }
 
-void BuildFoundRecord(const std::string& folder, const TWalkRec& r, TFoundRec& out) {
+void BuildFoundRecord(const std::string& folder, const WalkEntry& r, FoundRecord& out) {
     std::memset(&out, 0, sizeof out);
     size_t nameLen = 0, folderLen = 0;
     // The last byte of each field is zeroed below, so a text that fills its field is cut one

@@ -1,12 +1,12 @@
-// TmySearch: the directory walker. It walks one folder (and its subfolders when asked), entry
+// FolderWalker: the directory walker. It walks one folder (and its subfolders when asked), entry
 // by entry, passes over what the options exclude, turns every other entry into a walker
 // record, asks a filter and reports matches to a receiver. Symbolic links are never followed,
 // special files never opened, pseudo file systems never entered.
 #pragma once
 
-#include "search/FolderReader.h"
 #include "base/MatchMask.h"
 #include "records/SearchRecords.h"
+#include "search/FolderReader.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,17 +19,17 @@
 
 namespace skr {
 
-class TArchiveHdl;
-struct TArchiveEntry;
+class ArchiveReader;
+struct ArchiveEntry;
 
 // One directory entry or archive entry as the walk sees it.
-struct TWalkRec {
+struct WalkEntry {
     std::string Name; // the entry's name (not its path), as the file system gives it
     int64_t Size = 0;
     double Modified = 0;     // local date-time
     uint32_t Attributes = 0; // attribute bits of SearchRecords.h
     bool InArchive = false;
-    TArchiveEntryRec Entry{}; // the archive entry, when InArchive
+    ArchiveEntryRecord Entry{}; // the archive entry, when InArchive
     // A plain file whose status was not read: its size and date are not known yet and its
     // attributes only by its name; whoever opens it reads them (see SetStatusLater).
     bool StatusLater = false;
@@ -59,19 +59,20 @@ private:
 
 enum WalkCounter { kCntFound = 0, kCntBytes = 1, kCntExamined = 2, kCntFolders = 3, kCntFifth = 4 };
 
-class TmySearch {
+class FolderWalker {
 public:
     using FolderFn = std::function<void(const std::string& folder)>;
     using FileFn = std::function<void(const std::string& folder, const std::string& name)>;
-    using FilterFn = std::function<bool(const TWalkRec& rec)>;
-    using FoundFn =
-        std::function<void(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive)>;
+    using FilterFn = std::function<bool(const WalkEntry& rec)>;
+    using FoundFn = std::function<void(const std::string& folder, const WalkEntry& rec,
+                                       ArchiveReader* archive)>;
     // Single mode: called with the found and folders-walked counters before every entry, and
     // with pumpEvents between subfolders.
     using ProgressFn = std::function<void(uint64_t found, uint64_t folders, bool pumpEvents)>;
 
-    TmySearch(uint32_t kind, const TOptionsRec& options, const TExtPar* ext, const TEasyPar* easy,
-              bool easyPage, bool singleMode, const TWalkLists& walkLists);
+    FolderWalker(uint32_t kind, const OptionsRecord& options, const ExtendedCriteria* ext,
+                 const SimpleCriteria* easy, bool easyPage, bool singleMode,
+                 const WalkListSet& walkLists);
 
     // A callback given as empty keeps the current one.
     void SetCallbacks(FolderFn onFolder, FileFn onFile, FilterFn onFilter, FoundFn onFound);
@@ -105,12 +106,12 @@ public:
     void SetStatusLater(bool on) { statusLater_ = on && statusLaterAllowed_; }
     bool NameMayMatch(std::string_view name) const;
 
-    bool EasyFilter(const TWalkRec& rec) const;
-    bool ExtFilter(const TWalkRec& rec) const;
+    bool EasyFilter(const WalkEntry& rec) const;
+    bool ExtFilter(const WalkEntry& rec) const;
     bool IsFolderExcluded(const std::string& folder) const;
 
     uint32_t Kind() const { return kind_; }
-    const TOptionsRec& Options() const { return options_; }
+    const OptionsRecord& Options() const { return options_; }
 
     RelaxedCounter Counters[5];
 
@@ -154,14 +155,14 @@ private:
     // the search kind, or ".EXE" (self-extracting archives), whatever the table says.
     bool MayBeArchive(std::string_view name) const;
     // Lists the entries of the file when it is an archive; matching entries are found.
-    void ListArchive(const std::string& folder, const TWalkRec& rec);
-    void OnArchiveEntry(const std::string& folder, const TWalkRec& archiveRec, TArchiveHdl& archive,
-                        const TArchiveEntry& entry, bool& cont);
+    void ListArchive(const std::string& folder, const WalkEntry& rec);
+    void OnArchiveEntry(const std::string& folder, const WalkEntry& archiveRec,
+                        ArchiveReader& archive, const ArchiveEntry& entry, bool& cont);
 
     uint32_t kind_;
-    TOptionsRec options_;
-    const TExtPar* ext_;
-    const TEasyPar* easy_;
+    OptionsRecord options_;
+    const ExtendedCriteria* ext_;
+    const SimpleCriteria* easy_;
     bool easyPage_;
     bool singleMode_;
     bool namePrefilter_ = false;
@@ -175,8 +176,8 @@ private:
     ProgressFn progress_;
 
     // Prepared once from the criteria, which do not change during a search.
-    TMask easyMask_;
-    std::vector<TMask> masks_, exclMasks_, textExclMasks_;
+    WildcardMask easyMask_;
+    std::vector<WildcardMask> masks_, exclMasks_, textExclMasks_;
     bool textExclusion_ = false;
     bool asksForEmpty_ = false;
     bool attrTest_ = false;
@@ -186,7 +187,7 @@ private:
 };
 
 // Builds the found-file record of a walker record found in `folder` (with trailing "/").
-void BuildFoundRecord(const std::string& folder, const TWalkRec& rec, TFoundRec& out);
+void BuildFoundRecord(const std::string& folder, const WalkEntry& rec, FoundRecord& out);
 
 // Attribute bits of an entry from its lstat mode and name.
 uint32_t AttributesOf(mode_t mode, const std::string& name);

@@ -1,8 +1,8 @@
 #include "search/ParallelSearch.h"
 
 #include "frontend/CoreUi.h"
-#include "settings/SearchContext.h"
 #include "search/SearchWorker.h"
+#include "settings/SearchContext.h"
 
 #include <chrono>
 #include <exception>
@@ -24,8 +24,8 @@ void CountingSemaphore::Release() {
     cv_.notify_one();
 }
 
-TMyThreadHandler::TMyThreadHandler(TFunc* operation,
-                                   std::vector<std::unique_ptr<TSearchThread>>& threads, int limit)
+ParallelSearch::ParallelSearch(SearchOperation* operation,
+                               std::vector<std::unique_ptr<SearchWorker>>& threads, int limit)
     : MaxParallel(limit < 1 ? 1 : limit), Semaphore(MaxParallel), Operation(operation),
       Threads(threads) {
     for (auto& t : Threads) {
@@ -35,27 +35,27 @@ TMyThreadHandler::TMyThreadHandler(TFunc* operation,
     }
 }
 
-void TMyThreadHandler::Start() {
+void ParallelSearch::Start() {
     thread_ = std::thread([this] { Execute(); });
 }
 
-TMyThreadHandler::~TMyThreadHandler() {
+ParallelSearch::~ParallelSearch() {
     if (thread_.joinable()) thread_.join();
     for (auto& h : Handles)
         if (h.joinable()) h.join();
 }
 
-void TMyThreadHandler::Wait() {
+void ParallelSearch::Wait() {
     std::unique_lock<std::mutex> lock(endMutex_);
     endCv_.wait(lock, [this] { return ended_; });
 }
 
-bool TMyThreadHandler::WaitFor(std::chrono::milliseconds timeout) {
+bool ParallelSearch::WaitFor(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(endMutex_);
     return endCv_.wait_for(lock, timeout, [this] { return ended_; });
 }
 
-int TMyThreadHandler::RunningCount() const {
+int ParallelSearch::RunningCount() const {
     if (Threads.empty() || Finished) return 0;
     int n = 0;
     for (const auto& t : Threads)
@@ -63,10 +63,10 @@ int TMyThreadHandler::RunningCount() const {
     return n;
 }
 
-void TMyThreadHandler::Execute() {
+void ParallelSearch::Execute() {
     using namespace std::chrono_literals;
     try {
-        readAhead_ = TmySearch::MakeReadAheadPool();
+        readAhead_ = FolderWalker::MakeReadAheadPool();
         if (readAhead_)
             for (auto& t : Threads) t->ShareReadAhead(*readAhead_);
         Ui().Events->RunOnUiThread([] {
@@ -76,7 +76,7 @@ void TMyThreadHandler::Execute() {
         });
         for (size_t i = 0; i < Threads.size(); ++i) {
             if (StopRequested) break;
-            TSearchThread* t = Threads[i].get();
+            SearchWorker* t = Threads[i].get();
             t->Running = true;
             Handles.emplace_back([this, t] {
                 pthread_setname_np(pthread_self(), "skr-walk");
@@ -115,12 +115,12 @@ void TMyThreadHandler::Execute() {
     readAhead_.reset();
 }
 
-void TMyThreadHandler::WakePolling() {
+void ParallelSearch::WakePolling() {
     { std::lock_guard<std::mutex> lock(pollMutex_); }
     pollCv_.notify_all();
 }
 
-void TMyThreadHandler::UpdateProgress() {
+void ParallelSearch::UpdateProgress() {
     IProgressView* pv = Ui().Progress;
     if (StopRequested) return;
     uint64_t f = 0, d = 0;
@@ -160,7 +160,7 @@ void TMyThreadHandler::UpdateProgress() {
         });
 }
 
-void TMyThreadHandler::StopAll() {
+void ParallelSearch::StopAll() {
     Stopping = true;
     StopRequested = true;
     std::lock_guard<std::mutex> lock(threadsMutex_);
@@ -172,16 +172,16 @@ void TMyThreadHandler::StopAll() {
     WakePolling();
 }
 
-bool TMyThreadHandler::Combine() {
+bool ParallelSearch::Combine() {
     try {
         if (Threads.empty()) return false;
-        std::unique_ptr<TVLM> target = Threads[0]->TakeRecords();
+        std::unique_ptr<RecordList> target = Threads[0]->TakeRecords();
         if (!target) return false;
         if (Threads.size() > 1) {
-            std::vector<TVLM*> sources;
+            std::vector<RecordList*> sources;
             for (size_t i = 1; i < Threads.size(); ++i)
                 if (Threads[i]->Records) sources.push_back(Threads[i]->Records.get());
-            TVLM::MoveLists(*target, sources, true);
+            RecordList::MoveLists(*target, sources, true);
         }
         Operation->Records = std::move(target);
         return true;
@@ -190,7 +190,7 @@ bool TMyThreadHandler::Combine() {
     }
 }
 
-void TMyThreadHandler::Finish() {
+void ParallelSearch::Finish() {
     if (StopRequested && Operation->Kind == kKindSame) {
         if (!Threads.empty()) Operation->Records = Threads[0]->TakeRecords();
     } else {
@@ -202,7 +202,7 @@ void TMyThreadHandler::Finish() {
         Threads.clear();
         Finished = true;
     }
-    TFunc* op = Operation;
+    SearchOperation* op = Operation;
     Ui().Events->RunOnUiThread([op] { op->SearchDone(); });
 }
 

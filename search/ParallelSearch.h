@@ -1,4 +1,4 @@
-// TMyThreadHandler: the coordinator of a multi-threaded search. It starts one worker per
+// ParallelSearch: the coordinator of a multi-threaded search. It starts one worker per
 // folder list, lets at most a limited number walk at once, shows their summed progress, and
 // when all have ended combines their record lists (worker 0's first) and has the operation's
 // SearchDone run on the user-interface thread.
@@ -30,13 +30,13 @@ private:
     int count_;
 };
 
-class TMyThreadHandler {
+class ParallelSearch {
 public:
-    TMyThreadHandler(TFunc* operation, std::vector<std::unique_ptr<TSearchThread>>& threads,
-                     int limit);
-    ~TMyThreadHandler();
-    TMyThreadHandler(const TMyThreadHandler&) = delete;
-    TMyThreadHandler& operator=(const TMyThreadHandler&) = delete;
+    ParallelSearch(SearchOperation* operation, std::vector<std::unique_ptr<SearchWorker>>& threads,
+                   int limit);
+    ~ParallelSearch();
+    ParallelSearch(const ParallelSearch&) = delete;
+    ParallelSearch& operator=(const ParallelSearch&) = delete;
 
     // Starts the coordinator's thread: only once the operation holds the coordinator, since
     // the run may end (and be stopped through it) at any moment after.
@@ -60,8 +60,8 @@ private:
 
     int MaxParallel; // the semaphore's initial and largest count
     CountingSemaphore Semaphore;
-    TFunc* Operation;
-    std::vector<std::unique_ptr<TSearchThread>>& Threads;
+    SearchOperation* Operation;
+    std::vector<std::unique_ptr<SearchWorker>>& Threads;
     std::vector<std::thread> Handles;
     std::atomic<bool> Finished{false};
     std::atomic<bool> StopRequested{false};

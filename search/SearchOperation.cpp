@@ -1,17 +1,17 @@
 #include "search/SearchOperation.h"
 
 #include "base/FileSystem.h"
-#include "base/MountTable.h"
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
-#include "settings/SearchContext.h"
+#include "base/MountTable.h"
+#include "base/TextCase.h"
+#include "frontend/CoreUi.h"
+#include "frontend/ResultGrid.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchWorker.h"
-#include "base/TextCase.h"
-#include "frontend/ResultGrid.h"
+#include "settings/SearchContext.h"
 
-#include "base/TextSlots.h"
 #include "base/NumberTexts.h"
+#include "base/TextSlots.h"
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,17 +22,18 @@
 
 namespace skr {
 
-TFunc::TFunc(uint32_t kind, bool easyPage, const TExtPar* ext, const TEasyPar* easy)
+SearchOperation::SearchOperation(uint32_t kind, bool easyPage, const ExtendedCriteria* ext,
+                                 const SimpleCriteria* easy)
     : Kind(kind), FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {}
 
-TFunc::~TFunc() {
+SearchOperation::~SearchOperation() {
     Handler.reset(); // waits for the coordinator
     Records.reset();
     Threads.clear();
     SingleThread.reset();
 }
 
-void TFunc::ShowProgress() {
+void SearchOperation::ShowProgress() {
     IMainView* mv = Ui().Main;
     IProgressView* pv = Ui().Progress;
     mv->HideFoundTab();
@@ -45,7 +46,7 @@ void TFunc::ShowProgress() {
     Ui().Events->ProcessPendingEvents();
 }
 
-uint64_t TFunc::Go() {
+uint64_t SearchOperation::Go() {
     try {
         // Text searches always run on one thread.
         if (Options().MultiThreaded && Kind != kKindText) return RunThreads();
@@ -61,7 +62,7 @@ uint64_t TFunc::Go() {
     }
 }
 
-void TFunc::ShowFailed(const std::string& text) {
+void SearchOperation::ShowFailed(const std::string& text) {
     // The progress window lets the user go back instead of showing a search that never ends.
     IProgressView* pv = Ui().Progress;
     pv->ShowState(text);
@@ -69,11 +70,11 @@ void TFunc::ShowFailed(const std::string& text) {
     pv->SetMainWindowButtonVisible(true);
 }
 
-void TFunc::WaitForRun() {
+void SearchOperation::WaitForRun() {
     if (Handler) Handler->Wait();
 }
 
-uint64_t TFunc::RunThreads() {
+uint64_t SearchOperation::RunThreads() {
     MultiThreaded = true;
     if (!InitFunc()) {
         Ui().Messages->ErrorMsg(20);
@@ -82,14 +83,14 @@ uint64_t TFunc::RunThreads() {
     }
     int limit = ListsByDisk ? Tuning().MaxThreads : Tuning().MaxFolderThreads;
     InstallCallbacks();
-    Handler = std::make_unique<TMyThreadHandler>(this, Threads, limit);
+    Handler = std::make_unique<ParallelSearch>(this, Threads, limit);
     if (Stopped) Handler->StopAll(); // asked for while the folder lists were made
     Handler->Start();
     // The run goes on in the background: its count is known only when it has ended.
     return 0;
 }
 
-bool TFunc::InitFunc() {
+bool SearchOperation::InitFunc() {
     try {
         for (auto& c : Counters) c = 0;
         int n = Tuning().MTByPhysical ? PrepDirListsPhysical() : PrepDirListsDrives();
@@ -106,9 +107,9 @@ bool TFunc::InitFunc() {
 
 namespace {
 // Groups the walk folders by a key, in the order the keys are first met.
-int GroupFolders(const std::vector<TDirlistEntry>& folders,
+int GroupFolders(const std::vector<FolderListEntry>& folders,
                  const std::function<std::string(const std::string&)>& keyOf,
-                 std::vector<std::vector<TDirlistEntry>>& out) {
+                 std::vector<std::vector<FolderListEntry>>& out) {
     out.clear();
     std::map<std::string, size_t> groups;
     for (const auto& f : folders) {
@@ -124,7 +125,7 @@ int GroupFolders(const std::vector<TDirlistEntry>& folders,
 }
 } // namespace
 
-int TFunc::PrepDirListsPhysical() {
+int SearchOperation::PrepDirListsPhysical() {
     ListsByDisk = true;
     // The drive list's numbers: the position of each mounted volume; folders on no listed
     // volume share one group.
@@ -143,16 +144,16 @@ int TFunc::PrepDirListsPhysical() {
         DirLists);
 }
 
-int TFunc::PrepDirListsDrives() {
+int SearchOperation::PrepDirListsDrives() {
     ListsByDisk = true;
     return GroupFolders(
         SearchFolderList(), [](const std::string& path) { return DriveOfPath(path); }, DirLists);
 }
 
-int TFunc::PrepDirListsFolders() {
+int SearchOperation::PrepDirListsFolders() {
     ListsByDisk = false;
     DirLists.clear();
-    std::vector<TDirlistEntry> folders = SearchFolderList();
+    std::vector<FolderListEntry> folders = SearchFolderList();
     for (const auto& f : folders) DirLists.push_back({f});
     if (DirLists.size() <= 1 && !folders.empty() && folders[0].Subfolders) {
         // One folder: its own entries and the first half of its subfolders in one list, the
@@ -181,8 +182,9 @@ int TFunc::PrepDirListsFolders() {
         DirLists.push_back({{F, false}});
         // A subfolder made a walk root is still subject to the folder exclusions, as it would
         // be when the walk entered it.
-        TmySearch probe(Kind, Options(), ExtCriteria, EasyCriteria, FromSimplePage, false, WalkLists());
-        auto add = [&](std::vector<TDirlistEntry>& list, size_t i) {
+        FolderWalker probe(Kind, Options(), ExtCriteria, EasyCriteria, FromSimplePage, false,
+                           WalkLists());
+        auto add = [&](std::vector<FolderListEntry>& list, size_t i) {
             std::string p = F + subs[i] + "/";
             if (!probe.IsFolderExcluded(p)) list.push_back({p, true});
         };
@@ -195,37 +197,37 @@ int TFunc::PrepDirListsFolders() {
     return static_cast<int>(DirLists.size());
 }
 
-void TFunc::CreateThreads() {
+void SearchOperation::CreateThreads() {
     Threads.clear();
     for (size_t i = 0; i < DirLists.size(); ++i)
-        Threads.push_back(std::make_unique<TSearchThread>(Kind, nullptr, &DirLists[i], ExtCriteria,
-                                                          EasyCriteria, FromSimplePage, false,
-                                                          static_cast<int>(i)));
+        Threads.push_back(std::make_unique<SearchWorker>(Kind, nullptr, &DirLists[i], ExtCriteria,
+                                                         EasyCriteria, FromSimplePage, false,
+                                                         static_cast<int>(i)));
 }
 
-std::vector<TDirlistEntry> TFunc::SearchFolderList() const {
-    std::vector<TDirlistEntry> list;
-    const TWalkFolders& w = WalkLists().Search;
+std::vector<FolderListEntry> SearchOperation::SearchFolderList() const {
+    std::vector<FolderListEntry> list;
+    const WalkFolders& w = WalkLists().Search;
     for (int i = 0; i < kSlots && !w.Folders[i].empty(); ++i)
         list.push_back({w.Folders[i], w.Subdir[i] != 0});
     return list;
 }
 
-uint64_t TFunc::RunSingle() {
+uint64_t SearchOperation::RunSingle() {
     MultiThreaded = false;
     Records.reset();
-    std::vector<TDirlistEntry> folders = SearchFolderList();
+    std::vector<FolderListEntry> folders = SearchFolderList();
     IProgressView* pv = Ui().Progress;
     pv->ShowState("Searching files...");
     pv->ShowProgress(0);
     pv->ShowFound(0);
     pv->ShowSearchedDirs(0);
     struct Cleanup {
-        TFunc* f;
+        SearchOperation* f;
         ~Cleanup() { f->SingleThread.reset(); }
     } cleanup{this};
-    SingleThread = std::make_unique<TSearchThread>(Kind, this, &folders, ExtCriteria, EasyCriteria,
-                                                   FromSimplePage, true, 0);
+    SingleThread = std::make_unique<SearchWorker>(Kind, this, &folders, ExtCriteria, EasyCriteria,
+                                                  FromSimplePage, true, 0);
     // A stop asked for before the walk began (the progress window pumps events first).
     if (Stopped) SingleThread->Stop();
     InstallCallbacks();
@@ -235,7 +237,7 @@ uint64_t TFunc::RunSingle() {
     return Counters[0];
 }
 
-void TFunc::UpdateProgress() {
+void SearchOperation::UpdateProgress() {
     if (!SingleThread || !Options().ShowProgress) return;
     IProgressView* pv = Ui().Progress;
     bool shown = false;
@@ -254,7 +256,7 @@ void TFunc::UpdateProgress() {
     if (shown) Ui().Events->ProcessPendingEvents();
 }
 
-void TFunc::ShowNothingFound() {
+void SearchOperation::ShowNothingFound() {
     IProgressView* pv = Ui().Progress;
     std::string text = MessageText(Kind == kKindText ? 22 : 5);
     pv->ShowInfo(text);
@@ -265,14 +267,14 @@ void TFunc::ShowNothingFound() {
     pv->ShowSearchedDirs(Counters[3]);
 }
 
-void TFunc::ReportShortList() {
+void SearchOperation::ReportShortList() {
     if (!Records || !Records->Failed()) return;
     // The counters say what the walk found; the list holds less. Count what it holds.
     uint64_t files = 0, bytes = 0;
     for (int64_t i = 0; i < Records->Count(); ++i) {
         const uint8_t* p = Records->Get(i);
         if (!p) break;
-        TFoundRec r;
+        FoundRecord r;
         std::memcpy(&r, p, sizeof r);
         if (r.Kind == kRecTextLine) continue;
         ++files;
@@ -283,7 +285,7 @@ void TFunc::ReportShortList() {
     Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
 }
 
-void TFunc::SearchDone() {
+void SearchOperation::SearchDone() {
     ReportShortList();
     bool nothing = (Kind == kKindFind && Counters[0] == 0) ||
                    ((Kind == kKindSame || Kind == kKindText) && FoundCount() == 0);
@@ -297,7 +299,7 @@ void TFunc::SearchDone() {
     Ui().Events->ProcessPendingEvents();
 }
 
-void TFunc::ShowFoundList() {
+void SearchOperation::ShowFoundList() {
     Ui().Progress->Close();
     ShowResult();
     IMainView* mv = Ui().Main;
@@ -310,7 +312,7 @@ void TFunc::ShowFoundList() {
     mv->SetSelectedLabel("0");
 }
 
-uint64_t TFunc::Stop() {
+uint64_t SearchOperation::Stop() {
     Stopped = true;
     if (!MultiThreaded) return Counters[0];
     if (!Handler) return 0;
@@ -318,11 +320,11 @@ uint64_t TFunc::Stop() {
     return static_cast<uint64_t>(std::max<int64_t>(0, Handler->LastFoundShown()));
 }
 
-void TFunc::ShowResult() {
+void SearchOperation::ShowResult() {
     HandOver(Records.get());
 }
 
-void TFunc::HandOver(TVLM* list) {
+void SearchOperation::HandOver(RecordList* list) {
     Handed.Records = list;
     IResultGrid* grid = MainResultGrid();
     if (!grid) return;
@@ -331,12 +333,12 @@ void TFunc::HandOver(TVLM* list) {
     grid->Repaint();
 }
 
-void TFunc::UpdateItemName(int64_t index, const std::string& newFolder,
-                           const std::string& newName) {
+void SearchOperation::UpdateItemName(int64_t index, const std::string& newFolder,
+                                     const std::string& newName) {
     if (!Records) return;
     uint8_t* p = Records->Get(index);
     if (!p) return;
-    TFoundRec r;
+    FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     if (r.Kind != kRecFile) return;
     SetShortString(r.Folder, sizeof r.Folder, newFolder);
@@ -347,27 +349,27 @@ void TFunc::UpdateItemName(int64_t index, const std::string& newFolder,
     Records->Put(full.data(), index);
 }
 
-int TFunc::ItemKind(int64_t index) {
+int SearchOperation::ItemKind(int64_t index) {
     if (!Records) return -1;
     uint8_t* p = Records->Get(index);
     if (!p) return -1;
-    return p[offsetof(TFoundRec, Kind)];
+    return p[offsetof(FoundRecord, Kind)];
 }
 
-uint64_t TFind::Go() {
+uint64_t FileSearch::Go() {
     ShowProgress();
     Ui().Progress->ShowState("Searching Files...");
-    return TFunc::Go();
+    return SearchOperation::Go();
 }
 
 namespace {
-std::unique_ptr<TFunc> gCurrent;
+std::unique_ptr<SearchOperation> gCurrent;
 }
 
-TFunc* CurrentSearch() {
+SearchOperation* CurrentSearch() {
     return gCurrent.get();
 }
-void SetCurrentSearch(std::unique_ptr<TFunc> op) {
+void SetCurrentSearch(std::unique_ptr<SearchOperation> op) {
     gCurrent = std::move(op);
 }
 void FreeCurrentSearch() {

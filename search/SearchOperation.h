@@ -1,11 +1,11 @@
-// TFunc: the search operation every search derives from. It holds the criteria, the walk over
-// the chosen folders, the counters and the record list of found files, and fixes the order of
+// SearchOperation: the search operation every search derives from. It holds the criteria, the walk
+// over the chosen folders, the counters and the record list of found files, and fixes the order of
 // the steps; derived searches override single steps.
 #pragma once
 
-#include "records/SearchRecords.h"
-#include "records/RecordList.h"
 #include "records/KeyedList.h"
+#include "records/RecordList.h"
+#include "records/SearchRecords.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,24 +16,24 @@
 
 namespace skr {
 
-class TSearchThread;
-class TMyThreadHandler;
+class SearchWorker;
+class ParallelSearch;
 
 // What a search hands to the result page when it ends: the list to show (a duplicate search
 // gives its duplicate list) and whether a text search's line rows go with it.
 struct HandedList {
-    TVLM* Records = nullptr;
+    RecordList* Records = nullptr;
     bool TextLineRows = false;
 };
 
 // One folder of a folder list.
-struct TDirlistEntry {
+struct FolderListEntry {
     std::string Path; // with trailing "/"
     bool Subfolders;
 };
 
 // Search kinds; also the list kinds of the result list.
-enum SearchKind : uint32_t {
+enum ListKind : uint32_t {
     kKindDupSetSide = 0,
     kKindFind = 1,
     kKindSame = 2,
@@ -43,12 +43,13 @@ enum SearchKind : uint32_t {
     kKindLarge = 6
 };
 
-class TFunc {
+class SearchOperation {
 public:
-    TFunc(uint32_t kind, bool easyPage, const TExtPar* ext, const TEasyPar* easy);
-    virtual ~TFunc();
-    TFunc(const TFunc&) = delete;
-    TFunc& operator=(const TFunc&) = delete;
+    SearchOperation(uint32_t kind, bool easyPage, const ExtendedCriteria* ext,
+                    const SimpleCriteria* easy);
+    virtual ~SearchOperation();
+    SearchOperation(const SearchOperation&) = delete;
+    SearchOperation& operator=(const SearchOperation&) = delete;
 
     virtual void ShowProgress();
     virtual void InstallCallbacks() {}
@@ -59,7 +60,7 @@ public:
     virtual uint64_t Stop();
     virtual void ShowResult();
     // Hands `list` to the result page and shows its rows on the main window's grid.
-    void HandOver(TVLM* list);
+    void HandOver(RecordList* list);
     void UpdateItemName(int64_t index, const std::string& newFolder, const std::string& newName);
     int ItemKind(int64_t index);
 
@@ -71,21 +72,21 @@ public:
     bool ListsByDisk = false;
     std::atomic<bool> Stopped{false};
     uint32_t Kind;
-    std::unique_ptr<TVLM> Records;
+    std::unique_ptr<RecordList> Records;
     // The list this search gave to the result page when it ended.
     HandedList Handed;
     bool FromSimplePage;
-    const TEasyPar* EasyCriteria;
-    const TExtPar* ExtCriteria;
+    const SimpleCriteria* EasyCriteria;
+    const ExtendedCriteria* ExtCriteria;
     bool MultiThreaded = false;
-    std::unique_ptr<TSearchThread> SingleThread;
+    std::unique_ptr<SearchWorker> SingleThread;
     uint64_t Counters[7] = {};
     std::mutex Lock; // guards Counters while threads fold theirs in
 
     // Multi-threaded runs.
-    std::vector<std::unique_ptr<TSearchThread>> Threads;
-    std::vector<std::vector<TDirlistEntry>> DirLists;
-    std::unique_ptr<TMyThreadHandler> Handler;
+    std::vector<std::unique_ptr<SearchWorker>> Threads;
+    std::vector<std::vector<FolderListEntry>> DirLists;
+    std::unique_ptr<ParallelSearch> Handler;
     bool InitFunc();
     int PrepDirListsPhysical();
     int PrepDirListsDrives();
@@ -99,7 +100,7 @@ protected:
     uint64_t RunSingle();
     uint64_t RunThreads();
     // The folder list of a single-threaded run: the search walk list in slot order.
-    std::vector<TDirlistEntry> SearchFolderList() const;
+    std::vector<FolderListEntry> SearchFolderList() const;
     void ShowNothingFound();
     // A search that could not run: the status line shows why, "Stop" goes, "Main Window" comes.
     void ShowFailed(const std::string& text);
@@ -112,16 +113,16 @@ protected:
 };
 
 // The file search.
-class TFind : public TFunc {
+class FileSearch : public SearchOperation {
 public:
-    TFind(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
-        : TFunc(kKindFind, easyPage, ext, easy) {}
+    FileSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy)
+        : SearchOperation(kKindFind, easyPage, ext, easy) {}
     uint64_t Go() override;
 };
 
 // The process-wide current search operation (the one whose list is shown); owned here.
-TFunc* CurrentSearch();
-void SetCurrentSearch(std::unique_ptr<TFunc> op);
+SearchOperation* CurrentSearch();
+void SetCurrentSearch(std::unique_ptr<SearchOperation> op);
 void FreeCurrentSearch();
 
 } // namespace skr

@@ -1,23 +1,23 @@
 #include "search/SearchWorker.h"
 
+#include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 #include "settings/SearchContext.h"
-#include "base/TextSlots.h"
 
 #include <cstring>
 
 namespace skr {
 
-TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
-                             const std::vector<TDirlistEntry>* dirList, const TExtPar* ext,
-                             const TEasyPar* easy, bool easyPage, bool singleMode, int index)
+SearchWorker::SearchWorker(uint32_t kind, SearchOperation* operation,
+                           const std::vector<FolderListEntry>* dirList, const ExtendedCriteria* ext,
+                           const SimpleCriteria* easy, bool easyPage, bool singleMode, int index)
     : Index(index), Operation(operation), Kind(kind), SingleMode(singleMode), DirList(dirList),
       FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {
     uint16_t size = (operation && operation->Kind == kKindText) ? kTextFoundRecSize : kFoundRecSize;
-    Records = std::make_unique<TVLM>(Tuning().ItemsInMem, size);
-    Walker =
-        std::make_unique<TmySearch>(kind, Options(), ext, easy, easyPage, singleMode, WalkLists());
-    TmySearch* w = Walker.get();
+    Records = std::make_unique<RecordList>(Tuning().ItemsInMem, size);
+    Walker = std::make_unique<FolderWalker>(kind, Options(), ext, easy, easyPage, singleMode,
+                                            WalkLists());
+    FolderWalker* w = Walker.get();
     Walker->SetCallbacks(
         [this, w](const std::string& folder) {
             if (Stopped) return;
@@ -25,11 +25,11 @@ TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
             CurrentFolder = folder;
         },
         [w](const std::string&, const std::string&) { ++w->Counters[kCntExamined]; },
-        [this, w](const TWalkRec& rec) {
+        [this, w](const WalkEntry& rec) {
             if (Stopped) return false;
             return FromSimplePage ? w->EasyFilter(rec) : w->ExtFilter(rec);
         },
-        [this, w](const std::string& folder, const TWalkRec& rec, TArchiveHdl*) {
+        [this, w](const std::string& folder, const WalkEntry& rec, ArchiveReader*) {
             AddFound(*Records, folder, rec);
             if (Records->Failed()) {
                 // No room for the list (a full work folder): the walk ends with what it
@@ -63,23 +63,23 @@ TSearchThread::TSearchThread(uint32_t kind, TFunc* operation,
     }
 }
 
-void TSearchThread::AddFound(TVLM& list, const std::string& folder, const TWalkRec& rec) {
+void SearchWorker::AddFound(RecordList& list, const std::string& folder, const WalkEntry& rec) {
     if (Stopped) return;
     if (list.RecordSize() == kTextFoundRecSize) {
-        TTextFoundRec r;
+        TextFoundRecord r;
         std::memset(&r, 0, sizeof r);
         BuildFoundRecord(folder, rec, r.File);
         list.Add(&r);
     } else {
-        TFoundRec r;
+        FoundRecord r;
         BuildFoundRecord(folder, rec, r);
         list.Add(&r);
     }
 }
 
-void TSearchThread::Execute() {
+void SearchWorker::Execute() {
     struct SlotGuard {
-        TSearchThread* t;
+        SearchWorker* t;
         bool held = false;
         ~SlotGuard() {
             if (held && t->Release) t->Release();
@@ -101,18 +101,18 @@ void TSearchThread::Execute() {
     Running = false;
 }
 
-std::vector<std::pair<std::string, bool>> TSearchThread::Folders() const {
+std::vector<std::pair<std::string, bool>> SearchWorker::Folders() const {
     std::vector<std::pair<std::string, bool>> folders;
     if (DirList)
         for (const auto& e : *DirList) folders.emplace_back(e.Path, e.Subfolders);
     return folders;
 }
 
-void TSearchThread::ShareReadAhead(FolderPrefetcher& pool) {
+void SearchWorker::ShareReadAhead(FolderPrefetcher& pool) {
     Walker->ShareReadAhead(pool, Folders());
 }
 
-void TSearchThread::FoldCounters() {
+void SearchWorker::FoldCounters() {
     if (!Operation || !Walker) return;
     if (SingleMode) {
         if (CountersFolded) return;
@@ -128,7 +128,7 @@ void TSearchThread::FoldCounters() {
     }
 }
 
-void TSearchThread::Stop() {
+void SearchWorker::Stop() {
     Stopped = true;
     Running = false;
     FoldCounters();

@@ -1,9 +1,9 @@
-// TSearchThread: one walk over a list of folders, with its own walker and record list. In a
+// SearchWorker: one walk over a list of folders, with its own walker and record list. In a
 // single-threaded run Execute is called directly on the calling thread.
 #pragma once
 
-#include "search/SearchOperation.h"
 #include "search/FolderWalker.h"
+#include "search/SearchOperation.h"
 
 #include <atomic>
 #include <memory>
@@ -12,15 +12,15 @@
 
 namespace skr {
 
-class TSearchThread {
+class SearchWorker {
 public:
-    TSearchThread(uint32_t kind, TFunc* operation, const std::vector<TDirlistEntry>* dirList,
-                  const TExtPar* ext, const TEasyPar* easy, bool easyPage, bool singleMode,
-                  int index);
-    virtual ~TSearchThread() = default;
+    SearchWorker(uint32_t kind, SearchOperation* operation,
+                 const std::vector<FolderListEntry>* dirList, const ExtendedCriteria* ext,
+                 const SimpleCriteria* easy, bool easyPage, bool singleMode, int index);
+    virtual ~SearchWorker() = default;
 
-    void SetCallbacks(TmySearch::FolderFn onFolder, TmySearch::FileFn onFile,
-                      TmySearch::FilterFn onFilter, TmySearch::FoundFn onFound) {
+    void SetCallbacks(FolderWalker::FolderFn onFolder, FolderWalker::FileFn onFile,
+                      FolderWalker::FilterFn onFilter, FolderWalker::FoundFn onFound) {
         // A filter of the search's own may look at more than the name: read every entry.
         if (onFilter) Walker->SetNamePrefilter(false);
         Walker->SetCallbacks(std::move(onFolder), std::move(onFile), std::move(onFilter),
@@ -33,26 +33,26 @@ public:
     void ShareReadAhead(FolderPrefetcher& pool);
     void Stop();
     // Builds the found-file record and appends it to `list`.
-    virtual void AddFound(TVLM& list, const std::string& folder, const TWalkRec& rec);
+    virtual void AddFound(RecordList& list, const std::string& folder, const WalkEntry& rec);
     void FoldCounters();
     // Takes the record list out of the thread (thread 0's becomes the operation's).
-    std::unique_ptr<TVLM> TakeRecords() { return std::move(Records); }
+    std::unique_ptr<RecordList> TakeRecords() { return std::move(Records); }
 
     int Index;
-    TFunc* Operation;
+    SearchOperation* Operation;
     uint32_t Kind;
     bool SingleMode;
     std::atomic<bool> Stopped{false};
     bool CountersFolded = false;
-    std::unique_ptr<TmySearch> Walker;
-    std::unique_ptr<TVLM> Records;
-    const std::vector<TDirlistEntry>* DirList;
+    std::unique_ptr<FolderWalker> Walker;
+    std::unique_ptr<RecordList> Records;
+    const std::vector<FolderListEntry>* DirList;
     std::atomic<bool> Running{false};
     std::atomic<bool> Finished{false};
     std::string CurrentFolder;
     bool FromSimplePage;
-    const TEasyPar* EasyCriteria;
-    const TExtPar* ExtCriteria;
+    const SimpleCriteria* EasyCriteria;
+    const ExtendedCriteria* ExtCriteria;
     // Multi-threaded runs: the semaphore around the walk.
     std::function<void()> Acquire, Release;
 

@@ -1,17 +1,17 @@
 #include "settings/CopyFilesStore.h"
 
-#include "settings/Options.h"
 #include "frontend/CoreUi.h"
+#include "settings/Options.h"
 
 namespace skr {
 
 bool LoadCopyFilesBytes(void* out, size_t size) {
-    TIni* store = Store();
+    SettingsStore* store = Store();
     return store && store->ReadRec(kCopyFilesRecord, out, size);
 }
 
 bool SaveCopyFilesBytes(const void* rec, size_t size) {
-    TIni* store = Store();
+    SettingsStore* store = Store();
     if (store && store->WriteRec(kCopyFilesRecord, rec, size)) return true;
     Ui().Messages->ErrorText("Error in ini.save, TfrmCopyFiles.FormClose()");
     return false;

@@ -1,7 +1,7 @@
 #include "settings/MainSettings.h"
 
-#include "settings/IniFile.h"
 #include "base/FileSystem.h"
+#include "settings/IniFile.h"
 #include "settings/SearchContext.h"
 
 #include <cerrno>

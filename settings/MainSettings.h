@@ -39,11 +39,11 @@ MainSettings ParseMainSettings(const IniFile& ini);
 
 // Reads "skr.ini" from the program folder (every default when it is missing), checks
 // "dataPath" and "tempPath", resolves the data and work folders (the work folder becomes the
-// process-wide one of disks/FileSystem.h), publishes the result through Settings() and
+// process-wide one of base/FileSystem.h), publishes the result through Settings() and
 // returns it. Relative paths in "skr.ini" are taken below the program folder. Without
 // `makeDataFolder` (the command line, which only reads) no folder is made.
 MainSettings ReadMainSettings(const std::string& programFolder, bool makeDataFolder = true);
-// The same for the program's data folder (ProgramFilesFolder of disks/FileSystem.h).
+// The same for the program's data folder (ProgramFilesFolder of base/FileSystem.h).
 MainSettings ReadMainSettings();
 
 // The data folder for a "dataPath" setting: the setting when it is an existing folder, else
@@ -55,7 +55,7 @@ std::string ResolveDataFolder(const std::string& dataPath, const std::string& pr
 
 // The process-wide settings; the defaults until ReadMainSettings or SetSettings runs. They are
 // set at start-up, before any search thread runs, and only read afterwards. SetSettings also
-// hands the engine's share to Tuning() of engine/SearchContext.h.
+// hands the engine's share to Tuning() of settings/SearchContext.h.
 const MainSettings& Settings();
 void SetSettings(const MainSettings& s);
 

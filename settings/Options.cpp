@@ -1,41 +1,42 @@
 #include "settings/Options.h"
 
-#include "settings/MainSettings.h"
 #include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
 #include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
+#include "settings/MainSettings.h"
 
 namespace skr {
 
 namespace {
-std::unique_ptr<TIni>& StoreHolder() {
+std::unique_ptr<SettingsStore>& StoreHolder() {
     // Destroyed at process end, which writes the store's header.
-    static std::unique_ptr<TIni> store;
+    static std::unique_ptr<SettingsStore> store;
     return store;
 }
 } // namespace
 
-TIni* Store() {
+SettingsStore* Store() {
     return StoreHolder().get();
 }
-void SetStore(std::unique_ptr<TIni> store) {
+void SetStore(std::unique_ptr<SettingsStore> store) {
     StoreHolder() = std::move(store);
 }
 
-TIni& OpenSettingsStore(const std::string& dataFolder, TIni::Mode mode) {
+SettingsStore& OpenSettingsStore(const std::string& dataFolder, SettingsStore::Mode mode) {
     std::string name = WithTrailingSlash(dataFolder) + kStoreFileName;
-    auto store = std::make_unique<TIni>(name, mode);
-    TIni& s = *store;
+    auto store = std::make_unique<SettingsStore>(name, mode);
+    SettingsStore& s = *store;
     SetStore(std::move(store));
-    if (!s.Valid() && mode == TIni::Mode::Writer && !s.Reported())
+    if (!s.Valid() && mode == SettingsStore::Mode::Writer && !s.Reported())
         Ui().Messages->ErrorText("Cannot open: " + name);
-    if (s.GetAccess() == TIni::Access::InUseByOther) Ui().Messages->InfoText(kReadOnlyStoreNotice);
+    if (s.GetAccess() == SettingsStore::Access::InUseByOther)
+        Ui().Messages->InfoText(kReadOnlyStoreNotice);
     return s;
 }
 
-TListOptionsRec& ListOptions() {
-    static TListOptionsRec list = [] {
-        TListOptionsRec r = ZeroRecord<TListOptionsRec>();
+ListOptionsRecord& ListOptions() {
+    static ListOptionsRecord list = [] {
+        ListOptionsRecord r = ZeroRecord<ListOptionsRecord>();
         GridDesign d;
         r.FontSize = d.FontSize;
         r.FontStyle = d.FontStyle;
@@ -49,18 +50,18 @@ TListOptionsRec& ListOptions() {
     return list;
 }
 
-TOptionsRec LoadOptions(TIni& store, const std::string& programFolder) {
-    TOptionsRec o;
+OptionsRecord LoadOptions(SettingsStore& store, const std::string& programFolder) {
+    OptionsRecord o;
     if (store.Read(kOptionsRecord, o)) return o;
     return DefaultOptions(programFolder);
 }
 
-void LoadOptions(TIni& store) {
+void LoadOptions(SettingsStore& store) {
     Options() = LoadOptions(store, ProgramFilesFolder(ProgramFiles::Libraries));
 }
 
-TListOptionsRec LoadListOptions(TIni& store, const GridDesign& design) {
-    TListOptionsRec r;
+ListOptionsRecord LoadListOptions(SettingsStore& store, const GridDesign& design) {
+    ListOptionsRecord r;
     if (store.Read(kListOptionsRecord, r)) {
         if (GetZ(r.FontName).empty()) SetZ(r.FontName, "Arial");
         if (r.FontSize < 6)
@@ -69,7 +70,7 @@ TListOptionsRec LoadListOptions(TIni& store, const GridDesign& design) {
             r.FontSize = 10;
         return r;
     }
-    r = ZeroRecord<TListOptionsRec>();
+    r = ZeroRecord<ListOptionsRecord>();
     SetZ(r.FontName, design.FontName);
     r.FontSize = design.FontSize == 0 ? 8 : design.FontSize;
     r.FontStyle = design.FontStyle;
@@ -80,7 +81,8 @@ TListOptionsRec LoadListOptions(TIni& store, const GridDesign& design) {
     return r;
 }
 
-bool SaveOptions(TIni& store, const TOptionsRec& options, TListOptionsRec& listOptions) {
+bool SaveOptions(SettingsStore& store, const OptionsRecord& options,
+                 ListOptionsRecord& listOptions) {
     bool ok = true;
     if (!store.Write(kOptionsRecord, options)) {
         Ui().Messages->ErrorText("Error in saveOptions");
@@ -94,14 +96,14 @@ bool SaveOptions(TIni& store, const TOptionsRec& options, TListOptionsRec& listO
     return ok;
 }
 
-TCopyFilesRec LoadCopyFiles(TIni& store) {
-    TCopyFilesRec r;
-    if (!store.Read(kCopyFilesRecord, r)) return ZeroRecord<TCopyFilesRec>();
+CopyFilesRecord LoadCopyFiles(SettingsStore& store) {
+    CopyFilesRecord r;
+    if (!store.Read(kCopyFilesRecord, r)) return ZeroRecord<CopyFilesRecord>();
     if (r.NextSlot > 100) r.NextSlot = 0;
     return r;
 }
 
-bool SaveCopyFiles(TIni& store, const TCopyFilesRec& rec) {
+bool SaveCopyFiles(SettingsStore& store, const CopyFilesRecord& rec) {
     if (store.Write(kCopyFilesRecord, rec)) return true;
     Ui().Messages->ErrorText("Error in ini.save, TfrmCopyFiles.FormClose()");
     return false;

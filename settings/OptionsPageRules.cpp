@@ -1,11 +1,11 @@
 #include "settings/OptionsPageRules.h"
 
 #include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
 #include "base/MatchMask.h"
 #include "base/Messages.h"
-#include "base/TextSlots.h"
 #include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +14,7 @@ namespace skr {
 
 namespace {} // namespace
 
-std::vector<FolderRow> ExcludedFolderRows(const TOptionsRec& o) {
+std::vector<FolderRow> ExcludedFolderRows(const OptionsRecord& o) {
     std::vector<FolderRow> rows;
     for (int i = 0; i < kSlots && static_cast<int>(rows.size()) < kGridRows; ++i) {
         std::string f = GetZ(o.ExclFolders[i]);
@@ -24,7 +24,7 @@ std::vector<FolderRow> ExcludedFolderRows(const TOptionsRec& o) {
     return rows;
 }
 
-void PutExcludedFolderRows(TOptionsRec& o, const std::vector<FolderRow>& rows) {
+void PutExcludedFolderRows(OptionsRecord& o, const std::vector<FolderRow>& rows) {
     std::memset(o.ExclFolders, 0, sizeof o.ExclFolders);
     std::memset(o.ExclActive, 0, sizeof o.ExclActive);
     std::memset(o.ExclSubdir, 0, sizeof o.ExclSubdir);
@@ -60,7 +60,7 @@ bool ExclusionMaskRefused(std::string_view mask) {
     return MatchMask(m, "*") || MatchMask(m, "*.*");
 }
 
-void PutTextExclusionMasks(TOptionsRec& o, const std::vector<std::string>& cells) {
+void PutTextExclusionMasks(OptionsRecord& o, const std::vector<std::string>& cells) {
     std::memset(o.TextExclMasks, 0, sizeof o.TextExclMasks);
     int n = 0;
     for (const auto& c : cells) {
@@ -71,7 +71,7 @@ void PutTextExclusionMasks(TOptionsRec& o, const std::vector<std::string>& cells
     }
 }
 
-std::vector<std::string> TextExclusionMasks(const TOptionsRec& o) {
+std::vector<std::string> TextExclusionMasks(const OptionsRecord& o) {
     std::vector<std::string> r = SlotList(o.TextExclMasks);
     if (r.size() > static_cast<size_t>(kGridRows)) r.resize(kGridRows);
     return r;

@@ -3,8 +3,8 @@
 // left out of text searches.
 #pragma once
 
-#include "settings/PageStates.h"
 #include "records/SearchRecords.h"
+#include "settings/PageStates.h"
 
 #include <string>
 #include <string_view>
@@ -13,9 +13,9 @@
 namespace skr {
 
 // The excluded folders of the record as grid rows (Search = "Excl.").
-std::vector<FolderRow> ExcludedFolderRows(const TOptionsRec& o);
+std::vector<FolderRow> ExcludedFolderRows(const OptionsRecord& o);
 // Grid row r goes to entry r - 1; the record's list is cleared first.
-void PutExcludedFolderRows(TOptionsRec& o, const std::vector<FolderRow>& rows);
+void PutExcludedFolderRows(OptionsRecord& o, const std::vector<FolderRow>& rows);
 // "Add": the folder (with trailing "/") with both check boxes set, unless it is listed
 // already (exact comparison); the grid is then sorted by folder. At 100 rows shows message
 // 10000 with 100 and returns false.
@@ -25,7 +25,7 @@ bool AddExcludedFolder(std::vector<FolderRow>& rows, const std::string& folder);
 // matches the literal text "*" or "*.*" (it would leave out every file).
 bool ExclusionMaskRefused(std::string_view mask);
 // The non-empty trimmed cells, in order.
-void PutTextExclusionMasks(TOptionsRec& o, const std::vector<std::string>& cells);
-std::vector<std::string> TextExclusionMasks(const TOptionsRec& o);
+void PutTextExclusionMasks(OptionsRecord& o, const std::vector<std::string>& cells);
+std::vector<std::string> TextExclusionMasks(const OptionsRecord& o);
 
 } // namespace skr

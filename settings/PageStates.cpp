@@ -1,10 +1,10 @@
 #include "settings/PageStates.h"
 
-#include "records/SettingsRecords.h"
-#include "frontend/CoreUi.h"
 #include "base/DateTime.h"
-#include "base/TextSlots.h"
 #include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
+#include "records/SettingsRecords.h"
 
 #include <cmath>
 #include <memory>
@@ -75,7 +75,7 @@ double Finite(double v, double fallback) {
     return std::isfinite(v) ? v : fallback;
 }
 
-void ClampSize(TSizeCriterion& s) {
+void ClampSize(SizeCriterion& s) {
     if (s.Type > 2) s.Type = 0;
     if (s.Comparison > 2) s.Comparison = 1;
     if (s.Unit > 3) s.Unit = 0;
@@ -83,7 +83,7 @@ void ClampSize(TSizeCriterion& s) {
     if (s.UpperUnit > 3) s.UpperUnit = 0;
 }
 
-void ClampDate(TDateCriterion& d, double now) {
+void ClampDate(DateCriterion& d, double now) {
     if (d.Type > 2) d.Type = 0;
     if (d.Comparison > 2) d.Comparison = 0;
     d.Date = Finite(d.Date, now);
@@ -112,7 +112,7 @@ std::string KindName(int kind) {
     }
 }
 
-void ClampTextParams(TTextSearchParams& t) {
+void ClampTextParams(TextSearchBlock& t) {
     t.Text[sizeof t.Text - 1] = 0;
     t.HexText[sizeof t.HexText - 1] = 0;
     if (t.TextLength > sizeof t.Text - 1) t.TextLength = sizeof t.Text - 1;
@@ -120,19 +120,19 @@ void ClampTextParams(TTextSearchParams& t) {
     if (t.AfterCount > 9) t.AfterCount = 9;
 }
 
-void ClampRecord(TEasyPar& rec) {
+void ClampRecord(SimpleCriteria& rec) {
     if (rec.HistoryIndex >= kHistoryItems) rec.HistoryIndex = 0;
     ClampTextParams(rec.Text);
 }
 
-void ClampRecord(TExtPar& rec, double now) {
+void ClampRecord(ExtendedCriteria& rec, double now) {
     ClampSize(rec.Size);
     ClampDate(rec.Date, now);
     ClampTextParams(rec.Text);
 }
 
-TEasyPar EasyPageToRecord(EasyPage& page) {
-    TEasyPar rec = EmptyEasyPar();
+SimpleCriteria EasyPageToRecord(SimplePageState& page) {
+    SimpleCriteria rec = EmptyEasyPar();
     page.FileName = TrimBlanks(page.FileName);
     if (page.FileName.empty()) page.FileName.assign(1, '*');
     std::string stored = page.FileName;
@@ -165,8 +165,8 @@ TEasyPar EasyPageToRecord(EasyPage& page) {
     return rec;
 }
 
-EasyPage EasyPageFromRecord(const TEasyPar& rec) {
-    EasyPage p;
+SimplePageState EasyPageFromRecord(const SimpleCriteria& rec) {
+    SimplePageState p;
     p.FileName = GetZ(rec.Mask);
     p.History = GetMasks(rec.History);
     p.HistoryIndex = rec.HistoryIndex < kHistoryItems ? rec.HistoryIndex : 0;
@@ -177,8 +177,8 @@ EasyPage EasyPageFromRecord(const TEasyPar& rec) {
     return p;
 }
 
-TExtPar ExtPageToRecord(ExtPage& page) {
-    TExtPar rec = EmptyExtPar();
+ExtendedCriteria ExtPageToRecord(ExtendedPageState& page) {
+    ExtendedCriteria rec = EmptyExtPar();
     PutMasks(page.Masks, rec.Masks, "*");
     PutMasks(page.ExclMasks, rec.ExclMasks, nullptr);
     PutFolders(page.Folders, rec.Folders, rec.FolderSearch, rec.FolderSubdir);
@@ -197,8 +197,8 @@ TExtPar ExtPageToRecord(ExtPage& page) {
     return rec;
 }
 
-ExtPage ExtPageFromRecord(const TExtPar& rec, double now) {
-    ExtPage p;
+ExtendedPageState ExtPageFromRecord(const ExtendedCriteria& rec, double now) {
+    ExtendedPageState p;
     p.Masks = GetMasks(rec.Masks);
     p.ExclMasks = GetMasks(rec.ExclMasks);
     p.Folders = GetFolders(rec.Folders, rec.FolderSearch, rec.FolderSubdir);
@@ -217,8 +217,8 @@ ExtPage ExtPageFromRecord(const TExtPar& rec, double now) {
     return p;
 }
 
-TDupSetRec DupSetPageToRecord(DupSetPage& page) {
-    TDupSetRec rec = EmptyDupSet();
+DuplicateSetCriteria DupSetPageToRecord(DuplicateSetPageState& page) {
+    DuplicateSetCriteria rec = EmptyDupSet();
     PutMasks(page.SourceMasks, rec.SourceMasks, "*");
     PutMasks(page.ExclMasks, rec.ExclMasks, nullptr);
     PutFolders(page.SourceFolders, rec.SourceFolders, rec.SourceSearch, rec.SourceSubdir);
@@ -230,8 +230,8 @@ TDupSetRec DupSetPageToRecord(DupSetPage& page) {
     return rec;
 }
 
-DupSetPage DupSetPageFromRecord(const TDupSetRec& rec) {
-    DupSetPage p;
+DuplicateSetPageState DupSetPageFromRecord(const DuplicateSetCriteria& rec) {
+    DuplicateSetPageState p;
     p.SourceMasks = GetMasks(rec.SourceMasks);
     p.ExclMasks = GetMasks(rec.ExclMasks);
     p.SourceFolders = GetFolders(rec.SourceFolders, rec.SourceSearch, rec.SourceSubdir);
@@ -240,15 +240,15 @@ DupSetPage DupSetPageFromRecord(const TDupSetRec& rec) {
     return p;
 }
 
-EasyPage DefaultEasyPage(int kind, const std::vector<std::string>& folders) {
-    EasyPage p;
+SimplePageState DefaultEasyPage(int kind, const std::vector<std::string>& folders) {
+    SimplePageState p;
     p.Folders = Rows(folders);
     if (kind == 2) p.Dup = {true, false, false};
     return p;
 }
 
-ExtPage DefaultExtPage(int kind, const std::vector<std::string>& folders, double now) {
-    ExtPage p;
+ExtendedPageState DefaultExtPage(int kind, const std::vector<std::string>& folders, double now) {
+    ExtendedPageState p;
     p.Folders = Rows(folders);
     p.Masks = {"*.*"};
     p.Size.Comparison = 1; // "larger than"
@@ -258,15 +258,15 @@ ExtPage DefaultExtPage(int kind, const std::vector<std::string>& folders, double
     return p;
 }
 
-DupSetPage DefaultDupSetPage() {
-    DupSetPage p;
+DuplicateSetPageState DefaultDupSetPage() {
+    DuplicateSetPageState p;
     p.Dup = {true, false, false};
     return p;
 }
 
-TSearchPages::TSearchPages(TIni& store) : store_(store) {}
+PageStates::PageStates(SettingsStore& store) : store_(store) {}
 
-bool TSearchPages::SaveEasyPar(int kind) {
+bool PageStates::SaveEasyPar(int kind) {
     EasyRec = EasyPageToRecord(Easy);
     std::string name = PageKindName(kind);
     if (name.empty()) return true;
@@ -275,11 +275,11 @@ bool TSearchPages::SaveEasyPar(int kind) {
     return false;
 }
 
-void TSearchPages::LoadEasyPar(int kind) {
+void PageStates::LoadEasyPar(int kind) {
     if (extShown_) SaveExtPar(kind, true);
     easyShown_ = true;
     std::string name = PageKindName(kind);
-    auto rec = std::make_unique<TEasyPar>();
+    auto rec = std::make_unique<SimpleCriteria>();
     if (!name.empty() && store_.Read("EasyPar" + name, *rec)) {
         ClampRecord(*rec);
         Easy = EasyPageFromRecord(*rec);
@@ -289,7 +289,7 @@ void TSearchPages::LoadEasyPar(int kind) {
     }
 }
 
-bool TSearchPages::SaveExtPar(int kind, bool store) {
+bool PageStates::SaveExtPar(int kind, bool store) {
     ExtRec = ExtPageToRecord(Ext);
     std::string name = PageKindName(kind);
     if (!store || name.empty()) return true;
@@ -298,11 +298,11 @@ bool TSearchPages::SaveExtPar(int kind, bool store) {
     return false;
 }
 
-void TSearchPages::LoadExtPar(int kind, double now) {
+void PageStates::LoadExtPar(int kind, double now) {
     if (easyShown_) SaveEasyPar(kind);
     extShown_ = true;
     std::string name = PageKindName(kind);
-    auto rec = std::make_unique<TExtPar>();
+    auto rec = std::make_unique<ExtendedCriteria>();
     if (!name.empty() && store_.Read("ExtPar" + name, *rec)) {
         ClampRecord(*rec, now);
         Ext = ExtPageFromRecord(*rec, now);
@@ -312,20 +312,20 @@ void TSearchPages::LoadExtPar(int kind, double now) {
     }
 }
 
-void TSearchPages::RestoreExtDefaults(int kind, double now) {
-    TTextSearchParams text = Ext.Text; // the text to search is no page entry
+void PageStates::RestoreExtDefaults(int kind, double now) {
+    TextSearchBlock text = Ext.Text; // the text to search is no page entry
     Ext = DefaultExtPage(kind, DefaultFolders, now);
     Ext.Text = text;
 }
 
-void TSearchPages::SetSearchText(int kind, const TTextSearchParams& text) {
+void PageStates::SetSearchText(int kind, const TextSearchBlock& text) {
     Easy.Text = Ext.Text = text;
     EasyRec.Text = ExtRec.Text = text;
     std::string name = PageKindName(kind);
     if (easyShown_) {
         SaveEasyPar(kind);
     } else if (!name.empty()) {
-        auto rec = std::make_unique<TEasyPar>();
+        auto rec = std::make_unique<SimpleCriteria>();
         if (store_.Read("EasyPar" + name, *rec)) {
             rec->Text = text;
             if (!store_.Write("EasyPar" + name, *rec))
@@ -335,7 +335,7 @@ void TSearchPages::SetSearchText(int kind, const TTextSearchParams& text) {
     if (extShown_) {
         SaveExtPar(kind, true);
     } else if (!name.empty()) {
-        auto rec = std::make_unique<TExtPar>();
+        auto rec = std::make_unique<ExtendedCriteria>();
         if (store_.Read("ExtPar" + name, *rec)) {
             rec->Text = text;
             if (!store_.Write("ExtPar" + name, *rec))
@@ -344,15 +344,15 @@ void TSearchPages::SetSearchText(int kind, const TTextSearchParams& text) {
     }
 }
 
-bool TSearchPages::SaveDupSetPar() {
+bool PageStates::SaveDupSetPar() {
     DupSetRec = DupSetPageToRecord(DupSet);
     if (store_.Write(kDupSetRecord, DupSetRec)) return true;
     Ui().Messages->ErrorText("Error in ini.save, saveDupSetPar()");
     return false;
 }
 
-void TSearchPages::LoadDupSetPar() {
-    auto rec = std::make_unique<TDupSetRec>();
+void PageStates::LoadDupSetPar() {
+    auto rec = std::make_unique<DuplicateSetCriteria>();
     if (store_.Read(kDupSetRecord, *rec)) {
         DupSet = DupSetPageFromRecord(*rec);
         DupSetRec = *rec;
@@ -361,19 +361,19 @@ void TSearchPages::LoadDupSetPar() {
     }
 }
 
-bool TSearchPages::SaveActivePage(int kind, std::string_view pageName) {
+bool PageStates::SaveActivePage(int kind, std::string_view pageName) {
     std::string name = PageKindName(kind);
     if (name.empty() || (pageName != "pgEasy" && pageName != "pgExtended")) return true;
-    TActivePageRec rec = ZeroRecord<TActivePageRec>();
+    ActivePageRecord rec = ZeroRecord<ActivePageRecord>();
     SetZ(rec.Name, pageName);
     if (store_.Write("searchActivePage" + name, rec)) return true;
     Ui().Messages->ErrorText("Error in saveSearchActivePage");
     return false;
 }
 
-std::string TSearchPages::ReadActivePage(int kind) {
+std::string PageStates::ReadActivePage(int kind) {
     std::string name = PageKindName(kind);
-    TActivePageRec rec;
+    ActivePageRecord rec;
     if (!name.empty() && store_.Read("searchActivePage" + name, rec)) {
         std::string page = GetZ(rec.Name);
         if (page == "pgExtended") return page;

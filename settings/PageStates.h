@@ -4,8 +4,8 @@
 // defaulted and written is decided here.
 #pragma once
 
-#include "settings/SettingsStore.h"
 #include "records/SearchRecords.h"
+#include "settings/SettingsStore.h"
 
 #include <string>
 #include <string_view>
@@ -39,30 +39,30 @@ struct DupChecks {
 };
 
 // "Search Parameters".
-struct EasyPage {
+struct SimplePageState {
     std::string FileName;             // the file name box
     std::vector<std::string> History; // its drop-down items
     int HistoryIndex = 0;             // item replaced next once there are 100, 0..99
     std::vector<FolderRow> Folders;   // grid rows
     DupChecks Dup;
-    TTextSearchParams Text{};
+    TextSearchBlock Text{};
 };
 
 // "Ext.Parameters".
-struct ExtPage {
+struct ExtendedPageState {
     std::vector<std::string> Masks;     // "Search Files" cells in row order
     std::vector<std::string> ExclMasks; // "Exclude Files"
     std::vector<FolderRow> Folders;
     std::vector<FolderRow> ExclFolders; // Search = exclusion active, Subdir = with subfolders
     bool AttrReadOnly = false, AttrSystem = false, AttrHidden = false, AttrArchive = false;
     DupChecks Dup;
-    TSizeCriterion Size{};
-    TDateCriterion Date{};
-    TTextSearchParams Text{};
+    SizeCriterion Size{};
+    DateCriterion Date{};
+    TextSearchBlock Text{};
 };
 
 // "Dup.Files by Set".
-struct DupSetPage {
+struct DuplicateSetPageState {
     std::vector<std::string> SourceMasks; // "Source File Filters"
     std::vector<std::string> ExclMasks;   // "Exclude Files"
     std::vector<FolderRow> SourceFolders;
@@ -74,41 +74,41 @@ struct DupSetPage {
 // trimmed ("*" when empty), the stored name joins the history, and "Same Content" is turned on
 // when neither "Same Content" nor "Same Filename" is. A folder too long for its 255-byte slot
 // is left out rather than stored cut (a cut path would name another folder).
-TEasyPar EasyPageToRecord(EasyPage& page);
-TExtPar ExtPageToRecord(ExtPage& page);
-TDupSetRec DupSetPageToRecord(DupSetPage& page);
+SimpleCriteria EasyPageToRecord(SimplePageState& page);
+ExtendedCriteria ExtPageToRecord(ExtendedPageState& page);
+DuplicateSetCriteria DupSetPageToRecord(DuplicateSetPageState& page);
 
 // Record to page. Values that index something are brought into their ranges: the history
 // index (0..99), the text search length (0..60) and line counts (0..9), the criterion types,
 // units and comparisons; a date that is no number becomes `now`.
-EasyPage EasyPageFromRecord(const TEasyPar& rec);
-ExtPage ExtPageFromRecord(const TExtPar& rec, double now);
-DupSetPage DupSetPageFromRecord(const TDupSetRec& rec);
+SimplePageState EasyPageFromRecord(const SimpleCriteria& rec);
+ExtendedPageState ExtPageFromRecord(const ExtendedCriteria& rec, double now);
+DuplicateSetPageState DupSetPageFromRecord(const DuplicateSetCriteria& rec);
 
 // The pages when no record is stored. `folders` are the drives whose volume was readable at
 // start-up, each becoming a row with both check boxes on.
-EasyPage DefaultEasyPage(int kind, const std::vector<std::string>& folders);
-ExtPage DefaultExtPage(int kind, const std::vector<std::string>& folders, double now);
-DupSetPage DefaultDupSetPage();
+SimplePageState DefaultEasyPage(int kind, const std::vector<std::string>& folders);
+ExtendedPageState DefaultExtPage(int kind, const std::vector<std::string>& folders, double now);
+DuplicateSetPageState DefaultDupSetPage();
 
 // Brings the values of a stored record that index something into their ranges.
-void ClampTextParams(TTextSearchParams& t);
-void ClampRecord(TEasyPar& rec);
-void ClampRecord(TExtPar& rec, double now);
+void ClampTextParams(TextSearchBlock& t);
+void ClampRecord(SimpleCriteria& rec);
+void ClampRecord(ExtendedCriteria& rec, double now);
 
 // The page states of the main window: the models the pages show, the in-memory page records
 // that the searches read, and their saving and loading in the store. Page records are stored
 // per kind for the kinds 1 to 3; other kinds only fill the in-memory records.
-class TSearchPages {
+class PageStates {
 public:
-    explicit TSearchPages(TIni& store);
+    explicit PageStates(SettingsStore& store);
 
-    EasyPage Easy;
-    ExtPage Ext;
-    DupSetPage DupSet;
-    TEasyPar EasyRec = EmptyEasyPar();
-    TExtPar ExtRec = EmptyExtPar();
-    TDupSetRec DupSetRec = EmptyDupSet();
+    SimplePageState Easy;
+    ExtendedPageState Ext;
+    DuplicateSetPageState DupSet;
+    SimpleCriteria EasyRec = EmptyEasyPar();
+    ExtendedCriteria ExtRec = EmptyExtPar();
+    DuplicateSetCriteria DupSetRec = EmptyDupSet();
     // The rows of a page that has no stored record.
     std::vector<std::string> DefaultFolders;
 
@@ -135,7 +135,7 @@ public:
     // The text search block confirmed in the "Text Search" dialog: copied into both pages and
     // both page records, and both page states stored. A page not shown since start-up keeps its
     // other contents: only the block of its stored record changes.
-    void SetSearchText(int kind, const TTextSearchParams& text);
+    void SetSearchText(int kind, const TextSearchBlock& text);
 
     // The last active page of a kind: only "pgEasy" and "pgExtended" are stored, any other
     // name leaves the record as it is ("Error in saveSearchActivePage" on failure).
@@ -145,10 +145,10 @@ public:
 
     bool EasyShown() const { return easyShown_; }
     bool ExtShown() const { return extShown_; }
-    TIni& GetStore() { return store_; }
+    SettingsStore& GetStore() { return store_; }
 
 private:
-    TIni& store_;
+    SettingsStore& store_;
     bool easyShown_ = false;
     bool extShown_ = false;
 };

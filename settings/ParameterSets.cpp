@@ -1,11 +1,11 @@
 #include "settings/ParameterSets.h"
 
-#include "frontend/CoreUi.h"
 #include "base/DateTime.h"
 #include "base/Messages.h"
-#include "settings/SizeDateWords.h"
-#include "base/TextSlots.h"
 #include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
+#include "settings/SizeDateWords.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -199,7 +199,8 @@ void ReadFolders(const IniFile& ini, const char* section, char (*slots)[kFolderS
 }
 } // namespace
 
-std::optional<IniFile> SetFileFromRecord(const TExtPar& rec, int kind, std::string* error) {
+std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, int kind,
+                                         std::string* error) {
     std::string err;
     if (!error) error = &err;
     IniFile ini;
@@ -211,7 +212,7 @@ std::optional<IniFile> SetFileFromRecord(const TExtPar& rec, int kind, std::stri
                       "cParPathExclSearch", "cParPathExclSub", error))
         return std::nullopt;
 
-    const TSizeCriterion& s = rec.Size;
+    const SizeCriterion& s = rec.Size;
     ini.Append("ParSize", "ParSizeType", CriterionTypeText(s.Type));
     auto unit = [&](int u) -> std::optional<std::string> {
         auto t = MeasureText(u);
@@ -237,7 +238,7 @@ std::optional<IniFile> SetFileFromRecord(const TExtPar& rec, int kind, std::stri
         ini.Append("ParSize", "ParSizeMeasureTo", *hi);
     }
 
-    const TDateCriterion& d = rec.Date;
+    const DateCriterion& d = rec.Date;
     ini.Append("ParDate", "ParDateType", CriterionTypeText(d.Type));
     if (d.Type == 1) {
         if (d.Comparison > 2) {
@@ -266,11 +267,11 @@ std::optional<IniFile> SetFileFromRecord(const TExtPar& rec, int kind, std::stri
     return ini;
 }
 
-std::optional<TExtPar> RecordFromSetFile(const IniFile& ini, int kind, double now,
-                                         std::string* error) {
+std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, int kind, double now,
+                                                  std::string* error) {
     std::string err;
     if (!error) error = &err;
-    auto rec = std::make_unique<TExtPar>(EmptyExtPar());
+    auto rec = std::make_unique<ExtendedCriteria>(EmptyExtPar());
     ReadMasks(ini, "ParFiles", rec->Masks);
     ReadFolders(ini, "ParPaths", rec->Folders, rec->FolderSearch, rec->FolderSubdir);
     ReadMasks(ini, "ParFilesExcl", rec->ExclMasks);
@@ -282,7 +283,7 @@ std::optional<TExtPar> RecordFromSetFile(const IniFile& ini, int kind, double no
         if (!u) *error = kMeasureTypeError;
         return u ? std::optional<uint8_t>(static_cast<uint8_t>(*u)) : std::nullopt;
     };
-    TSizeCriterion& s = rec->Size;
+    SizeCriterion& s = rec->Size;
     s.Type =
         static_cast<uint8_t>(CriterionTypeFromWord(get("ParSize", "ParSizeType").value_or("")));
     if (s.Type == 1) {
@@ -307,7 +308,7 @@ std::optional<TExtPar> RecordFromSetFile(const IniFile& ini, int kind, double no
         s.UpperUnit = *hi;
     }
 
-    TDateCriterion& d = rec->Date;
+    DateCriterion& d = rec->Date;
     d.Type =
         static_cast<uint8_t>(CriterionTypeFromWord(get("ParDate", "ParDateType").value_or("")));
     auto date = [&](const char* key) { return ParseDate(get("ParDate", key)).value_or(now); };
@@ -376,24 +377,24 @@ bool IsSetFileName(std::string_view name) {
     return true;
 }
 
-TParamSets::TParamSets(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {
+ParameterSets::ParameterSets(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {
     if (dataFolder_.empty() || dataFolder_.back() != '/') dataFolder_ += '/';
 }
 
-const std::string* TParamSets::Find(std::string_view name) const {
+const std::string* ParameterSets::Find(std::string_view name) const {
     for (const auto& n : names_)
         if (SameKey(n, name)) return &n;
     return nullptr;
 }
 
-std::optional<std::string> TParamSets::FileOf(std::string_view name) const {
+std::optional<std::string> ParameterSets::FileOf(std::string_view name) const {
     const std::string* n = Find(name);
     if (!n) return std::nullopt;
     auto it = files_.find(*n);
     return it == files_.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
-void TParamSets::ReadParamNames() {
+void ParameterSets::ReadParamNames() {
     names_.clear();
     files_.clear();
     Text.clear();
@@ -408,7 +409,7 @@ void TParamSets::ReadParamNames() {
     if (!names_.empty()) Text = names_.front();
 }
 
-ParamResult TParamSets::SaveParamSet(TSearchPages& pages, int kind) {
+ParamResult ParameterSets::SaveParamSet(PageStates& pages, int kind) {
     std::string name = CutChars(TrimBlanks(Text), kMaxParamNameChars);
     if (name.empty()) {
         Ui().Messages->ErrorMsg(8);
@@ -480,8 +481,8 @@ ParamResult TParamSets::SaveParamSet(TSearchPages& pages, int kind) {
     return ParamResult::Ok;
 }
 
-ParamResult TParamSets::ReadParamSet(std::string_view name, int kind, double now,
-                                     TExtPar& out) const {
+ParamResult ParameterSets::ReadParamSet(std::string_view name, int kind, double now,
+                                        ExtendedCriteria& out) const {
     const std::string* known = Find(name);
     if (!known) {
         Ui().Messages->ErrorMsg(14);
@@ -505,13 +506,13 @@ ParamResult TParamSets::ReadParamSet(std::string_view name, int kind, double now
     return ParamResult::Ok;
 }
 
-ParamResult TParamSets::LoadParamSet(TSearchPages& pages, int kind, double now) {
+ParamResult ParameterSets::LoadParamSet(PageStates& pages, int kind, double now) {
     std::string name = TrimBlanks(Text);
     if (name.empty()) {
         Ui().Messages->ErrorMsg(8);
         return ParamResult::EmptyName;
     }
-    auto rec = std::make_unique<TExtPar>();
+    auto rec = std::make_unique<ExtendedCriteria>();
     ParamResult r = ReadParamSet(name, kind, now, *rec);
     if (r != ParamResult::Ok) return r;
     pages.Ext = ExtPageFromRecord(*rec, now);
@@ -520,7 +521,7 @@ ParamResult TParamSets::LoadParamSet(TSearchPages& pages, int kind, double now) 
     return ParamResult::Ok;
 }
 
-ParamResult TParamSets::DeleteParamSet() {
+ParamResult ParameterSets::DeleteParamSet() {
     if (names_.empty()) return ParamResult::NotConfirmed;
     std::string name = TrimBlanks(Text);
     if (name.empty()) {

@@ -32,11 +32,11 @@ enum class ParamResult {
 // A set file written from an "ExtPar" record (only used slots; "ParSame" only for kind 2).
 // None when a value cannot be written as INI text or a criterion has no word; `error` then
 // holds the text to show.
-std::optional<IniFile> SetFileFromRecord(const TExtPar& rec, int kind, std::string* error);
+std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, int kind, std::string* error);
 // An "ExtPar" record read from a set file; `now` fills the dates that are not given. None when
 // a unit or comparison word is unknown; `error` then holds the text to show.
-std::optional<TExtPar> RecordFromSetFile(const IniFile& ini, int kind, double now,
-                                         std::string* error);
+std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, int kind, double now,
+                                                  std::string* error);
 
 // The file number for a new set: the lowest gap in the numbers of the given file names (the
 // three characters after the "_"), else one above the highest; 0 for none.
@@ -47,9 +47,9 @@ std::string SetFileName(int number);
 // never touch another file.
 bool IsSetFileName(std::string_view name);
 
-class TParamSets {
+class ParameterSets {
 public:
-    explicit TParamSets(std::string dataFolder);
+    explicit ParameterSets(std::string dataFolder);
 
     // The name box: its items (sorted) and its text.
     const std::vector<std::string>& Names() const { return names_; }
@@ -61,12 +61,13 @@ public:
     // and shows the first one.
     void ReadParamNames();
     // Saves Ext.Parameters (pages.Ext, through SaveExtPar without storing) under Text.
-    ParamResult SaveParamSet(TSearchPages& pages, int kind);
+    ParamResult SaveParamSet(PageStates& pages, int kind);
     // Reads the set named Text and shows it in pages.Ext (and pages.ExtRec); on any failure
     // the page keeps its contents.
-    ParamResult LoadParamSet(TSearchPages& pages, int kind, double now);
+    ParamResult LoadParamSet(PageStates& pages, int kind, double now);
     // The set's record only, without showing anything but errors.
-    ParamResult ReadParamSet(std::string_view name, int kind, double now, TExtPar& out) const;
+    ParamResult ReadParamSet(std::string_view name, int kind, double now,
+                             ExtendedCriteria& out) const;
     // Deletes the set named Text after the question "Delete?".
     ParamResult DeleteParamSet();
 

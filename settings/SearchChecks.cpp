@@ -47,18 +47,18 @@ bool AnyChecked(const char (*folders)[kFolderSlot], const uint8_t* search) {
 
 } // namespace
 
-bool HasSearchText(const TTextSearchParams& t) {
+bool HasSearchText(const TextSearchBlock& t) {
     return t.Hex ? GetZ(t.HexText).size() > 0 : GetZ(t.Text).size() > 0;
 }
 
-int CheckEasyPage(const TEasyPar& rec, int kind) {
+int CheckEasyPage(const SimpleCriteria& rec, int kind) {
     if (!AnyChecked(rec.Folders, rec.FolderSearch)) return 7;
     if (kind == 3 && !HasSearchText(rec.Text)) return 26;
     return 0;
 }
 
-std::string CheckExtPage(const TExtPar& rec, const TWalkLists& lists, int kind,
-                         const TOptionsRec& options) {
+std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, int kind,
+                         const OptionsRecord& options) {
     std::string msg;
     if (!AnyChecked(rec.Folders, rec.FolderSearch)) AddLine(msg, MessageText(7));
     // Folders: a search folder that is an active excluded folder or lies inside one that
@@ -82,7 +82,7 @@ std::string CheckExtPage(const TExtPar& rec, const TWalkLists& lists, int kind,
     return msg;
 }
 
-std::string CheckDupSetPage(const TDupSetRec& rec) {
+std::string CheckDupSetPage(const DuplicateSetCriteria& rec) {
     std::string msg;
     if (!AnyChecked(rec.SourceFolders, rec.SourceSearch)) AddLine(msg, MessageText(64));
     if (!AnyChecked(rec.SearchFolders, rec.SearchSearch)) AddLine(msg, MessageText(65));

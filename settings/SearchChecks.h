@@ -10,18 +10,18 @@ namespace skr {
 
 // "Search Parameters": 0 when the search may start, else the message to show (7: no folder
 // checked; 26: a text search without text).
-int CheckEasyPage(const TEasyPar& rec, int kind);
+int CheckEasyPage(const SimpleCriteria& rec, int kind);
 
 // "Ext.Parameters": every problem on a line of its own (each line ending in "\n"), empty when
 // there is none. `lists` are the walk lists built from the record; `options` give the masks
 // left out of text searches (kind 3).
-std::string CheckExtPage(const TExtPar& rec, const TWalkLists& lists, int kind,
-                         const TOptionsRec& options);
+std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, int kind,
+                         const OptionsRecord& options);
 
 // "Dup.Files by Set", collected in the same way.
-std::string CheckDupSetPage(const TDupSetRec& rec);
+std::string CheckDupSetPage(const DuplicateSetCriteria& rec);
 
 // Whether the text search block holds a text to search (the hex codes in hex mode).
-bool HasSearchText(const TTextSearchParams& t);
+bool HasSearchText(const TextSearchBlock& t);
 
 } // namespace skr

@@ -4,13 +4,13 @@
 
 namespace skr {
 
-TOptionsRec& Options() {
-    static TOptionsRec options = DefaultOptions(ProgramFilesFolder(ProgramFiles::Libraries));
+OptionsRecord& Options() {
+    static OptionsRecord options = DefaultOptions(ProgramFilesFolder(ProgramFiles::Libraries));
     return options;
 }
 
-TWalkLists& WalkLists() {
-    static TWalkLists lists;
+WalkListSet& WalkLists() {
+    static WalkListSet lists;
     return lists;
 }
 

@@ -26,8 +26,8 @@ struct EngineTuning {
     int TextThreads = -1;
 };
 
-TOptionsRec& Options();
-TWalkLists& WalkLists();
+OptionsRecord& Options();
+WalkListSet& WalkLists();
 EngineTuning& Tuning();
 
 // The lock under which searches hand found files to the progress window.

@@ -1,8 +1,8 @@
 #include "settings/SettingsStore.h"
 
 #include "base/FullIo.h"
-#include "frontend/CoreUi.h"
 #include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,7 @@ namespace {
 // Open-file-description locks: they belong to this store's descriptor, so two stores of one
 // process exclude each other like two processes do. The instance lock is one byte far behind
 // any data; the data lock covers everything before it.
-constexpr off_t kInstanceLockByte = TIni::kInstanceLockByte;
+constexpr off_t kInstanceLockByte = SettingsStore::kInstanceLockByte;
 
 bool Lock(int fd, short type, off_t start, off_t len, bool wait) {
     struct flock fl;
@@ -52,7 +52,7 @@ std::string_view CutName(std::string_view name) {
 }
 
 // A header whose offsets point outside the data area would make writes land anywhere.
-bool Plausible(const TIniHeader& h) {
+bool Plausible(const StoreHeader& h) {
     if (h.NextFree < kStoreDataStart) return false;
     for (int i = 0; i < kStoreSlots; ++i) {
         if (!h.Used[i]) continue;
@@ -68,12 +68,12 @@ struct VersionRec {
 };
 } // namespace
 
-void TIni::Report() {
+void SettingsStore::Report() {
     Ui().Messages->ErrorText("Cannot open: " + fileName_);
     reported_ = true;
 }
 
-TIni::TIni(const std::string& fileName, Mode mode) : fileName_(fileName) {
+SettingsStore::SettingsStore(const std::string& fileName, Mode mode) : fileName_(fileName) {
     bool writer = mode == Mode::Writer;
     if (writer) {
         fd_ = open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -145,7 +145,7 @@ TIni::TIni(const std::string& fileName, Mode mode) : fileName_(fileName) {
     }
 }
 
-TIni::~TIni() {
+SettingsStore::~SettingsStore() {
     if (fd_ < 0) return;
     if (access_ == Access::ReadWrite) {
         DataLock lock(fd_, true);
@@ -154,18 +154,18 @@ TIni::~TIni() {
     close(fd_); // also ends the instance lock
 }
 
-bool TIni::ReadHeader() {
-    TIniHeader h;
+bool SettingsStore::ReadHeader() {
+    StoreHeader h;
     if (!ReadFullAt(fd_, &h, sizeof h, 0) || !Plausible(h)) return false;
     header_ = h;
     return true;
 }
 
-bool TIni::WriteHeader() {
+bool SettingsStore::WriteHeader() {
     return WriteFullAt(fd_, &header_, sizeof header_, 0);
 }
 
-int TIni::FindSlot(std::string_view name) const {
+int SettingsStore::FindSlot(std::string_view name) const {
     for (int i = 0; i < kStoreSlots; ++i) {
         if (!header_.Used[i]) continue;
         const auto& n = header_.Names[i];
@@ -175,7 +175,7 @@ int TIni::FindSlot(std::string_view name) const {
     return -1;
 }
 
-int64_t TIni::Room(int slot) const {
+int64_t SettingsStore::Room(int slot) const {
     int64_t at = header_.Offsets[slot], next = header_.NextFree;
     for (int i = 0; i < kStoreSlots; ++i)
         if (header_.Used[i] && header_.Offsets[i] > at && header_.Offsets[i] < next)
@@ -183,7 +183,7 @@ int64_t TIni::Room(int slot) const {
     return next - at;
 }
 
-bool TIni::WriteRec(std::string_view name, const void* data, size_t size) {
+bool SettingsStore::WriteRec(std::string_view name, const void* data, size_t size) {
     if (!Valid()) return false;
     name = CutName(name);
     if (!Writable()) {
@@ -245,7 +245,7 @@ bool TIni::WriteRec(std::string_view name, const void* data, size_t size) {
     return true;
 }
 
-bool TIni::ReadRec(std::string_view name, void* data, size_t size) {
+bool SettingsStore::ReadRec(std::string_view name, void* data, size_t size) {
     if (!Valid()) return false;
     name = CutName(name);
     if (!Writable()) {
@@ -257,7 +257,7 @@ bool TIni::ReadRec(std::string_view name, void* data, size_t size) {
         }
         if (fd_ < 0) return false; // an empty store in memory
         DataLock lock(fd_, false);
-        TIniHeader before = header_;
+        StoreHeader before = header_;
         if (!ReadHeader()) header_ = before; // keep the last good view
         int slot = FindSlot(name);
         if (slot < 0 || static_cast<int64_t>(size) > Room(slot)) return false;

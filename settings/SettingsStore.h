@@ -18,7 +18,7 @@
 
 namespace skr {
 
-class TIni {
+class SettingsStore {
 public:
     enum class Mode {
         Writer, // the program's own store: created when missing, read-only when in use
@@ -37,11 +37,11 @@ public:
 
     // Opens or creates the store; never throws. A writer that cannot create the file shows
     // "Cannot open: " with the file name.
-    explicit TIni(const std::string& fileName, Mode mode = Mode::Writer);
+    explicit SettingsStore(const std::string& fileName, Mode mode = Mode::Writer);
     // A writer writes its header and closes the file.
-    ~TIni();
-    TIni(const TIni&) = delete;
-    TIni& operator=(const TIni&) = delete;
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     bool Valid() const { return access_ != Access::Invalid; }
     Access GetAccess() const { return access_; }
@@ -66,7 +66,7 @@ public:
     }
 
     // The header as this store sees it.
-    const TIniHeader& Header() const { return header_; }
+    const StoreHeader& Header() const { return header_; }
 
 private:
     int FindSlot(std::string_view name) const; // 0-based slot, or -1
@@ -79,7 +79,7 @@ private:
     int fd_ = -1;
     Access access_ = Access::Invalid;
     bool reported_ = false;
-    TIniHeader header_{};
+    StoreHeader header_{};
     std::map<std::string, std::vector<uint8_t>, std::less<>> memory_; // writes of a read-only store
 };
 

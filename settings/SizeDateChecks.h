@@ -15,8 +15,8 @@ struct DialogCheck {
 
 // A single value of 0 with "smaller": message 10002 (focus "edSize"); a range whose upper size
 // in bytes is below its lower one: message 10003 (focus "edToSize").
-DialogCheck CheckSizeDialog(const TSizeCriterion& c);
+DialogCheck CheckSizeDialog(const SizeCriterion& c);
 // A range whose last date and time is earlier than its first: message 10004 (focus "dtFrom").
-DialogCheck CheckDateDialog(const TDateCriterion& c);
+DialogCheck CheckDateDialog(const DateCriterion& c);
 
 } // namespace skr

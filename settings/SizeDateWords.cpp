@@ -129,7 +129,7 @@ int CriterionTypeFromWord(std::string_view word) {
     return Lookup(word, {{"ignore", 0}, {"specific", 1}, {"range", 2}}).value_or(0);
 }
 
-std::pair<std::string, std::string> SizeSummaryLines(const TSizeCriterion& c) {
+std::pair<std::string, std::string> SizeSummaryLines(const SizeCriterion& c) {
     char b[160];
     if (c.Type == 1) {
         std::snprintf(b, sizeof b, "%s %lld %s", SizeCompareText(c.Comparison).c_str(),
@@ -147,7 +147,7 @@ std::pair<std::string, std::string> SizeSummaryLines(const TSizeCriterion& c) {
     return {"ignored", ""};
 }
 
-std::pair<std::string, std::string> DateSummaryLines(const TDateCriterion& c) {
+std::pair<std::string, std::string> DateSummaryLines(const DateCriterion& c) {
     char b[160];
     if (c.Type == 1) {
         std::snprintf(b, sizeof b, "%s %s %s", DateCompareText(c.Comparison).c_str(),

@@ -42,7 +42,7 @@ int CriterionTypeFromWord(std::string_view word);
 // The two summary lines of the size and date criteria on "Ext.Parameters": "ignored" for no
 // criterion; a single value as comparison, value and unit ("larger than 10 KB"), a date as
 // comparison, "dd-mmm-yy" and "hh:nn"; a range on two lines led by "between" and "and".
-std::pair<std::string, std::string> SizeSummaryLines(const TSizeCriterion& c);
-std::pair<std::string, std::string> DateSummaryLines(const TDateCriterion& c);
+std::pair<std::string, std::string> SizeSummaryLines(const SizeCriterion& c);
+std::pair<std::string, std::string> DateSummaryLines(const DateCriterion& c);
 
 } // namespace skr

@@ -4,7 +4,7 @@
 // The libraries (PDF2TXT.so, RTF2TXT.so, DOCDLL.so, PPTDLL.so, XLSDLL.so; interface in
 // filters/FilterApi.h) are loaded each when the first document of its kind is converted (or
 // all by LoadFilters), only from the program's own filter folder
-// (FilterFolder(): "filters/" in the program's library folder of disks/FileSystem.h, beside
+// (FilterFolder(): "filters/" in the program's library folder of base/FileSystem.h, beside
 // the executable in the build tree), never from a library search path. A
 // library that is missing or lacks an entry point is simply absent, and documents of its kind
 // are then searched as raw bytes.

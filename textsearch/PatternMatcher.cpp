@@ -241,7 +241,7 @@ int64_t ScanPair(const uint8_t* d, int64_t a, int64_t last, int o1, const ByteSe
 
 // The pattern prepared for one mode: a list of units (one per pattern byte when case matters,
 // one per character otherwise), each with the byte strings it may match in the text.
-struct TBaseSearch::Compiled {
+struct PatternMatcher::Compiled {
     struct Unit {
         std::vector<Alt> primary; // the alternatives of the most common length
         std::vector<Alt> odd;     // alternatives of another length (ſ for s)
@@ -310,31 +310,31 @@ void AddByte(ByteSet& s, uint8_t b) {
 }
 } // namespace
 
-TBaseSearch::TBaseSearch() = default;
-TBaseSearch::~TBaseSearch() = default;
+PatternMatcher::PatternMatcher() = default;
+PatternMatcher::~PatternMatcher() = default;
 
-void TBaseSearch::SetPattern(std::string_view value) {
+void PatternMatcher::SetPattern(std::string_view value) {
     if (value == pattern_) return;
     pattern_ = std::string(value);
     tableValid_ = false;
     exhausted_ = false;
 }
 
-void TBaseSearch::SetCaseSensitive(bool value) {
+void PatternMatcher::SetCaseSensitive(bool value) {
     if (value == caseSensitive_) return;
     caseSensitive_ = value;
     tableValid_ = false;
     exhausted_ = false;
 }
 
-void TBaseSearch::SetSkipZeros(bool value) {
+void PatternMatcher::SetSkipZeros(bool value) {
     if (value == skipZeros_) return;
     skipZeros_ = value;
     tableValid_ = false;
     exhausted_ = false;
 }
 
-void TBaseSearch::SetBuffer(const void* data, int64_t length) {
+void PatternMatcher::SetBuffer(const void* data, int64_t length) {
     ClearBuffer();
     if (data && length > 0) {
         start_ = static_cast<const uint8_t*>(data);
@@ -342,7 +342,7 @@ void TBaseSearch::SetBuffer(const void* data, int64_t length) {
     }
 }
 
-void TBaseSearch::ClearBuffer() {
+void PatternMatcher::ClearBuffer() {
     start_ = nullptr;
     length_ = 0;
     position_ = 0;
@@ -353,7 +353,7 @@ void TBaseSearch::ClearBuffer() {
     stopped_ = false;
 }
 
-void TBaseSearch::Prepare() {
+void PatternMatcher::Prepare() {
     auto c = std::make_unique<Compiled>();
     c->skipZeros = skipZeros_;
     std::string pat = pattern_;
@@ -459,7 +459,7 @@ void TBaseSearch::Prepare() {
     barrierFrom_ = 0;
 }
 
-int64_t TBaseSearch::FixedSearch(int64_t from, int64_t end) const {
+int64_t PatternMatcher::FixedSearch(int64_t from, int64_t end) const {
     const Compiled& c = *compiled_;
     int64_t last = end - c.L;
     if (from > last) return -1;
@@ -471,7 +471,7 @@ int64_t TBaseSearch::FixedSearch(int64_t from, int64_t end) const {
     return -1;
 }
 
-int64_t TBaseSearch::NextBarrier(int64_t from) {
+int64_t PatternMatcher::NextBarrier(int64_t from) {
     const Compiled& c = *compiled_;
     if (!c.hasBarriers) return length_;
     if (barrier_ >= from && barrierFrom_ <= from) return barrier_;
@@ -490,7 +490,7 @@ int64_t TBaseSearch::NextBarrier(int64_t from) {
     return barrier_;
 }
 
-int64_t TBaseSearch::GeneralMatch(int64_t s) const {
+int64_t PatternMatcher::GeneralMatch(int64_t s) const {
     const Compiled& c = *compiled_;
     const uint8_t* d = start_;
     int64_t end = length_;
@@ -520,7 +520,7 @@ int64_t TBaseSearch::GeneralMatch(int64_t s) const {
     return p;
 }
 
-int64_t TBaseSearch::Scan(int64_t from) {
+int64_t PatternMatcher::Scan(int64_t from) {
     const Compiled& c = *compiled_;
     const int64_t L = c.L;
     int64_t pos = from;
@@ -558,7 +558,7 @@ int64_t TBaseSearch::Scan(int64_t from) {
     return -1;
 }
 
-bool TBaseSearch::ReadBuffer(void (*fn)(void*), void* ctx) {
+bool PatternMatcher::ReadBuffer(void (*fn)(void*), void* ctx) {
     fn(ctx);
     return true;
 }
@@ -569,7 +569,7 @@ template <class F> void CallThunk(void* p) {
 }
 } // namespace
 
-template <class F> bool TBaseSearch::Guard(F&& f) {
+template <class F> bool PatternMatcher::Guard(F&& f) {
     // A failed read shrinks the buffer; the work is then done again on what is left.
     for (int attempt = 0; attempt < 64; ++attempt) {
         if (ReadBuffer(&CallThunk<std::remove_reference_t<F>>, &f)) return true;
@@ -580,14 +580,14 @@ template <class F> bool TBaseSearch::Guard(F&& f) {
     return false;
 }
 
-int64_t TBaseSearch::FindFirst() {
+int64_t PatternMatcher::FindFirst() {
     position_ = 0;
     exhausted_ = false;
     stopped_ = false;
     return FindNext();
 }
 
-int64_t TBaseSearch::FindNext() {
+int64_t PatternMatcher::FindNext() {
     if (!tableValid_) {
         Prepare();
         exhausted_ = false;
@@ -603,7 +603,7 @@ int64_t TBaseSearch::FindNext() {
     return result;
 }
 
-int64_t TBaseSearch::MatchEndAt(int64_t offset) {
+int64_t PatternMatcher::MatchEndAt(int64_t offset) {
     if (!tableValid_) Prepare();
     if (compiled_->units.empty() || offset < 0 || offset >= length_) return -1;
     int64_t e = kNoMatch;
@@ -611,7 +611,7 @@ int64_t TBaseSearch::MatchEndAt(int64_t offset) {
     return e >= 0 ? e : -1;
 }
 
-int64_t TBaseSearch::PartialMatchStart() {
+int64_t PatternMatcher::PartialMatchStart() {
     if (!tableValid_) Prepare();
     const Compiled& c = *compiled_;
     if (c.units.empty() || length_ <= 0) return -1;
@@ -639,7 +639,7 @@ int64_t TBaseSearch::PartialMatchStart() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TFileSearch
+// FileMatcher
 
 namespace {
 // A file that is truncated while it is mapped makes reading its vanished pages raise SIGBUS.
@@ -682,23 +682,23 @@ void InstallBusHandler() {
 }
 } // namespace
 
-TFileSearch::~TFileSearch() {
+FileMatcher::~FileMatcher() {
     Unmap();
 }
 
-void TFileSearch::Unmap() {
+void FileMatcher::Unmap() {
     if (view_) munmap(view_, viewLength_);
     view_ = nullptr;
     viewLength_ = 0;
 }
 
-void TFileSearch::CloseFile() {
+void FileMatcher::CloseFile() {
     Unmap();
     fileName_.clear();
     ClearBuffer();
 }
 
-bool TFileSearch::OpenFile(const std::string& name) {
+bool FileMatcher::OpenFile(const std::string& name) {
     CloseFile();
     if (name.empty()) return true;
     struct stat st;
@@ -723,8 +723,8 @@ bool TFileSearch::OpenFile(const std::string& name) {
     return true;
 }
 
-bool TFileSearch::ReadBuffer(void (*fn)(void*), void* ctx) {
-    if (!view_) return TBaseSearch::ReadBuffer(fn, ctx);
+bool FileMatcher::ReadBuffer(void (*fn)(void*), void* ctx) {
+    if (!view_) return PatternMatcher::ReadBuffer(fn, ctx);
     std::call_once(gBusOnce, InstallBusHandler);
     sigjmp_buf jump;
     if (sigsetjmp(jump, 1) == 0) {

@@ -1,9 +1,9 @@
 // The pattern matcher: finds every occurrence of a byte pattern in a memory buffer
-// (TBaseSearch) or in a whole file mapped read-only (TFileSearch), with or without regard to
+// (PatternMatcher) or in a whole file mapped read-only (FileMatcher), with or without regard to
 // letter case.
 //
 // How it is used:
-//   TFileSearch s;                      // or TBaseSearch with SetBuffer(data, length)
+//   FileMatcher s;                      // or PatternMatcher with SetBuffer(data, length)
 //   if (!s.OpenFile(path)) skip;        // empty, unreadable or special files are refused
 //   s.SetCaseSensitive(matchCase);
 //   s.SetPattern(text);
@@ -12,7 +12,7 @@
 // Matching rules:
 // - Case-sensitive: the pattern's bytes, exactly.
 // - Without case: the pattern is read as UTF-8; a text character matches a pattern character
-//   when both have the same upper-case form (Unicode rules of engine/TextCase.h: a matches A,
+//   when both have the same upper-case form (Unicode rules of base/TextCase.h: a matches A,
 //   ä matches Ä, ſ matches s). Bytes that are not valid UTF-8 match only themselves.
 // - With SetSkipZeros(true) (the text mode of the text search) a byte 0 in the buffer neither
 //   matches nor breaks an occurrence, so "abc" is found in the bytes a 0 b 0 c 0 (text stored
@@ -42,12 +42,12 @@
 
 namespace skr {
 
-class TBaseSearch {
+class PatternMatcher {
 public:
-    TBaseSearch();
-    virtual ~TBaseSearch();
-    TBaseSearch(const TBaseSearch&) = delete;
-    TBaseSearch& operator=(const TBaseSearch&) = delete;
+    PatternMatcher();
+    virtual ~PatternMatcher();
+    PatternMatcher(const PatternMatcher&) = delete;
+    PatternMatcher& operator=(const PatternMatcher&) = delete;
 
     // An equal pattern (or an unchanged flag) keeps the prepared tables; any change makes
     // them invalid until the next search prepares them again.
@@ -127,10 +127,10 @@ private:
 };
 
 // The whole-file source: the file is mapped read-only and searched in place.
-class TFileSearch : public TBaseSearch {
+class FileMatcher : public PatternMatcher {
 public:
-    TFileSearch() = default;
-    ~TFileSearch() override;
+    FileMatcher() = default;
+    ~FileMatcher() override;
 
     // Closes the previous file. False when the file cannot be opened, is empty or is not a
     // regular file (devices, FIFOs and sockets are never opened; a symbolic link is not

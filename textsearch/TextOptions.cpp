@@ -19,8 +19,8 @@ int HexValue(char c) {
     return -1;
 }
 
-TTextOptionsError Error(int message, TextOptionsField field, std::string detail = {}) {
-    TTextOptionsError e;
+TextOptionsError Error(int message, TextOptionsField field, std::string detail = {}) {
+    TextOptionsError e;
     e.Message = message;
     e.Field = field;
     e.Detail = std::move(detail);
@@ -28,7 +28,7 @@ TTextOptionsError Error(int message, TextOptionsField field, std::string detail 
 }
 } // namespace
 
-std::string TTextOptionsError::Text() const {
+std::string TextOptionsError::Text() const {
     return Message ? MessageText(Message) : Detail;
 }
 
@@ -42,7 +42,7 @@ std::string NormalizedHex(const std::string& text) {
     return h;
 }
 
-TTextOptionsError CheckTextOptions(const TTextOptionsInput& in) {
+TextOptionsError CheckTextOptions(const TextOptionsInput& in) {
     const bool hex = in.Hex && !in.Fast;
     // Hex codes that are nothing but blanks give nothing to search for.
     if (in.Text.empty() || (hex && NormalizedHex(in.Text).empty()))
@@ -61,7 +61,7 @@ TTextOptionsError CheckTextOptions(const TTextOptionsInput& in) {
         std::string h = NormalizedHex(in.Text);
         for (size_t i = 0; i < h.size(); ++i)
             if (HexValue(h[i]) < 0) {
-                TTextOptionsError e = Error(27, TextOptionsField::Text);
+                TextOptionsError e = Error(27, TextOptionsField::Text);
                 e.SelStart = lead + i;
                 e.SelLength = 1;
                 return e;
@@ -75,8 +75,8 @@ TTextOptionsError CheckTextOptions(const TTextOptionsInput& in) {
     return {};
 }
 
-TTextSearchParams FillTextSearchParams(const TTextOptionsInput& in) {
-    TTextSearchParams p = ZeroRecord<TTextSearchParams>();
+TextSearchBlock FillTextSearchParams(const TextOptionsInput& in) {
+    TextSearchBlock p = ZeroRecord<TextSearchBlock>();
     const bool fast = in.Fast;
     // Fast Text Search switches these off in the dialog.
     const bool hex = in.Hex && !fast;
@@ -109,8 +109,8 @@ TTextSearchParams FillTextSearchParams(const TTextOptionsInput& in) {
     return p;
 }
 
-TTextOptionsInput TextOptionsOf(const TTextSearchParams& p) {
-    TTextOptionsInput in;
+TextOptionsInput TextOptionsOf(const TextSearchBlock& p) {
+    TextOptionsInput in;
     in.Hex = p.Hex;
     in.Text = p.Hex ? GetZ(p.HexText) : GetZ(p.Text);
     in.WholeWords = p.WholeWords;
@@ -130,7 +130,7 @@ TTextOptionsInput TextOptionsOf(const TTextSearchParams& p) {
     return in;
 }
 
-std::string SearchTextLabel(const TTextSearchParams& p) {
+std::string SearchTextLabel(const TextSearchBlock& p) {
     return p.Hex ? GetZ(p.HexText) + " (Hex)" : GetZ(p.Text);
 }
 

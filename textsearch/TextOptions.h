@@ -1,5 +1,5 @@
 // The text search options as the "Text Search" dialog and the command line enter them: their
-// checks, the filled text search block (TTextSearchParams) and back, and the label that shows
+// checks, the filled text search block (TextSearchBlock) and back, and the label that shows
 // the search text. The dialog's window only moves values between its controls and these.
 #pragma once
 
@@ -11,7 +11,7 @@
 namespace skr {
 
 // The dialog's controls, as values.
-struct TTextOptionsInput {
+struct TextOptionsInput {
     std::string Text; // the text box: the text, or the hex codes
     bool Hex = false;
     bool Fast = false;
@@ -29,7 +29,7 @@ struct TTextOptionsInput {
 // The field a failed check puts the focus on.
 enum class TextOptionsField { None, Text, Before, After };
 
-struct TTextOptionsError {
+struct TextOptionsError {
     int Message = 0;    // numbered message (26, 27, 28, 30); 0 with Detail for other errors
     std::string Detail; // the text of an error without a numbered message
     TextOptionsField Field = TextOptionsField::None;
@@ -45,19 +45,19 @@ constexpr size_t kMaxSearchText = 60;
 
 // The checks of "OK", in order, stopping at the first error. The text may be at most 60 bytes
 // (60 hex digits in hex mode). Options that "Fast Text Search" switches off are not checked.
-TTextOptionsError CheckTextOptions(const TTextOptionsInput& in);
+TextOptionsError CheckTextOptions(const TextOptionsInput& in);
 
 // The block for input that passed the checks. With Fast the options it switches off (hex codes,
 // whole words, found line, line numbers, lines before and after) are off in the block.
-TTextSearchParams FillTextSearchParams(const TTextOptionsInput& in);
+TextSearchBlock FillTextSearchParams(const TextOptionsInput& in);
 
 // What the dialog shows for a block (the hex codes in hex mode, else the text); with Fast the
 // options it switches off are shown unchecked.
-TTextOptionsInput TextOptionsOf(const TTextSearchParams& p);
+TextOptionsInput TextOptionsOf(const TextSearchBlock& p);
 
 // The search text as the search pages and the progress window show it: the text, or the hex
 // codes followed by " (Hex)".
-std::string SearchTextLabel(const TTextSearchParams& p);
+std::string SearchTextLabel(const TextSearchBlock& p);
 
 // Hex input as it is checked and stored: blanks and control characters removed at both ends,
 // upper case.

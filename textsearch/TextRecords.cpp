@@ -7,13 +7,13 @@
 
 namespace skr {
 
-void BuildTextFileRecord(const std::string& folder, const TWalkRec& rec, TTextFoundRec& out) {
+void BuildTextFileRecord(const std::string& folder, const WalkEntry& rec, TextFoundRecord& out) {
     std::memset(out.Line, 0, sizeof out.Line);
     BuildFoundRecord(folder, rec, out.File);
 }
 
-void BuildTextLineRecord(const TTextFoundRec& file, const TTextScanSetup& setup, bool found,
-                         std::string_view text, TTextFoundRec& out) {
+void BuildTextLineRecord(const TextFoundRecord& file, const TextScanSetup& setup, bool found,
+                         std::string_view text, TextFoundRecord& out) {
     std::memcpy(&out.File, &file.File, sizeof out.File);
     out.File.Kind = kRecTextLine;
     const bool context = setup.Before > 0 || setup.After > 0;

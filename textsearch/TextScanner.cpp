@@ -1,7 +1,7 @@
 #include "textsearch/TextScanner.h"
 
-#include "textsearch/PatternMatcher.h"
 #include "base/TextSlots.h"
+#include "textsearch/PatternMatcher.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -154,7 +154,7 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 
 // The pattern matcher over one block, started where the block's unread part begins. One is
 // prepared per run: its tables stay valid from file to file.
-class TTextScan::BlockSearch : public TBaseSearch {
+class TextScanner::BlockSearch : public PatternMatcher {
 public:
     void StartAt(int64_t offset) { position_ = offset; }
 };
@@ -180,8 +180,8 @@ size_t CountLineFeeds(const uint8_t* d, size_t n) {
 #endif
 }
 
-TTextScanSetup MakeScanSetup(const TTextSearchParams& p) {
-    TTextScanSetup s;
+TextScanSetup MakeScanSetup(const TextSearchBlock& p) {
+    TextScanSetup s;
     size_t len = std::min<size_t>(p.TextLength, sizeof p.Text - 1);
     // Text ends at its first 0; hex codes may contain zeros.
     if (!p.Hex) len = strnlen(p.Text, len);
@@ -198,7 +198,7 @@ TTextScanSetup MakeScanSetup(const TTextSearchParams& p) {
     return s;
 }
 
-bool TTextScan::IsDelimiterAt(const uint8_t* d, size_t n, size_t p) {
+bool TextScanner::IsDelimiterAt(const uint8_t* d, size_t n, size_t p) {
     uint8_t b = d[p];
     if (kDelimiters.in[b]) return true;
     if (b == 0xC2) return p + 1 < n && (d[p + 1] == 0xA6 || d[p + 1] == 0xB0);
@@ -211,7 +211,7 @@ bool TTextScan::IsDelimiterAt(const uint8_t* d, size_t n, size_t p) {
     return false;
 }
 
-TTextScan::TTextScan(const TTextScanSetup& setup, uint8_t* buffer, size_t bufferSize)
+TextScanner::TextScanner(const TextScanSetup& setup, uint8_t* buffer, size_t bufferSize)
     : setup_(setup), buffer_(buffer), bufferSize_(bufferSize) {
     block_ = bufferSize_ > kCarryArea ? bufferSize_ - kCarryArea : 0;
     const auto* pat = reinterpret_cast<const uint8_t*>(setup_.Pattern.data());
@@ -232,31 +232,31 @@ TTextScan::TTextScan(const TTextScanSetup& setup, uint8_t* buffer, size_t buffer
     zeroFreeMatcher_->SetPattern(noZeros);
 }
 
-TTextScan::~TTextScan() = default;
+TextScanner::~TextScanner() = default;
 
-void TTextScan::SetBlockSize(size_t bytes) {
+void TextScanner::SetBlockSize(size_t bytes) {
     size_t most = bufferSize_ > kCarryArea ? bufferSize_ - kCarryArea : 0;
     block_ = std::clamp<size_t>(bytes, 1, std::max<size_t>(most, 1));
 }
 
-void TTextScan::SetStopFlag(const std::atomic<bool>* a, const std::atomic<bool>* b) {
+void TextScanner::SetStopFlag(const std::atomic<bool>* a, const std::atomic<bool>* b) {
     stopA_ = a;
     stopB_ = b;
 }
 
-bool TTextScan::Stopped() const {
+bool TextScanner::Stopped() const {
     return (stopA_ && stopA_->load(std::memory_order_relaxed)) ||
            (stopB_ && stopB_->load(std::memory_order_relaxed));
 }
 
-bool TTextScan::SearchFile(const std::string& path, ITextSink& sink, int64_t regularSize,
-                           int dirFd) {
+bool TextScanner::SearchFile(const std::string& path, ITextSink& sink, int64_t regularSize,
+                             int dirFd) {
     hits_ = 0;
     return setup_.Fast ? SearchFast(path, sink) : SearchStream(path, sink, regularSize, dirFd);
 }
 
-bool TTextScan::SearchFast(const std::string& path, ITextSink& sink) {
-    TFileSearch fs;
+bool TextScanner::SearchFast(const std::string& path, ITextSink& sink) {
+    FileMatcher fs;
     if (!fs.OpenFile(path)) return false;
     fs.SetStopFlag(stopA_);
     fs.SetCaseSensitive(setup_.MatchCase || setup_.Hex);
@@ -277,8 +277,8 @@ bool TTextScan::SearchFast(const std::string& path, ITextSink& sink) {
 // The per-file state of the plain and whole-word searches. Offsets are positions in the file's
 // byte stream (after long runs of zeros were shortened in text mode); the buffer holds the
 // stream's bytes [base, base + n).
-struct TTextScan::State {
-    const TTextScanSetup& setup;
+struct TextScanner::State {
+    const TextScanSetup& setup;
     ITextSink& sink;
     int64_t& hits;
     const uint8_t* d = nullptr;
@@ -304,7 +304,7 @@ struct TTextScan::State {
     RingLine ring[kMaxLines];
     int ringFirst = 0, ringCount = 0;
 
-    State(const TTextScanSetup& s, ITextSink& k, int64_t& h) : setup(s), sink(k), hits(h) {}
+    State(const TextScanSetup& s, ITextSink& k, int64_t& h) : setup(s), sink(k), hits(h) {}
 
     bool Idle() const { return !pending && after == 0 && setup.Before == 0; }
 
@@ -434,8 +434,8 @@ struct TTextScan::State {
     }
 };
 
-bool TTextScan::SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize,
-                             int dirFd) {
+bool TextScanner::SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize,
+                               int dirFd) {
     if (block_ == 0) return false;
     int fd = openat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(),
                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);

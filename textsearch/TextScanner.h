@@ -42,7 +42,7 @@
 namespace skr {
 
 // What a text search looks for and shows, derived once per run from the parameters.
-struct TTextScanSetup {
+struct TextScanSetup {
     std::string Pattern; // the bytes to find
     bool Hex = false;
     bool MatchCase = false;
@@ -54,7 +54,7 @@ struct TTextScanSetup {
     bool LineNumbers = false;
     bool LineOutput = false; // text-line records are made
 };
-TTextScanSetup MakeScanSetup(const TTextSearchParams& p);
+TextScanSetup MakeScanSetup(const TextSearchBlock& p);
 
 // Receives what the search of one file produces.
 class ITextSink {
@@ -69,13 +69,13 @@ public:
     virtual void Opened(const struct stat& st) { (void)st; }
 };
 
-class TTextScan {
+class TextScanner {
 public:
     // The read buffer is the caller's and must hold at least BufferSizeFor(blockSize) bytes.
-    TTextScan(const TTextScanSetup& setup, uint8_t* buffer, size_t bufferSize);
-    ~TTextScan();
-    TTextScan(const TTextScan&) = delete;
-    TTextScan& operator=(const TTextScan&) = delete;
+    TextScanner(const TextScanSetup& setup, uint8_t* buffer, size_t bufferSize);
+    ~TextScanner();
+    TextScanner(const TextScanner&) = delete;
+    TextScanner& operator=(const TextScanner&) = delete;
 
     // Bytes of the buffer in front of each block that hold what a block carries into the next.
     static constexpr size_t kCarryArea = size_t(128) << 10;
@@ -110,7 +110,7 @@ private:
     bool SearchFast(const std::string& path, ITextSink& sink);
     bool SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize, int dirFd);
 
-    TTextScanSetup setup_;
+    TextScanSetup setup_;
     uint8_t* buffer_;
     size_t bufferSize_;
     size_t block_;

@@ -1,17 +1,16 @@
 #include "textsearch/TextSearch.h"
 
-
+#include "archives/ArchiveReader.h"
+#include "base/DateTime.h"
+#include "base/FileSystem.h"
+#include "base/Messages.h"
+#include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
+#include "search/SearchWorker.h"
+#include "settings/SearchContext.h"
 #include "textsearch/DocumentFilters.h"
 #include "textsearch/TextOptions.h"
-#include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
-#include "base/DateTime.h"
-#include "base/Messages.h"
-#include "settings/SearchContext.h"
-#include "search/SearchWorker.h"
-#include "base/TextSlots.h"
-#include "base/NumberTexts.h"
-#include "archives/ArchiveReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +23,9 @@ namespace skr {
 namespace {
 constexpr int64_t kMinBuffer = 524288, kMaxBuffer = 5242880;
 
-const TTextSearchParams& ParamsOf(bool easyPage, const TExtPar* ext, const TEasyPar* easy) {
-    static const TTextSearchParams none = ZeroRecord<TTextSearchParams>();
+const TextSearchBlock& ParamsOf(bool easyPage, const ExtendedCriteria* ext,
+                                const SimpleCriteria* easy) {
+    static const TextSearchBlock none = ZeroRecord<TextSearchBlock>();
     if (easyPage) return easy ? easy->Text : none;
     return ext ? ext->Text : none;
 }
@@ -44,13 +44,13 @@ int64_t FreePhysicalMemory() {
 
 // Turns the lines of one file into records of the found list: the file's own record before
 // its first line, then a text-line record per line when line output is on.
-class TText::Sink : public ITextSink {
+class TextSearch::Sink : public ITextSink {
 public:
-    Sink(TText& op, const std::string& folder, const TWalkRec& rec, int64_t progressSize)
+    Sink(TextSearch& op, const std::string& folder, const WalkEntry& rec, int64_t progressSize)
         : op_(op), folder_(folder), rec_(rec), progressSize_(progressSize) {}
 
     void Line(bool found, const std::string& text) override {
-        TVLM* list = op_.List();
+        RecordList* list = op_.List();
         if (!list) return;
         if (first_) {
             first_ = false;
@@ -72,27 +72,27 @@ public:
     }
 
 private:
-    TText& op_;
+    TextSearch& op_;
     const std::string& folder_;
-    const TWalkRec& rec_;
+    const WalkEntry& rec_;
     int64_t progressSize_;
     bool first_ = true;
-    TTextFoundRec file_, line_;
+    TextFoundRecord file_, line_;
 };
 
-TText::TText(bool easyPage, const TExtPar* ext, const TEasyPar* easy)
-    : TFunc(kKindText, easyPage, ext, easy), params_(ParamsOf(easyPage, ext, easy)) {}
+TextSearch::TextSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy)
+    : SearchOperation(kKindText, easyPage, ext, easy), params_(ParamsOf(easyPage, ext, easy)) {}
 
-TText::~TText() = default;
+TextSearch::~TextSearch() = default;
 
-void TText::ShowProgress() {
-    TFunc::ShowProgress();
+void TextSearch::ShowProgress() {
+    SearchOperation::ShowProgress();
     IProgressView* pv = Ui().Progress;
     pv->ShowSearchText(SearchTextLabel(params_));
     pv->ShowFoundText(0);
 }
 
-void TText::InstallCallbacks() {
+void TextSearch::InstallCallbacks() {
     if (!SingleThread) return;
     if (recordObserver_ && SingleThread->Records)
         SingleThread->Records->SetAddObserver(recordObserver_);
@@ -102,12 +102,14 @@ void TText::InstallCallbacks() {
     if (SingleThread->Walker) SingleThread->Walker->SetStatusLater(pool_ && !setup_.Fast);
     if (scan_) scan_->SetStopFlag(&Stopped, &SingleThread->Stopped);
     // Every entry that passes the page's filter is searched instead of being recorded.
-    SingleThread->SetCallbacks(nullptr, nullptr, nullptr,
-                               [this](const std::string& folder, const TWalkRec& rec,
-                                      TArchiveHdl* archive) { SearchFile(folder, rec, archive); });
+    SingleThread->SetCallbacks(
+        nullptr, nullptr, nullptr,
+        [this](const std::string& folder, const WalkEntry& rec, ArchiveReader* archive) {
+            SearchFile(folder, rec, archive);
+        });
 }
 
-uint64_t TText::Go() {
+uint64_t TextSearch::Go() {
     ShowProgress();
     Ui().Progress->ShowState("Searching Text...");
     hits_ = 0;
@@ -122,22 +124,22 @@ uint64_t TText::Go() {
     for (int div : {1, 2, 4}) {
         int64_t size = want / div;
         block = std::min<size_t>(blockSize_, static_cast<size_t>(size - 1));
-        buffer_.reset(new (std::nothrow) uint8_t[TTextScan::BufferSizeFor(block)]);
+        buffer_.reset(new (std::nothrow) uint8_t[TextScanner::BufferSizeFor(block)]);
         if (buffer_) break;
     }
     if (!buffer_) {
         Ui().Messages->ErrorMsg(50);
         return 0;
     }
-    scan_ = std::make_unique<TTextScan>(setup_, buffer_.get(), TTextScan::BufferSizeFor(block));
+    scan_ = std::make_unique<TextScanner>(setup_, buffer_.get(), TextScanner::BufferSizeFor(block));
     scan_->SetBlockSize(block);
     scan_->SetStopFlag(&Stopped);
 
     int helpers = helperThreads_ >= 0 ? helperThreads_ : Tuning().TextThreads;
-    if (helpers < 0) helpers = TTextPool::DefaultThreads();
-    if (helpers > 0) pool_ = std::make_unique<TTextPool>(setup_, block, helpers, &Stopped);
+    if (helpers < 0) helpers = TextSearchPool::DefaultThreads();
+    if (helpers > 0) pool_ = std::make_unique<TextSearchPool>(setup_, block, helpers, &Stopped);
 
-    TFunc::Go(); // always the single-threaded walk for this kind
+    SearchOperation::Go(); // always the single-threaded walk for this kind
 
     pool_.reset();
     scan_.reset();
@@ -145,10 +147,10 @@ uint64_t TText::Go() {
     return static_cast<uint64_t>(hits_);
 }
 
-void TText::UpdateProgress() {
+void TextSearch::UpdateProgress() {
     // Called by the walk for every entry: the helpers' large files are attended to between.
     if (pool_ && pool_->NotesWaiting()) AttendNotes();
-    TFunc::UpdateProgress();
+    SearchOperation::UpdateProgress();
     if (!SingleThread || !Options().ShowProgress) return;
     uint64_t n = static_cast<uint64_t>(hits_);
     uint64_t s = n <= 50 ? 1 : n <= 300 ? 5 : n <= 1000 ? 10 : 20;
@@ -158,11 +160,11 @@ void TText::UpdateProgress() {
     }
 }
 
-TVLM* TText::List() {
+RecordList* TextSearch::List() {
     return SingleThread && SingleThread->Records ? SingleThread->Records.get() : Records.get();
 }
 
-void TText::ShowFoundFile(const std::string& folder, const TWalkRec& rec) {
+void TextSearch::ShowFoundFile(const std::string& folder, const WalkEntry& rec) {
     IProgressView* pv = Ui().Progress;
     if (!pv->WantsFoundFiles()) return;
     std::lock_guard<std::mutex> lock(ProgressLock());
@@ -172,7 +174,8 @@ void TText::ShowFoundFile(const std::string& folder, const TWalkRec& rec) {
                      rec.InArchive, rec.InArchive ? rec.Entry.Size : rec.Size);
 }
 
-void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive) {
+void TextSearch::SearchFile(const std::string& folder, const WalkEntry& rec,
+                            ArchiveReader* archive) {
     if (!scan_ || !SingleThread || Stopped || SingleThread->Stopped) return;
     // Folders are not searched; links, devices, FIFOs and sockets are never opened.
     if (rec.Attributes & (kAttrFolder | kAttrSystem)) return;
@@ -197,10 +200,11 @@ void TText::SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveH
     SearchHere(folder, rec, archive);
 }
 
-void TText::SearchHere(const std::string& folder, const TWalkRec& given, TArchiveHdl* archive) {
+void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
+                            ArchiveReader* archive) {
     if (Stopped || (SingleThread && SingleThread->Stopped)) return;
     // A plain file the walk gave without its status gets it now, as the walk would have.
-    TWalkRec statted;
+    WalkEntry statted;
     if (given.StatusLater) {
         struct stat st;
         if (lstat((folder + given.Name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
@@ -210,11 +214,11 @@ void TText::SearchHere(const std::string& folder, const TWalkRec& given, TArchiv
         statted.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         statted.Attributes = AttributesOf(st.st_mode, statted.Name);
     }
-    const TWalkRec& rec = given.StatusLater ? statted : given;
+    const WalkEntry& rec = given.StatusLater ? statted : given;
     const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
 
     // An archive entry is searched in a copy of its own, in a private folder that goes with it.
-    TExtraction extraction;
+    Extraction extraction;
     std::string source;
     if (rec.InArchive) {
         if (!archive) return;
@@ -256,7 +260,7 @@ void TText::SearchHere(const std::string& folder, const TWalkRec& given, TArchiv
     }
 }
 
-void TText::Commit(TextJob& job) {
+void TextSearch::Commit(TextJob& job) {
     if (job.Redo) {
         // A document, a file not begun on a helper, or one with more lines than the helpers
         // hold: searched here.
@@ -270,9 +274,9 @@ void TText::Commit(TextJob& job) {
     Count(job.Size, job.Hits);
 }
 
-void TText::Count(int64_t size, int64_t found) {
-    TmySearch* w = SingleThread ? SingleThread->Walker.get() : nullptr;
-    TVLM* list = List();
+void TextSearch::Count(int64_t size, int64_t found) {
+    FolderWalker* w = SingleThread ? SingleThread->Walker.get() : nullptr;
+    RecordList* list = List();
     if (list && list->Failed()) {
         // No room for the list (a full work folder): the search ends with what it holds,
         // and says so at its end.
@@ -297,7 +301,7 @@ void TText::Count(int64_t size, int64_t found) {
     }
 }
 
-void TText::CommitSearched(bool all) {
+void TextSearch::CommitSearched(bool all) {
     if (!pool_) return;
     if (all) {
         while (pool_->Pending() > 0) CommitOldest();
@@ -309,7 +313,7 @@ void TText::CommitSearched(bool all) {
     }
 }
 
-void TText::CommitOldest() {
+void TextSearch::CommitOldest() {
     // While it waits, the window is kept alive and the large files' notes are attended to.
     TextJob* job = pool_->Oldest(true, [this](bool tick) {
         if (pool_->NotesWaiting()) AttendNotes();
@@ -320,12 +324,12 @@ void TText::CommitOldest() {
     pool_->Release();
 }
 
-void TText::AttendNotes() {
+void TextSearch::AttendNotes() {
     pool_->AttendNotes([this](const TextNote& n) { ShowNote(n); },
                        [this](TextJob& job) { TakeLines(job); });
 }
 
-void TText::ShowNote(const TextNote& n) {
+void TextSearch::ShowNote(const TextNote& n) {
     IProgressView* pv = Ui().Progress;
     if (n.Finished) {
         if (noteShown_ && noteJob_ == n.Job) {
@@ -347,10 +351,10 @@ void TText::ShowNote(const TextNote& n) {
     Ui().Events->ProcessPendingEvents();
 }
 
-void TText::TakeLines(TextJob& job) {
+void TextSearch::TakeLines(TextJob& job) {
     // The file's own record (first, with its row in the progress window's list), then the
     // records of its lines made from it.
-    TVLM* list = List();
+    RecordList* list = List();
     if (!list || job.Records.empty()) return;
     if (!job.Sent) {
         list->Add(&job.Records[0]);
@@ -365,10 +369,10 @@ void TText::TakeLines(TextJob& job) {
     });
 }
 
-void TText::SearchDone() {
+void TextSearch::SearchDone() {
     CommitSearched(true);
     if (pool_ && pool_->NotesWaiting()) AttendNotes();
-    TFunc::SearchDone();
+    SearchOperation::SearchDone();
 }
 
 } // namespace skr

@@ -1,14 +1,14 @@
-// TText: the text search (kind 3). It walks the chosen folders on one thread and searches every
-// file that passes the criteria for a text or a sequence of bytes; for each file with hits its
-// own record and its found and context lines go into the found list. Archive entries are
+// TextSearch: the text search (kind 3). It walks the chosen folders on one thread and searches
+// every file that passes the criteria for a text or a sequence of bytes; for each file with hits
+// its own record and its found and context lines go into the found list. Archive entries are
 // extracted and documents converted to text first.
 #pragma once
 
-#include "textsearch/TextSearchPool.h"
-#include "textsearch/TextScanner.h"
-#include "textsearch/TextRecords.h"
-#include "search/SearchOperation.h"
 #include "search/FolderWalker.h"
+#include "search/SearchOperation.h"
+#include "textsearch/TextRecords.h"
+#include "textsearch/TextScanner.h"
+#include "textsearch/TextSearchPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,11 +16,11 @@
 
 namespace skr {
 
-class TText : public TFunc {
+class TextSearch : public SearchOperation {
 public:
     // The text search parameters are those of the criteria of the page in use.
-    TText(bool easyPage, const TExtPar* ext, const TEasyPar* easy);
-    ~TText() override;
+    TextSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy);
+    ~TextSearch() override;
 
     void ShowProgress() override;
     void InstallCallbacks() override;
@@ -32,26 +32,28 @@ public:
     void UpdateProgress() override;
 
     // Searches one entry of the walk (the walk's receiver for found entries).
-    void SearchFile(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive);
+    void SearchFile(const std::string& folder, const WalkEntry& rec, ArchiveReader* archive);
 
     int64_t Hits() const { return hits_; }
-    const TTextSearchParams& Params() const { return params_; }
+    const TextSearchBlock& Params() const { return params_; }
     // The block size of the plain and whole-word searches; smaller ones for tests.
     void SetBlockSize(size_t bytes) { blockSize_ = bytes; }
     // Helper threads that search plain files while the walk goes on (-1: by the machine).
     void SetHelperThreads(int n) { helperThreads_ = n; }
     // Called with every record as it goes to the list, in the list's order (the list of a
     // text search is never reordered): for a front end that shows results as they come.
-    void SetRecordObserver(TVLM::AddObserver observer) { recordObserver_ = std::move(observer); }
+    void SetRecordObserver(RecordList::AddObserver observer) {
+        recordObserver_ = std::move(observer);
+    }
 
 private:
     class Sink;
     // The list the records go to: the walk's while it runs, then the operation's.
-    TVLM* List();
+    RecordList* List();
     // The file's row in the progress window's list of found files.
-    void ShowFoundFile(const std::string& folder, const TWalkRec& rec);
+    void ShowFoundFile(const std::string& folder, const WalkEntry& rec);
     // Searches an entry on this thread, its records straight into the list.
-    void SearchHere(const std::string& folder, const TWalkRec& rec, TArchiveHdl* archive);
+    void SearchHere(const std::string& folder, const WalkEntry& rec, ArchiveReader* archive);
     // Takes the files searched on helpers into the list, oldest first: those done, or all
     // with `all`.
     void CommitSearched(bool all);
@@ -64,19 +66,19 @@ private:
     void TakeLines(TextJob& job);
     // The hits and counters after a file's search (`size` counted when it had hits).
     void Count(int64_t size, int64_t found);
-    TWalkRec commitRec_; // scratch of the commits
-    TTextFoundRec lineRec_;
+    WalkEntry commitRec_; // scratch of the commits
+    TextFoundRecord lineRec_;
     bool noteShown_ = false; // a large file's progress on a helper is shown
     uint64_t noteJob_ = 0;   // which one
-    std::unique_ptr<TTextPool> pool_;
+    std::unique_ptr<TextSearchPool> pool_;
     int helperThreads_ = -1;
-    TVLM::AddObserver recordObserver_;
-    TTextSearchParams params_;
-    TTextScanSetup setup_;
+    RecordList::AddObserver recordObserver_;
+    TextSearchBlock params_;
+    TextScanSetup setup_;
     int64_t hits_ = 0;
     size_t blockSize_ = 524287;
     std::unique_ptr<uint8_t[]> buffer_;
-    std::unique_ptr<TTextScan> scan_;
+    std::unique_ptr<TextScanner> scan_;
 };
 
 // Free physical memory in bytes (MemAvailable of /proc/meminfo); 0 when unknown.

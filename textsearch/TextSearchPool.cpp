@@ -1,8 +1,8 @@
 #include "textsearch/TextSearchPool.h"
 
-#include "textsearch/TextRecords.h"
-#include "base/FileSystem.h"
 #include "base/DateTime.h"
+#include "base/FileSystem.h"
+#include "textsearch/TextRecords.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,9 +46,9 @@ template <class F> bool SpinFor(F&& ready) {
 // Makes the file's records in its job. When the jobs hold too many records together the search
 // of a file is abandoned (the walk then searches it straight into its list), and that of a large
 // file waits until the walk has taken its lines so far.
-class TTextPool::CollectSink : public ITextSink {
+class TextSearchPool::CollectSink : public ITextSink {
 public:
-    CollectSink(TTextPool& pool, TextJob& job, std::atomic<bool>& abandon)
+    CollectSink(TextSearchPool& pool, TextJob& job, std::atomic<bool>& abandon)
         : pool_(pool), job_(job), abandon_(abandon) {}
 
     void Line(bool found, const std::string& text) override {
@@ -57,7 +57,7 @@ public:
         if (out.empty() && !job_.Sent) {
             if (!Hold()) return;
             out.emplace_back();
-            TWalkRec rec;
+            WalkEntry rec;
             job_.GetRec(rec);
             BuildTextFileRecord(job_.Folder, rec, out.back());
         }
@@ -104,7 +104,7 @@ private:
         abandon_.store(true, std::memory_order_relaxed);
         return false;
     }
-    TTextPool& pool_;
+    TextSearchPool& pool_;
     TextJob& job_;
     std::atomic<bool>& abandon_;
     bool overflow_ = false;
@@ -113,7 +113,7 @@ private:
     int64_t read_ = 0;
 };
 
-void TextJob::SetFile(const std::string& folder, const TWalkRec& rec) {
+void TextJob::SetFile(const std::string& folder, const WalkEntry& rec) {
     Folder.assign(folder);
     Name.assign(rec.Name);
     Size = rec.Size;
@@ -131,24 +131,24 @@ void TextJob::ForEachLine(const std::function<void(bool, std::string_view)>& fn)
     }
 }
 
-void TextJob::GetRec(TWalkRec& out) const {
+void TextJob::GetRec(WalkEntry& out) const {
     out.Name.assign(Name);
     out.Size = Size;
     out.Modified = Modified;
     out.Attributes = Attributes;
     out.InArchive = false;
     out.StatusLater = StatusLater && !StatusRead;
-    out.Entry = TArchiveEntryRec{};
+    out.Entry = ArchiveEntryRecord{};
 }
 
-int TTextPool::DefaultThreads() {
+int TextSearchPool::DefaultThreads() {
     int hw = static_cast<int>(std::thread::hardware_concurrency());
     if (hw <= 2) return 0;
     return hw - 1;
 }
 
-TTextPool::TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
-                     const std::atomic<bool>* stop, size_t ringJobs)
+TextSearchPool::TextSearchPool(const TextScanSetup& setup, size_t blockSize, int threads,
+                               const std::atomic<bool>* stop, size_t ringJobs)
     : setup_(setup), blockSize_(blockSize), stop_(stop),
       ring_(std::clamp<size_t>(ringJobs / kChunk, 2, kRing / kChunk) * kChunk) {
     for (int i = 0; i < threads; ++i)
@@ -159,7 +159,7 @@ TTextPool::TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
         });
 }
 
-TTextPool::~TTextPool() {
+TextSearchPool::~TextSearchPool() {
     quit_.store(true);
     { std::lock_guard<std::mutex> lock(m_); }
     work_.notify_all();
@@ -167,7 +167,7 @@ TTextPool::~TTextPool() {
     for (auto& t : threads_) t.join();
 }
 
-TextJob* TTextPool::Slot() {
+TextJob* TextSearchPool::Slot() {
     const uint64_t p = published_.load(std::memory_order_relaxed);
     // A chunk's place in the ring is taken again only once all its jobs are taken back.
     if (p - taken_ > ring_ - kChunk) return nullptr;
@@ -192,7 +192,7 @@ TextJob* TTextPool::Slot() {
     return &job;
 }
 
-void TTextPool::Publish() {
+void TextSearchPool::Publish() {
     const uint64_t p = published_.load(std::memory_order_relaxed) + 1;
     const bool big = At(p - 1).Big; // read before a helper may take the job
     published_.store(p, std::memory_order_seq_cst);
@@ -203,7 +203,7 @@ void TTextPool::Publish() {
     if (p - next_.load(std::memory_order_relaxed) >= kWalkWakeAt || big) WakeHelper();
 }
 
-void TTextPool::WakeHelper() {
+void TextSearchPool::WakeHelper() {
     {
         // Taken so that a helper between its last look and its sleep gets the signal.
         std::lock_guard<std::mutex> lock(m_);
@@ -211,7 +211,7 @@ void TTextPool::WakeHelper() {
     work_.notify_one();
 }
 
-bool TTextPool::Claim(uint64_t& first, uint64_t& count) {
+bool TextSearchPool::Claim(uint64_t& first, uint64_t& count) {
     uint64_t n = next_.load(std::memory_order_acquire);
     for (;;) {
         if (n >= published_.load(std::memory_order_acquire)) return false;
@@ -241,7 +241,7 @@ bool TTextPool::Claim(uint64_t& first, uint64_t& count) {
     return true;
 }
 
-TextJob* TTextPool::Oldest(bool wait, const std::function<void(bool)>& attend, int tickMs) {
+TextJob* TextSearchPool::Oldest(bool wait, const std::function<void(bool)>& attend, int tickMs) {
     if (taken_ == published_.load(std::memory_order_relaxed)) return nullptr;
     TextJob& job = At(taken_);
     if (job.Done.load(std::memory_order_acquire)) return &job;
@@ -277,7 +277,7 @@ TextJob* TTextPool::Oldest(bool wait, const std::function<void(bool)>& attend, i
     }
 }
 
-bool TTextPool::Tell(TextJob& job, int64_t bytesRead, NoteKind kind) {
+bool TextSearchPool::Tell(TextJob& job, int64_t bytesRead, NoteKind kind) {
     std::unique_lock<std::mutex> lock(m_);
     const bool take = kind == kTake;
     const bool wait = take || kind == kFirstBlock;
@@ -332,8 +332,8 @@ bool TTextPool::Tell(TextJob& job, int64_t bytesRead, NoteKind kind) {
     return ok;
 }
 
-void TTextPool::AttendNotes(const std::function<void(const TextNote&)>& show,
-                            const std::function<void(TextJob&)>& take) {
+void TextSearchPool::AttendNotes(const std::function<void(const TextNote&)>& show,
+                                 const std::function<void(TextJob&)>& take) {
     std::vector<Note> list;
     {
         std::lock_guard<std::mutex> lock(m_);
@@ -379,7 +379,7 @@ void TTextPool::AttendNotes(const std::function<void(const TextNote&)>& show,
     answered_.notify_all();
 }
 
-void TTextPool::Release() {
+void TextSearchPool::Release() {
     TextJob& job = At(taken_);
     if (!job.Redo) held_.fetch_sub(job.Held(), std::memory_order_relaxed);
     // The lines' memory is given back by the helper that fills the job next (memory of
@@ -391,7 +391,7 @@ void TTextPool::Release() {
     if (taken_ % kChunk == 0) spare_.push_back(chunks_[((taken_ - 1) % ring_) / kChunk]);
 }
 
-void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, int dirFd) {
+void TextSearchPool::Run(TextJob& job, TextScanner& scan, std::atomic<bool>& abandon, int dirFd) {
     if (job.Redo || (job.Size == 0 && !job.StatusLater && !setup_.Fast)) {
         // Given to be searched by the walk itself in its turn; or empty when the walk saw it,
         // and no more than that is read.
@@ -421,7 +421,7 @@ void TTextPool::Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, i
     Finish(job);
 }
 
-void TTextPool::Finish(TextJob& job) {
+void TextSearchPool::Finish(TextJob& job) {
     job.Done.store(true, std::memory_order_seq_cst);
     if (walkWaiting_.load(std::memory_order_seq_cst)) {
         { std::lock_guard<std::mutex> lock(m_); }
@@ -429,10 +429,10 @@ void TTextPool::Finish(TextJob& job) {
     }
 }
 
-void TTextPool::Work() {
+void TextSearchPool::Work() {
     // Each helper has its own scanner and buffer: a scan's state belongs to one file.
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[TTextScan::BufferSizeFor(blockSize_)]);
-    TTextScan scan(setup_, buffer.get(), TTextScan::BufferSizeFor(blockSize_));
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[TextScanner::BufferSizeFor(blockSize_)]);
+    TextScanner scan(setup_, buffer.get(), TextScanner::BufferSizeFor(blockSize_));
     scan.SetBlockSize(blockSize_);
     std::atomic<bool> abandon{false};
     scan.SetStopFlag(stop_, &abandon);

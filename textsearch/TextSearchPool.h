@@ -16,8 +16,8 @@
 // has taken back every file before it, so it holds no more than a bounded number of them.
 #pragma once
 
-#include "textsearch/TextScanner.h"
 #include "search/FolderWalker.h"
+#include "textsearch/TextScanner.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -44,7 +44,7 @@ struct TextJob {
     double Modified = 0;
     uint32_t Attributes = 0;
     bool Big = false; // the walk shows its progress while it waits for it
-    // The walk gave no status (TWalkRec::StatusLater; fixed once given): the helper sets size,
+    // The walk gave no status (WalkEntry::StatusLater; fixed once given): the helper sets size,
     // date and attributes from the opened file and then StatusRead (and Big for a large file).
     bool StatusLater = false;
     bool StatusRead = false;
@@ -52,7 +52,7 @@ struct TextJob {
     // The file's own record (none while nothing is found), and its output lines, packed: a
     // byte 1 for a found line or 0, a byte with the text's length, the text. The records of
     // the lines are made from the file's record when they go to the list.
-    std::vector<TTextFoundRec> Records;
+    std::vector<TextFoundRecord> Records;
     std::string Lines;
     size_t LineCount = 0;
     int64_t Hits = 0;
@@ -69,9 +69,9 @@ struct TextJob {
     bool Sent = false;
     std::atomic<uint64_t> Answered{0}; // the last of its notes the walk has attended to
 
-    void SetFile(const std::string& folder, const TWalkRec& rec);
+    void SetFile(const std::string& folder, const WalkEntry& rec);
     // The walk's record of the file.
-    void GetRec(TWalkRec& out) const;
+    void GetRec(WalkEntry& out) const;
     // The held lines in order.
     void ForEachLine(const std::function<void(bool found, std::string_view text)>& fn) const;
     // Records held: the file's own and its lines.
@@ -86,16 +86,16 @@ struct TextNote {
     bool Finished = false; // the search of the file is over
 };
 
-class TTextPool {
+class TextSearchPool {
 public:
     // `stop` ends the searches of the files (and what remains of each) when it becomes true.
     // `ringJobs` (a multiple of kChunk, at least two chunks, at most kRing) bounds the jobs in
     // flight.
-    TTextPool(const TTextScanSetup& setup, size_t blockSize, int threads,
-              const std::atomic<bool>* stop, size_t ringJobs = kRing);
-    ~TTextPool();
-    TTextPool(const TTextPool&) = delete;
-    TTextPool& operator=(const TTextPool&) = delete;
+    TextSearchPool(const TextScanSetup& setup, size_t blockSize, int threads,
+                   const std::atomic<bool>* stop, size_t ringJobs = kRing);
+    ~TextSearchPool();
+    TextSearchPool(const TextSearchPool&) = delete;
+    TextSearchPool& operator=(const TextSearchPool&) = delete;
 
     // The job to fill at the end of the ring, or null while the ring is full (take the oldest
     // first). Give it to the helpers with Publish (with Redo set, the walk searches it itself
@@ -155,7 +155,7 @@ private:
     // all); false when there is none.
     bool Claim(uint64_t& first, uint64_t& count);
     void WakeHelper();
-    void Run(TextJob& job, TTextScan& scan, std::atomic<bool>& abandon, int dirFd);
+    void Run(TextJob& job, TextScanner& scan, std::atomic<bool>& abandon, int dirFd);
     void Finish(TextJob& job);
     // Leaves a note about a large file: its progress after a block (kFirstBlock: waits until
     // the walk has shown it), the end of its search, or (kTake) that its lines must go to the
@@ -164,7 +164,7 @@ private:
     enum NoteKind { kProgress, kFirstBlock, kFinished, kTake };
     bool Tell(TextJob& job, int64_t bytesRead, NoteKind kind);
 
-    TTextScanSetup setup_;
+    TextScanSetup setup_;
     size_t blockSize_;
     const std::atomic<bool>* stop_;
     uint64_t ring_;

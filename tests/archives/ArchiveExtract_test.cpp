@@ -2,8 +2,8 @@
 // rules for hostile, encrypted, damaged and oversized entries.
 #include "tests/archives/ArchiveFixture.h"
 
-#include "base/FileSystem.h"
 #include "base/DateTime.h"
+#include "base/FileSystem.h"
 
 #include <sys/stat.h>
 
@@ -21,7 +21,7 @@ protected:
         SetMTime(P("src/docs/readme.txt"), 1298989810);
     }
     // The extraction folder lies in the work folder's "arch/" and is private.
-    void ExpectPrivateFolder(const TExtraction& x) {
+    void ExpectPrivateFolder(const Extraction& x) {
         ASSERT_EQ(x.Folder().rfind(work + "arch/", 0), 0u) << x.Folder();
         struct stat st;
         ASSERT_EQ(lstat(x.Folder().c_str(), &st), 0);
@@ -44,10 +44,10 @@ TEST_F(ArchiveExtract, OneEntryOfEveryType) {
     for (const auto& c : commands) {
         SCOPED_TRACE(c[0]);
         Sh(std::string("cd src && ") + c[1]);
-        TArchiveHdl h(P(c[0]));
+        ArchiveReader h(P(c[0]));
         ASSERT_TRUE(h.IsArchive());
         {
-            TExtraction x;
+            Extraction x;
             ASSERT_TRUE(h.ExtractEntry("docs/readme.txt", x));
             ExpectPrivateFolder(x);
             std::string path = x.PathOf("docs/readme.txt");
@@ -65,14 +65,14 @@ TEST_F(ArchiveExtract, OneEntryOfEveryType) {
         EXPECT_TRUE(ArchLeftovers().empty()); // only the extraction's own folder went away
     }
     // RAR, which no tool here writes.
-    TArchiveHdl rar(Shipped("rar_compress_normal.rar"));
-    TExtraction x;
+    ArchiveReader rar(Shipped("rar_compress_normal.rar"));
+    Extraction x;
     ASSERT_TRUE(rar.ExtractEntry("testdir/test.txt", x));
     EXPECT_EQ(ReadFile(x.PathOf("testdir/test.txt")), "test text document\r\n");
     ASSERT_TRUE(rar.ExtractEntry("LibarchiveAddingTest.html", x));
     EXPECT_EQ(ReadFile(x.PathOf("LibarchiveAddingTest.html")).size(), 20111u);
     // A second entry of the same file name part replaces the first one's file.
-    TArchiveHdl sfx(Shipped("rar_sfx.exe"));
+    ArchiveReader sfx(Shipped("rar_sfx.exe"));
     ASSERT_TRUE(sfx.ExtractEntry("test.txt", x));
     EXPECT_EQ(ReadFile(x.PathOf("test.txt")), "test text file\r\n");
     EXPECT_EQ(x.PathOf("testdir/test.txt"), "");
@@ -91,8 +91,8 @@ TEST_F(ArchiveExtract, SparseEntriesKeepTheirHoles) {
     ASSERT_EQ(want.size(), 1000000u);
     for (const char* f : {"gnu.tar", "pax.tar"}) {
         SCOPED_TRACE(f);
-        TArchiveHdl h(P(f));
-        TExtraction x;
+        ArchiveReader h(P(f));
+        Extraction x;
         ASSERT_TRUE(h.ExtractEntry("holes.bin", x));
         EXPECT_EQ(ReadFile(x.PathOf("holes.bin")), want);
     }
@@ -103,15 +103,15 @@ TEST_F(ArchiveExtract, ListOfEntriesKeepsTheirFolders) {
     Sh("cd src && zip -qr ../t.zip . && arj a -r ../t.arj '*' >/dev/null");
     for (const char* f : {"t.zip", "t.arj"}) {
         SCOPED_TRACE(f);
-        TArchiveHdl h(P(f));
-        TExtraction x;
+        ArchiveReader h(P(f));
+        Extraction x;
         ASSERT_TRUE(h.ExtractEntries({"docs/readme.txt", "docs/sub/deep.bin", "top.txt"}, x));
         EXPECT_EQ(ReadFile(x.Folder() + "docs/readme.txt"), text);
         EXPECT_EQ(ReadFile(x.Folder() + "docs/sub/deep.bin"), bin);
         EXPECT_EQ(ReadFile(x.Folder() + "top.txt"), "top\n");
         EXPECT_EQ(x.PathOf("docs/sub/deep.bin"), x.Folder() + "docs/sub/deep.bin");
         // One name missing: false, and the others are there for the caller.
-        TExtraction y;
+        Extraction y;
         EXPECT_FALSE(h.ExtractEntries({"top.txt", "nothing.txt"}, y));
         EXPECT_EQ(ReadFile(y.PathOf("top.txt")), "top\n");
         std::string folder = x.Folder();
@@ -125,8 +125,8 @@ TEST_F(ArchiveExtract, ListOfEntriesKeepsTheirFolders) {
 TEST_F(ArchiveExtract, NameTwiceInTheArchiveIsNoSingleEntry) {
     tmp.File("v/a.txt", "first");
     Sh("cd v && tar -cf ../dup.tar a.txt && echo second > a.txt && tar -rf ../dup.tar a.txt");
-    TArchiveHdl h(P("dup.tar"));
-    TExtraction x;
+    ArchiveReader h(P("dup.tar"));
+    Extraction x;
     EXPECT_FALSE(h.ExtractEntry("a.txt", x));
     EXPECT_TRUE(x.Files().empty());
     EXPECT_TRUE(FilesBelow(x.Folder()).empty());
@@ -141,13 +141,13 @@ TEST_F(ArchiveExtract, NameTwiceInTheArchiveIsNoSingleEntry) {
     WriteFile(P("cut.tar"), ReadFile(P("long.tar")).substr(0, 50000));
     for (const char* name : {"dup.tar", "cut.tar"}) {
         SCOPED_TRACE(name);
-        TArchiveHdl again(P(name));
+        ArchiveReader again(P(name));
         EXPECT_FALSE(again.ExtractEntry("a.txt", x));
         EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "first");
         EXPECT_EQ(x.Files().size(), 1u);
         EXPECT_EQ(FilesBelow(x.Folder()).size(), 1u);
     }
-    TArchiveHdl one(P("one.tar"));
+    ArchiveReader one(P("one.tar"));
     ASSERT_TRUE(one.ExtractEntry("a.txt", x));
     EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "third\n");
     EXPECT_EQ(x.Files().size(), 1u);
@@ -181,11 +181,11 @@ TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
         SCOPED_TRACE(f);
         auto entries = ListAll(P(f));
         ASSERT_FALSE(entries.empty());
-        TArchiveHdl h(P(f));
+        ArchiveReader h(P(f));
         std::vector<std::string> all;
         for (const auto& e : entries) {
             all.push_back(e.Name);
-            TExtraction one;
+            Extraction one;
             bool ok = h.ExtractEntry(e.Name, one);
             // Links and devices are never written; plain files are, inside the folder.
             if (e.Attributes & 0x04) {
@@ -198,7 +198,7 @@ TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
                 EXPECT_TRUE(S_ISREG(st.st_mode));
             }
         }
-        TExtraction x;
+        Extraction x;
         h.ExtractEntries(all, x);
         for (const auto& [name, path] : x.Files()) {
             EXPECT_EQ(path.rfind(x.Folder(), 0), 0u) << name;
@@ -214,8 +214,8 @@ TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
         EXPECT_EQ(ReadFile(work + "SKRspill"), "spill");
     }
     // The absolute name lands below the folder, the spill-like name beside the others.
-    TArchiveHdl h(P("h.tar"));
-    TExtraction x;
+    ArchiveReader h(P("h.tar"));
+    Extraction x;
     ASSERT_TRUE(h.ExtractEntries({outside + "abs.txt", "SKRspill", "lnk/through.txt"}, x));
     EXPECT_EQ(x.PathOf(outside + "abs.txt"), x.Folder() + outside.substr(1) + "abs.txt");
     EXPECT_EQ(ReadFile(x.PathOf("SKRspill")), "entry data");
@@ -228,8 +228,8 @@ TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
 TEST_F(ArchiveExtract, RemoveDeletesOnlyWhatWasExtracted) {
     tmp.File("src/a/b.txt", "b");
     Sh("cd src && zip -qr ../t.zip a");
-    TArchiveHdl h(P("t.zip"));
-    TExtraction x;
+    ArchiveReader h(P("t.zip"));
+    Extraction x;
     ASSERT_TRUE(h.ExtractEntries({"a/b.txt"}, x));
     // Someone puts a file of their own into the extraction folder.
     WriteFile(x.Folder() + "a/mine.txt", "mine");
@@ -259,8 +259,8 @@ TEST_F(ArchiveExtract, EncryptedEntriesFailWithoutAsking) {
         SCOPED_TRACE(c.path);
         auto entries = ListAll(c.path);
         EXPECT_TRUE(Find(entries, c.entry)); // listed all the same
-        TArchiveHdl h(c.path);
-        TExtraction x;
+        ArchiveReader h(c.path);
+        Extraction x;
         EXPECT_FALSE(h.ExtractEntry(c.entry, x));
         EXPECT_TRUE(FilesBelow(x.Folder()).empty());
     }
@@ -279,16 +279,16 @@ TEST_F(ArchiveExtract, DamagedDataFailsAndLeavesNothing) {
         for (size_t at : {data.size() / 2, data.size() / 3})
             data[at] = static_cast<char>(data[at] ^ 0x55);
         WriteFile(P(std::string("bad-") + f), data);
-        TArchiveHdl h(P(std::string("bad-") + f));
-        TExtraction x;
+        ArchiveReader h(P(std::string("bad-") + f));
+        Extraction x;
         EXPECT_FALSE(h.ExtractEntry("a.txt", x));
         EXPECT_TRUE(FilesBelow(x.Folder()).empty());
     }
     // A cabinet whose data block is damaged: libarchive must not be asked for a further header
     // (its skip over the rest of the broken block reads through a null pointer).
     {
-        TArchiveHdl h(Shipped("cab_skip_malformed.cab"));
-        TExtraction x;
+        ArchiveReader h(Shipped("cab_skip_malformed.cab"));
+        Extraction x;
         EXPECT_FALSE(h.ExtractEntry("0/@", x));
         EXPECT_FALSE(h.ExtractEntries({"0/@"}, x));
         EXPECT_TRUE(FilesBelow(x.Folder()).empty());
@@ -312,16 +312,16 @@ TEST_F(ArchiveExtract, DamagedDataFailsAndLeavesNothing) {
         auto entries = ListAll(P("claims.zip"));
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].Size, 100000000);
-        TArchiveHdl h(P("claims.zip"));
-        TExtraction x;
+        ArchiveReader h(P("claims.zip"));
+        Extraction x;
         EXPECT_FALSE(h.ExtractEntry("empty", x));
         EXPECT_TRUE(FilesBelow(x.Folder()).empty());
     }
     // A tar cut inside the data.
     std::string tar = ReadFile(P("t.tar"));
     WriteFile(P("cut.tar"), tar.substr(0, 100000));
-    TArchiveHdl h(P("cut.tar"));
-    TExtraction x;
+    ArchiveReader h(P("cut.tar"));
+    Extraction x;
     EXPECT_FALSE(h.ExtractEntry("a.txt", x));
     EXPECT_TRUE(FilesBelow(x.Folder()).empty());
 }
@@ -357,8 +357,8 @@ TEST_F(ArchiveExtract, EntryLargerThanTheFreeSpaceIsRefused) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].Size, static_cast<int64_t>(huge));
     ASSERT_LT(FreeSpaceOfPath(work), static_cast<int64_t>(huge));
-    TArchiveHdl h(P("huge.tar"));
-    TExtraction x;
+    ArchiveReader h(P("huge.tar"));
+    Extraction x;
     EXPECT_FALSE(h.ExtractEntry("huge.bin", x));
     EXPECT_TRUE(FilesBelow(x.Folder()).empty());
 }

@@ -37,21 +37,21 @@ std::vector<std::string> ArchiveTest::ArchLeftovers() const {
     return names;
 }
 
-std::vector<TArchiveEntry> ListAll(const std::string& path, bool* ok) {
-    std::vector<TArchiveEntry> entries;
-    TArchiveHdl h(path, [&](const TArchiveEntry& e, bool&) { entries.push_back(e); });
+std::vector<ArchiveEntry> ListAll(const std::string& path, bool* ok) {
+    std::vector<ArchiveEntry> entries;
+    ArchiveReader h(path, [&](const ArchiveEntry& e, bool&) { entries.push_back(e); });
     bool r = h.IsArchive() && h.ListEntries();
     if (ok) *ok = r;
     return entries;
 }
 
-std::vector<std::string> Names(const std::vector<TArchiveEntry>& entries) {
+std::vector<std::string> Names(const std::vector<ArchiveEntry>& entries) {
     std::vector<std::string> n;
     for (const auto& e : entries) n.push_back(e.Name);
     return n;
 }
 
-const TArchiveEntry* Find(const std::vector<TArchiveEntry>& entries, const std::string& name) {
+const ArchiveEntry* Find(const std::vector<ArchiveEntry>& entries, const std::string& name) {
     for (const auto& e : entries)
         if (e.Name == name) return &e;
     return nullptr;

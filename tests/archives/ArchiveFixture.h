@@ -28,10 +28,10 @@ protected:
 };
 
 // All entries of an archive; `ok` gets the result of ListEntries.
-std::vector<TArchiveEntry> ListAll(const std::string& path, bool* ok = nullptr);
+std::vector<ArchiveEntry> ListAll(const std::string& path, bool* ok = nullptr);
 // Names only.
-std::vector<std::string> Names(const std::vector<TArchiveEntry>& entries);
-const TArchiveEntry* Find(const std::vector<TArchiveEntry>& entries, const std::string& name);
+std::vector<std::string> Names(const std::vector<ArchiveEntry>& entries);
+const ArchiveEntry* Find(const std::vector<ArchiveEntry>& entries, const std::string& name);
 
 // A shipped fixture of tests/fixtures/archives/.
 std::string Shipped(const std::string& name);

@@ -14,7 +14,7 @@ namespace skr::test {
 namespace {
 
 TEST(ArchiveExtension, TypesKindsAndMatrix) {
-    TOptionsRec o = DefaultOptions("/opt/skr/");
+    OptionsRecord o = DefaultOptions("/opt/skr/");
     struct Case {
         int kind;
         const char* ext;
@@ -30,7 +30,7 @@ TEST(ArchiveExtension, TypesKindsAndMatrix) {
         {6, ".zip", true},  {5, ".zip", false}, {-1, ".zip", false}, {7, ".zip", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TArchiveHdl::IsArchiveExtension(o, c.kind, c.ext), c.expected)
+        EXPECT_EQ(ArchiveReader::IsArchiveExtension(o, c.kind, c.ext), c.expected)
             << "kind " << c.kind << " " << c.ext;
 
     // Each kind reads its own column: 1 files (and 6), 2 duplicates (and 0 and 4), 3 text.
@@ -38,29 +38,30 @@ TEST(ArchiveExtension, TypesKindsAndMatrix) {
     const int column[] = {2, 1, 2, 3, 2, 1};
     for (int col = 1; col <= 3; ++col) {
         for (int type = 1; type <= 7; ++type) {
-            TOptionsRec m = o;
+            OptionsRecord m = o;
             m.ArchiveMatrix[7 * (col - 1) + (type - 1)] = 0;
             const char* ext[] = {"", ".docx", ".cab", ".arj", ".lzh", ".rar", ".tar", ".7z"};
             for (int k = 0; k < 6; ++k)
-                EXPECT_EQ(TArchiveHdl::IsArchiveExtension(m, kinds[k], ext[type]), column[k] != col)
+                EXPECT_EQ(ArchiveReader::IsArchiveExtension(m, kinds[k], ext[type]),
+                          column[k] != col)
                     << "column " << col << " type " << type << " kind " << kinds[k];
         }
     }
-    EXPECT_EQ(TArchiveHdl::ExtensionOf("report.final.DOCX"), ".DOCX");
-    EXPECT_EQ(TArchiveHdl::ExtensionOf("dir.zip/README"), "");
-    EXPECT_EQ(TArchiveHdl::ExtensionOf("archive.tar.gz"), ".gz");
+    EXPECT_EQ(ArchiveReader::ExtensionOf("report.final.DOCX"), ".DOCX");
+    EXPECT_EQ(ArchiveReader::ExtensionOf("dir.zip/README"), "");
+    EXPECT_EQ(ArchiveReader::ExtensionOf("archive.tar.gz"), ".gz");
 }
 
 TEST(ArchiveEntryRecord, LayoutAndFileNamePart) {
-    TArchiveEntry e{std::string(300, 'x'), 1234567890123LL, 40000.5, 0x21};
+    ArchiveEntry e{std::string(300, 'x'), 1234567890123LL, 40000.5, 0x21};
     e.Name.resize(255);
-    TArchiveEntryRec r = ToEntryRec(e);
+    ArchiveEntryRecord r = ToEntryRec(e);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(&r);
     EXPECT_EQ(b[0], 255);
-    EXPECT_EQ(offsetof(TArchiveEntryRec, Size), 256u);
-    EXPECT_EQ(offsetof(TArchiveEntryRec, Modified), 264u);
-    EXPECT_EQ(offsetof(TArchiveEntryRec, Attributes), 272u);
-    TArchiveEntry back = FromEntryRec(r);
+    EXPECT_EQ(offsetof(ArchiveEntryRecord, Size), 256u);
+    EXPECT_EQ(offsetof(ArchiveEntryRecord, Modified), 264u);
+    EXPECT_EQ(offsetof(ArchiveEntryRecord, Attributes), 272u);
+    ArchiveEntry back = FromEntryRec(r);
     EXPECT_EQ(back.Name, e.Name);
     EXPECT_EQ(back.Size, e.Size);
     EXPECT_EQ(back.Modified, e.Modified);
@@ -106,9 +107,9 @@ TEST_F(ArchiveListing, EveryTypeMadeByItsTool) {
         bool ok = false;
         auto entries = ListAll(P(t.file), &ok);
         EXPECT_TRUE(ok);
-        const TArchiveEntry* r = Find(entries, "docs/readme.txt");
-        const TArchiveEntry* d = Find(entries, "docs/sub/deep.bin");
-        const TArchiveEntry* top = Find(entries, "top.txt");
+        const ArchiveEntry* r = Find(entries, "docs/readme.txt");
+        const ArchiveEntry* d = Find(entries, "docs/sub/deep.bin");
+        const ArchiveEntry* top = Find(entries, "top.txt");
         ASSERT_TRUE(r && d && top) << ::testing::PrintToString(Names(entries));
         EXPECT_EQ(r->Size, 6);
         EXPECT_EQ(d->Size, 5000);
@@ -170,7 +171,7 @@ TEST_F(ArchiveListing, ShippedArchivesListAsTheirTools) {
         SCOPED_TRACE(c.file);
         auto entries = ListAll(Shipped(c.file));
         for (const auto& [name, size] : c.files) {
-            const TArchiveEntry* e = Find(entries, name);
+            const ArchiveEntry* e = Find(entries, name);
             ASSERT_NE(e, nullptr) << name << " in " << ::testing::PrintToString(Names(entries));
             EXPECT_EQ(e->Size, size) << name;
             EXPECT_EQ(e->Attributes & 0x14, 0) << name; // a plain file
@@ -193,7 +194,7 @@ TEST_F(ArchiveListing, StopAnswerEndsTheListingAtOnce) {
     for (const char* f : {"many.zip", "many.tar", "many.arj"}) {
         SCOPED_TRACE(f);
         int seen = 0;
-        TArchiveHdl h(P(f), [&](const TArchiveEntry&, bool& cont) {
+        ArchiveReader h(P(f), [&](const ArchiveEntry&, bool& cont) {
             EXPECT_TRUE(cont); // preset to go on
             if (++seen == 3) cont = false;
         });
@@ -217,11 +218,11 @@ TEST_F(ArchiveListing, FilesThatAreNoArchives) {
     Sh("zip -q real.zip plain.zip && ln -s real.zip link.zip && mkfifo fifo.zip && mkdir dir.zip");
     for (const char* f : {"plain.zip", "empty.zip", "prog.exe", "notes.arj", "link.zip", "fifo.zip",
                           "dir.zip", "missing.zip"}) {
-        TArchiveHdl h(P(f));
+        ArchiveReader h(P(f));
         EXPECT_FALSE(h.IsArchive()) << f;
         EXPECT_FALSE(h.ListEntries()) << f;
     }
-    EXPECT_TRUE(TArchiveHdl(P("real.zip")).IsArchive());
+    EXPECT_TRUE(ArchiveReader(P("real.zip")).IsArchive());
 }
 
 TEST_F(ArchiveListing, DamagedArchivesListWhatTheyCan) {
@@ -294,7 +295,7 @@ TEST_F(ArchiveListing, SelfExtractingProgramsAndLongArchivePaths) {
        "cat stub t.lzh > lzh.exe");
     for (const char* f : {"zip.exe", "s7.exe", "cab.exe", "lzh.exe"}) {
         auto entries = ListAll(P(f));
-        const TArchiveEntry* e = Find(entries, "docs/readme.txt");
+        const ArchiveEntry* e = Find(entries, "docs/readme.txt");
         ASSERT_TRUE(e) << f << ": " << ::testing::PrintToString(Names(entries));
         EXPECT_EQ(e->Size, 6) << f;
     }
@@ -302,11 +303,11 @@ TEST_F(ArchiveListing, SelfExtractingProgramsAndLongArchivePaths) {
     std::string deep = std::string(120, 'a') + "/" + std::string(120, 'b') + "/";
     tmp.Folder(deep);
     Sh("cp t.zip " + deep + "t.zip");
-    TArchiveHdl h(P(deep + "t.zip"));
+    ArchiveReader h(P(deep + "t.zip"));
     EXPECT_EQ(h.ArchivePath(), P(deep + "t.zip"));
     ASSERT_TRUE(h.IsArchive());
     EXPECT_TRUE(Find(ListAll(P(deep + "t.zip")), "docs/readme.txt"));
-    TExtraction x;
+    Extraction x;
     EXPECT_TRUE(h.ExtractEntry("docs/readme.txt", x));
 }
 

@@ -4,10 +4,10 @@
 #include "tests/archives/ArchiveFixture.h"
 
 #include "base/DateTime.h"
-#include "settings/SearchContext.h"
-#include "search/SearchOperation.h"
 #include "base/TextSlots.h"
 #include "search/FolderWalker.h"
+#include "search/SearchOperation.h"
+#include "settings/SearchContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,14 +39,14 @@ protected:
     // A file search over tree/ with `options` and `ext`.
     std::vector<Row> Find() {
         Options() = options;
-        TEasyPar noEasy = EmptyEasyPar();
+        SimpleCriteria noEasy = EmptyEasyPar();
         MakeWalkLists(false, noEasy, ext, true, WalkLists());
-        TFind op(false, &ext, nullptr);
+        FileSearch op(false, &ext, nullptr);
         op.Go();
         op.WaitForRun();
         std::vector<Row> rows;
         for (int64_t i = 0; op.Records && i < op.Records->Count(); ++i) {
-            TFoundRec r;
+            FoundRecord r;
             std::memcpy(&r, op.Records->Get(i), sizeof r);
             rows.push_back({r.Kind, GetShortString(r.Name, sizeof r.Name),
                             GetShortString(r.Folder, sizeof r.Folder),
@@ -78,8 +78,8 @@ protected:
         tmp.Folder("tree/x");
         Sh("cd z && zip -qr ../tree/x/docs.zip docs big.bin");
     }
-    TOptionsRec options;
-    TExtPar ext;
+    OptionsRecord options;
+    ExtendedCriteria ext;
 };
 
 TEST_F(ArchiveWalk, EntryIsAKindSixRecordOfTheArchive) {
@@ -129,7 +129,7 @@ TEST(ArchiveType, ExtensionsWithoutRegardToCase) {
         {".ARJ", 3}, {".lzh", 4},   {".rar", 5},  {".Tar", 6},  {".7z", 7},   {".7Z", 7},
         {"", 0},     {".", 0},      {".z", 0},    {".zi", 0},   {".zipx", 0}, {"zip", 0},
         {".gz", 0},  {".docxx", 0}, {".exe", 0}};
-    for (const auto& [ext, type] : cases) EXPECT_EQ(TArchiveHdl::ArchiveType(ext), type) << ext;
+    for (const auto& [ext, type] : cases) EXPECT_EQ(ArchiveReader::ArchiveType(ext), type) << ext;
 }
 
 TEST_F(ArchiveWalk, ArchiveTypesTableAndExeFiles) {
@@ -205,19 +205,19 @@ protected:
     struct Report {
         std::vector<std::string> found, files;
     };
-    Report Walk(uint32_t kind, std::function<void(TmySearch&)> onEntry = {}) {
-        TEasyPar noEasy = EmptyEasyPar();
-        TWalkLists lists;
+    Report Walk(uint32_t kind, std::function<void(FolderWalker&)> onEntry = {}) {
+        SimpleCriteria noEasy = EmptyEasyPar();
+        WalkListSet lists;
         MakeWalkLists(false, noEasy, ext, true, lists);
-        TmySearch w(kind, options, &ext, nullptr, false, true, lists);
+        FolderWalker w(kind, options, &ext, nullptr, false, true, lists);
         Report rep;
         w.SetCallbacks([](const std::string&) {},
                        [&](const std::string&, const std::string& n) { rep.files.push_back(n); },
-                       [&](const TWalkRec& r) {
+                       [&](const WalkEntry& r) {
                            if (onEntry) onEntry(w);
                            return w.ExtFilter(r);
                        },
-                       [&](const std::string&, const TWalkRec& r, TArchiveHdl* a) {
+                       [&](const std::string&, const WalkEntry& r, ArchiveReader* a) {
                            EXPECT_EQ(r.InArchive, a != nullptr);
                            rep.found.push_back(r.InArchive ? r.Name + ":" +
                                                                  GetShortString(r.Entry.Name, 256)
@@ -261,7 +261,7 @@ TEST_F(ArchiveWalker, StopEndsTheListingAtTheNextEntry) {
     for (int i = 0; i < 200; ++i) tmp.File("z/f" + std::to_string(i) + ".txt", "x");
     Sh("mkdir -p tree && cd z && zip -q ../tree/many.zip *.txt");
     int filtered = 0;
-    Report r = Walk(kKindFind, [&](TmySearch& w) {
+    Report r = Walk(kKindFind, [&](FolderWalker& w) {
         if (++filtered == 5) w.Stop();
     });
     // The fifth entry's filter saw the stop; the listing ended before a sixth.

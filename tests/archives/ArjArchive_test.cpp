@@ -2,9 +2,9 @@
 // of Unix and DOS hosts, self-extracting and multi-volume archives, and damaged data.
 #include "tests/archives/ArchiveFixture.h"
 
-#include "base/DateTime.h"
 #include "archives/ArjArchive.h"
 #include "archives/ArjDecoder.h"
+#include "base/DateTime.h"
 
 #include <random>
 #include <sys/stat.h>
@@ -16,15 +16,15 @@ class ArjTest : public ArchiveTest {
 protected:
     // Everything the reader gives for an archive: names with their data (empty when the
     // data cannot be read).
-    std::vector<std::pair<TReaderEntry, std::string>> ReadAll(const std::string& path,
-                                                              bool* opened = nullptr) {
-        std::vector<std::pair<TReaderEntry, std::string>> all;
-        TArjArchive a;
+    std::vector<std::pair<FormatEntry, std::string>> ReadAll(const std::string& path,
+                                                             bool* opened = nullptr) {
+        std::vector<std::pair<FormatEntry, std::string>> all;
+        ArjArchive a;
         bool ok = a.Open(path);
         if (opened) *opened = ok;
         if (!ok) return all;
-        TReaderEntry e;
-        while (a.NextEntry(e) == TArchiveReader::Next::Entry) {
+        FormatEntry e;
+        while (a.NextEntry(e) == ArchiveFormat::Next::Entry) {
             std::string data;
             bool read = a.ReadData([&](const uint8_t* d, size_t n) {
                 data.append(reinterpret_cast<const char*>(d), n);
@@ -157,8 +157,8 @@ TEST_F(ArjTest, DosHeadersKeepTheirTimesAttributesAndPaths) {
     WriteFile(P("setup.exe"), "MZ" + RandomBytes(40000, 4) + DosArj("A.TXT", "sfx", 0x20));
     auto sfx = ListAll(P("setup.exe"));
     ASSERT_EQ(Names(sfx), std::vector<std::string>{"A.TXT"});
-    TArchiveHdl h(P("setup.exe"));
-    TExtraction x;
+    ArchiveReader h(P("setup.exe"));
+    Extraction x;
     ASSERT_TRUE(h.ExtractEntry("A.TXT", x));
     EXPECT_EQ(ReadFile(x.PathOf("A.TXT")), "sfx");
 }
@@ -209,11 +209,11 @@ TEST_F(ArjTest, RandomDamageNeverHangsOrOverruns) {
         for (int c = 0; c < changes; ++c) data[rng() % data.size()] = static_cast<char>(rng());
         if (round % 7 == 0) data.resize(rng() % data.size());
         WriteFile(P("fuzz.arj"), data);
-        TArjArchive a;
+        ArjArchive a;
         if (!a.Open(P("fuzz.arj"))) continue;
-        TReaderEntry e;
+        FormatEntry e;
         int entries = 0;
-        while (a.NextEntry(e) == TArchiveReader::Next::Entry && entries < 100) {
+        while (a.NextEntry(e) == ArchiveFormat::Next::Entry && entries < 100) {
             ++entries;
             uint64_t got = 0;
             a.ReadData([&](const uint8_t*, size_t n) {

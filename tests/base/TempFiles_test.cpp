@@ -1,8 +1,8 @@
 // What a crash leaves in the work folder is removed at the next start, and only that: the
 // files of a running copy of the program, and files of other names, stay.
+#include "archives/ArchiveReader.h"
 #include "base/FileSystem.h"
 #include "records/RecordList.h"
-#include "archives/ArchiveReader.h"
 #include "tests/support/TestSupport.h"
 
 #include <csignal>
@@ -22,14 +22,14 @@ using test::Entries;
 pid_t MakeTempFilesInAChild(const std::string& zip, bool live, int ready) {
     pid_t pid = fork();
     if (pid != 0) return pid;
-    TVLM list(1, 100);
+    RecordList list(1, 100);
     std::vector<uint8_t> rec(100, 1);
     for (int i = 0; i < 5; ++i) list.Add(rec.data());
     list.Flush();
     int fd = -1;
     std::string named = NewTempFileName(&fd);
-    TArchiveHdl archive(zip);
-    TExtraction out;
+    ArchiveReader archive(zip);
+    Extraction out;
     bool extracted = archive.ExtractEntry("inner/a.txt", out);
     char c = extracted && !named.empty() ? 'y' : 'n';
     if (write(ready, &c, 1) != 1) _exit(3);

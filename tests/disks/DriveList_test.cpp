@@ -71,7 +71,7 @@ TEST_F(DriveListTest, VolumesWithTheirTypesLabelsAndSerials) {
         "11:1 / " + root + "gone/dvd ro - udf /dev/sr1 ro",
         "8:1 / " + root + "gone/disk rw - ext4 /dev/sda1 rw",
     });
-    TDriveList list;
+    DriveList list;
     RefreshDriveList(list, src);
     // proc and the file bound over a file are left out; of the two mounts on "over" the later.
     ASSERT_EQ(list.Count(), 8);
@@ -97,7 +97,7 @@ TEST_F(DriveListTest, VolumesWithTheirTypesLabelsAndSerials) {
         {root + "gone/disk/", kDriveUnknown, "", "unknown", kFsOther, "", "", false},
     };
     for (int i = 0; i < list.Count(); ++i) {
-        const TmyDrive& d = list[i];
+        const Drive& d = list[i];
         const Want& w = want[i];
         SCOPED_TRACE(w.Name);
         EXPECT_EQ(d.Name, w.Name);
@@ -148,14 +148,14 @@ TEST(Drives, FileSystemCodesAndSerials) {
 
 TEST(Drives, TheMachinesOwnVolumes) {
     test::TempDir dir;
-    TDriveList& list = GlobalDriveList();
+    DriveList& list = GlobalDriveList();
     RefreshDriveList(list);
     ASSERT_GT(list.Count(), 0);
-    for (const TmyDrive& d : list.All()) {
+    for (const Drive& d : list.All()) {
         EXPECT_FALSE(IsPseudoFileSystem(d.FileSystemName)) << d.Name;
         EXPECT_EQ(d.Name.back(), '/');
     }
-    const TmyDrive* mine = list.Find(DriveOfPath(dir.Path()));
+    const Drive* mine = list.Find(DriveOfPath(dir.Path()));
     ASSERT_NE(mine, nullptr);
     EXPECT_TRUE(mine->Ready);
     EXPECT_GT(mine->TotalBytes, 0);
@@ -186,7 +186,7 @@ TEST(Drives, FreeSpaceWarning) {
         {kDriveRam, 0, 0, false},                    // nothing to measure
     };
     for (const auto& c : cases) {
-        TmyDrive d;
+        Drive d;
         d.DriveType = c.type;
         d.TotalBytes = c.total;
         d.FreeBytes = c.free;

@@ -2,8 +2,8 @@
 // and the deletion of whole trees.
 #include "disks/FolderEmptier.h"
 
-#include "base/FileSystem.h"
 #include "base/DateTime.h"
+#include "base/FileSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <fcntl.h>
@@ -68,7 +68,7 @@ TEST_F(Emptying, WithoutLimitEverythingGoesButTheStartingFolder) {
     std::string ro = Aged("readonly.txt", 4, 0);
     chmod(ro.c_str(), 0444);
     Aged(".hidden/h", 1, 0);
-    TmyDelDirectory d(temp, 0, false);
+    FolderEmptier d(temp, 0, false);
     EXPECT_TRUE(d.DeleteAll());
     EXPECT_EQ(d.DeletedCount, 3);
     EXPECT_EQ(d.DeletedSize, 15);
@@ -116,7 +116,7 @@ TEST_F(Emptying, LinksAreDeletedAsLinksAndSpecialFilesStay) {
 
 TEST_F(Emptying, RefusesRootRelativeAndMissingFolders) {
     for (const char* f : {"/", "//", "", "relative/temp", "/no/such/folder/"}) {
-        TmyDelDirectory d(f, 0, false);
+        FolderEmptier d(f, 0, false);
         EXPECT_FALSE(d.DeleteAll()) << f;
         EXPECT_EQ(d.DeletedCount, 0);
     }

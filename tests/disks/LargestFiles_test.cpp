@@ -1,6 +1,6 @@
+#include "base/TextSlots.h"
 #include "disks/LargestFiles.h"
 #include "settings/SearchContext.h"
-#include "base/TextSlots.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,10 +12,10 @@ using namespace skr;
 
 namespace {
 std::vector<int64_t> Feed(int wanted, const std::vector<int64_t>& sizes) {
-    TFindLarge op(wanted, LargeFilesCriteria("/x/"));
+    LargestFiles op(wanted, LargeFilesCriteria("/x/"));
     int n = 0;
     for (int64_t s : sizes) {
-        TWalkRec r;
+        WalkEntry r;
         r.Name = "f" + std::to_string(n++);
         r.Size = s;
         r.Attributes = kAttrArchive;
@@ -23,28 +23,28 @@ std::vector<int64_t> Feed(int wanted, const std::vector<int64_t>& sizes) {
     }
     std::vector<int64_t> kept;
     for (int i = 0; i < op.Candidates.Count(); ++i)
-        kept.push_back(static_cast<TFoundRec*>(op.Candidates.Objects(i))->Size);
+        kept.push_back(static_cast<FoundRecord*>(op.Candidates.Objects(i))->Size);
     return kept;
 }
 std::vector<std::string> FeedNames(int wanted, const std::vector<int64_t>& sizes) {
-    TFindLarge op(wanted, LargeFilesCriteria("/x/"));
+    LargestFiles op(wanted, LargeFilesCriteria("/x/"));
     int n = 0;
     for (int64_t s : sizes) {
-        TWalkRec r;
+        WalkEntry r;
         r.Name = "f" + std::to_string(n++);
         r.Size = s;
         if (op.AcceptFile(r)) op.AddFile("/x/", r);
     }
     std::vector<std::string> kept;
     for (int i = 0; i < op.Candidates.Count(); ++i) {
-        auto* rec = static_cast<TFoundRec*>(op.Candidates.Objects(i));
+        auto* rec = static_cast<FoundRecord*>(op.Candidates.Objects(i));
         kept.push_back(GetShortString(rec->Name, sizeof rec->Name));
     }
     return kept;
 }
 } // namespace
 
-TEST(TFindLarge, KeepsTheLargest) {
+TEST(LargestFiles, KeepsTheLargest) {
     auto a = Feed(3, {100, 90, 80, 70});
     std::sort(a.rbegin(), a.rend());
     EXPECT_EQ(a, (std::vector<int64_t>{100, 90, 80}));
@@ -56,11 +56,11 @@ TEST(TFindLarge, KeepsTheLargest) {
     auto c = FeedNames(2, {5, 5, 6});
     std::sort(c.begin(), c.end());
     EXPECT_EQ(c, (std::vector<std::string>{"f1", "f2"}));
-    EXPECT_EQ(TFindLarge::StateText(1), "Searching for largest file.");
-    EXPECT_EQ(TFindLarge::StateText(10), "Searching for 10 largest files.");
+    EXPECT_EQ(LargestFiles::StateText(1), "Searching for largest file.");
+    EXPECT_EQ(LargestFiles::StateText(10), "Searching for 10 largest files.");
 }
 
-TEST(TFindLarge, WalksAndSortsLargestFirst) {
+TEST(LargestFiles, WalksAndSortsLargestFirst) {
     skr::test::TempDir t;
     t.File("a/one", std::string(100, 'x'));
     t.File("b/two", std::string(300, 'x'));
@@ -71,16 +71,16 @@ TEST(TFindLarge, WalksAndSortsLargestFirst) {
         Options() = DefaultOptions("/nonexistent/");
         Options().SearchArchives = 0;
         Options().MultiThreaded = threads;
-        TEasyPar crit = LargeFilesCriteria(t.Path());
+        SimpleCriteria crit = LargeFilesCriteria(t.Path());
         MakeWalkLists(true, crit, EmptyExtPar(), true, WalkLists());
-        TFindLarge op(3, crit);
+        LargestFiles op(3, crit);
         op.Go();
         op.WaitForRun();
         ASSERT_TRUE(op.Records);
         ASSERT_EQ(op.Records->Count(), 3);
         std::vector<int64_t> sizes;
         for (int i = 0; i < 3; ++i) {
-            TFoundRec r;
+            FoundRecord r;
             std::memcpy(&r, op.Records->Get(i), sizeof r);
             sizes.push_back(r.Size);
         }
@@ -92,14 +92,14 @@ TEST(TFindLarge, WalksAndSortsLargestFirst) {
     skr::test::TempDir empty;
     skr::test::FakeUi ui;
     Options().MultiThreaded = 0;
-    TEasyPar crit = LargeFilesCriteria(empty.Path());
+    SimpleCriteria crit = LargeFilesCriteria(empty.Path());
     MakeWalkLists(true, crit, EmptyExtPar(), true, WalkLists());
-    TFindLarge op(3, crit);
+    LargestFiles op(3, crit);
     op.Go();
     EXPECT_EQ(ui.Info, "No files found.");
 }
 
-TEST(TFindLarge, ThreadsKeepTheSameLargestAsOneWalk) {
+TEST(LargestFiles, ThreadsKeepTheSameLargestAsOneWalk) {
     // Many folders, so that the workers add candidates at the same time.
     skr::test::TempDir t;
     for (int i = 0; i < 1500; ++i)
@@ -111,16 +111,16 @@ TEST(TFindLarge, ThreadsKeepTheSameLargestAsOneWalk) {
         Options() = DefaultOptions("/nonexistent/");
         Options().SearchArchives = 0;
         Options().MultiThreaded = threads;
-        TEasyPar crit = LargeFilesCriteria(t.Path());
+        SimpleCriteria crit = LargeFilesCriteria(t.Path());
         MakeWalkLists(true, crit, EmptyExtPar(), true, WalkLists());
-        TFindLarge op(40, crit);
+        LargestFiles op(40, crit);
         op.Go();
         op.WaitForRun();
         ASSERT_TRUE(op.Records);
         ASSERT_EQ(op.Records->Count(), 40);
         std::vector<std::string> list;
         for (int i = 0; i < 40; ++i) {
-            TFoundRec r = test::RecordAt(*op.Records, i);
+            FoundRecord r = test::RecordAt(*op.Records, i);
             list.push_back(std::to_string(r.Size) + " " + test::RecordPath(r));
         }
         lists.push_back(list);

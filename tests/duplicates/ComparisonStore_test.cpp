@@ -1,9 +1,9 @@
 // The comparison store: memory block and spill file, loading files and archive entries,
 // comparing, the spill estimate.
+#include "base/TextSlots.h"
 #include "duplicates/ComparisonStore.h"
 #include "settings/MainSettings.h"
 #include "settings/SearchContext.h"
-#include "base/TextSlots.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,8 +16,8 @@ using skr::test::TempDir;
 
 namespace {
 
-TFoundRec FileRec(const std::string& folder, const std::string& name, int64_t size) {
-    TFoundRec r = ZeroRecord<TFoundRec>();
+FoundRecord FileRec(const std::string& folder, const std::string& name, int64_t size) {
+    FoundRecord r = ZeroRecord<FoundRecord>();
     r.Kind = kRecFile;
     r.Size = size;
     r.Attributes = kAttrArchive;
@@ -27,9 +27,9 @@ TFoundRec FileRec(const std::string& folder, const std::string& name, int64_t si
     return r;
 }
 
-TFoundRec EntryRec(const std::string& folder, const std::string& archive, const std::string& entry,
-                   int64_t size) {
-    TFoundRec r = FileRec(folder, archive, size);
+FoundRecord EntryRec(const std::string& folder, const std::string& archive,
+                     const std::string& entry, int64_t size) {
+    FoundRecord r = FileRec(folder, archive, size);
     r.Kind = kRecArchived;
     r.InArchive = 1;
     SetShortString(r.Entry.Name, sizeof r.Entry.Name, entry);
@@ -47,17 +47,17 @@ int64_t FileLength(const std::string& path) {
 
 // With capacity 3 and 5 files, records 3 and 4 come from the spill file at positions 0 and
 // RecordSize; a run that fits writes nothing there; an index past the end compares unequal.
-TEST(TVLMOpt, MemoryBlockAndSpillFile) {
+TEST(ComparisonStore, MemoryBlockAndSpillFile) {
     TempDir t;
-    TVLM list(100, kFoundRecSize);
+    RecordList list(100, kFoundRecSize);
     const char* contents[] = {"aaaa", "bbbb", "aaaa", "cccc", "aaaa"};
     for (int i = 0; i < 5; ++i) {
         std::string name = "f" + std::to_string(i);
         t.File(name, contents[i]);
-        TFoundRec r = FileRec(t.Path(), name, 4);
+        FoundRecord r = FileRec(t.Path(), name, 4);
         list.Add(&r);
     }
-    TVLMOpt store(4, 3);
+    ComparisonStore store(4, 3);
     ASSERT_TRUE(store.IsReady());
     ASSERT_TRUE(store.Load(list, 0, 4));
     EXPECT_EQ(store.Count(), 5);
@@ -73,42 +73,42 @@ TEST(TVLMOpt, MemoryBlockAndSpillFile) {
     EXPECT_FALSE(store.Compare(0, 5)); // past the end
     EXPECT_EQ(store.GetRecord(buf, 5), nullptr);
 
-    TVLMOpt fits(4, 5);
+    ComparisonStore fits(4, 5);
     ASSERT_TRUE(fits.Load(list, 0, 4));
     EXPECT_EQ(FileLength(fits.FileName()), 0);
     std::string spill = fits.FileName();
     {
-        TVLMOpt gone(4, 1);
+        ComparisonStore gone(4, 1);
         spill = gone.FileName();
     }
     EXPECT_EQ(FileLength(spill), -1); // deleted with the store
 }
 
 // A file that cannot be read whole, a link or a file whose size changed fails the load.
-TEST(TVLMOpt, UnreadableFilesFailTheLoad) {
+TEST(ComparisonStore, UnreadableFilesFailTheLoad) {
     TempDir t;
     t.File("ok", "1234");
     t.File("short", "12");
     ASSERT_EQ(symlink((t.Path() + "ok").c_str(), (t.Path() + "link").c_str()), 0);
     for (const char* bad : {"missing", "short", "link"}) {
-        TVLM list(10, kFoundRecSize);
-        TFoundRec a = FileRec(t.Path(), "ok", 4), b = FileRec(t.Path(), bad, 4);
+        RecordList list(10, kFoundRecSize);
+        FoundRecord a = FileRec(t.Path(), "ok", 4), b = FileRec(t.Path(), bad, 4);
         list.Add(&a);
         list.Add(&b);
-        TVLMOpt store(4, 2);
+        ComparisonStore store(4, 2);
         EXPECT_FALSE(store.Load(list, 0, 1)) << bad;
     }
 }
 
-TEST(TVLMOpt, SpillEstimate) {
-    EXPECT_EQ(TVLMOpt::SpillEstimate(1000, 10, 50, 100000), 0);          // 50,000 usable
-    EXPECT_EQ(TVLMOpt::SpillEstimate(1000, 100, 50, 100000), 50 * 1000); // 50 of 100 spill
-    EXPECT_EQ(TVLMOpt::SpillEstimate(1000, 100, 10, 0), 100 * 1000);
+TEST(ComparisonStore, SpillEstimate) {
+    EXPECT_EQ(ComparisonStore::SpillEstimate(1000, 10, 50, 100000), 0);          // 50,000 usable
+    EXPECT_EQ(ComparisonStore::SpillEstimate(1000, 100, 50, 100000), 50 * 1000); // 50 of 100 spill
+    EXPECT_EQ(ComparisonStore::SpillEstimate(1000, 100, 10, 0), 100 * 1000);
 }
 
 // Entries inside archives: one by one, or with useArchiveOpt archive by archive, two archives
 // of one name numbered 0 and 1 and extracted into folders of their own.
-TEST(TVLMOpt, ArchiveEntries) {
+TEST(ComparisonStore, ArchiveEntries) {
     if (!skr::test::HaveTool("zip")) GTEST_SKIP() << "zip missing";
     skr::test::FakeUi ui;
     TempDir t;
@@ -123,14 +123,14 @@ TEST(TVLMOpt, ArchiveEntries) {
         MainSettings s;
         s.useArchiveOpt = opt;
         SetSettings(s);
-        TVLM list(10, kFoundRecSize);
-        TFoundRec a = EntryRec(t.Path() + "a/", "x.zip", "in/doc.txt", 10);
-        TFoundRec b = EntryRec(t.Path() + "b/", "x.zip", "doc.txt", 10);
-        TFoundRec c = FileRec(t.Path() + "src2/", "doc.txt", 10);
+        RecordList list(10, kFoundRecSize);
+        FoundRecord a = EntryRec(t.Path() + "a/", "x.zip", "in/doc.txt", 10);
+        FoundRecord b = EntryRec(t.Path() + "b/", "x.zip", "doc.txt", 10);
+        FoundRecord c = FileRec(t.Path() + "src2/", "doc.txt", 10);
         list.Add(&a);
         list.Add(&b);
         list.Add(&c);
-        TVLMOpt store(10, 3);
+        ComparisonStore store(10, 3);
         ASSERT_TRUE(store.Load(list, 0, 2));
         EXPECT_TRUE(store.Compare(0, 1));
         EXPECT_TRUE(store.Compare(1, 2));
@@ -141,18 +141,18 @@ TEST(TVLMOpt, ArchiveEntries) {
             EXPECT_EQ(store.ArchiveAt(1).Sequence, 1);
             EXPECT_NE(store.ArchiveFolder(store.ArchiveAt(0)),
                       store.ArchiveFolder(store.ArchiveAt(1)));
-            TFoundRec back;
+            FoundRecord back;
             std::memcpy(&back, list.Get(1), sizeof back);
             int64_t archiveSlot = back.ArchiveSlot, entrySlot = back.EntrySlot; // packed fields
             EXPECT_EQ(archiveSlot, 1);
             EXPECT_EQ(entrySlot, 0);
         }
         // An entry that is not in its archive fails the load.
-        TVLM bad(10, kFoundRecSize);
-        TFoundRec m = EntryRec(t.Path() + "a/", "x.zip", "in/none.txt", 10);
+        RecordList bad(10, kFoundRecSize);
+        FoundRecord m = EntryRec(t.Path() + "a/", "x.zip", "in/none.txt", 10);
         bad.Add(&a);
         bad.Add(&m);
-        TVLMOpt store2(10, 2);
+        ComparisonStore store2(10, 2);
         EXPECT_FALSE(store2.Load(bad, 0, 1));
     }
     SetSettings(MainSettings());

@@ -1,13 +1,13 @@
 // The duplicate search on real trees: groups, order, numbering, the name rule, the safety
 // rules for links and second paths, progress, stop and the faults mended in the comparison.
-#include "duplicates/DuplicateSearch.h"
+#include "base/FileSystem.h"
+#include "base/TextSlots.h"
 #include "duplicates/ContentComparer.h"
 #include "duplicates/DuplicateComparison.h"
-#include "settings/MainSettings.h"
-#include "base/FileSystem.h"
-#include "settings/SearchContext.h"
-#include "base/TextSlots.h"
+#include "duplicates/DuplicateSearch.h"
 #include "results/ResultList.h"
+#include "settings/MainSettings.h"
+#include "settings/SearchContext.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 
@@ -50,8 +50,8 @@ struct SettingsScope {
     void Apply() { SetSettings(s); }
 };
 
-TExtPar Criteria(const std::vector<std::string>& folders, Mode m) {
-    TExtPar x = EmptyExtPar();
+ExtendedCriteria Criteria(const std::vector<std::string>& folders, Mode m) {
+    ExtendedCriteria x = EmptyExtPar();
     SetZ(x.Masks[0], "*");
     for (size_t i = 0; i < folders.size(); ++i) {
         SetZ(x.Folders[i], folders[i]);
@@ -64,7 +64,7 @@ TExtPar Criteria(const std::vector<std::string>& folders, Mode m) {
     return x;
 }
 
-void PrepareOptions(const TExtPar& x, bool threads) {
+void PrepareOptions(const ExtendedCriteria& x, bool threads) {
     Options() = DefaultOptions("/nonexistent/");
     Options().SearchArchives = 0;
     Options().MultiThreaded = threads;
@@ -75,18 +75,18 @@ void PrepareOptions(const TExtPar& x, bool threads) {
 }
 
 // "group path" lines of the duplicate list, in list order.
-std::vector<std::string> Groups(TSame& op) {
+std::vector<std::string> Groups(DuplicateSearch& op) {
     std::vector<std::string> out;
     for (int64_t i = 0; i < op.DupList->Count(); ++i) {
-        TFoundRec r = test::RecordAt(*op.DupList, i);
+        FoundRecord r = test::RecordAt(*op.DupList, i);
         out.push_back(std::to_string(r.Group) + " " + test::RecordPath(r));
     }
     return out;
 }
 
-std::unique_ptr<TSame> RunSame(const TExtPar& x, bool threads = false) {
+std::unique_ptr<DuplicateSearch> RunSame(const ExtendedCriteria& x, bool threads = false) {
     PrepareOptions(x, threads);
-    auto op = std::make_unique<TSame>(false, &x, nullptr);
+    auto op = std::make_unique<DuplicateSearch>(false, &x, nullptr);
     op->Go();
     op->WaitForRun();
     return op;
@@ -104,7 +104,7 @@ std::string Bytes(size_t n, char fill, size_t flipAt = std::string::npos) {
 // Three identical files form one group in list order; groups are numbered by size, the largest
 // first; a file that differs only in its last or its first byte joins none. The same with and
 // without the comparison store.
-TEST(TSame, GroupsInOrderWithAndWithoutStore) {
+TEST(DuplicateSearch, GroupsInOrderWithAndWithoutStore) {
     for (bool store : {false, true}) {
         SCOPED_TRACE(store ? "store" : "files");
         SettingsScope settings(store, 5);
@@ -128,7 +128,7 @@ TEST(TSame, GroupsInOrderWithAndWithoutStore) {
                                      {"k5", Bytes(6000, 'M')},
                                      {"k6", k}})
             t.File(name, content);
-        TExtPar x = Criteria({t.Path()}, Mode{});
+        ExtendedCriteria x = Criteria({t.Path()}, Mode{});
         auto op = RunSame(x);
         std::string p = t.Path();
         EXPECT_EQ(Groups(*op),
@@ -150,7 +150,7 @@ TEST(TSame, GroupsInOrderWithAndWithoutStore) {
         // The group numbers are also in the found list.
         int grouped = 0;
         for (int64_t i = 0; i < op->Records->Count(); ++i) {
-            TFoundRec r;
+            FoundRecord r;
             std::memcpy(&r, op->Records->Get(i), sizeof r);
             if (r.Group > 0) ++grouped;
         }
@@ -160,7 +160,7 @@ TEST(TSame, GroupsInOrderWithAndWithoutStore) {
 
 // The signature is the last 20 bytes of the first chunk; files whose signatures are known and
 // differ are not opened.
-TEST(TSame, SignaturesOfTheFirstChunk) {
+TEST(DuplicateSearch, SignaturesOfTheFirstChunk) {
     SettingsScope settings;
     settings.s.useOptCompare = false;
     settings.Apply();
@@ -171,10 +171,10 @@ TEST(TSame, SignaturesOfTheFirstChunk) {
     t.File("a2", a);
     t.File("tiny1", "xy");
     t.File("tiny2", "xz");
-    TExtPar x = Criteria({t.Path()}, Mode{});
+    ExtendedCriteria x = Criteria({t.Path()}, Mode{});
     auto op = RunSame(x);
     for (int64_t i = 0; i < op->Records->Count(); ++i) {
-        TFoundRec r;
+        FoundRecord r;
         std::memcpy(&r, op->Records->Get(i), sizeof r);
         std::string name = GetShortString(r.Name, sizeof r.Name);
         EXPECT_EQ(r.SignatureFlag, 1) << name;
@@ -189,13 +189,13 @@ TEST(TSame, SignaturesOfTheFirstChunk) {
     // tiny1 and tiny2 differ in their signatures: only a1 and a2 were read pairwise.
     EXPECT_EQ(op->Worker->Reads, 1);
 
-    TCompareBuffers buffers;
+    CompareBuffers buffers;
     ASSERT_TRUE(buffers.Alloc(1 << 20, [](int64_t s) { return new uint8_t[s]; }));
-    struct Probe : TSameCompare {
-        using TSameCompare::TSameCompare;
-        void Join(TRunMember&, TRunMember&, int64_t) override {}
+    struct Probe : ContentComparer {
+        using ContentComparer::ContentComparer;
+        void Join(RunMember&, RunMember&, int64_t) override {}
     } probe(buffers, false, false);
-    TRunMember r, c;
+    RunMember r, c;
     r.ReadPath = c.ReadPath = "/nonexistent/file";
     r.Sig[0] = 1;
     EXPECT_FALSE(probe.SameFileContent(r, c));
@@ -203,25 +203,25 @@ TEST(TSame, SignaturesOfTheFirstChunk) {
 }
 
 // Zero-length files never group by content; by name they group like other files.
-TEST(TSame, ZeroLengthFiles) {
+TEST(DuplicateSearch, ZeroLengthFiles) {
     SettingsScope settings;
     DupUi ui;
     TempDir t;
     t.File("e1/empty.txt");
     t.File("e2/empty.txt");
-    TExtPar x = Criteria({t.Path()}, Mode{});
+    ExtendedCriteria x = Criteria({t.Path()}, Mode{});
     auto op = RunSame(x);
     EXPECT_EQ(op->DupList->Count(), 0);
     EXPECT_EQ(ui.Info, "No duplicate files founds.");
     EXPECT_TRUE(ui.Has("MainWindowButton(1)"));
-    TExtPar n = Criteria({t.Path()}, Mode{false, true, false});
+    ExtendedCriteria n = Criteria({t.Path()}, Mode{false, true, false});
     auto byName = RunSame(n);
     EXPECT_EQ(byName->DupList->Count(), 2);
 }
 
 // The name rule: without regard to case, with or without the extension; every file of one
 // comparison name in one group even where names sort between them; folders never join.
-TEST(TSame, NameComparison) {
+TEST(DuplicateSearch, NameComparison) {
     SettingsScope settings;
     DupUi ui;
     TempDir t;
@@ -243,10 +243,10 @@ TEST(TSame, NameComparison) {
           "3 z/report.TXT"}},
     };
     for (const auto& c : cases) {
-        TExtPar x = Criteria({t.Path()}, Mode{false, true, c.ignoreExt});
+        ExtendedCriteria x = Criteria({t.Path()}, Mode{false, true, c.ignoreExt});
         PrepareOptions(x, false);
         Options().SearchFolderNames = 1;
-        auto op = std::make_unique<TSame>(false, &x, nullptr);
+        auto op = std::make_unique<DuplicateSearch>(false, &x, nullptr);
         op->Go();
         std::vector<std::string> got;
         for (auto& g : Groups(*op)) got.push_back(g.erase(g.find(' ') + 1, t.Path().size()));
@@ -255,7 +255,7 @@ TEST(TSame, NameComparison) {
 }
 
 // Same content and same name: identical contents under other names form no group.
-TEST(TSame, ContentAndName) {
+TEST(DuplicateSearch, ContentAndName) {
     SettingsScope settings;
     DupUi ui;
     TempDir t;
@@ -263,7 +263,7 @@ TEST(TSame, ContentAndName) {
     t.File("a/data.bin", s);
     t.File("b/DATA.bin", s);
     t.File("c/other.bin", s);
-    TExtPar x = Criteria({t.Path()}, Mode{true, true, false});
+    ExtendedCriteria x = Criteria({t.Path()}, Mode{true, true, false});
     auto op = RunSame(x);
     EXPECT_EQ(Groups(*op), (std::vector<std::string>{"1 " + t.Path() + "b/DATA.bin",
                                                      "1 " + t.Path() + "a/data.bin"}));
@@ -271,7 +271,7 @@ TEST(TSame, ContentAndName) {
 
 // Links are never read through, special files never opened, and two paths of one file are
 // never two copies: a group holds each file once and never consists of one file.
-TEST(TSame, LinksAndSecondPathsOfOneFile) {
+TEST(DuplicateSearch, LinksAndSecondPathsOfOneFile) {
     SettingsScope settings;
     DupUi ui;
     TempDir t;
@@ -283,7 +283,7 @@ TEST(TSame, LinksAndSecondPathsOfOneFile) {
     ASSERT_EQ(mkfifo((t.Path() + "b/fifo").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((t.Path() + "b/fifo2").c_str(), 0600), 0);
     // One file twice through overlapping folders, one inode under two names: no group.
-    TExtPar x = Criteria({t.Path(), t.Path() + "a/"}, Mode{});
+    ExtendedCriteria x = Criteria({t.Path(), t.Path() + "a/"}, Mode{});
     auto op = RunSame(x);
     EXPECT_EQ(op->Records->Count(), 6);
     EXPECT_EQ(op->DupList->Count(), 0);
@@ -294,14 +294,14 @@ TEST(TSame, LinksAndSecondPathsOfOneFile) {
     EXPECT_EQ(Groups(*op2), (std::vector<std::string>{"1 " + t.Path() + "c/copy.dat",
                                                       "1 " + t.Path() + "b/hard.dat"}));
     // By name the same holds: the file found twice is no duplicate of itself.
-    TExtPar n = Criteria({t.Path(), t.Path() + "a/"}, Mode{false, true, false});
+    ExtendedCriteria n = Criteria({t.Path(), t.Path() + "a/"}, Mode{false, true, false});
     auto byName = RunSame(n);
     EXPECT_EQ(byName->DupList->Count(), 0);
 }
 
 // A file that shrinks after it was opened for the comparison delivers a short chunk: that pair
 // is unequal and the comparison goes on to a result.
-TEST(TSame, ShortReadIsNoMatchAndTheStageGoesOn) {
+TEST(DuplicateSearch, ShortReadIsNoMatchAndTheStageGoesOn) {
     SettingsScope settings;
     settings.s.useOptCompare = false;
     settings.Apply();
@@ -311,9 +311,9 @@ TEST(TSame, ShortReadIsNoMatchAndTheStageGoesOn) {
     t.File("x1", s);
     std::string x2 = t.File("x2", s);
     t.File("x3", s);
-    TExtPar x = Criteria({t.Path()}, Mode{});
+    ExtendedCriteria x = Criteria({t.Path()}, Mode{});
     PrepareOptions(x, false);
-    auto op = std::make_unique<TSame>(false, &x, nullptr);
+    auto op = std::make_unique<DuplicateSearch>(false, &x, nullptr);
     bool cut = false;
     ui.OnPump = [&] {
         if (!cut && op->Worker && op->Worker->Reads >= 1) {
@@ -331,7 +331,7 @@ TEST(TSame, ShortReadIsNoMatchAndTheStageGoesOn) {
 // Large files are compared in stretches on several threads: a difference anywhere, also in the
 // last byte or in a stretch that a helper takes, keeps a file out of the group, and so does a
 // file that shrinks during the comparison.
-TEST(TSame, LargeFilesComparedInStretches) {
+TEST(DuplicateSearch, LargeFilesComparedInStretches) {
     SettingsScope settings;
     const int64_t size = 40 << 20;
     for (bool shrink : {false, true}) {
@@ -355,9 +355,9 @@ TEST(TSame, LargeFilesComparedInStretches) {
         make("c", -1);
         make("d", size - 1);
         make("e", (int64_t(21) << 20) + 5);
-        TExtPar x = Criteria({t.Path()}, Mode{});
+        ExtendedCriteria x = Criteria({t.Path()}, Mode{});
         PrepareOptions(x, false);
-        auto op = std::make_unique<TSame>(false, &x, nullptr);
+        auto op = std::make_unique<DuplicateSearch>(false, &x, nullptr);
         bool cut = false;
         if (shrink)
             ui.OnPump = [&] {
@@ -377,7 +377,7 @@ TEST(TSame, LargeFilesComparedInStretches) {
 }
 
 // Only files above 52,428,800 bytes show the per-file progress bar.
-TEST(TSame, FileProgressBarAboveFiftyMegabytes) {
+TEST(DuplicateSearch, FileProgressBarAboveFiftyMegabytes) {
     SettingsScope settings;
     for (int64_t size : {52428800LL, 52428801LL}) {
         DupUi ui;
@@ -386,7 +386,7 @@ TEST(TSame, FileProgressBarAboveFiftyMegabytes) {
             std::string f = t.File(n);
             ASSERT_EQ(truncate(f.c_str(), size), 0); // sparse: zero bytes
         }
-        TExtPar x = Criteria({t.Path()}, Mode{});
+        ExtendedCriteria x = Criteria({t.Path()}, Mode{});
         auto op = RunSame(x);
         EXPECT_EQ(op->DupFiles, 1);
         bool shown = std::find(ui.FileBar.begin(), ui.FileBar.end(), true) != ui.FileBar.end();
@@ -396,15 +396,15 @@ TEST(TSame, FileProgressBarAboveFiftyMegabytes) {
 
 // A stop during the walk: no comparison, "No duplicate files founds."; fewer than two files: no
 // sort.
-TEST(TSame, StopDuringTheWalkAndTooFewFiles) {
+TEST(DuplicateSearch, StopDuringTheWalkAndTooFewFiles) {
     SettingsScope settings;
     DupUi ui;
     TempDir t;
     for (int i = 0; i < 200; ++i)
         t.File("d" + std::to_string(i % 10) + "/f" + std::to_string(i), "same");
-    TExtPar x = Criteria({t.Path()}, Mode{});
+    ExtendedCriteria x = Criteria({t.Path()}, Mode{});
     PrepareOptions(x, false);
-    auto op = std::make_unique<TSame>(false, &x, nullptr);
+    auto op = std::make_unique<DuplicateSearch>(false, &x, nullptr);
     ui.OnPump = [&] { op->StopCompare(); };
     op->Go();
     ui.OnPump = nullptr;
@@ -416,14 +416,14 @@ TEST(TSame, StopDuringTheWalkAndTooFewFiles) {
     DupUi ui2;
     TempDir one;
     one.File("only", "x");
-    TExtPar y = Criteria({one.Path()}, Mode{});
+    ExtendedCriteria y = Criteria({one.Path()}, Mode{});
     auto op2 = RunSame(y);
     EXPECT_EQ(ui2.Info, "No duplicate files founds.");
     EXPECT_FALSE(ui2.Has("ShowState(Sorting found files...)"));
 }
 
 // A stop during the comparison ends it at once, and the groups found so far are shown.
-TEST(TSame, StopDuringTheComparisonShowsWhatWasFound) {
+TEST(DuplicateSearch, StopDuringTheComparisonShowsWhatWasFound) {
     for (bool store : {false, true}) {
         SCOPED_TRACE(store ? "store" : "files");
         SettingsScope settings(store, 5);
@@ -431,9 +431,9 @@ TEST(TSame, StopDuringTheComparisonShowsWhatWasFound) {
         TempDir t;
         for (int i = 0; i < 6; ++i) t.File("big" + std::to_string(i), Bytes(9000, 'b'));
         for (int i = 0; i < 6; ++i) t.File("small" + std::to_string(i), Bytes(5000, 's'));
-        TExtPar x = Criteria({t.Path()}, Mode{});
+        ExtendedCriteria x = Criteria({t.Path()}, Mode{});
         PrepareOptions(x, false);
-        auto op = std::make_unique<TSame>(false, &x, nullptr);
+        auto op = std::make_unique<DuplicateSearch>(false, &x, nullptr);
         ui.OnPump = [&] {
             if (op->Worker && op->Worker->DupFiles > 0) op->StopCompare();
         };
@@ -454,7 +454,7 @@ TEST(TSame, StopDuringTheComparisonShowsWhatWasFound) {
 
 // Many different files of one size that share their first 4 KiB and their last bytes: each is
 // read about once, not once per pair. The same result with the multi-threaded walk.
-TEST(TSame, ManyDifferentFilesOfOneSizeCostNoPairwiseComparison) {
+TEST(DuplicateSearch, ManyDifferentFilesOfOneSizeCostNoPairwiseComparison) {
     SettingsScope settings;
     settings.s.useOptCompare = false;
     settings.Apply();
@@ -471,7 +471,7 @@ TEST(TSame, ManyDifferentFilesOfOneSizeCostNoPairwiseComparison) {
     int k = 7;
     std::memcpy(&dup[5000], &k, sizeof k);
     t.File("copy/of7", dup);
-    TExtPar x = Criteria({t.Path()}, Mode{});
+    ExtendedCriteria x = Criteria({t.Path()}, Mode{});
     auto op = RunSame(x, true);
     EXPECT_EQ(op->DupGroups, 1);
     EXPECT_EQ(op->DupFiles, 1);
@@ -482,10 +482,10 @@ TEST(TSame, ManyDifferentFilesOfOneSizeCostNoPairwiseComparison) {
 
 // The buffers: 10 percent of the free memory within 100 KiB and 200 MiB, two halvings, then
 // message 19 and no run.
-TEST(TSame, AllocBuffers) {
+TEST(DuplicateSearch, AllocBuffers) {
     DupUi ui;
     std::vector<int64_t> asked;
-    TCompareBuffers b;
+    CompareBuffers b;
     EXPECT_FALSE(b.Alloc(4000000000LL, [&](int64_t s) -> uint8_t* {
         asked.push_back(s);
         return nullptr;
@@ -504,7 +504,7 @@ TEST(TSame, AllocBuffers) {
 
 // Files inside archives take part like other files: the entry is extracted and compared, with
 // and without the store; the extraction folder is gone afterwards.
-TEST(TSame, EntriesInsideArchives) {
+TEST(DuplicateSearch, EntriesInsideArchives) {
     if (!skr::test::HaveTool("zip")) GTEST_SKIP() << "zip missing";
     for (bool store : {false, true}) {
         SCOPED_TRACE(store ? "store" : "files");
@@ -520,13 +520,13 @@ TEST(TSame, EntriesInsideArchives) {
             0);
         std::filesystem::remove_all(t.Path() + "src");
         t.File("data/copy.html", s);
-        TExtPar x = Criteria({t.Path() + "data/"}, Mode{});
+        ExtendedCriteria x = Criteria({t.Path() + "data/"}, Mode{});
         PrepareOptions(x, false);
         Options().SearchArchives = 1;
-        auto op = std::make_unique<TSame>(false, &x, nullptr);
+        auto op = std::make_unique<DuplicateSearch>(false, &x, nullptr);
         op->Go();
         ASSERT_EQ(op->DupList->Count(), 2);
-        TFoundRec a, b;
+        FoundRecord a, b;
         std::memcpy(&a, op->DupList->Get(0), sizeof a);
         std::memcpy(&b, op->DupList->Get(1), sizeof b);
         EXPECT_EQ(GetShortString(a.Name, sizeof a.Name), "copy.html");
@@ -537,16 +537,16 @@ TEST(TSame, EntriesInsideArchives) {
 }
 
 // A sort that fails shows message 48 and ends like a search without duplicates.
-TEST(TSame, SortFailureEndsTheSearch) {
+TEST(DuplicateSearch, SortFailureEndsTheSearch) {
     SettingsScope settings;
     DupUi ui;
     TempDir t;
     for (int i = 0; i < 20; ++i)
         t.File("d" + std::to_string(i % 4) + "/f" + std::to_string(i), "same");
-    TExtPar x = Criteria({t.Path()}, Mode{});
+    ExtendedCriteria x = Criteria({t.Path()}, Mode{});
     PrepareOptions(x, false);
     std::string work = WorkFolder();
-    auto op = std::make_unique<TSame>(false, &x, nullptr);
+    auto op = std::make_unique<DuplicateSearch>(false, &x, nullptr);
     // Once the walk runs, the sorter can no longer make its output file (a work folder whose
     // parent is gone is not made again).
     ui.OnPump = [&] {

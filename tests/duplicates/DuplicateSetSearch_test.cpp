@@ -1,12 +1,12 @@
 // Duplicates by set: search files that duplicate source files, grouped by the source file, and
 // never a source file or a second path of one.
+#include "base/TextSlots.h"
+#include "duplicates/ContentComparer.h"
 #include "duplicates/DuplicateNoteState.h"
 #include "duplicates/DuplicateSetSearch.h"
-#include "duplicates/ContentComparer.h"
+#include "results/ResultList.h"
 #include "settings/MainSettings.h"
 #include "settings/SearchContext.h"
-#include "base/TextSlots.h"
-#include "results/ResultList.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,10 +28,10 @@ void PutSide(const std::vector<std::string>& folders, char (*slots)[kFolderSlot]
     }
 }
 
-std::unique_ptr<TDupSetRec> SetRec(const std::vector<std::string>& source,
-                                   const std::vector<std::string>& search, bool content, bool name,
-                                   bool ignoreExt = false) {
-    auto r = std::make_unique<TDupSetRec>(EmptyDupSet());
+std::unique_ptr<DuplicateSetCriteria> SetRec(const std::vector<std::string>& source,
+                                             const std::vector<std::string>& search, bool content,
+                                             bool name, bool ignoreExt = false) {
+    auto r = std::make_unique<DuplicateSetCriteria>(EmptyDupSet());
     SetZ(r->SourceMasks[0], "*");
     PutSide(source, r->SourceFolders, r->SourceSearch, r->SourceSubdir);
     PutSide(search, r->SearchFolders, r->SearchSearch, r->SearchSubdir);
@@ -49,18 +49,18 @@ void PrepareOptions(bool threads) {
     Options().ExcludeSystem = 0;
 }
 
-std::vector<std::string> Groups(TDupSet& op, const std::string& base) {
+std::vector<std::string> Groups(DuplicateSetSearch& op, const std::string& base) {
     std::vector<std::string> out;
     for (int64_t i = 0; i < op.DupList->Count(); ++i) {
-        TFoundRec r = test::RecordAt(*op.DupList, i);
+        FoundRecord r = test::RecordAt(*op.DupList, i);
         out.push_back(std::to_string(r.Group) + " " + test::RecordPath(r).substr(base.size()));
     }
     return out;
 }
 
-std::unique_ptr<TDupSet> RunSet(const TDupSetRec& rec, bool threads = false) {
+std::unique_ptr<DuplicateSetSearch> RunSet(const DuplicateSetCriteria& rec, bool threads = false) {
     PrepareOptions(threads);
-    auto op = std::make_unique<TDupSet>(rec);
+    auto op = std::make_unique<DuplicateSetSearch>(rec);
     op->Go();
     op->WaitForWalks();
     return op;
@@ -70,7 +70,7 @@ std::unique_ptr<TDupSet> RunSet(const TDupSetRec& rec, bool threads = false) {
 
 // Only search files are listed, grouped by the source file they duplicate (largest first),
 // each group in search-list order; the same with the multi-threaded walks.
-TEST(TDupSet, SearchFilesThatDuplicateSourceFiles) {
+TEST(DuplicateSetSearch, SearchFilesThatDuplicateSourceFiles) {
     for (bool threads : {false, true}) {
         SCOPED_TRACE(threads ? "threads" : "single");
         skr::test::FakeUi ui;
@@ -103,7 +103,7 @@ TEST(TDupSet, SearchFilesThatDuplicateSourceFiles) {
 
 // Overlapping sets and hard links: a search file that is itself a source file is an original,
 // never listed; so deleting every listed file keeps every source file.
-TEST(TDupSet, SourceFilesAreNeverListed) {
+TEST(DuplicateSetSearch, SourceFilesAreNeverListed) {
     skr::test::FakeUi ui;
     TempDir t;
     std::string s(2000, 'o');
@@ -125,7 +125,7 @@ TEST(TDupSet, SourceFilesAreNeverListed) {
 
 // Names: without regard to case and, with ignore extension, without extensions; the set's
 // filters apply to both walks.
-TEST(TDupSet, NamesAndFilters) {
+TEST(DuplicateSetSearch, NamesAndFilters) {
     skr::test::FakeUi ui;
     TempDir t;
     t.File("src/Report.doc", "1");
@@ -146,7 +146,7 @@ TEST(TDupSet, NamesAndFilters) {
 }
 
 // A stop during the source walk: no comparison, "No duplicate files founds.".
-TEST(TDupSet, StopDuringTheWalk) {
+TEST(DuplicateSetSearch, StopDuringTheWalk) {
     skr::test::FakeUi ui;
     TempDir t;
     for (int i = 0; i < 100; ++i) {
@@ -155,7 +155,7 @@ TEST(TDupSet, StopDuringTheWalk) {
     }
     auto rec = SetRec({t.Path() + "src/"}, {t.Path() + "dst/"}, true, false);
     PrepareOptions(false);
-    auto op = std::make_unique<TDupSet>(*rec);
+    auto op = std::make_unique<DuplicateSetSearch>(*rec);
     ui.OnPump = [&] { op->StopCompare(); };
     op->Go();
     ui.OnPump = nullptr;
@@ -165,19 +165,19 @@ TEST(TDupSet, StopDuringTheWalk) {
 }
 
 // The note on deleting duplicates: its "OK" sets the option to the opposite of the box.
-TEST(DupWarning, OkSetsTheOption) {
-    TOptionsRec o = DefaultOptions("/nonexistent/");
-    EXPECT_TRUE(DupWarning::ShowAtStart(o));
-    DupWarning w;
+TEST(DuplicateNoteState, OkSetsTheOption) {
+    OptionsRecord o = DefaultOptions("/nonexistent/");
+    EXPECT_TRUE(DuplicateNoteState::ShowAtStart(o));
+    DuplicateNoteState w;
     w.DontShowAgain = true;
     w.Ok(o);
-    EXPECT_FALSE(DupWarning::ShowAtStart(o));
+    EXPECT_FALSE(DuplicateNoteState::ShowAtStart(o));
     w.DontShowAgain = false;
     w.Ok(o);
     EXPECT_EQ(o.ShowDupNote, 1);
-    EXPECT_EQ(std::string(DupWarning::Heading()),
+    EXPECT_EQ(std::string(DuplicateNoteState::Heading()),
               "NOTE on Find Duplicate File function and file deletions:");
-    EXPECT_EQ(std::string(DupWarning::Text())
+    EXPECT_EQ(std::string(DuplicateNoteState::Text())
                   .rfind("Please note that although Seekraft can find "
                          "duplicate files either by content and/or name, "
                          "it has no means of determining which files "

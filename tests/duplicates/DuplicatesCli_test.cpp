@@ -86,7 +86,7 @@ void MakeTree(TempDir& t) {
 
 } // namespace
 
-TEST(TSameCli, SameSetsOfFilesAsJdupes) {
+TEST(DuplicatesCli, SameSetsOfFilesAsJdupes) {
     if (!skr::test::HaveTool("jdupes")) GTEST_SKIP() << "jdupes missing";
     TempDir t, data;
     MakeTree(t);
@@ -126,7 +126,7 @@ TEST(TSameCli, SameSetsOfFilesAsJdupes) {
     }
 }
 
-TEST(TSameCli, FormatsAndExitStatus) {
+TEST(DuplicatesCli, FormatsAndExitStatus) {
     TempDir t, data;
     t.File("a/one.txt", "first content");
     t.File("b/one.txt", "first content");

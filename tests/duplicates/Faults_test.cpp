@@ -3,15 +3,15 @@
 // FIFO while they are compared, and stop at any moment of the walk and the comparison. Each
 // ends with a message or a file that joins no group, never with a group of one (whose file
 // would look like a copy that can go), and leaves nothing of the search in the work folder.
-#include "duplicates/DuplicateNoteState.h"
-#include "duplicates/DuplicateSetSearch.h"
-#include "duplicates/DuplicateSearch.h"
-#include "duplicates/DuplicateComparison.h"
-#include "settings/MainSettings.h"
 #include "base/FileSystem.h"
-#include "settings/SearchContext.h"
-#include "search/SearchWorker.h"
 #include "base/TextSlots.h"
+#include "duplicates/DuplicateComparison.h"
+#include "duplicates/DuplicateNoteState.h"
+#include "duplicates/DuplicateSearch.h"
+#include "duplicates/DuplicateSetSearch.h"
+#include "search/SearchWorker.h"
+#include "settings/MainSettings.h"
+#include "settings/SearchContext.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 
@@ -50,8 +50,8 @@ protected:
         SetSettings(MainSettings());
         SetWorkFolder(DefaultWorkFolder());
     }
-    std::unique_ptr<TSame> Same(bool threads = false,
-                                const std::function<void(TSame&)>& pump = {}) {
+    std::unique_ptr<DuplicateSearch> Same(bool threads = false,
+                                          const std::function<void(DuplicateSearch&)>& pump = {}) {
         Options().MultiThreaded = threads;
         ext = EmptyExtPar();
         SetZ(ext.Masks[0], "*");
@@ -60,8 +60,8 @@ protected:
         ext.FolderSubdir[0] = 1;
         ext.SameContent = 1;
         MakeWalkLists(false, EmptyEasyPar(), ext, true, WalkLists());
-        auto op = std::make_unique<TSame>(false, &ext, nullptr);
-        TSame* p = op.get();
+        auto op = std::make_unique<DuplicateSearch>(false, &ext, nullptr);
+        DuplicateSearch* p = op.get();
         if (pump) ui.OnPump = [p, pump] { pump(*p); };
         op->Go();
         op->WaitForRun();
@@ -69,25 +69,25 @@ protected:
         return op;
     }
     // Group number -> paths below the tree, in list order.
-    std::map<int, std::vector<std::string>> Groups(TVLM& list) {
+    std::map<int, std::vector<std::string>> Groups(RecordList& list) {
         std::map<int, std::vector<std::string>> g;
         for (int64_t i = 0; i < list.Count(); ++i) {
-            TFoundRec r = test::RecordAt(list, i);
+            FoundRecord r = test::RecordAt(list, i);
             const int group = r.Group; // a copy: the packed field is not aligned
             g[group].push_back(test::RecordPath(r).substr(root.size()));
         }
         return g;
     }
-    void ExpectNoGroupOfOne(TVLM& list) {
+    void ExpectNoGroupOfOne(RecordList& list) {
         for (const auto& [group, members] : Groups(list))
             EXPECT_GE(members.size(), 2u) << "group " << group << ": " << members[0];
     }
     // What the work folder holds besides the operation's own lists.
-    std::vector<std::string> LeftIn(const std::string& work, const std::vector<TVLM*>& own) {
+    std::vector<std::string> LeftIn(const std::string& work, const std::vector<RecordList*>& own) {
         std::vector<std::string> left;
         for (const auto& e : Entries(work)) {
             bool mine = e == "arch/";
-            for (TVLM* l : own)
+            for (RecordList* l : own)
                 if (l && l->FileName() == work + e) mine = true;
             if (!mine) left.push_back(e);
         }
@@ -97,7 +97,7 @@ protected:
     test::TempDir t;
     test::FakeUi ui;
     std::string root;
-    TExtPar ext;
+    ExtendedCriteria ext;
     EngineTuning savedTuning;
 };
 
@@ -142,7 +142,7 @@ TEST_F(DupFaults, FileChangedWhileCompared) {
             std::string target = root + "a/3";
             std::string before = test::State(root + "b/");
             bool changed = false;
-            auto op = Same(false, [&](TSame& s) {
+            auto op = Same(false, [&](DuplicateSearch& s) {
                 if (changed || !s.Worker) return;
                 c.change(target);
                 changed = true;
@@ -181,7 +181,7 @@ TEST_F(DupFaults, StopAtAnyMoment) {
             ui.Log.clear();
             int pumps = 0;
             {
-                auto op = Same(threads, [&](TSame& s) {
+                auto op = Same(threads, [&](DuplicateSearch& s) {
                     if (++pumps != stopAt) return;
                     if (s.SingleThread) s.SingleThread->Stop();
                     s.Stop();
@@ -216,7 +216,7 @@ TEST_F(DupFaults, StopAtAnyMomentOfDuplicatesBySet) {
     for (int stopAt : {1, 2, 5, 20, 100, 100000}) {
         SCOPED_TRACE("stop at pump " + std::to_string(stopAt));
         ui.Log.clear();
-        TDupSetRec rec = EmptyDupSet();
+        DuplicateSetCriteria rec = EmptyDupSet();
         SetZ(rec.SourceMasks[0], "*");
         SetZ(rec.SourceFolders[0], root + "source/");
         rec.SourceSearch[0] = rec.SourceSubdir[0] = 1;
@@ -225,7 +225,7 @@ TEST_F(DupFaults, StopAtAnyMomentOfDuplicatesBySet) {
         rec.SameContent = 1;
         int pumps = 0, after = -1;
         {
-            TDupSet op(rec);
+            DuplicateSetSearch op(rec);
             ui.OnPump = [&] {
                 if (after >= 0) ++after;
                 if (++pumps != stopAt) return;
@@ -273,7 +273,7 @@ TEST_F(DupFaults, FullWorkFolder) {
     Tuning().ItemsInMem = 5000;
     ui.Log.clear();
     {
-        auto op = Same(false, [&](TSame& s) {
+        auto op = Same(false, [&](DuplicateSearch& s) {
             if (s.SingleThread) vol.Fill(0);
         });
         EXPECT_TRUE(ui.Has("ErrorMsg(48)"));
@@ -293,7 +293,7 @@ TEST_F(DupFaults, FullWorkFolder) {
     ui.Log.clear();
     {
         bool filled = false;
-        auto op = Same(false, [&](TSame& s) {
+        auto op = Same(false, [&](DuplicateSearch& s) {
             if (filled || !s.Worker) return;
             filled = true;
             vol.Fill(0);

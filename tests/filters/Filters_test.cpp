@@ -1,7 +1,7 @@
-#include "textsearch/DocumentFilters.h"
 #include "base/FileSystem.h"
 #include "tests/filters/DocumentsFixture.h"
 #include "tests/support/TestSupport.h"
+#include "textsearch/DocumentFilters.h"
 
 #include <dirent.h>
 #include <fstream>

@@ -1,8 +1,8 @@
 // Archive listing and extraction through the archive handler, from any bytes (every format
 // that libarchive or the ARJ reader knows). Extraction must write only plain files inside its
 // own folder, and removing it must leave nothing behind.
-#include "base/FileSystem.h"
 #include "archives/ArchiveReader.h"
+#include "base/FileSystem.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <csignal>
@@ -27,7 +27,7 @@ bool OnlyExpectedLeft(const std::string& archive) {
     return true;
 }
 
-void CheckFiles(const TExtraction& out) {
+void CheckFiles(const Extraction& out) {
     for (const auto& [entry, path] : out.Files()) {
         FUZZ_CHECK(path.compare(0, out.Folder().size(), out.Folder()) == 0);
         FUZZ_CHECK(path.find("/../") == std::string::npos);
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(xfszIgnored);
     std::string path = fuzz::WriteFile("archive.bin", data, size);
     std::vector<std::string> names;
-    TArchiveHdl hdl(path, [&](const TArchiveEntry& e, bool& cont) {
+    ArchiveReader hdl(path, [&](const ArchiveEntry& e, bool& cont) {
         FUZZ_CHECK(e.Name.size() <= kMaxEntryName);
         FUZZ_CHECK(e.Size >= 0);
         names.push_back(e.Name);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hdl.ListEntries(); // a second listing opens the archive again and sees the same
     FUZZ_CHECK(names.size() == first);
     {
-        TExtraction out;
+        Extraction out;
         hdl.ExtractEntries(names, out);
         CheckFiles(out);
         if (!names.empty()) {

@@ -7,12 +7,12 @@ using namespace skr;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = fuzz::WriteFile("fuzz.arj", data, size);
-    TArjArchive arj;
+    ArjArchive arj;
     if (!arj.Open(path)) return 0;
-    TReaderEntry e;
+    FormatEntry e;
     for (int n = 0; n < 10000; ++n) {
-        TArchiveReader::Next next = arj.NextEntry(e);
-        if (next != TArchiveReader::Next::Entry) break;
+        ArchiveFormat::Next next = arj.NextEntry(e);
+        if (next != ArchiveFormat::Next::Entry) break;
         FUZZ_CHECK(e.Size >= 0);
         uint64_t got = 0;
         bool ok = arj.ReadData([&](const uint8_t*, size_t len) {

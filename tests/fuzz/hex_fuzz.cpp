@@ -4,16 +4,16 @@
 // give a block that holds the decoded bytes (hex) or the text itself, and that shown again in
 // the dialog passes the checks and fills the same block. A block read as it lies in a stored
 // file (the input's first bytes) is shown without harm.
-#include "textsearch/TextOptions.h"
 #include "base/TextSlots.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "textsearch/TextOptions.h"
 
 #include <cstring>
 
 using namespace skr;
 
 namespace {
-bool SameBlock(const TTextSearchParams& a, const TTextSearchParams& b) {
+bool SameBlock(const TextSearchBlock& a, const TextSearchBlock& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -26,27 +26,27 @@ int HexDigit(char c) {
 
 // A block that passed the checks, shown in the dialog again, passes them and fills itself
 // (but for "first only", which the dialog shows unchecked with "Fast Text Search").
-void ShownAgain(const TTextSearchParams& p) {
-    TTextOptionsInput again = TextOptionsOf(p);
+void ShownAgain(const TextSearchBlock& p) {
+    TextOptionsInput again = TextOptionsOf(p);
     FUZZ_CHECK(CheckTextOptions(again).Ok());
-    TTextSearchParams want = p;
+    TextSearchBlock want = p;
     if (want.Fast) want.FirstOnly = 0;
     FUZZ_CHECK(SameBlock(FillTextSearchParams(again), want));
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size >= sizeof(TTextSearchParams)) {
-        TTextSearchParams stored;
+    if (size >= sizeof(TextSearchBlock)) {
+        TextSearchBlock stored;
         std::memcpy(&stored, data, sizeof stored);
-        TTextOptionsInput shown = TextOptionsOf(stored);
+        TextOptionsInput shown = TextOptionsOf(stored);
         FUZZ_CHECK(shown.Text.size() <=
                    sizeof stored.Text); // a slot without its zero is read whole
         (void)SearchTextLabel(stored);
         if (CheckTextOptions(shown).Ok()) ShownAgain(FillTextSearchParams(shown));
     }
     if (size < 4) return 0;
-    TTextOptionsInput in;
+    TextOptionsInput in;
     in.Hex = data[0] & 1;
     in.Fast = data[0] & 2;
     in.MatchCase = data[0] & 4;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.Text.assign(reinterpret_cast<const char*>(data + 4), size - 4);
     in.Text.resize(in.Text.find('\0') == std::string::npos ? in.Text.size() : in.Text.find('\0'));
 
-    TTextOptionsError e = CheckTextOptions(in);
+    TextOptionsError e = CheckTextOptions(in);
     FUZZ_CHECK(!e.Text().empty() || e.Ok());
     if (e.Message == 27) {
         // The selection is the first character that is no hex digit.
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!e.Ok()) return 0;
 
-    TTextSearchParams p = FillTextSearchParams(in);
+    TextSearchBlock p = FillTextSearchParams(in);
     const bool hex = in.Hex && !in.Fast;
     FUZZ_CHECK(p.Hex == hex);
     if (hex) {

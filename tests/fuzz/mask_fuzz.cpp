@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view mask(text, zero ? static_cast<size_t>(zero - text) : size);
     std::string_view name = zero ? std::string_view(zero + 1, size - mask.size() - 1) : mask;
 
-    TMask m(mask);
+    WildcardMask m(mask);
     bool got = m.Match(name);
     FUZZ_CHECK(got == MatchMask(mask, name));
     // A name ending with "." is tried against the mask with a "." added when it has none.
@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bm(mask), bn(name);
     FUZZ_CHECK(WildMatchBytes(bm, bn) == Reference(bm, bn));
     // Letter case never matters.
-    FUZZ_CHECK(TMask(UpperUtf8(mask)).Match(UpperUtf8(name)) == got);
+    FUZZ_CHECK(WildcardMask(UpperUtf8(mask)).Match(UpperUtf8(name)) == got);
     return 0;
 }

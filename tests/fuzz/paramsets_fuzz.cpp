@@ -1,8 +1,8 @@
 // Parameter sets from any bytes: the input is the name list "skrPar.ini" and, after a line
 // "#####", the set file "paramfile_000.ini". Every name is read, loaded, saved again and
 // deleted; a set written from a record must read back as that record.
-#include "settings/ParameterSets.h"
 #include "frontend/CoreUi.h"
+#include "settings/ParameterSets.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>
@@ -18,7 +18,7 @@ struct YesMessages : IMessages {
     bool YesNo(const std::string&) override { return true; }
 };
 
-bool SameRecord(const TExtPar& a, const TExtPar& b) {
+bool SameRecord(const ExtendedCriteria& a, const ExtendedCriteria& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -53,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ClearFolder();
     fuzz::WriteFile(kParamNamesFile, names);
     fuzz::WriteFile(SetFileName(0), set);
-    TParamSets sets(fuzz::Folder());
+    ParameterSets sets(fuzz::Folder());
     sets.ReadParamNames();
-    TIni store(fuzz::Folder() + "missing.cfg", TIni::Mode::Reader);
-    TSearchPages pages(store);
+    SettingsStore store(fuzz::Folder() + "missing.cfg", SettingsStore::Mode::Reader);
+    PageStates pages(store);
     std::vector<std::string> all = sets.Names();
     for (const auto& name : all) {
         for (int kind = 1; kind <= 3; ++kind) {
-            auto rec = std::make_unique<TExtPar>();
+            auto rec = std::make_unique<ExtendedCriteria>();
             (void)sets.ReadParamSet(name, kind, kNow, *rec);
             sets.Text = name;
             (void)sets.LoadParamSet(pages, kind, kNow);
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {all.empty() ? std::string("new") : all.front(), std::string("Fuzz set")}) {
         sets.Text = name;
         if (sets.SaveParamSet(pages, 1) != ParamResult::Ok) continue;
-        auto first = std::make_unique<TExtPar>(), second = std::make_unique<TExtPar>();
+        auto first = std::make_unique<ExtendedCriteria>(),
+             second = std::make_unique<ExtendedCriteria>();
         FUZZ_CHECK(sets.ReadParamSet(sets.Text, 1, kNow, *first) == ParamResult::Ok);
         FUZZ_CHECK(sets.LoadParamSet(pages, 1, kNow) == ParamResult::Ok);
         FUZZ_CHECK(sets.SaveParamSet(pages, 1) == ParamResult::Ok);

@@ -3,9 +3,9 @@
 // occurrence found must be what a plain matcher built from the stated rules finds, and
 // reading the buffer in blocks (keeping what PartialMatchStart says in front of the next
 // block) must find the same occurrences.
-#include "textsearch/PatternMatcher.h"
 #include "base/TextCase.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "textsearch/PatternMatcher.h"
 
 #include <map>
 #include <vector>
@@ -75,7 +75,7 @@ struct Plain {
     }
 };
 
-std::vector<std::pair<int64_t, int64_t>> FindAll(TBaseSearch& s) {
+std::vector<std::pair<int64_t, int64_t>> FindAll(PatternMatcher& s) {
     std::vector<std::pair<int64_t, int64_t>> hits;
     for (int64_t at = s.FindFirst(); at >= 0; at = s.FindNext())
         hits.emplace_back(at, s.MatchEnd());
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t n = static_cast<int64_t>(size - 2 - plen);
     bool caseSensitive = control & 1, skipZeros = control & 2;
 
-    TBaseSearch s;
+    PatternMatcher s;
     s.SetCaseSensitive(caseSensitive);
     s.SetSkipZeros(skipZeros);
     s.SetPattern(pattern);
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int64_t len = std::min<int64_t>(static_cast<int64_t>(block), n - from);
         std::vector<uint8_t> piece(carry);
         piece.insert(piece.end(), buf + from, buf + from + len);
-        TBaseSearch b;
+        PatternMatcher b;
         b.SetCaseSensitive(caseSensitive);
         b.SetSkipZeros(skipZeros);
         b.SetPattern(pattern);

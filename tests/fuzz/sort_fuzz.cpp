@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t control = *p++;
 
     fuzz::ClearFolder();
-    TSortParamRec params;
+    SortParamRecord params;
     std::memset(&params, 0, sizeof params);
     bool fuzzedParams = (control & 1) && end - p >= static_cast<ptrdiff_t>(sizeof params);
     if (fuzzedParams) {
@@ -70,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     bool parsed = ParseSortCommand(command.c_str(), cmd, error);
     SortHandle* handle = nullptr;
-    int32_t status = SSICreateFromCommandString(&handle, command.c_str(), &params);
+    int32_t status = CreateSorter(&handle, command.c_str(), &params);
     FUZZ_CHECK((status == kSortOk) == (handle != nullptr));
     if (!parsed) FUZZ_CHECK(status == kSortBadCommand);
     char message[300];
     int32_t length = sizeof message;
-    SSIGetErrorMessage(status, message, &length);
+    SorterMessage(status, message, &length);
     FUZZ_CHECK(length >= 0 && static_cast<size_t>(length) < sizeof message);
     if (!handle) return 0;
     FUZZ_CHECK(parsed);
@@ -101,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Both ways of reading the input: through a mapping, and (for odd multiples of 4 KiB)
     // into runs of whole records, as a file larger than the map limit is read.
     SetSortMapLimit(((control >> 2) & 1) ? 0 : SIZE_MAX);
-    status = SSISort(handle);
-    FUZZ_CHECK(SSISort(handle) == kSortBadHandle);
-    FUZZ_CHECK(SSIFree(handle) == kSortOk);
+    status = RunSorter(handle);
+    FUZZ_CHECK(RunSorter(handle) == kSortBadHandle);
+    FUZZ_CHECK(FreeSorter(handle) == kSortOk);
     if (fuzzedParams) return 0; // names of any kind: only that nothing breaks
     FUZZ_CHECK(status == kSortOk);
 

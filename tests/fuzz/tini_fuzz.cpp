@@ -17,8 +17,8 @@ constexpr double kNow = 45000.5;
 
 // The bytes each name's record may hold, as the header lays them out; only names that occur
 // once and records that share their offset with no other.
-std::map<std::string, std::vector<uint8_t>> Records(TIni& store) {
-    const TIniHeader& h = store.Header();
+std::map<std::string, std::vector<uint8_t>> Records(SettingsStore& store) {
+    const StoreHeader& h = store.Header();
     std::map<std::string, int> names, offsets;
     for (int i = 0; i < kStoreSlots; ++i) {
         if (!h.Used[i]) continue;
@@ -42,7 +42,7 @@ std::map<std::string, std::vector<uint8_t>> Records(TIni& store) {
     return out;
 }
 
-void LoadEverything(TIni& store, TSearchPages& pages) {
+void LoadEverything(SettingsStore& store, PageStates& pages) {
     (void)LoadOptions(store, "/opt/seekraft/");
     (void)LoadListOptions(store);
     (void)LoadCopyFiles(store);
@@ -58,20 +58,20 @@ void LoadEverything(TIni& store, TSearchPages& pages) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = fuzz::WriteFile("SKR_V500.CFG", data, size);
     {
-        TIni reader(path, TIni::Mode::Reader);
-        TSearchPages pages(reader);
+        SettingsStore reader(path, SettingsStore::Mode::Reader);
+        PageStates pages(reader);
         LoadEverything(reader, pages);
     }
 
     std::map<std::string, std::vector<uint8_t>> before, written;
     {
-        TIni store(path, TIni::Mode::Writer);
+        SettingsStore store(path, SettingsStore::Mode::Writer);
         if (!store.Valid()) return 0;
         before = Records(store);
-        TSearchPages pages(store);
+        PageStates pages(store);
         LoadEverything(store, pages);
-        TOptionsRec options = LoadOptions(store, "/opt/seekraft/");
-        TListOptionsRec list = LoadListOptions(store);
+        OptionsRecord options = LoadOptions(store, "/opt/seekraft/");
+        ListOptionsRecord list = LoadListOptions(store);
         if (SaveOptions(store, options, list)) {
             std::vector<uint8_t> o(sizeof options), l(sizeof list);
             std::memcpy(o.data(), &options, sizeof options);
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             written[kOptionsRecord], written[kListOptionsRecord];
         }
-        TCopyFilesRec copy = LoadCopyFiles(store);
+        CopyFilesRecord copy = LoadCopyFiles(store);
         if (SaveCopyFiles(store, copy)) {
             std::vector<uint8_t> c(sizeof copy);
             std::memcpy(c.data(), &copy, sizeof copy);
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             written["FuzzExtra"];
     }
 
-    TIni reader(path, TIni::Mode::Reader);
+    SettingsStore reader(path, SettingsStore::Mode::Reader);
     FUZZ_CHECK(reader.Valid());
     for (const auto& [name, bytes] : before) {
         if (written.count(name)) continue;

@@ -22,8 +22,8 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TSortParamRec Params(const std::string& in, const std::string& out, const std::string& log = "") {
-    TSortParamRec p;
+SortParamRecord Params(const std::string& in, const std::string& out, const std::string& log = "") {
+    SortParamRecord p;
     std::memset(&p, 0, sizeof p);
     p.RecSize = 1069;
     p.Reserved264 = -1;
@@ -34,22 +34,22 @@ TSortParamRec Params(const std::string& in, const std::string& out, const std::s
 }
 
 // Create, sort and free as the program does; returns the first failing status.
-int32_t SortWith(const std::string& command, const TSortParamRec& p) {
+int32_t SortWith(const std::string& command, const SortParamRecord& p) {
     SortHandle* h = nullptr;
-    int32_t st = SSICreateFromCommandString(&h, command.c_str(), &p);
+    int32_t st = CreateSorter(&h, command.c_str(), &p);
     if (st != kSortOk) {
         EXPECT_EQ(h, nullptr);
         return st;
     }
-    st = SSISort(h);
-    int32_t freed = SSIFree(h);
+    st = RunSorter(h);
+    int32_t freed = FreeSorter(h);
     return st != kSortOk ? st : freed;
 }
 
 std::string Message(int32_t status) {
     char buf[513];
     int32_t len = 512;
-    SSIGetErrorMessage(status, buf, &len);
+    SorterMessage(status, buf, &len);
     return std::string(buf, static_cast<size_t>(len));
 }
 
@@ -121,7 +121,7 @@ TEST(SortSol, RefusesBadParameterRecordsAndHandles) {
     test::TempDir dir;
     std::string in = dir.File("in", std::string(16, 'x'));
     const std::string cmd = "FILETYPE(FIXED,8)\r\nKEY(Longint64, ASC, 0, 0)\r\n";
-    TSortParamRec p = Params(in, dir.Path() + "out");
+    SortParamRecord p = Params(in, dir.Path() + "out");
     p.RecSize = 1068;
     EXPECT_EQ(SortWith(cmd, p), kSortBadParams);
     EXPECT_EQ(SortWith(cmd, Params("", dir.Path() + "out")), kSortBadParams);
@@ -136,9 +136,9 @@ TEST(SortSol, RefusesBadParameterRecordsAndHandles) {
     p = Params(in, dir.Path() + "out");
     std::memset(p.InputFile, 'a', sizeof p.InputFile);
     EXPECT_EQ(SortWith(cmd, p), kSortBadParams);
-    EXPECT_EQ(SSICreateFromCommandString(nullptr, cmd.c_str(), &p), kSortBadHandle);
-    EXPECT_EQ(SSISort(nullptr), kSortBadHandle);
-    EXPECT_EQ(SSIFree(nullptr), kSortBadHandle);
+    EXPECT_EQ(CreateSorter(nullptr, cmd.c_str(), &p), kSortBadHandle);
+    EXPECT_EQ(RunSorter(nullptr), kSortBadHandle);
+    EXPECT_EQ(FreeSorter(nullptr), kSortBadHandle);
 }
 
 TEST(SortSol, TextKeysIgnoreCaseAndFollowCodePoints) {
@@ -436,7 +436,7 @@ TEST_F(SortSolFiles, ADiskThatFillsUpFailsTheSort) {
 TEST(SortSol, ErrorMessageIsCutToTheBuffer) {
     char buf[8];
     int32_t len = 8;
-    SSIGetErrorMessage(kSortNoMemory, buf, &len);
+    SorterMessage(kSortNoMemory, buf, &len);
     EXPECT_EQ(len, 7);
     EXPECT_STREQ(buf, "not eno");
 }

@@ -4,9 +4,9 @@
 
 using namespace skr;
 
-TEST(TmyHashlist, Behaviour) {
+TEST(KeyedList, Behaviour) {
     int freed = 0;
-    TmyHashlist h([&](void* p) {
+    KeyedList h([&](void* p) {
         ++freed;
         delete static_cast<int*>(p);
     });
@@ -39,8 +39,8 @@ TEST(TmyHashlist, Behaviour) {
     EXPECT_EQ(h.Count(), 0);
 }
 
-TEST(TmyHashlist, LookupsUseTheIndex) {
-    TmyHashlist h;
+TEST(KeyedList, LookupsUseTheIndex) {
+    KeyedList h;
     for (int i = 0; i < 200000; ++i) h.Add("name" + std::to_string(i));
     // 200,000 lookups over 200,000 names: a scanning lookup would take minutes.
     for (int i = 0; i < 200000; ++i) ASSERT_EQ(h.IndexOf("NAME" + std::to_string(i)), i);

@@ -30,8 +30,8 @@ int64_t FileLength(const std::string& f) {
 }
 } // namespace
 
-TEST(TVLM, SpillsPastItsCapacity) {
-    TVLM l(20, 804);
+TEST(RecordList, SpillsPastItsCapacity) {
+    RecordList l(20, 804);
     std::vector<uint32_t> seen; // what the observer was shown, in memory and spilled
     l.SetAddObserver([&](const uint8_t* r, uint16_t size) {
         EXPECT_EQ(size, 804);
@@ -73,8 +73,8 @@ TEST(TVLM, SpillsPastItsCapacity) {
 
 // PutMany over records in memory, in the file (one of them in the read cache) and still in the
 // write buffer.
-TEST(TVLM, PutManyAcrossMemoryFileAndBuffers) {
-    TVLM l(20, 100);
+TEST(RecordList, PutManyAcrossMemoryFileAndBuffers) {
+    RecordList l(20, 100);
     for (uint32_t i = 0; i < 300; ++i) ASSERT_TRUE(l.Add(Rec(100, i).data()));
     ASSERT_EQ(IdOf(l.Get(100)), 100u); // fills the read cache from 100 on
     std::vector<uint8_t> many;
@@ -92,15 +92,15 @@ TEST(TVLM, PutManyAcrossMemoryFileAndBuffers) {
     EXPECT_EQ(l.Count(), 300);
 }
 
-TEST(TVLM, LargeCapacityIsNotCutTo16Bits) {
-    TVLM l(100000, 16);
+TEST(RecordList, LargeCapacityIsNotCutTo16Bits) {
+    RecordList l(100000, 16);
     EXPECT_EQ(l.MemCapacity(), 100000);
 }
 
-TEST(TVLM, SpillFilesAreUniqueInTheWorkFolderAndDeleted) {
+TEST(RecordList, SpillFilesAreUniqueInTheWorkFolderAndDeleted) {
     std::string a, b;
     {
-        TVLM x(2, 8), y(2, 8);
+        RecordList x(2, 8), y(2, 8);
         a = x.FileName();
         b = y.FileName();
         EXPECT_NE(a, b);
@@ -112,25 +112,25 @@ TEST(TVLM, SpillFilesAreUniqueInTheWorkFolderAndDeleted) {
     EXPECT_NE(access(b.c_str(), F_OK), 0);
 }
 
-TEST(TVLM, AppendListsInOrderWithProgressSteps) {
-    TVLM t(4, 8), s1(4, 8), s2(4, 8), s3(4, 8), odd(4, 9);
+TEST(RecordList, AppendListsInOrderWithProgressSteps) {
+    RecordList t(4, 8), s1(4, 8), s2(4, 8), s3(4, 8), odd(4, 9);
     for (uint32_t i = 0; i < 6; ++i) s1.Add(Rec(8, i).data());
     for (uint32_t i = 6; i < 8; ++i) s3.Add(Rec(8, i).data());
-    ASSERT_TRUE(TVLM::AppendLists(t, {&s1, &s2, &s3}, false));
+    ASSERT_TRUE(RecordList::AppendLists(t, {&s1, &s2, &s3}, false));
     ASSERT_EQ(t.Count(), 8);
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(IdOf(t.Get(i)), i);
-    EXPECT_FALSE(TVLM::AppendLists(t, {&odd}, false));
+    EXPECT_FALSE(RecordList::AppendLists(t, {&odd}, false));
 }
 
 namespace {
-std::vector<uint32_t> Ids(TVLM& l) {
+std::vector<uint32_t> Ids(RecordList& l) {
     std::vector<uint32_t> ids;
     for (int64_t i = 0; i < l.Count(); ++i) ids.push_back(IdOf(l.Get(i)));
     return ids;
 }
 // A list of capacity `cap` holding the records first .. first + n - 1.
-std::unique_ptr<TVLM> Filled(int64_t cap, uint32_t first, uint32_t n) {
-    auto l = std::make_unique<TVLM>(cap, 64);
+std::unique_ptr<RecordList> Filled(int64_t cap, uint32_t first, uint32_t n) {
+    auto l = std::make_unique<RecordList>(cap, 64);
     for (uint32_t i = 0; i < n; ++i) l->Add(Rec(64, first + i).data());
     return l;
 }
@@ -138,7 +138,7 @@ std::unique_ptr<TVLM> Filled(int64_t cap, uint32_t first, uint32_t n) {
 
 // Moving lists gives the list that appending gives, whatever part of them had spilled, and
 // the moved records can be changed, added to, sorted and cleared like any others.
-TEST(TVLM, MoveListsGivesWhatAppendListsGives) {
+TEST(RecordList, MoveListsGivesWhatAppendListsGives) {
     struct Shape {
         int64_t targetCap;
         uint32_t targetRecords;
@@ -154,11 +154,11 @@ TEST(TVLM, MoveListsGivesWhatAppendListsGives) {
         {0, 5, {{0, 7}, {3, 3}, {2, 8}}}, // lists without a block
     };
     for (const auto& sh : shapes) {
-        std::vector<std::unique_ptr<TVLM>> a, m;
+        std::vector<std::unique_ptr<RecordList>> a, m;
         auto at = Filled(sh.targetCap, 0, sh.targetRecords);
         auto mt = Filled(sh.targetCap, 0, sh.targetRecords);
         uint32_t next = sh.targetRecords;
-        std::vector<TVLM*> as, ms;
+        std::vector<RecordList*> as, ms;
         for (const auto& [cap, n] : sh.sources) {
             a.push_back(Filled(cap, next, n));
             m.push_back(Filled(cap, next, n));
@@ -166,8 +166,8 @@ TEST(TVLM, MoveListsGivesWhatAppendListsGives) {
             ms.push_back(m.back().get());
             next += n;
         }
-        ASSERT_TRUE(TVLM::AppendLists(*at, as, false));
-        ASSERT_TRUE(TVLM::MoveLists(*mt, ms, false));
+        ASSERT_TRUE(RecordList::AppendLists(*at, as, false));
+        ASSERT_TRUE(RecordList::MoveLists(*mt, ms, false));
         std::vector<uint32_t> want(next);
         for (uint32_t i = 0; i < next; ++i) want[i] = i;
         EXPECT_EQ(Ids(*at), want);
@@ -191,12 +191,12 @@ TEST(TVLM, MoveListsGivesWhatAppendListsGives) {
     }
 }
 
-TEST(TVLM, MovedFilesAreDeletedWithTheListOrWhenCleared) {
+TEST(RecordList, MovedFilesAreDeletedWithTheListOrWhenCleared) {
     auto t = Filled(4, 0, 10);
     auto s = Filled(4, 10, 10);
     ASSERT_TRUE(s->Flush());
     std::string taken = s->FileName();
-    ASSERT_TRUE(TVLM::MoveLists(*t, {s.get()}, false));
+    ASSERT_TRUE(RecordList::MoveLists(*t, {s.get()}, false));
     s.reset();
     EXPECT_EQ(access(taken.c_str(), F_OK), 0);
     EXPECT_EQ(IdOf(t->Get(19)), 19u);
@@ -208,18 +208,18 @@ TEST(TVLM, MovedFilesAreDeletedWithTheListOrWhenCleared) {
     auto s2 = Filled(4, 10, 10);
     ASSERT_TRUE(s2->Flush());
     std::string taken2 = s2->FileName();
-    ASSERT_TRUE(TVLM::MoveLists(*t2, {s2.get()}, false));
+    ASSERT_TRUE(RecordList::MoveLists(*t2, {s2.get()}, false));
     t2.reset();
     EXPECT_NE(access(taken2.c_str(), F_OK), 0);
 }
 
 // PutMany across the list's own file and a file taken over from a moved list.
-TEST(TVLM, PutManyAcrossATakenOverFile) {
+TEST(RecordList, PutManyAcrossATakenOverFile) {
     auto t = Filled(4, 0, 10);
     auto s = Filled(4, 10, 10);
     ASSERT_TRUE(t->Flush());
     ASSERT_TRUE(s->Flush());
-    ASSERT_TRUE(TVLM::MoveLists(*t, {s.get()}, false));
+    ASSERT_TRUE(RecordList::MoveLists(*t, {s.get()}, false));
     ASSERT_EQ(t->Count(), 20);
     ASSERT_EQ(IdOf(t->Get(8)), 8u); // a cached stretch across the change of file
     std::vector<uint8_t> many;
@@ -233,10 +233,10 @@ TEST(TVLM, PutManyAcrossATakenOverFile) {
 }
 
 // Positions past 2 GiB of spill file: large records keep the count small.
-TEST(TVLM, AddressesRecordsBeyondTwoGigabytes) {
+TEST(RecordList, AddressesRecordsBeyondTwoGigabytes) {
     const uint16_t size = 65535;
     const uint32_t n = 32800; // 2.15 GB in the file
-    TVLM l(0, size);
+    RecordList l(0, size);
     std::vector<uint8_t> r(size, 0);
     for (uint32_t i = 0; i < n; ++i) {
         std::memcpy(r.data(), &i, 4);
@@ -257,7 +257,7 @@ TEST(TVLM, AddressesRecordsBeyondTwoGigabytes) {
 
 // A full disk: the Add that meets it fails, the record is not counted, the file keeps its
 // length, and later records (after space is freed) stay aligned.
-TEST(TVLM, FullDiskLeavesTheListAligned) {
+TEST(RecordList, FullDiskLeavesTheListAligned) {
     skr::test::TempDir t;
     std::string mnt = t.Folder("small");
     if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0)
@@ -266,7 +266,7 @@ TEST(TVLM, FullDiskLeavesTheListAligned) {
     SetWorkFolder(mnt);
     {
         std::string filler = mnt + "filler";
-        TVLM l(0, 1000);
+        RecordList l(0, 1000);
         int64_t ok = 0, seen = 0;
         l.SetAddObserver([&](const uint8_t*, uint16_t) { ++seen; });
         std::vector<uint8_t> r(1000, 7);

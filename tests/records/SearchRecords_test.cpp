@@ -1,5 +1,5 @@
-#include "records/SearchRecords.h"
 #include "base/TextSlots.h"
+#include "records/SearchRecords.h"
 
 #include <cstddef>
 #include <gtest/gtest.h>
@@ -11,67 +11,70 @@ TEST(Records, OffsetsOfTheStoredLayouts) {
         size_t actual, expected;
         const char* what;
     } cases[] = {
-        {offsetof(TOptionsRec, ArchiveMatrix), 1, "options matrix"},
-        {offsetof(TOptionsRec, ShowProgress), 22, "show progress"},
-        {offsetof(TOptionsRec, MultiThreaded), 28, "multi-threaded"},
-        {offsetof(TOptionsRec, ExclFolders), 35, "excluded folders"},
-        {offsetof(TOptionsRec, ExclActive), 25891, "excl. active"},
-        {offsetof(TOptionsRec, ExclSubdir), 25992, "excl. subdir"},
-        {offsetof(TOptionsRec, TextExclMasks), 26093, "text exclusion masks"},
-        {offsetof(TOptionsRec, ShowFoundInProgress), 46394, "found files in progress"},
-        {offsetof(TOptionsRec, Reserved47416), 47416, "last reserved"},
-        {offsetof(TEasyPar, History), 201, "easy history"},
-        {offsetof(TEasyPar, HistoryIndex), 20502, "easy history index"},
-        {offsetof(TEasyPar, Folders), 20504, "easy folders"},
-        {offsetof(TEasyPar, FolderSearch), 46360, "easy search flags"},
-        {offsetof(TEasyPar, FolderSubdir), 46461, "easy subdir flags"},
-        {offsetof(TEasyPar, SameContent), 46562, "easy same content"},
-        {offsetof(TEasyPar, Text), 46565, "easy text block"},
-        {offsetof(TExtPar, ExclMasks), 20301, "ext excluded masks"},
-        {offsetof(TExtPar, Folders), 40602, "ext folders"},
-        {offsetof(TExtPar, FolderSearch), 66458, "ext search flags"},
-        {offsetof(TExtPar, ExclFolders), 66660, "ext excluded folders"},
-        {offsetof(TExtPar, ExclSearch), 92516, "ext excl. search"},
-        {offsetof(TExtPar, AttrReadOnly), 92718, "ext read-only"},
-        {offsetof(TExtPar, AttrArchive), 92721, "ext archive"},
-        {offsetof(TExtPar, SameContent), 92722, "ext same content"},
-        {offsetof(TExtPar, Size), 92725, "ext size"},
-        {offsetof(TExtPar, Size) + offsetof(TSizeCriterion, Lower), 92736, "ext size lower"},
-        {offsetof(TExtPar, Size) + offsetof(TSizeCriterion, UpperUnit), 92753, "ext upper unit"},
-        {offsetof(TExtPar, Date), 92754, "ext date"},
-        {offsetof(TExtPar, Date) + offsetof(TDateCriterion, Date), 92756, "ext date value"},
-        {offsetof(TExtPar, Date) + offsetof(TDateCriterion, LastTime), 92796, "ext last time"},
-        {offsetof(TExtPar, Text), 92804, "ext text block"},
-        {offsetof(TDupSetRec, SourceFolders), 40602, "dupset source folders"},
-        {offsetof(TDupSetRec, SearchFolders), 66458, "dupset search folders"},
-        {offsetof(TDupSetRec, SourceSearch), 92314, "dupset source flags"},
-        {offsetof(TDupSetRec, SearchSubdir), 92617, "dupset search subdir"},
-        {offsetof(TDupSetRec, SameContent), 92718, "dupset same content"},
-        {offsetof(TTextSearchParams, HexText), 61, "text hex"},
-        {offsetof(TTextSearchParams, TextLength), 122, "text length"},
-        {offsetof(TTextSearchParams, Fast), 133, "text fast"},
-        {offsetof(TFoundRec, Size), 8, "found size"},
-        {offsetof(TFoundRec, Attributes), 16, "found attributes"},
-        {offsetof(TFoundRec, Name), 20, "found name"},
-        {offsetof(TFoundRec, Folder), 221, "found folder"},
-        {offsetof(TFoundRec, Reserved477), 477, "found reserved"},
-        {offsetof(TFoundRec, LineColour), 481, "found line colour"},
-        {offsetof(TFoundRec, Kind), 485, "found kind"},
-        {offsetof(TFoundRec, Group), 487, "found group"},
-        {offsetof(TFoundRec, InArchive), 491, "found in archive"},
-        {offsetof(TFoundRec, Entry), 492, "found entry"},
-        {offsetof(TFoundRec, SignatureFlag), 766, "found signature flag"},
-        {offsetof(TFoundRec, Truncated), 767, "found truncated"},
-        {offsetof(TFoundRec, Signature), 768, "found signature"},
-        {offsetof(TFoundRec, ArchiveSlot), 788, "found archive slot"},
-        {offsetof(TFoundRec, EntrySlot), 796, "found entry slot"},
-        {offsetof(TTextFoundRec, Line), 804, "text line"},
+        {offsetof(OptionsRecord, ArchiveMatrix), 1, "options matrix"},
+        {offsetof(OptionsRecord, ShowProgress), 22, "show progress"},
+        {offsetof(OptionsRecord, MultiThreaded), 28, "multi-threaded"},
+        {offsetof(OptionsRecord, ExclFolders), 35, "excluded folders"},
+        {offsetof(OptionsRecord, ExclActive), 25891, "excl. active"},
+        {offsetof(OptionsRecord, ExclSubdir), 25992, "excl. subdir"},
+        {offsetof(OptionsRecord, TextExclMasks), 26093, "text exclusion masks"},
+        {offsetof(OptionsRecord, ShowFoundInProgress), 46394, "found files in progress"},
+        {offsetof(OptionsRecord, Reserved47416), 47416, "last reserved"},
+        {offsetof(SimpleCriteria, History), 201, "easy history"},
+        {offsetof(SimpleCriteria, HistoryIndex), 20502, "easy history index"},
+        {offsetof(SimpleCriteria, Folders), 20504, "easy folders"},
+        {offsetof(SimpleCriteria, FolderSearch), 46360, "easy search flags"},
+        {offsetof(SimpleCriteria, FolderSubdir), 46461, "easy subdir flags"},
+        {offsetof(SimpleCriteria, SameContent), 46562, "easy same content"},
+        {offsetof(SimpleCriteria, Text), 46565, "easy text block"},
+        {offsetof(ExtendedCriteria, ExclMasks), 20301, "ext excluded masks"},
+        {offsetof(ExtendedCriteria, Folders), 40602, "ext folders"},
+        {offsetof(ExtendedCriteria, FolderSearch), 66458, "ext search flags"},
+        {offsetof(ExtendedCriteria, ExclFolders), 66660, "ext excluded folders"},
+        {offsetof(ExtendedCriteria, ExclSearch), 92516, "ext excl. search"},
+        {offsetof(ExtendedCriteria, AttrReadOnly), 92718, "ext read-only"},
+        {offsetof(ExtendedCriteria, AttrArchive), 92721, "ext archive"},
+        {offsetof(ExtendedCriteria, SameContent), 92722, "ext same content"},
+        {offsetof(ExtendedCriteria, Size), 92725, "ext size"},
+        {offsetof(ExtendedCriteria, Size) + offsetof(SizeCriterion, Lower), 92736,
+         "ext size lower"},
+        {offsetof(ExtendedCriteria, Size) + offsetof(SizeCriterion, UpperUnit), 92753,
+         "ext upper unit"},
+        {offsetof(ExtendedCriteria, Date), 92754, "ext date"},
+        {offsetof(ExtendedCriteria, Date) + offsetof(DateCriterion, Date), 92756, "ext date value"},
+        {offsetof(ExtendedCriteria, Date) + offsetof(DateCriterion, LastTime), 92796,
+         "ext last time"},
+        {offsetof(ExtendedCriteria, Text), 92804, "ext text block"},
+        {offsetof(DuplicateSetCriteria, SourceFolders), 40602, "dupset source folders"},
+        {offsetof(DuplicateSetCriteria, SearchFolders), 66458, "dupset search folders"},
+        {offsetof(DuplicateSetCriteria, SourceSearch), 92314, "dupset source flags"},
+        {offsetof(DuplicateSetCriteria, SearchSubdir), 92617, "dupset search subdir"},
+        {offsetof(DuplicateSetCriteria, SameContent), 92718, "dupset same content"},
+        {offsetof(TextSearchBlock, HexText), 61, "text hex"},
+        {offsetof(TextSearchBlock, TextLength), 122, "text length"},
+        {offsetof(TextSearchBlock, Fast), 133, "text fast"},
+        {offsetof(FoundRecord, Size), 8, "found size"},
+        {offsetof(FoundRecord, Attributes), 16, "found attributes"},
+        {offsetof(FoundRecord, Name), 20, "found name"},
+        {offsetof(FoundRecord, Folder), 221, "found folder"},
+        {offsetof(FoundRecord, Reserved477), 477, "found reserved"},
+        {offsetof(FoundRecord, LineColour), 481, "found line colour"},
+        {offsetof(FoundRecord, Kind), 485, "found kind"},
+        {offsetof(FoundRecord, Group), 487, "found group"},
+        {offsetof(FoundRecord, InArchive), 491, "found in archive"},
+        {offsetof(FoundRecord, Entry), 492, "found entry"},
+        {offsetof(FoundRecord, SignatureFlag), 766, "found signature flag"},
+        {offsetof(FoundRecord, Truncated), 767, "found truncated"},
+        {offsetof(FoundRecord, Signature), 768, "found signature"},
+        {offsetof(FoundRecord, ArchiveSlot), 788, "found archive slot"},
+        {offsetof(FoundRecord, EntrySlot), 796, "found entry slot"},
+        {offsetof(TextFoundRecord, Line), 804, "text line"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 }
 
 TEST(Records, OptionDefaults) {
-    TOptionsRec o = DefaultOptions("/opt/seekraft/bin");
+    OptionsRecord o = DefaultOptions("/opt/seekraft/bin");
     EXPECT_EQ(o.SearchArchives, 1);
     for (int f = 1; f <= 3; ++f)
         for (int t = 1; t <= 7; ++t) EXPECT_TRUE(ArchiveMatrixOn(o, f, t));
@@ -94,7 +97,7 @@ TEST(Records, OptionDefaults) {
 }
 
 TEST(Records, RoundTripThroughTheReaderAndWriter) {
-    TExtPar x = EmptyExtPar();
+    ExtendedCriteria x = EmptyExtPar();
     SetZ(x.Masks[0], "*.txt");
     x.Size.Type = 2;
     x.Size.Upper = 77;
@@ -102,7 +105,7 @@ TEST(Records, RoundTripThroughTheReaderAndWriter) {
     ASSERT_EQ(bytes.size(), 92938u);
     EXPECT_EQ(bytes[92725], 2);
     EXPECT_EQ(bytes[92744], 77);
-    TExtPar y;
+    ExtendedCriteria y;
     ASSERT_TRUE(ReadRecord(bytes.data(), bytes.size(), y));
     EXPECT_EQ(GetZ(y.Masks[0]), "*.txt");
     EXPECT_FALSE(ReadRecord(bytes.data(), bytes.size() - 1, y));

@@ -1,9 +1,9 @@
 // The twelve sort orders over found-file records, their command texts and the parameter record.
 #include "records/SortOrders.h"
 
+#include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 #include "records/SearchRecords.h"
-#include "base/TextSlots.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstddef>
@@ -24,7 +24,7 @@ struct Row {
 
 template <class Rec> Rec MakeRec(const Row& r, int id) {
     Rec rec = ZeroRecord<Rec>();
-    TFoundRec& f = reinterpret_cast<TFoundRec&>(rec);
+    FoundRecord& f = reinterpret_cast<FoundRecord&>(rec);
     SetShortString(f.Name, sizeof f.Name, r.Name);
     SetShortString(f.Folder, sizeof f.Folder, r.Folder);
     f.Size = r.Size;
@@ -54,7 +54,7 @@ template <class Rec> std::vector<Rec> ReadRecs(const std::string& path) {
 template <class Rec> std::vector<int> Ids(const std::vector<Rec>& recs) {
     std::vector<int> ids;
     for (const Rec& r : recs) {
-        int32_t id = reinterpret_cast<const TFoundRec&>(r).Group; // a packed field: copy it
+        int32_t id = reinterpret_cast<const FoundRecord&>(r).Group; // a packed field: copy it
         ids.push_back(id);
     }
     return ids;
@@ -84,14 +84,14 @@ TEST(SortFile, CommandTextsAreExactlyTheAgreedLines) {
 }
 
 TEST(SortFile, ParameterRecordLayout) {
-    EXPECT_EQ(offsetof(TSortParamRec, Reserved264), 264u);
-    EXPECT_EQ(offsetof(TSortParamRec, InputFile), 268u);
-    EXPECT_EQ(offsetof(TSortParamRec, Reserved528), 528u);
-    EXPECT_EQ(offsetof(TSortParamRec, OutputFile), 532u);
-    EXPECT_EQ(offsetof(TSortParamRec, Reserved792), 792u);
-    EXPECT_EQ(offsetof(TSortParamRec, LogFile), 796u);
-    EXPECT_EQ(offsetof(TSortParamRec, Reserved1064), 1064u);
-    TSortParamRec p;
+    EXPECT_EQ(offsetof(SortParamRecord, Reserved264), 264u);
+    EXPECT_EQ(offsetof(SortParamRecord, InputFile), 268u);
+    EXPECT_EQ(offsetof(SortParamRecord, Reserved528), 528u);
+    EXPECT_EQ(offsetof(SortParamRecord, OutputFile), 532u);
+    EXPECT_EQ(offsetof(SortParamRecord, Reserved792), 792u);
+    EXPECT_EQ(offsetof(SortParamRecord, LogFile), 796u);
+    EXPECT_EQ(offsetof(SortParamRecord, Reserved1064), 1064u);
+    SortParamRecord p;
     ASSERT_TRUE(MakeSortParams("/w/SKRin", "/w/SKRout", "/d/sortsol.log", p));
     const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
     int32_t v;
@@ -143,18 +143,18 @@ protected:
 TEST_F(SortFileTest, EveryOrderOnFoundFileAndTextRecords) {
     std::string in = dir.Path() + "in", out = dir.Path() + "out";
     for (int order = 0; order < kSortOrderCount; ++order) {
-        WriteRecs<TFoundRec>(in, kRows);
+        WriteRecs<FoundRecord>(in, kRows);
         ASSERT_TRUE(SortFile(in, out, order, kFoundRecSize)) << order;
-        std::vector<TFoundRec> got = ReadRecs<TFoundRec>(out);
+        std::vector<FoundRecord> got = ReadRecs<FoundRecord>(out);
         EXPECT_EQ(Ids(got), kExpected[order]) << "order " << order;
         // Records come out unchanged.
-        for (const TFoundRec& r : got) {
-            TFoundRec want = MakeRec<TFoundRec>(kRows[static_cast<size_t>(r.Group)], r.Group);
+        for (const FoundRecord& r : got) {
+            FoundRecord want = MakeRec<FoundRecord>(kRows[static_cast<size_t>(r.Group)], r.Group);
             EXPECT_EQ(std::memcmp(&r, &want, sizeof r), 0);
         }
-        WriteRecs<TTextFoundRec>(in, kRows);
+        WriteRecs<TextFoundRecord>(in, kRows);
         ASSERT_TRUE(SortFile(in, out, order, kTextFoundRecSize)) << order;
-        EXPECT_EQ(Ids(ReadRecs<TTextFoundRec>(out)), kExpected[order]) << "text order " << order;
+        EXPECT_EQ(Ids(ReadRecs<TextFoundRecord>(out)), kExpected[order]) << "text order " << order;
     }
     std::ifstream log(dir.Path() + "data/sortsol.log");
     EXPECT_TRUE(log.good());
@@ -171,17 +171,17 @@ TEST_F(SortFileTest, NamesThatDifferInCaseStandTogether) {
         {"Zebra", "/a/", 1, 0, 0x20},
     };
     std::string in = dir.Path() + "in", out = dir.Path() + "out";
-    WriteRecs<TFoundRec>(in, rows);
+    WriteRecs<FoundRecord>(in, rows);
     ASSERT_TRUE(SortFile(in, out, kSortNameSize, kFoundRecSize));
     // readme.md, the three readme.txt largest first, Zebra, then Ärger (after ASCII) largest
     // first.
-    EXPECT_EQ(Ids(ReadRecs<TFoundRec>(out)), (std::vector<int>{1, 3, 4, 0, 6, 5, 2}));
+    EXPECT_EQ(Ids(ReadRecs<FoundRecord>(out)), (std::vector<int>{1, 3, 4, 0, 6, 5, 2}));
 }
 
 TEST_F(SortFileTest, EmptyListSortsToAnEmptyFile) {
     std::string in = dir.File("in"), out = dir.File("out");
     EXPECT_TRUE(SortFile(in, out, kSortSizeName, kFoundRecSize));
-    EXPECT_TRUE(ReadRecs<TFoundRec>(out).empty());
+    EXPECT_TRUE(ReadRecs<FoundRecord>(out).empty());
 }
 
 struct RecordingMessages : IMessages {

@@ -1,11 +1,11 @@
 #include "tests/results/ResultListFixture.h"
 
+#include "archives/ArchiveReader.h"
 #include "base/FileSystem.h"
 #include "base/Messages.h"
 #include "base/TextSlots.h"
-#include "search/FolderWalker.h"
-#include "archives/ArchiveReader.h"
 #include "results/CopyFiles.h"
+#include "search/FolderWalker.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,15 +33,15 @@ protected:
     void SetUp() override { SetWorkFolder(dir.Folder("work")); }
     void TearDown() override { SetWorkFolder(DefaultWorkFolder()); }
     // A result list of the records, all of them selected.
-    ThdlFileList& Listed(const std::vector<TFoundRec>& recs) {
+    ResultList& Listed(const std::vector<FoundRecord>& recs) {
         list = ListOf(recs, 2);
-        handler = std::make_unique<ThdlFileList>(1, &grid, list.get());
+        handler = std::make_unique<ResultList>(1, &grid, list.get());
         handler->SelectRange(0, static_cast<int64_t>(recs.size()) - 1, true);
         return *handler;
     }
     // Runs the dialog over the listed records into the target.
-    TCopyFiles& Run(bool copy, const std::string& target, bool keep = false) {
-        dlg = std::make_unique<TCopyFiles>(*handler, copy);
+    CopyFiles& Run(bool copy, const std::string& target, bool keep = false) {
+        dlg = std::make_unique<CopyFiles>(*handler, copy);
         dlg->SetView(&view);
         dlg->TargetText = target;
         dlg->KeepFolders = keep;
@@ -57,15 +57,15 @@ protected:
     FakeUiPlus ui;
     FakeGrid grid;
     FakeView view;
-    std::unique_ptr<TVLM> list;
-    std::unique_ptr<ThdlFileList> handler;
-    std::unique_ptr<TCopyFiles> dlg;
+    std::unique_ptr<RecordList> list;
+    std::unique_ptr<ResultList> handler;
+    std::unique_ptr<CopyFiles> dlg;
 };
 
 TEST_F(CopyTest, CopiesIntoTheTargetWithOrWithoutFolders) {
     std::string a = dir.File("src/a.txt", "A"), b = dir.File("src/sub/b.txt", "B");
-    TFoundRec folderRow = RecOf(dir.Path() + "src/sub");
-    TFoundRec truncated = RecOf(a);
+    FoundRecord folderRow = RecOf(dir.Path() + "src/sub");
+    FoundRecord truncated = RecOf(a);
     truncated.Truncated = 1;
     Listed({RecOf(a), RecOf(b), folderRow, truncated});
     std::string t = dir.Folder("t");
@@ -109,7 +109,7 @@ TEST_F(CopyTest, NeverCopiesAFileOntoItself) {
 }
 
 TEST_F(CopyTest, FileExistsAnswers) {
-    std::vector<TFoundRec> recs;
+    std::vector<FoundRecord> recs;
     std::string t = dir.Folder("t");
     for (const char* n : {"a", "b", "c"}) {
         recs.push_back(RecOf(dir.File(std::string("src/") + n, std::string("new ") + n)));
@@ -146,7 +146,7 @@ TEST_F(CopyTest, FileExistsAnswers) {
 
 TEST_F(CopyTest, MoveRenamesAndRewritesTheFolder) {
     std::string a = dir.File("src/a.txt", "A"), b = dir.File("src/b.txt", "B");
-    TFoundRec changed = RecOf(b);
+    FoundRecord changed = RecOf(b);
     changed.Size = 99; // the file changed since the search: it is left where it is
     Listed({RecOf(a), changed});
     std::string t = dir.Folder("t");
@@ -215,7 +215,7 @@ TEST_F(CopyTest, VanishedSourceAndCancel) {
     std::string t2 = dir.Folder("t2");
     WriteAll(a, "A");
     Listed({RecOf(a), RecOf(b), RecOf(c)});
-    dlg = std::make_unique<TCopyFiles>(*handler, false);
+    dlg = std::make_unique<CopyFiles>(*handler, false);
     dlg->TargetText = t2;
     dlg->KeepFolders = false;
     ui.OnPump = [&] {
@@ -266,17 +266,17 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
         test::Run("cd " + test::ShellQuote(dir.Path() + "make") + " && zip -qr ../x.zip docs"), 0);
     std::string zip = dir.Path() + "x.zip";
     std::string zipBytes = ReadAll(zip);
-    TArchiveEntry entry;
-    TArchiveHdl hdl(zip, [&](const TArchiveEntry& e, bool&) {
+    ArchiveEntry entry;
+    ArchiveReader hdl(zip, [&](const ArchiveEntry& e, bool&) {
         if (e.Name == "docs/a.txt") entry = e;
     });
     ASSERT_TRUE(hdl.ListEntries());
     ASSERT_EQ(entry.Name, "docs/a.txt");
-    TWalkRec w;
+    WalkEntry w;
     w.Name = "x.zip";
     w.InArchive = true;
     w.Entry = ToEntryRec(entry);
-    TFoundRec rec;
+    FoundRecord rec;
     BuildFoundRecord(dir.Path(), w, rec);
     ASSERT_EQ(rec.Kind, kRecArchived);
 
@@ -302,7 +302,7 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
 
 TEST_F(CopyTest, TargetHistory) {
     Listed({});
-    TCopyFiles c(*handler, true);
+    CopyFiles c(*handler, true);
     for (int i = 0; i < 100; ++i) c.RememberTarget("/t" + std::to_string(i) + "/");
     c.RememberTarget("/t5/"); // known: not added again
     EXPECT_EQ(c.Targets.size(), 100u);
@@ -311,7 +311,7 @@ TEST_F(CopyTest, TargetHistory) {
     EXPECT_EQ(c.NextSlot(), 1);
     EXPECT_EQ(c.LastTarget(), "/T5/");
 
-    TCopyFilesRec rec = c.Save();
+    CopyFilesRecord rec = c.Save();
     const auto* bytes = reinterpret_cast<const uint8_t*>(&rec);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes)), "/T5/");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 256 + 99 * 256)), "/t99/");
@@ -319,7 +319,7 @@ TEST_F(CopyTest, TargetHistory) {
     EXPECT_EQ(bytes[26112], 1);
     EXPECT_EQ(bytes[26113], 0);
 
-    TCopyFiles d(*handler, false);
+    CopyFiles d(*handler, false);
     rec.NextSlot = 500; // out of range in a damaged store
     std::memset(rec.History[7], 0, sizeof rec.History[7]);
     std::strcpy(rec.History[7], "   ");

@@ -32,14 +32,14 @@ struct FakeView : IDialogView {
 
 class DeleteTest : public ::testing::Test {
 protected:
-    ThdlFileList& Listed(const std::vector<TFoundRec>& recs) {
+    ResultList& Listed(const std::vector<FoundRecord>& recs) {
         list = ListOf(recs, 2);
-        handler = std::make_unique<ThdlFileList>(1, &grid, list.get());
+        handler = std::make_unique<ResultList>(1, &grid, list.get());
         handler->SelectRange(0, static_cast<int64_t>(recs.size()) - 1, true);
         return *handler;
     }
-    TDelFiles& Dialog() {
-        dlg = std::make_unique<TDelFiles>(*handler);
+    DeleteFiles& Dialog() {
+        dlg = std::make_unique<DeleteFiles>(*handler);
         dlg->SetView(&view);
         return *dlg;
     }
@@ -48,14 +48,14 @@ protected:
     FakeUiPlus ui;
     FakeGrid grid;
     FakeView view;
-    std::unique_ptr<TVLM> list;
-    std::unique_ptr<ThdlFileList> handler;
-    std::unique_ptr<TDelFiles> dlg;
+    std::unique_ptr<RecordList> list;
+    std::unique_ptr<ResultList> handler;
+    std::unique_ptr<DeleteFiles> dlg;
 };
 
 TEST_F(DeleteTest, PlainDeleteMarksRowsAndCounts) {
     std::string a = dir.File("d/a", "12345"), b = dir.File("d/b", "1"), c = dir.File("d/c", "22");
-    TFoundRec changed = RecOf(c);
+    FoundRecord changed = RecOf(c);
     changed.Size = 7; // changed since the search: it may no longer be what was chosen
     Listed({RecOf(a), RecOf(b), changed, Rec(kRecArchived, "z.zip", dir.Path())});
     unlink(b.c_str()); // gone already: marked, not counted
@@ -114,11 +114,11 @@ TEST_F(DeleteTest, AttributeQuestionsInOrderWithRememberedAnswers) {
         {{kAttrReadOnly, 0}, {Answer::Cancel}, {"r"}, "00"},
     };
     for (const auto& c : cases) {
-        std::vector<TFoundRec> recs;
+        std::vector<FoundRecord> recs;
         std::vector<std::string> paths;
         for (size_t i = 0; i < c.attrs.size(); ++i) {
             paths.push_back(dir.File("q/f" + std::to_string(i), "x"));
-            TFoundRec r = RecOf(paths.back());
+            FoundRecord r = RecOf(paths.back());
             r.Attributes = c.attrs[i] | kAttrArchive; // the stored attributes decide
             recs.push_back(r);
         }

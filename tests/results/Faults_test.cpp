@@ -7,9 +7,9 @@
 
 #include "base/FileSystem.h"
 #include "base/TextSlots.h"
-#include "results/ListExport.h"
 #include "results/CopyFiles.h"
 #include "results/DeleteFiles.h"
+#include "results/ListExport.h"
 #include "results/RenameFile.h"
 
 #include <fcntl.h>
@@ -48,9 +48,9 @@ public:
         SetWorkFolder(work);
     }
     void TearDown() override { SetWorkFolder(DefaultWorkFolder()); }
-    ThdlFileList& Listed(const std::vector<TFoundRec>& recs) {
+    ResultList& Listed(const std::vector<FoundRecord>& recs) {
         list = ListOf(recs, 2);
-        handler = std::make_unique<ThdlFileList>(1, &grid, list.get());
+        handler = std::make_unique<ResultList>(1, &grid, list.get());
         handler->SelectRange(0, static_cast<int64_t>(recs.size()) - 1, true);
         return *handler;
     }
@@ -62,16 +62,16 @@ public:
             if (e != own && e != "arch/") left.push_back(e);
         return left;
     }
-    TCopyFiles& Copy(bool copy, const std::string& target) {
-        copyDlg = std::make_unique<TCopyFiles>(*handler, copy);
+    CopyFiles& Copy(bool copy, const std::string& target) {
+        copyDlg = std::make_unique<CopyFiles>(*handler, copy);
         copyDlg->SetView(&view);
         copyDlg->TargetText = target;
         copyDlg->KeepFolders = false;
         copyDlg->Run();
         return *copyDlg;
     }
-    TDelFiles& Delete(bool secure) {
-        delDlg = std::make_unique<TDelFiles>(*handler);
+    DeleteFiles& Delete(bool secure) {
+        delDlg = std::make_unique<DeleteFiles>(*handler);
         delDlg->SetView(&view);
         delDlg->SetRecycle(false);
         delDlg->SetSecure(secure);
@@ -79,8 +79,8 @@ public:
         return *delDlg;
     }
     // The record of an entry of a ZIP archive, as the walker makes it.
-    TFoundRec EntryRec(const std::string& zip, const std::string& entry, int64_t size) {
-        TFoundRec r = RecOf(zip);
+    FoundRecord EntryRec(const std::string& zip, const std::string& entry, int64_t size) {
+        FoundRecord r = RecOf(zip);
         r.Kind = kRecArchived;
         r.InArchive = 1;
         SetShortString(r.Entry.Name, sizeof r.Entry.Name, entry);
@@ -94,10 +94,10 @@ public:
     FakeUiPlus ui;
     FakeGrid grid;
     CountingView view;
-    std::unique_ptr<TVLM> list;
-    std::unique_ptr<ThdlFileList> handler;
-    std::unique_ptr<TCopyFiles> copyDlg;
-    std::unique_ptr<TDelFiles> delDlg;
+    std::unique_ptr<RecordList> list;
+    std::unique_ptr<ResultList> handler;
+    std::unique_ptr<CopyFiles> copyDlg;
+    std::unique_ptr<DeleteFiles> delDlg;
 };
 
 // An archive entry larger than the room left in the work folder is not extracted: its row is
@@ -160,7 +160,7 @@ TEST_F(ResultFaults, NothingStaysAfterFileOperations) {
         for (Outcome o : {Normal, Cancel, Error}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(o));
             test::Run("rm -rf " + test::ShellQuote(dir.Path() + "src"));
-            std::vector<TFoundRec> recs;
+            std::vector<FoundRecord> recs;
             for (int i = 0; i < 3; ++i)
                 recs.push_back(RecOf(dir.File("src/f" + std::to_string(i), Bytes(150000, i))));
             Listed(recs);
@@ -201,7 +201,7 @@ TEST_F(ResultFaults, CancelAtAnyMoment) {
                          std::to_string(cancelAt));
             test::Run("rm -rf " + test::ShellQuote(dir.Path() + "src") + " " +
                       test::ShellQuote(dir.Path() + "target"));
-            std::vector<TFoundRec> recs;
+            std::vector<FoundRecord> recs;
             for (int i = 0; i < 8; ++i)
                 recs.push_back(
                     RecOf(dir.File("src/f" + std::to_string(i), Bytes(3 << 20, i)))); // 3 MB
@@ -255,7 +255,7 @@ TEST_F(ResultFaults, CancelDuringASecureDeleteEndsAtTheNextBlock) {
             after = 0;
         }
     };
-    delDlg = std::make_unique<TDelFiles>(*handler);
+    delDlg = std::make_unique<DeleteFiles>(*handler);
     delDlg->SetView(&view);
     delDlg->SetRecycle(false);
     delDlg->SetSecure(true);
@@ -280,7 +280,7 @@ TEST_F(ResultFaults, SpecialFilesAndOddNames) {
     std::strcpy(addr.sun_path, (src + "sock").c_str());
     ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     bool device = mknod((src + "zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
-    std::vector<TFoundRec> special = {RecOf(src + "fifo"), RecOf(src + "sock")};
+    std::vector<FoundRecord> special = {RecOf(src + "fifo"), RecOf(src + "sock")};
     if (device) special.push_back(RecOf(src + "zero"));
     Listed(special);
     std::string target = dir.Folder("target");
@@ -295,9 +295,9 @@ TEST_F(ResultFaults, SpecialFilesAndOddNames) {
 
     const std::string odd[] = {"line\nbreak.txt", std::string("bad\xE9") + "byte.txt"};
     const std::string longName = std::string(251, 'n') + ".txt";
-    std::vector<TFoundRec> recs;
+    std::vector<FoundRecord> recs;
     for (const auto& n : odd) recs.push_back(RecOf(dir.File("odd/" + n, n)));
-    TFoundRec cut = RecOf(dir.File("odd/" + longName, "long"));
+    FoundRecord cut = RecOf(dir.File("odd/" + longName, "long"));
     EXPECT_EQ(cut.Truncated, 1);
     recs.push_back(cut);
     Listed(recs);
@@ -313,7 +313,7 @@ TEST_F(ResultFaults, SpecialFilesAndOddNames) {
     std::string text = ReadAll(csv);
     for (const auto& n : odd) EXPECT_NE(text.find(n + "," + moved), std::string::npos) << n;
     // Rename and delete by their records.
-    TRename r(At(*list, 0));
+    RenameFile r(At(*list, 0));
     EXPECT_TRUE(r.Rename("plain.txt"));
     EXPECT_EQ(ReadAll(moved + "plain.txt"), odd[0]);
     Listed({RecOf(moved + "plain.txt"), RecOf(moved + odd[1]), cut});

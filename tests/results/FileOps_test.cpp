@@ -171,7 +171,7 @@ TEST(FileOps, SameFileByDeviceAndInode) {
 TEST(FileOps, MatchesRecordSeesChanges) {
     test::TempDir t;
     std::string f = t.File("f", "12345");
-    TFoundRec r = RecOf(f);
+    FoundRecord r = RecOf(f);
     EXPECT_TRUE(MatchesRecord(f, r));
     struct stat st = StatOf(f);
     test::SetMTime(f, st.st_mtime + 10);

@@ -16,18 +16,18 @@ namespace {
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override { SetModifiedFormat("%04d-%02d-%02d", "%02d:%02d:%02d"); }
-    ThdlFileList& Listed(int kind, const std::vector<TFoundRec>& recs,
-                         uint16_t size = kFoundRecSize) {
+    ResultList& Listed(int kind, const std::vector<FoundRecord>& recs,
+                       uint16_t size = kFoundRecSize) {
         list = ListOf(recs, 2, size);
-        handler = std::make_unique<ThdlFileList>(kind, &grid, list.get());
+        handler = std::make_unique<ResultList>(kind, &grid, list.get());
         handler->Display.ShortSizes = false;
         return *handler;
     }
     test::TempDir dir;
     FakeUiPlus ui;
     FakeGrid grid;
-    std::unique_ptr<TVLM> list;
-    std::unique_ptr<ThdlFileList> handler;
+    std::unique_ptr<RecordList> list;
+    std::unique_ptr<ResultList> handler;
 };
 
 TEST_F(ExportTest, TabListOfDuplicateGroups) {
@@ -49,11 +49,12 @@ TEST_F(ExportTest, TabListOfDuplicateGroups) {
 }
 
 TEST_F(ExportTest, TextSearchLines) {
-    std::vector<TFoundRec> recs = {Rec(kRecFile, "a.txt", "/x/", 10), Rec(kRecTextLine, "", "/x/")};
+    std::vector<FoundRecord> recs = {Rec(kRecFile, "a.txt", "/x/", 10),
+                                     Rec(kRecTextLine, "", "/x/")};
     auto& h = Listed(3, recs, kTextFoundRecSize);
     std::vector<uint8_t> line(kTextFoundRecSize, 0);
     std::memcpy(line.data(), &recs[1], sizeof recs[1]);
-    SetShortString(line.data() + sizeof(TFoundRec), 151, "the found <line>");
+    SetShortString(line.data() + sizeof(FoundRecord), 151, "the found <line>");
     ASSERT_TRUE(list->Put(line.data(), 1));
     std::ostringstream out;
     WriteList(out, *list, 3, ',', false);
@@ -111,8 +112,8 @@ TEST_F(ExportTest, ExtensionDecidesAndNothingIsLost) {
     SmallVolume vol("64k");
     if (!vol.Ok()) GTEST_SKIP() << "cannot mount a tmpfs";
     WriteAll(vol.Path() + "big.txt", "previous");
-    list = ListOf(std::vector<TFoundRec>(2000, Rec(kRecFile, std::string(150, 'n'), "/x/")), 100);
-    ThdlFileList big(1, &grid, list.get());
+    list = ListOf(std::vector<FoundRecord>(2000, Rec(kRecFile, std::string(150, 'n'), "/x/")), 100);
+    ResultList big(1, &grid, list.get());
     EXPECT_FALSE(SaveList(vol.Path() + "big.txt", kExportTab, big));
     EXPECT_EQ(ReadAll(vol.Path() + "big.txt"), "previous");
 }

@@ -8,7 +8,7 @@
 namespace skr::rtest {
 namespace {
 
-TEST(TRename, Files) {
+TEST(RenameFile, Files) {
     test::TempDir t;
     FakeUiPlus ui;
     std::string f = t.File("d/readme.txt", "r");
@@ -27,8 +27,9 @@ TEST(TRename, Files) {
     };
     for (const auto& c : cases) {
         std::string now = t.Path() + "d/" + c.exists;
-        TFoundRec rec = RecOf(Exists(t.Path() + "d/readme.txt") ? t.Path() + "d/readme.txt" : now);
-        TRename r(rec);
+        FoundRecord rec =
+            RecOf(Exists(t.Path() + "d/readme.txt") ? t.Path() + "d/readme.txt" : now);
+        RenameFile r(rec);
         EXPECT_EQ(r.OldText(), "readme.txt");
         ui.Log.clear();
         EXPECT_EQ(r.Rename(c.typed), c.closes) << c.typed;
@@ -40,13 +41,13 @@ TEST(TRename, Files) {
     (void)f;
 }
 
-TEST(TRename, Folders) {
+TEST(RenameFile, Folders) {
     test::TempDir t;
     FakeUiPlus ui;
     t.File("old/x", "x");
     t.Folder("busy");
-    TFoundRec rec = RecOf(t.Path() + "old");
-    TRename r(rec);
+    FoundRecord rec = RecOf(t.Path() + "old");
+    RenameFile r(rec);
     ASSERT_TRUE(r.IsFolder());
     EXPECT_EQ(r.OldText(), t.Path() + "old/");
     // Only a full path says where a folder goes; an existing folder is never replaced.
@@ -62,7 +63,7 @@ TEST(TRename, Folders) {
 
     SmallVolume vol("64k");
     if (!vol.Ok()) GTEST_SKIP() << "cannot mount a tmpfs";
-    TRename other(RecOf(t.Path() + "busy/new"));
+    RenameFile other(RecOf(t.Path() + "busy/new"));
     EXPECT_FALSE(other.Rename(vol.Path() + "moved"));
     EXPECT_EQ(ui.Log.back(), "ErrorMsg(56)");
 }

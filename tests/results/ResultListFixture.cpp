@@ -23,9 +23,9 @@ std::vector<std::string> FakeUiPlus::With(const std::string& prefix) const {
     return out;
 }
 
-TFoundRec Rec(uint8_t kind, const std::string& name, const std::string& folder, int64_t size,
-              double modified, uint32_t attributes, int32_t group) {
-    TFoundRec r;
+FoundRecord Rec(uint8_t kind, const std::string& name, const std::string& folder, int64_t size,
+                double modified, uint32_t attributes, int32_t group) {
+    FoundRecord r;
     std::memset(&r, 0, sizeof r);
     r.Kind = kind;
     SetShortString(r.Name, sizeof r.Name, name);
@@ -37,25 +37,25 @@ TFoundRec Rec(uint8_t kind, const std::string& name, const std::string& folder, 
     return r;
 }
 
-TFoundRec RecOf(const std::string& rawPath) {
+FoundRecord RecOf(const std::string& rawPath) {
     std::string path = rawPath;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("no such entry: " + path);
     size_t s = path.find_last_of('/');
-    TWalkRec w;
+    WalkEntry w;
     w.Name = path.substr(s + 1);
     w.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
     w.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     w.Attributes = AttributesOf(st.st_mode, w.Name);
-    TFoundRec r;
+    FoundRecord r;
     BuildFoundRecord(path.substr(0, s + 1), w, r);
     return r;
 }
 
-std::unique_ptr<TVLM> ListOf(const std::vector<TFoundRec>& recs, int64_t capacity,
-                             uint16_t recordSize) {
-    auto list = std::make_unique<TVLM>(capacity, recordSize);
+std::unique_ptr<RecordList> ListOf(const std::vector<FoundRecord>& recs, int64_t capacity,
+                                   uint16_t recordSize) {
+    auto list = std::make_unique<RecordList>(capacity, recordSize);
     std::vector<uint8_t> buf(recordSize, 0);
     for (const auto& r : recs) {
         std::memcpy(buf.data(), &r, sizeof r);
@@ -64,8 +64,8 @@ std::unique_ptr<TVLM> ListOf(const std::vector<TFoundRec>& recs, int64_t capacit
     return list;
 }
 
-TFoundRec At(TVLM& list, int64_t i) {
-    TFoundRec r;
+FoundRecord At(RecordList& list, int64_t i) {
+    FoundRecord r;
     const uint8_t* p = list.Get(i);
     if (!p) throw std::runtime_error("no record " + std::to_string(i));
     std::memcpy(&r, p, sizeof r);

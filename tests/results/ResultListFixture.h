@@ -3,11 +3,11 @@
 // tmpfs volume for full-disk and read-only cases.
 #pragma once
 
+#include "frontend/ResultGrid.h"
 #include "records/RecordList.h"
 #include "results/FileDialogs.h"
-#include "frontend/ResultGrid.h"
-#include "results/ShellActions.h"
 #include "results/ResultList.h"
+#include "results/ShellActions.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 
@@ -69,22 +69,22 @@ struct FakeUiPlus : test::FakeUi {
 };
 
 struct FakeDialogs : IFileDialogs {
-    std::function<void(TCopyFiles&)> Copy;
-    std::function<void(TDelFiles&)> Delete;
-    std::function<void(TRename&)> Rename;
-    std::function<void(TSelections&)> ChooseSelections;
+    std::function<void(CopyFiles&)> Copy;
+    std::function<void(DeleteFiles&)> Delete;
+    std::function<void(RenameFile&)> Rename;
+    std::function<void(Selections&)> ChooseSelections;
     FakeDialogs() { SetFileDialogs(this); }
     ~FakeDialogs() override { SetFileDialogs(nullptr); }
-    void RunCopy(TCopyFiles& d) override {
+    void RunCopy(CopyFiles& d) override {
         if (Copy) Copy(d);
     }
-    void RunDelete(TDelFiles& d) override {
+    void RunDelete(DeleteFiles& d) override {
         if (Delete) Delete(d);
     }
-    void RunRename(TRename& d) override {
+    void RunRename(RenameFile& d) override {
         if (Rename) Rename(d);
     }
-    void RunSelections(TSelections& d) override {
+    void RunSelections(Selections& d) override {
         if (ChooseSelections) ChooseSelections(d);
     }
 };
@@ -103,15 +103,15 @@ struct FakeShell : IShell {
 };
 
 // A record with the given fields (name empty for a folder record, whose folder is its path).
-TFoundRec Rec(uint8_t kind, const std::string& name, const std::string& folder, int64_t size = 0,
-              double modified = 40000.0, uint32_t attributes = kAttrArchive, int32_t group = -1);
+FoundRecord Rec(uint8_t kind, const std::string& name, const std::string& folder, int64_t size = 0,
+                double modified = 40000.0, uint32_t attributes = kAttrArchive, int32_t group = -1);
 // The record the walker makes of a real entry (file or folder) at `path`.
-TFoundRec RecOf(const std::string& path);
+FoundRecord RecOf(const std::string& path);
 // A record list of 804-byte records (or `recordSize`) holding the records.
-std::unique_ptr<TVLM> ListOf(const std::vector<TFoundRec>& recs, int64_t capacity = 5000,
-                             uint16_t recordSize = kFoundRecSize);
+std::unique_ptr<RecordList> ListOf(const std::vector<FoundRecord>& recs, int64_t capacity = 5000,
+                                   uint16_t recordSize = kFoundRecSize);
 // The records of a list.
-TFoundRec At(TVLM& list, int64_t i);
+FoundRecord At(RecordList& list, int64_t i);
 
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& content);

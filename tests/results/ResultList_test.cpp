@@ -2,11 +2,11 @@
 
 #include "base/FileSystem.h"
 #include "base/Messages.h"
-#include "settings/SearchContext.h"
-#include "records/SortOrders.h"
 #include "base/TextSlots.h"
+#include "records/SortOrders.h"
 #include "results/DeleteFiles.h"
 #include "results/RenameFile.h"
+#include "settings/SearchContext.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@ protected:
     }
     void TearDown() override { SetWorkFolder(DefaultWorkFolder()); }
     // A handler over a list of the records; a small capacity puts most of them in the spill file.
-    ThdlFileList& Make(int kind, const std::vector<TFoundRec>& recs, int64_t capacity = 3) {
+    ResultList& Make(int kind, const std::vector<FoundRecord>& recs, int64_t capacity = 3) {
         list = ListOf(recs, capacity);
-        handler = std::make_unique<ThdlFileList>(kind, &grid, list.get());
+        handler = std::make_unique<ResultList>(kind, &grid, list.get());
         handler->ShowList();
         return *handler;
     }
@@ -37,12 +37,12 @@ protected:
     test::TempDir dir;
     FakeUiPlus ui;
     FakeGrid grid;
-    std::unique_ptr<TVLM> list;
-    std::unique_ptr<ThdlFileList> handler;
+    std::unique_ptr<RecordList> list;
+    std::unique_ptr<ResultList> handler;
 };
 
 TEST_F(HandlerTest, CellTextsColoursAndSelectability) {
-    TFoundRec arch = Rec(kRecArchived, "docs.zip", "/x/", 5);
+    FoundRecord arch = Rec(kRecArchived, "docs.zip", "/x/", 5);
     SetShortString(arch.Entry.Name, sizeof arch.Entry.Name, "docs/readme.txt");
     auto& h =
         Make(2, {Rec(kRecFile, "a.txt", "/d/", 102400, 40000.5, kAttrArchive | kAttrReadOnly, 2),
@@ -64,7 +64,7 @@ TEST_F(HandlerTest, CellTextsColoursAndSelectability) {
     EXPECT_EQ(h.RowColor(0, 7), h.Display.GroupColour1);
     EXPECT_EQ(h.RowColor(1, 7), h.Display.GroupColour2);
     EXPECT_EQ(h.RowColor(2, 7), kDeletedRowColour);
-    ThdlFileList plain(1, &grid, list.get());
+    ResultList plain(1, &grid, list.get());
     EXPECT_EQ(plain.RowColor(0, 7), 7u);
 
     const bool selectable[] = {true, true, false, true, false};
@@ -87,9 +87,9 @@ TEST_F(HandlerTest, InvertFlipsFilesOnly) {
 }
 
 TEST_F(HandlerTest, FolderSelections) {
-    std::vector<TFoundRec> recs = {Rec(kRecFile, "x", "/A/"),         Rec(kRecFile, "y", "/a/"),
-                                   Rec(kRecFile, "z", "/A/B/"),       Rec(kRecFolder, "", "/A/"),
-                                   Rec(kRecArchived, "k.zip", "/A/"), Rec(kRecFile, "w", "/A")};
+    std::vector<FoundRecord> recs = {Rec(kRecFile, "x", "/A/"),         Rec(kRecFile, "y", "/a/"),
+                                     Rec(kRecFile, "z", "/A/B/"),       Rec(kRecFolder, "", "/A/"),
+                                     Rec(kRecArchived, "k.zip", "/A/"), Rec(kRecFile, "w", "/A")};
     struct Case {
         bool inFolder, keep;
         int64_t row;
@@ -139,7 +139,7 @@ TEST_F(HandlerTest, GroupSelectionsKeepOneFilePerGroup) {
         {{{1, 1, 0}, {3, 0, 7}, {1, 4, 1}, {1, 2, 1}}, false, {2}},
     };
     for (const auto& c : cases) {
-        std::vector<TFoundRec> recs;
+        std::vector<FoundRecord> recs;
         for (const auto& r : c.rows) recs.push_back(Rec(r.kind, "f", "/d/", 1, r.date, 0, r.group));
         auto& h = Make(2, recs);
         h.Select(c.rows.size() - 1, true); // cleared first
@@ -149,7 +149,7 @@ TEST_F(HandlerTest, GroupSelectionsKeepOneFilePerGroup) {
 }
 
 TEST_F(HandlerTest, LongBulkSelectionShowsProgressAndStops) {
-    std::vector<TFoundRec> recs(20000, Rec(kRecFile, "f", "/d/"));
+    std::vector<FoundRecord> recs(20000, Rec(kRecFile, "f", "/d/"));
     auto& h = Make(1, recs, 100);
     h.InvertSelection();
     EXPECT_EQ(h.SelectedCount(), 20000);
@@ -175,14 +175,14 @@ TEST_F(HandlerTest, LongBulkSelectionShowsProgressAndStops) {
     // Group selection shows the window from 1000 rows on; invert not below 10000.
     ui.OnPump = nullptr;
     grid.Log.clear();
-    Make(2, std::vector<TFoundRec>(1000, Rec(kRecFile, "f", "/d/"))).SelectGroupsExcept(true);
-    Make(1, std::vector<TFoundRec>(9999, Rec(kRecFile, "f", "/d/"))).InvertSelection();
+    Make(2, std::vector<FoundRecord>(1000, Rec(kRecFile, "f", "/d/"))).SelectGroupsExcept(true);
+    Make(1, std::vector<FoundRecord>(9999, Rec(kRecFile, "f", "/d/"))).InvertSelection();
     EXPECT_EQ(mini(), (std::vector<std::string>{"Mini(Selecting Files:)", "MiniClose"}));
 }
 
 TEST_F(HandlerTest, SortByColumn) {
-    std::vector<TFoundRec> recs = {Rec(kRecFile, "b", "/2/", 3), Rec(kRecFile, "c", "/1/", 1),
-                                   Rec(kRecFile, "a", "/3/", 2)};
+    std::vector<FoundRecord> recs = {Rec(kRecFile, "b", "/2/", 3), Rec(kRecFile, "c", "/1/", 1),
+                                     Rec(kRecFile, "a", "/3/", 2)};
     auto sizes = [&] {
         std::vector<int64_t> v;
         for (int64_t i = 0; i < list->Count(); ++i) v.push_back(At(*list, i).Size);
@@ -220,8 +220,8 @@ TEST_F(HandlerTest, SortByColumn) {
 TEST_F(HandlerTest, SortAsksAboveTheWarningSize) {
     int64_t old = Tuning().SortWarningSize;
     Tuning().SortWarningSize = 3;
-    std::vector<TFoundRec> recs = {Rec(kRecFile, "b", "/", 3), Rec(kRecFile, "c", "/", 1),
-                                   Rec(kRecFile, "a", "/", 2)};
+    std::vector<FoundRecord> recs = {Rec(kRecFile, "b", "/", 3), Rec(kRecFile, "c", "/", 1),
+                                     Rec(kRecFile, "a", "/", 2)};
     Make(1, recs).SortByColumn(4); // as many as the setting: no question
     EXPECT_TRUE(ui.With("YesNo").empty());
     recs.push_back(Rec(kRecFile, "d", "/", 0));
@@ -235,16 +235,16 @@ TEST_F(HandlerTest, SortAsksAboveTheWarningSize) {
 }
 
 TEST_F(HandlerTest, PrepareViewAndTextRows) {
-    std::vector<TFoundRec> recs = {Rec(kRecFile, "a", "/d/"), Rec(kRecTextLine, "", "/d/"),
-                                   Rec(kRecTextLine, "", "/d/"), Rec(kRecFile, "b", "/d/")};
+    std::vector<FoundRecord> recs = {Rec(kRecFile, "a", "/d/"), Rec(kRecTextLine, "", "/d/"),
+                                     Rec(kRecTextLine, "", "/d/"), Rec(kRecFile, "b", "/d/")};
     list = ListOf(recs, 2, kTextFoundRecSize);
     std::vector<uint8_t> line(kTextFoundRecSize, 0);
-    TFoundRec r = recs[1];
+    FoundRecord r = recs[1];
     r.LineColour = 0x0000FF;
     std::memcpy(line.data(), &r, sizeof r);
-    SetShortString(line.data() + sizeof(TFoundRec), 151, "found text here");
+    SetShortString(line.data() + sizeof(FoundRecord), 151, "found text here");
     list->Put(line.data(), 1);
-    ThdlFileList h(3, &grid, list.get());
+    ResultList h(3, &grid, list.get());
     h.ShowList(); // a text search list keeps its merges
     EXPECT_EQ(grid.Rows, 5);
     grid.Width = 1000;
@@ -269,7 +269,7 @@ TEST_F(HandlerTest, PrepareViewAndTextRows) {
     EXPECT_EQ(colour, 0x0000FFu);
     EXPECT_FALSE(h.TextRow(0, text, colour));
 
-    ThdlFileList none(-1, &grid, list.get());
+    ResultList none(-1, &grid, list.get());
     grid.Log.clear();
     none.PrepareView(true);
     EXPECT_TRUE(grid.Log.empty());
@@ -301,12 +301,12 @@ TEST_F(HandlerTest, ShellActionsOfRows) {
 TEST_F(HandlerTest, RenameRowWritesBack) {
     FakeDialogs dialogs;
     std::string f = dir.File("d/old.txt", "x");
-    TFoundRec truncated = RecOf(f);
+    FoundRecord truncated = RecOf(f);
     truncated.Truncated = 1;
     auto& h =
         Make(1, {RecOf(f), RecOf(dir.Path() + "d"), Rec(kRecArchived, "z.zip", "/x/"), truncated});
     std::string typed;
-    dialogs.Rename = [&](TRename& r) { r.Rename(typed); };
+    dialogs.Rename = [&](RenameFile& r) { r.Rename(typed); };
     typed = "new.txt";
     h.RenameRow(1);
     EXPECT_EQ(h.NameText(0), "new.txt");
@@ -329,7 +329,7 @@ TEST_F(HandlerTest, CommandsNeedASelectionAndDeletedTotalsAddUp) {
     h.DeleteSelected();
     EXPECT_EQ(ui.With("ErrorMsg"), (std::vector<std::string>{"ErrorMsg(34)", "ErrorMsg(34)"}));
 
-    dialogs.Delete = [](TDelFiles& d) {
+    dialogs.Delete = [](DeleteFiles& d) {
         d.SetRecycle(false);
         d.Run();
     };
@@ -347,7 +347,7 @@ TEST_F(HandlerTest, CommandsNeedASelectionAndDeletedTotalsAddUp) {
 }
 
 TEST_F(HandlerTest, UpdateSelectedCountOnlyWhenIdle) {
-    auto& h = Make(1, std::vector<TFoundRec>(600, Rec(kRecFile, "a", "/")));
+    auto& h = Make(1, std::vector<FoundRecord>(600, Rec(kRecFile, "a", "/")));
     h.Select(0, true);
     h.Select(1, true);
     h.UpdateSelectedCount();

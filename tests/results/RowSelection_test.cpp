@@ -5,8 +5,8 @@
 namespace skr {
 namespace {
 
-TEST(TRowSelection, SetCountNextResize) {
-    TRowSelection s;
+TEST(RowSelection, SetCountNextResize) {
+    RowSelection s;
     s.Reset(200);
     for (int64_t i : {0, 63, 64, 130, 199}) s.Set(i, true);
     s.Set(63, true); // twice: counted once

@@ -7,7 +7,7 @@
 namespace skr::rtest {
 namespace {
 
-TEST(TSelections, WildcardMatch) {
+TEST(Selections, WildcardMatch) {
     struct Case {
         const char* pattern;
         const char* text;
@@ -29,7 +29,7 @@ protected:
                        Rec(kRecFolder, "", "/data/"), Rec(kRecDeleted, "b.txt", "/data/"),
                        Rec(kRecArchived, "x.zip", "/data/"), Rec(kRecTextLine, "", "/data/")},
                       2);
-        handler = std::make_unique<ThdlFileList>(1, &grid, list.get());
+        handler = std::make_unique<ResultList>(1, &grid, list.get());
     }
     std::vector<int64_t> Selected() const {
         std::vector<int64_t> v;
@@ -39,8 +39,8 @@ protected:
     }
     FakeUiPlus ui;
     FakeGrid grid;
-    std::unique_ptr<TVLM> list;
-    std::unique_ptr<ThdlFileList> handler;
+    std::unique_ptr<RecordList> list;
+    std::unique_ptr<ResultList> handler;
 };
 
 TEST_F(SelectionsTest, Passes) {
@@ -58,7 +58,7 @@ TEST_F(SelectionsTest, Passes) {
     for (const auto& c : cases) {
         handler->ClearSelection();
         handler->Select(2, true);
-        TSelections s(*handler);
+        Selections s(*handler);
         s.FileField = c.file;
         s.PathField = c.path;
         s.KeepSelection = c.keep;
@@ -66,7 +66,7 @@ TEST_F(SelectionsTest, Passes) {
         EXPECT_EQ(Selected(), c.expected) << c.file << "|" << c.path;
         EXPECT_EQ(ui.Selected, std::to_string(c.expected.size()));
     }
-    TSelections s(*handler);
+    Selections s(*handler);
     s.FileField = "  ";
     s.SelectClick();
     EXPECT_EQ(ui.Log.back(), "ErrorMsg(32)");
@@ -74,7 +74,7 @@ TEST_F(SelectionsTest, Passes) {
 
 TEST_F(SelectionsTest, PrepareFromTheCurrentRow) {
     grid.Current = 3; // the folder row
-    TSelections s(*handler);
+    Selections s(*handler);
     s.Prepare();
     EXPECT_EQ(s.FileField, "");
     EXPECT_EQ(s.PathField, "/data/");
@@ -85,9 +85,9 @@ TEST_F(SelectionsTest, PrepareFromTheCurrentRow) {
 }
 
 TEST_F(SelectionsTest, StopsOnRequest) {
-    list = ListOf(std::vector<TFoundRec>(3000, Rec(kRecFile, "f", "/d/")), 100);
-    handler = std::make_unique<ThdlFileList>(1, &grid, list.get());
-    TSelections s(*handler);
+    list = ListOf(std::vector<FoundRecord>(3000, Rec(kRecFile, "f", "/d/")), 100);
+    handler = std::make_unique<ResultList>(1, &grid, list.get());
+    Selections s(*handler);
     s.FileField = "f";
     ui.OnPump = [&] {
         EXPECT_TRUE(s.Running());

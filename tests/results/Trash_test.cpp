@@ -32,7 +32,7 @@ protected:
 
 TEST_F(TrashTest, HomeTrashKeepsFileAndInfo) {
     std::string f = dir.File("docs/my file%.txt", "content");
-    TFreedesktopTrash trash;
+    FreedesktopTrash trash;
     ASSERT_TRUE(trash.MoveToTrash(f));
     std::string home = dir.Path() + "data/Trash/";
     EXPECT_EQ(HomeTrashFolder(), home);
@@ -67,7 +67,7 @@ TEST_F(TrashTest, OtherVolumeUsesItsOwnTrash) {
     WriteAll(vol.Path() + "a.txt", "A");
     mkdir((vol.Path() + "d").c_str(), 0755);
     WriteAll(vol.Path() + "d/b.txt", "B");
-    TFreedesktopTrash trash;
+    FreedesktopTrash trash;
     ASSERT_TRUE(trash.MoveToTrash(vol.Path() + "a.txt"));
     std::string own = vol.Path() + ".Trash-" + uid + "/";
     EXPECT_EQ(trash.LastTrash(), own);

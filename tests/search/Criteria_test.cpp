@@ -1,22 +1,22 @@
 #include "base/DateTime.h"
-#include "records/SearchRecords.h"
 #include "base/TextSlots.h"
+#include "records/SearchRecords.h"
 
 #include <gtest/gtest.h>
 
 using namespace skr;
 
 namespace {
-TSizeCriterion Single(int64_t v, int cmp, int unit) {
-    TSizeCriterion c = ZeroRecord<TSizeCriterion>();
+SizeCriterion Single(int64_t v, int cmp, int unit) {
+    SizeCriterion c = ZeroRecord<SizeCriterion>();
     c.Type = 1;
     c.Value = v;
     c.Comparison = static_cast<uint8_t>(cmp);
     c.Unit = static_cast<uint8_t>(unit);
     return c;
 }
-TSizeCriterion Range(int64_t lo, int lu, int64_t hi, int hu) {
-    TSizeCriterion c = ZeroRecord<TSizeCriterion>();
+SizeCriterion Range(int64_t lo, int lu, int64_t hi, int hu) {
+    SizeCriterion c = ZeroRecord<SizeCriterion>();
     c.Type = 2;
     c.Lower = lo;
     c.LowerUnit = static_cast<uint8_t>(lu);
@@ -38,7 +38,7 @@ TEST(Criteria, SizeInBytes) {
 
 TEST(Criteria, SizeTest) {
     struct Case {
-        TSizeCriterion c;
+        SizeCriterion c;
         int64_t size;
         bool pass;
     } cases[] = {
@@ -50,7 +50,7 @@ TEST(Criteria, SizeTest) {
         {Range(1, 2, 1, 2), 1048576, true},
         {Range(1, 2, 1, 2), 1048575, false},
         {Range(1, 2, 1, 2), 1048577, false},
-        {ZeroRecord<TSizeCriterion>(), 123, true},
+        {ZeroRecord<SizeCriterion>(), 123, true},
     };
     for (const auto& k : cases) EXPECT_EQ(SizeTest(k.c, k.size), k.pass) << k.size;
 }
@@ -64,7 +64,7 @@ TEST(Criteria, AsksForEmptyFiles) {
 }
 
 TEST(Criteria, DateTest) {
-    TDateCriterion eq = ZeroRecord<TDateCriterion>();
+    DateCriterion eq = ZeroRecord<DateCriterion>();
     eq.Type = 1;
     eq.Comparison = 0;
     eq.Date = EncodeDate(2011, 3, 1);
@@ -77,17 +77,17 @@ TEST(Criteria, DateTest) {
     EXPECT_FALSE(DateTest(eq, At(2011, 3, 1, 14, 31)));
     EXPECT_FALSE(DateTest(eq, At(2011, 3, 1, 14, 29, 59)));
 
-    TDateCriterion after = eq;
+    DateCriterion after = eq;
     after.Comparison = 1;
     after.Time = 0;
     EXPECT_FALSE(DateTest(after, At(2011, 3, 1, 18, 0)));
     EXPECT_TRUE(DateTest(after, At(2011, 3, 2)));
-    TDateCriterion before = after;
+    DateCriterion before = after;
     before.Comparison = 2;
     EXPECT_TRUE(DateTest(before, At(2011, 2, 28, 23, 59)));
     EXPECT_FALSE(DateTest(before, At(2011, 3, 1)));
 
-    TDateCriterion range = ZeroRecord<TDateCriterion>();
+    DateCriterion range = ZeroRecord<DateCriterion>();
     range.Type = 2;
     range.FirstDate = EncodeDate(2011, 3, 1);
     range.LastDate = EncodeDate(2011, 3, 31);
@@ -112,7 +112,7 @@ TEST(Criteria, IsInsideFolder) {
 }
 
 namespace {
-void SetFolder(TExtPar& x, int slot, const char* f, bool search, bool subdir) {
+void SetFolder(ExtendedCriteria& x, int slot, const char* f, bool search, bool subdir) {
     SetZ(x.Folders[slot], f);
     x.FolderSearch[slot] = search;
     x.FolderSubdir[slot] = subdir;
@@ -120,10 +120,10 @@ void SetFolder(TExtPar& x, int slot, const char* f, bool search, bool subdir) {
 } // namespace
 
 TEST(Criteria, MakeWalkLists) {
-    TEasyPar e = EmptyEasyPar();
-    TWalkLists w;
+    SimpleCriteria e = EmptyEasyPar();
+    WalkListSet w;
     {
-        TExtPar x = EmptyExtPar();
+        ExtendedCriteria x = EmptyExtPar();
         SetFolder(x, 0, "/data/", true, true);
         SetFolder(x, 1, "/data/a/", true, true);
         MakeWalkLists(false, e, x, true, w);
@@ -135,14 +135,14 @@ TEST(Criteria, MakeWalkLists) {
         EXPECT_EQ(w.Search.Count(), 2);
     }
     {
-        TExtPar x = EmptyExtPar(); // the inner folder first: both stay
+        ExtendedCriteria x = EmptyExtPar(); // the inner folder first: both stay
         SetFolder(x, 0, "/data/a/", true, true);
         SetFolder(x, 1, "/data/", true, true);
         MakeWalkLists(false, e, x, true, w);
         EXPECT_EQ(w.Search.Count(), 2);
     }
     {
-        TExtPar x = EmptyExtPar();
+        ExtendedCriteria x = EmptyExtPar();
         SetFolder(x, 0, "/one", false, true); // unchecked: left out, the next moves up
         SetFolder(x, 1, "/two", true, false);
         SetFolder(x, 3, "/after-gap/", true, true); // after the first empty slot: ignored

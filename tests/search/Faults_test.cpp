@@ -3,13 +3,13 @@
 // path may be, link loops, special files, odd names, and stop at any moment. Each ends with a
 // message or a skipped entry, leaves the user's files as they were and the work folder empty.
 #include "base/FileSystem.h"
+#include "base/NumberTexts.h"
+#include "base/TextSlots.h"
 #include "disks/LargestFiles.h"
-#include "settings/SearchContext.h"
 #include "records/SortOrders.h"
 #include "search/SearchOperation.h"
 #include "search/SearchWorker.h"
-#include "base/TextSlots.h"
-#include "base/NumberTexts.h"
+#include "settings/SearchContext.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,8 +38,8 @@ struct FaultUi : test::FakeUi {
     }
 };
 
-TExtPar Criteria(const std::string& folder, const std::string& mask = "*") {
-    TExtPar x = EmptyExtPar();
+ExtendedCriteria Criteria(const std::string& folder, const std::string& mask = "*") {
+    ExtendedCriteria x = EmptyExtPar();
     SetZ(x.Masks[0], mask);
     SetZ(x.Folders[0], folder);
     x.FolderSearch[0] = 1;
@@ -47,7 +47,7 @@ TExtPar Criteria(const std::string& folder, const std::string& mask = "*") {
     return x;
 }
 
-std::vector<std::string> Paths(TVLM* list) {
+std::vector<std::string> Paths(RecordList* list) {
     std::vector<std::string> out;
     for (int64_t i = 0; list && i < list->Count(); ++i) {
         out.push_back(test::RecordPath(test::RecordAt(*list, i)));
@@ -87,11 +87,11 @@ protected:
         SetWorkFolder(DefaultWorkFolder());
     }
     // Runs a file search over the tree; the operation stays for the checks.
-    std::unique_ptr<TFind> Find(bool threads, const std::string& mask = "*") {
+    std::unique_ptr<FileSearch> Find(bool threads, const std::string& mask = "*") {
         Options().MultiThreaded = threads;
         ext = Criteria(root, mask);
         MakeWalkLists(false, EmptyEasyPar(), ext, true, WalkLists());
-        auto op = std::make_unique<TFind>(false, &ext, nullptr);
+        auto op = std::make_unique<FileSearch>(false, &ext, nullptr);
         current = op.get();
         op->Go();
         op->WaitForRun();
@@ -101,9 +101,9 @@ protected:
     TempDir t;
     FaultUi ui;
     std::string root;
-    TExtPar ext;
+    ExtendedCriteria ext;
     EngineTuning saved;
-    TFunc* current = nullptr;
+    SearchOperation* current = nullptr;
 };
 
 // The work folder fills up while the found list spills to its file: the search ends with
@@ -150,27 +150,27 @@ TEST_F(EngineFaults, FullWorkFolderWhileTheSorterWrites) {
     if (!vol.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
     SetWorkFolder(vol.Path());
     {
-        TVLM list(50, kFoundRecSize);
+        RecordList list(50, kFoundRecSize);
         for (int i = 0; i < 600; ++i) {
-            TFoundRec r = ZeroRecord<TFoundRec>();
+            FoundRecord r = ZeroRecord<FoundRecord>();
             SetShortString(r.Name, sizeof r.Name, "n" + std::to_string(999 - i));
             r.Size = i;
             ASSERT_TRUE(list.Add(&r));
         }
         ASSERT_TRUE(list.Flush());
         vol.Fill(64 * 1024); // far less than the 482 KB the output needs
-        EXPECT_FALSE(list.dllSort(kSortNameAsc));
+        EXPECT_FALSE(list.Sort(kSortNameAsc));
         EXPECT_TRUE(ui.Has("ErrorText(Error in TVLM.dllSort)"));
         EXPECT_EQ(Entries(vol.Path()), std::vector<std::string>{BaseNameOf(list.FileName())});
         for (int i = 0; i < 600; i += 37) {
-            TFoundRec r;
+            FoundRecord r;
             std::memcpy(&r, list.Get(i), sizeof r);
             EXPECT_EQ(r.Size, i);
         }
         // With room again the same list sorts.
         vol.Unfill();
-        EXPECT_TRUE(list.dllSort(kSortNameAsc));
-        TFoundRec first;
+        EXPECT_TRUE(list.Sort(kSortNameAsc));
+        FoundRecord first;
         std::memcpy(&first, list.Get(0), sizeof first);
         EXPECT_EQ(GetShortString(first.Name, sizeof first.Name), "n400");
     }
@@ -308,7 +308,7 @@ TEST_F(EngineFaults, TreeDeeperThanPathMaxWithALinkLoop) {
         auto op = Find(threads, "deep.txt");
         ASSERT_TRUE(op->Records);
         ASSERT_EQ(op->Records->Count(), 1);
-        TFoundRec r;
+        FoundRecord r;
         std::memcpy(&r, op->Records->Get(0), sizeof r);
         EXPECT_EQ(GetShortString(r.Name, sizeof r.Name), "deep.txt");
         EXPECT_EQ(r.Truncated, 1);
@@ -317,8 +317,8 @@ TEST_F(EngineFaults, TreeDeeperThanPathMaxWithALinkLoop) {
     EXPECT_GE(found, 2 * depth); // every level, in both runs
     auto op = Find(false, "up");
     EXPECT_EQ(op->Records->Count(), 1); // listed once: the loop is not followed
-    TEasyPar large = LargeFilesCriteria(root);
-    TFindLarge big(3, large);
+    SimpleCriteria large = LargeFilesCriteria(root);
+    LargestFiles big(3, large);
     big.Go();
     big.WaitForRun();
     ASSERT_TRUE(big.Records);
@@ -348,7 +348,7 @@ TEST_F(EngineFaults, FifoSocketAndDeviceAreListedNotOpened) {
         auto p = Paths(op->Records.get());
         EXPECT_EQ(p.size(), device ? 5u : 4u);
         for (int64_t i = 0; i < op->Records->Count(); ++i) {
-            TFoundRec r;
+            FoundRecord r;
             std::memcpy(&r, op->Records->Get(i), sizeof r);
             std::string name = GetShortString(r.Name, sizeof r.Name);
             if (name != "plain.txt") {
@@ -356,8 +356,8 @@ TEST_F(EngineFaults, FifoSocketAndDeviceAreListedNotOpened) {
             }
         }
     }
-    TEasyPar large = LargeFilesCriteria(root);
-    TFindLarge big(10, large);
+    SimpleCriteria large = LargeFilesCriteria(root);
+    LargestFiles big(10, large);
     big.Go();
     big.WaitForRun();
     EXPECT_EQ(Paths(big.Records.get()), std::vector<std::string>{root + "plain.txt"});
@@ -380,7 +380,7 @@ TEST_F(EngineFaults, NamesWithABreakABadByteAnd255Bytes) {
         EXPECT_TRUE(Contains(p, root + names[1]));
         EXPECT_TRUE(Contains(p, root + names[3]));
         for (int64_t i = 0; i < op->Records->Count(); ++i) {
-            TFoundRec r;
+            FoundRecord r;
             std::memcpy(&r, op->Records->Get(i), sizeof r);
             bool longName = GetShortString(r.Name, sizeof r.Name)[0] == 'n';
             EXPECT_EQ(r.Truncated != 0, longName);
@@ -430,8 +430,8 @@ TEST_F(EngineFaults, StopAtAnyMomentShowsWhatWasFound) {
         SCOPED_TRACE("largest files, stop at pump " + std::to_string(stopAt));
         ui.Log.clear();
         int pumps = 0;
-        TEasyPar large = LargeFilesCriteria(root);
-        TFindLarge big(10, large);
+        SimpleCriteria large = LargeFilesCriteria(root);
+        LargestFiles big(10, large);
         ui.OnPump = [&] {
             if (++pumps != stopAt) return;
             if (big.SingleThread) big.SingleThread->Stop();
@@ -458,7 +458,7 @@ TEST_F(EngineFaults, StopAtAnyMomentShowsWhatWasFound) {
         ext = Criteria(root);
         MakeWalkLists(false, EmptyEasyPar(), ext, true, WalkLists());
         {
-            TFind op(false, &ext, nullptr);
+            FileSearch op(false, &ext, nullptr);
             op.Go();
             std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
             op.Stop();

@@ -1,7 +1,7 @@
-#include "settings/SearchContext.h"
+#include "base/TextSlots.h"
 #include "search/SearchOperation.h"
 #include "search/SearchWorker.h"
-#include "base/TextSlots.h"
+#include "settings/SearchContext.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,20 +26,20 @@ struct Found {
 };
 
 // Runs a file search over the folders with the given page records and options.
-std::vector<Found> Search(const TExtPar& ext, const TOptionsRec& opts, bool easy = false,
-                          const TEasyPar* easyPar = nullptr, uint32_t kind = kKindFind,
+std::vector<Found> Search(const ExtendedCriteria& ext, const OptionsRecord& opts, bool easy = false,
+                          const SimpleCriteria* easyPar = nullptr, uint32_t kind = kKindFind,
                           uint64_t* counters = nullptr) {
     Options() = opts;
-    static TEasyPar noEasy = EmptyEasyPar();
+    static SimpleCriteria noEasy = EmptyEasyPar();
     MakeWalkLists(easy, easyPar ? *easyPar : noEasy, ext, true, WalkLists());
-    TFind op(easy, &ext, easyPar);
+    FileSearch op(easy, &ext, easyPar);
     op.Kind = kind;
     op.Go();
     std::vector<Found> out;
     if (counters) std::copy(op.Counters, op.Counters + 7, counters);
     if (!op.Records) return out;
     for (int64_t i = 0; i < op.Records->Count(); ++i) {
-        TFoundRec r;
+        FoundRecord r;
         std::memcpy(&r, op.Records->Get(i), sizeof r);
         out.push_back({r.Kind, GetShortString(r.Name, sizeof r.Name),
                        GetShortString(r.Folder, sizeof r.Folder), r.Size, r.Truncated != 0,
@@ -48,9 +48,9 @@ std::vector<Found> Search(const TExtPar& ext, const TOptionsRec& opts, bool easy
     return out;
 }
 
-TExtPar Criteria(const std::vector<std::string>& folders, const std::string& mask = "*",
-                 bool subdirs = true) {
-    TExtPar x = EmptyExtPar();
+ExtendedCriteria Criteria(const std::vector<std::string>& folders, const std::string& mask = "*",
+                          bool subdirs = true) {
+    ExtendedCriteria x = EmptyExtPar();
     SetZ(x.Masks[0], mask);
     for (size_t i = 0; i < folders.size(); ++i) {
         SetZ(x.Folders[i], folders[i]);
@@ -60,8 +60,8 @@ TExtPar Criteria(const std::vector<std::string>& folders, const std::string& mas
     return x;
 }
 
-TOptionsRec Opts() {
-    TOptionsRec o = DefaultOptions("/nonexistent/program/");
+OptionsRecord Opts() {
+    OptionsRecord o = DefaultOptions("/nonexistent/program/");
     o.SearchArchives = 0;
     o.MultiThreaded = 0;
     return o;
@@ -103,7 +103,7 @@ TEST(Walker, FilesOfAFolderBeforeItsSubfoldersDepthFirst) {
 TEST(Walker, FolderNamesAsKindFiveRecords) {
     TempDir t;
     t.File("MyProject/x.c", "x");
-    TOptionsRec o = Opts();
+    OptionsRecord o = Opts();
     o.SearchFolderNames = 1;
     auto f = Search(Criteria({t.Path()}, "*proj*"), o);
     ASSERT_EQ(f.size(), 1u);
@@ -122,10 +122,10 @@ TEST(Walker, HiddenSystemAndEmptyFileOptions) {
     t.File("five.bin", "12345");
     symlink("five.bin", (t.Path() + "link").c_str());
     mkfifo((t.Path() + "fifo").c_str(), 0600); // must never be opened
-    TOptionsRec o = Opts();
+    OptionsRecord o = Opts();
     o.ExcludeHidden = 1;
     o.ExcludeSystem = 1;
-    TExtPar x = Criteria({t.Path()});
+    ExtendedCriteria x = Criteria({t.Path()});
     auto f = Search(x, o);
     EXPECT_FALSE(Has(f, t.Path() + ".hidden"));
     EXPECT_FALSE(Has(f, t.Path() + "empty.txt"));
@@ -147,7 +147,7 @@ TEST(Walker, HiddenSystemAndEmptyFileOptions) {
     EXPECT_EQ(f[0].attrs & kAttrSystem, kAttrSystem);
 
     // Never from the simple page.
-    TEasyPar e = EmptyEasyPar();
+    SimpleCriteria e = EmptyEasyPar();
     SetZ(e.Mask, "*");
     SetZ(e.Folders[0], t.Path());
     e.FolderSearch[0] = 1;
@@ -161,7 +161,7 @@ TEST(Walker, HiddenSystemAndEmptyFileOptions) {
         bool found;
     } cases[] = {{0, 0, 0, true}, {1, 2, 1, true}, {5, 2, 0, false}};
     for (const auto& c : cases) {
-        TExtPar s = Criteria({t.Path()}, "empty.txt");
+        ExtendedCriteria s = Criteria({t.Path()}, "empty.txt");
         s.Size.Type = 1;
         s.Size.Value = c.v;
         s.Size.Comparison = static_cast<uint8_t>(c.cmp);
@@ -184,7 +184,7 @@ TEST(Walker, ExcludedFolders) {
     t.File("keep.txt", "x");
     t.File("tmp/own.txt", "x");
     t.File("tmp/sub/inner.txt", "x");
-    TExtPar x = Criteria({t.Path()});
+    ExtendedCriteria x = Criteria({t.Path()});
     SetZ(x.ExclFolders[0], t.Path() + "tmp/");
     x.ExclSearch[0] = 1;
     x.ExclSubdir[0] = 0;
@@ -193,7 +193,7 @@ TEST(Walker, ExcludedFolders) {
 
     // The excluded folder as the search folder: its own files are passed over, its
     // subfolders walked.
-    TExtPar y = Criteria({t.Path() + "tmp/"});
+    ExtendedCriteria y = Criteria({t.Path() + "tmp/"});
     std::memcpy(y.ExclFolders, x.ExclFolders, sizeof x.ExclFolders);
     y.ExclSearch[0] = 1;
     f = Search(y, Opts());
@@ -206,7 +206,7 @@ TEST(Walker, ExcludedFolders) {
     EXPECT_TRUE(Search(y, Opts()).empty());
 
     // The options' excluded folders count only with their "Excl." flag.
-    TOptionsRec o = Opts();
+    OptionsRecord o = Opts();
     SetZ(o.ExclFolders[3], t.Path() + "tmp/");
     o.ExclActive[3] = 0;
     o.ExclSubdir[3] = 1;
@@ -224,7 +224,7 @@ TEST(Walker, LinkLoopsUnreadableAndMissingFolders) {
     t.File("locked/secret.txt", "x");
     chmod(locked.c_str(), 0);
     uint64_t c[7];
-    TExtPar x = Criteria({t.Path(), "/nonexistent-skr-test/"}, "*.txt");
+    ExtendedCriteria x = Criteria({t.Path(), "/nonexistent-skr-test/"}, "*.txt");
     auto f = Search(x, Opts(), false, nullptr, kKindFind, c);
     bool root = geteuid() == 0; // root reads the locked folder anyway
     EXPECT_EQ(f.size(), root ? 2u : 1u);
@@ -291,9 +291,9 @@ TEST(Walker, TextSearchExclusionMasks) {
 
 TEST(Walker, NeverEntersPseudoFileSystems) {
     TempDir t;
-    TOptionsRec o = Opts();
+    OptionsRecord o = Opts();
     for (auto& s : o.ExclFolders) s[0] = 0; // no default exclusions
-    TExtPar x = Criteria({"/proc/"}, "*", true);
+    ExtendedCriteria x = Criteria({"/proc/"}, "*", true);
     uint64_t c[7];
     auto f = Search(x, o, false, nullptr, kKindFind, c);
     EXPECT_TRUE(f.empty());
@@ -325,7 +325,7 @@ TEST(SearchOperation, OutcomesAndLabels) {
 
 TEST(SearchOperation, EmptyFirstSlotWalksNothing) {
     skr::test::FakeUi ui;
-    TExtPar x = Criteria({});
+    ExtendedCriteria x = Criteria({});
     EXPECT_TRUE(Search(x, Opts()).empty());
     EXPECT_EQ(ui.Info, "No files found.");
 }
@@ -336,9 +336,9 @@ TEST(SearchOperation, StopEndsAtTheNextEntryAndKeepsWhatWasFound) {
         t.File("d" + std::to_string(i % 30) + "/f" + std::to_string(i), "x");
     skr::test::FakeUi ui;
     Options() = Opts();
-    TExtPar x = Criteria({t.Path()});
+    ExtendedCriteria x = Criteria({t.Path()});
     MakeWalkLists(false, EmptyEasyPar(), x, true, WalkLists());
-    TFind op(false, &x, nullptr);
+    FileSearch op(false, &x, nullptr);
     // The progress display pumps events; the "Stop" button acts from there.
     ui.OnPump = [&] {
         if (op.Counters[0] >= 20 && op.SingleThread) {
@@ -356,18 +356,18 @@ TEST(SearchOperation, StopEndsAtTheNextEntryAndKeepsWhatWasFound) {
 TEST(SearchOperation, UpdateItemNameOnlyForFiles) {
     TempDir t;
     t.File("x/a.txt", "1");
-    TOptionsRec o = Opts();
+    OptionsRecord o = Opts();
     o.SearchFolderNames = 1;
     Options() = o;
-    TExtPar x = Criteria({t.Path()});
+    ExtendedCriteria x = Criteria({t.Path()});
     MakeWalkLists(false, EmptyEasyPar(), x, true, WalkLists());
-    TFind op(false, &x, nullptr);
+    FileSearch op(false, &x, nullptr);
     op.Go();
     ASSERT_EQ(op.Records->Count(), 2);
     for (int64_t i = 0; i < 2; ++i) {
         int kind = op.ItemKind(i);
         op.UpdateItemName(i, "/new/", "b.txt");
-        TFoundRec r;
+        FoundRecord r;
         std::memcpy(&r, op.Records->Get(i), sizeof r);
         if (kind == kRecFile)
             EXPECT_EQ(GetShortString(r.Name, sizeof r.Name), "b.txt");

@@ -1,9 +1,9 @@
-#include "search/FolderReader.h"
-#include "settings/SearchContext.h"
-#include "search/SearchOperation.h"
-#include "search/ParallelSearch.h"
-#include "search/SearchWorker.h"
 #include "base/TextSlots.h"
+#include "search/FolderReader.h"
+#include "search/ParallelSearch.h"
+#include "search/SearchOperation.h"
+#include "search/SearchWorker.h"
+#include "settings/SearchContext.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,8 +26,8 @@ using namespace skr;
 using skr::test::TempDir;
 
 namespace {
-TExtPar Criteria(const std::vector<std::pair<std::string, bool>>& folders) {
-    TExtPar x = EmptyExtPar();
+ExtendedCriteria Criteria(const std::vector<std::pair<std::string, bool>>& folders) {
+    ExtendedCriteria x = EmptyExtPar();
     SetZ(x.Masks[0], "*");
     for (size_t i = 0; i < folders.size(); ++i) {
         SetZ(x.Folders[i], folders[i].first);
@@ -37,16 +37,17 @@ TExtPar Criteria(const std::vector<std::pair<std::string, bool>>& folders) {
     return x;
 }
 
-void Prepare(const TExtPar& x, bool threads) {
+void Prepare(const ExtendedCriteria& x, bool threads) {
     Options() = DefaultOptions("/nonexistent/");
     Options().SearchArchives = 0;
     Options().MultiThreaded = threads;
     MakeWalkLists(false, EmptyEasyPar(), x, true, WalkLists());
 }
 
-std::vector<std::string> RunSearch(const TExtPar& x, bool threads, TFunc** keep = nullptr) {
+std::vector<std::string> RunSearch(const ExtendedCriteria& x, bool threads,
+                                   SearchOperation** keep = nullptr) {
     Prepare(x, threads);
-    auto op = std::make_unique<TFind>(false, &x, nullptr);
+    auto op = std::make_unique<FileSearch>(false, &x, nullptr);
     op->Go();
     op->WaitForRun();
     std::vector<std::string> out;
@@ -64,9 +65,9 @@ TEST(ParallelSearch, SplitsOneFolderInTwoSortedHalves) {
     for (const char* d : {"b", "A", "e", "C", "d", "f", "g", "h", "I"})
         t.File(std::string(d) + "/x.txt", "x");
     t.File("own.txt", "x");
-    TExtPar x = Criteria({{t.Path(), true}});
+    ExtendedCriteria x = Criteria({{t.Path(), true}});
     Prepare(x, true);
-    TFind op(false, &x, nullptr);
+    FileSearch op(false, &x, nullptr);
     ASSERT_EQ(op.PrepDirListsFolders(), 2);
     ASSERT_EQ(op.DirLists[0].size(), 5u);
     EXPECT_EQ(op.DirLists[0][0].Path, t.Path());
@@ -77,15 +78,15 @@ TEST(ParallelSearch, SplitsOneFolderInTwoSortedHalves) {
     EXPECT_EQ(op.DirLists[1][0].Path, t.Path() + "e/");
     EXPECT_EQ(op.DirLists[1][4].Path, t.Path() + "I/");
 
-    TExtPar flat = Criteria({{t.Path(), false}});
+    ExtendedCriteria flat = Criteria({{t.Path(), false}});
     Prepare(flat, true);
-    TFind op2(false, &flat, nullptr);
+    FileSearch op2(false, &flat, nullptr);
     EXPECT_EQ(op2.PrepDirListsFolders(), 1);
 
     TempDir empty;
-    TExtPar e = Criteria({{empty.Path(), true}});
+    ExtendedCriteria e = Criteria({{empty.Path(), true}});
     Prepare(e, true);
-    TFind op3(false, &e, nullptr);
+    FileSearch op3(false, &e, nullptr);
     ASSERT_EQ(op3.PrepDirListsFolders(), 1);
     EXPECT_FALSE(op3.DirLists[0][0].Subfolders);
 }
@@ -94,7 +95,7 @@ TEST(ParallelSearch, SplitSubfoldersStillPassTheFolderExclusions) {
     TempDir t;
     t.File("a/x.txt", "x");
     t.File("skip/y.txt", "x");
-    TExtPar x = Criteria({{t.Path(), true}});
+    ExtendedCriteria x = Criteria({{t.Path(), true}});
     SetZ(x.ExclFolders[0], t.Path() + "skip/");
     x.ExclSearch[0] = 1;
     x.ExclSubdir[0] = 1;
@@ -106,11 +107,11 @@ TEST(ParallelSearch, SameRecordsAsOneThreadWorkerZeroFirst) {
     TempDir t;
     for (int i = 0; i < 40; ++i)
         t.File("d" + std::to_string(i % 8) + "/f" + std::to_string(i), "x");
-    TExtPar x = Criteria({{t.Path(), true}});
+    ExtendedCriteria x = Criteria({{t.Path(), true}});
     auto single = RunSearch(x, false);
-    TFunc* op = nullptr;
+    SearchOperation* op = nullptr;
     auto multi = RunSearch(x, true, &op);
-    std::unique_ptr<TFunc> hold(op);
+    std::unique_ptr<SearchOperation> hold(op);
     EXPECT_EQ(op->Counters[0], 40u);
     ASSERT_EQ(multi.size(), single.size());
     auto s1 = single, s2 = multi;
@@ -129,7 +130,7 @@ TEST(ParallelSearch, LimitOneWalksOneAfterTheOther) {
     c.File("3", "x");
     int old = Tuning().MaxFolderThreads;
     Tuning().MaxFolderThreads = 1;
-    TExtPar x = Criteria({{a.Path(), false}, {b.Path(), false}, {c.Path(), false}});
+    ExtendedCriteria x = Criteria({{a.Path(), false}, {b.Path(), false}, {c.Path(), false}});
     auto got = RunSearch(x, true);
     Tuning().MaxFolderThreads = old;
     EXPECT_EQ(got, (std::vector<std::string>{a.Path() + "1", b.Path() + "2", c.Path() + "3"}));
@@ -140,9 +141,9 @@ TEST(ParallelSearch, StopShowsWhatWasFound) {
     for (int i = 0; i < 4000; ++i)
         t.File("d" + std::to_string(i % 40) + "/f" + std::to_string(i), "x");
     skr::test::FakeUi ui;
-    TExtPar x = Criteria({{t.Path(), true}});
+    ExtendedCriteria x = Criteria({{t.Path(), true}});
     Prepare(x, true);
-    TFind op(false, &x, nullptr);
+    FileSearch op(false, &x, nullptr);
     op.Go();
     op.Stop();
     op.WaitForRun();
@@ -215,9 +216,9 @@ TEST(ParallelSearch, ProgressHandOverToTheUserInterfaceThread) {
     for (int i = 0; i < 3000; ++i)
         t.File("d" + std::to_string(i % 30) + "/f" + std::to_string(i), "x");
     UiThreadFake ui;
-    TExtPar x = Criteria({{t.Path(), true}});
+    ExtendedCriteria x = Criteria({{t.Path(), true}});
     Prepare(x, true);
-    TFind op(false, &x, nullptr);
+    FileSearch op(false, &x, nullptr);
     op.Go();
     if (!ui.Loop()) {
         // The run waits for this thread, so neither can end: stop here rather than hang.
@@ -239,9 +240,9 @@ TEST(ParallelSearch, ProgressHandOverToTheUserInterfaceThread) {
 
 TEST(ParallelSearch, NoWalkFolderIsInitFailed) {
     skr::test::FakeUi ui;
-    TExtPar x = Criteria({});
+    ExtendedCriteria x = Criteria({});
     Prepare(x, true);
-    TFind op(false, &x, nullptr);
+    FileSearch op(false, &x, nullptr);
     op.Go();
     op.WaitForRun();
     EXPECT_TRUE(ui.Has("ErrorMsg(20)"));
@@ -258,7 +259,7 @@ TEST(ReadAhead, SameRecordsInTheSameOrder) {
     std::string mnt = t.Folder("d1/mounted");
     bool mounted = mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") == 0;
     if (mounted) t.File("d1/mounted/inside.c", "x");
-    TExtPar x = Criteria({{t.Path(), true}});
+    ExtendedCriteria x = Criteria({{t.Path(), true}});
     SetZ(x.Masks[0], "*.c");
     int old = Tuning().ReadAheadThreads;
     Tuning().ReadAheadThreads = 0;
@@ -299,7 +300,7 @@ TEST(ReadAhead, SeveralWalkFoldersArchivesAndExclusions) {
         ASSERT_EQ(test::Run(cmd), 0);
     }
     ASSERT_EQ(symlink((t.Path() + "b").c_str(), (t.Path() + "link-to-b").c_str()), 0);
-    TExtPar x =
+    ExtendedCriteria x =
         Criteria({{t.Path() + "a", true}, {t.Path() + "link-to-b", true}, {t.Path() + "c", false}});
     SetZ(x.Masks[0], "*.txt");
     SetZ(x.Masks[1], "*.zip");
@@ -311,13 +312,13 @@ TEST(ReadAhead, SeveralWalkFoldersArchivesAndExclusions) {
         Tuning().ReadAheadThreads = helpers;
         Prepare(x, threads);
         Options().SearchArchives = 1;
-        auto op = std::make_unique<TFind>(false, &x, nullptr);
+        auto op = std::make_unique<FileSearch>(false, &x, nullptr);
         op->Go();
         op->WaitForRun();
         Tuning().ReadAheadThreads = old;
         std::vector<std::string> out;
         for (int64_t i = 0; op->Records && i < op->Records->Count(); ++i) {
-            TFoundRec r = test::RecordAt(*op->Records, i);
+            FoundRecord r = test::RecordAt(*op->Records, i);
             out.push_back(test::RecordPath(r) + ":" +
                           GetShortString(r.Entry.Name, sizeof r.Entry.Name));
         }
@@ -343,19 +344,19 @@ struct RunOutcome {
     std::vector<uint64_t> counters;
 };
 
-RunOutcome RunWithHelpers(const TExtPar& x, bool threads, int helpers) {
+RunOutcome RunWithHelpers(const ExtendedCriteria& x, bool threads, int helpers) {
     int old = Tuning().ReadAheadThreads;
     Tuning().ReadAheadThreads = helpers;
-    TFunc* op = nullptr;
+    SearchOperation* op = nullptr;
     RunOutcome out;
     out.records = RunSearch(x, threads, &op);
-    std::unique_ptr<TFunc> hold(op);
+    std::unique_ptr<SearchOperation> hold(op);
     out.counters.assign(op->Counters, op->Counters + 7);
     Tuning().ReadAheadThreads = old;
     return out;
 }
 
-void Exclude(TExtPar& x, int slot, const std::string& folder, bool subfolders) {
+void Exclude(ExtendedCriteria& x, int slot, const std::string& folder, bool subfolders) {
     SetZ(x.ExclFolders[slot], folder);
     x.ExclSearch[slot] = 1;
     x.ExclSubdir[slot] = subfolders;
@@ -385,14 +386,14 @@ TEST(ReadAhead, WorkersOfARunShareTheHelpers) {
                        std::to_string(i) + ".txt",
                    "x");
 
-    TExtPar split = Criteria({{t.Path() + "split", true}});
+    ExtendedCriteria split = Criteria({{t.Path() + "split", true}});
     SetZ(split.Masks[0], "*.txt");
     SetZ(split.ExclMasks[0], "f1?.txt");
     Exclude(split, 0, t.Path() + "split/d1/skip/", true);
     Exclude(split, 1, t.Path() + "split/d9/only/", false);
     std::vector<std::pair<std::string, bool>> folders;
     for (int k = 0; k < 6; ++k) folders.emplace_back(t.Path() + "many/m" + std::to_string(k), true);
-    TExtPar many = Criteria(folders);
+    ExtendedCriteria many = Criteria(folders);
 
     int oldLimit = Tuning().MaxFolderThreads;
     Tuning().MaxFolderThreads = 4; // two of the six lists wait for a slot
@@ -434,7 +435,7 @@ TEST(ReadAhead, StopWhileHelpersReadAWaitingWorkersFolders) {
         t.File("d" + std::to_string(i % 60) + "/e" + std::to_string(i % 7) + "/f" +
                    std::to_string(i),
                "x");
-    TExtPar x = Criteria({{t.Path(), true}});
+    ExtendedCriteria x = Criteria({{t.Path(), true}});
     Exclude(x, 0, t.Path() + "d5/", true);
     int old = Tuning().ReadAheadThreads;
     Tuning().ReadAheadThreads = 4;
@@ -442,7 +443,7 @@ TEST(ReadAhead, StopWhileHelpersReadAWaitingWorkersFolders) {
         SCOPED_TRACE(wait);
         skr::test::FakeUi ui;
         Prepare(x, true);
-        TFind op(false, &x, nullptr);
+        FileSearch op(false, &x, nullptr);
         op.Go();
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
         op.Stop();

@@ -1,6 +1,6 @@
+#include "base/FileSystem.h"
 #include "settings/IniFile.h"
 #include "settings/MainSettings.h"
-#include "base/FileSystem.h"
 #include "settings/SearchContext.h"
 #include "tests/support/TestSupport.h"
 

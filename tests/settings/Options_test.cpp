@@ -1,7 +1,7 @@
-#include "tests/settings/SettingsFixture.h"
+#include "base/TextSlots.h"
 #include "settings/Options.h"
 #include "settings/OptionsPageRules.h"
-#include "base/TextSlots.h"
+#include "tests/settings/SettingsFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@ namespace {
 
 TEST(Options, MissingRecordGivesTheDefaults) {
     test::TempDir dir;
-    TIni store(dir.Path() + "s.cfg");
-    auto o = std::make_unique<TOptionsRec>(LoadOptions(store, "/opt/seekraft"));
+    SettingsStore store(dir.Path() + "s.cfg");
+    auto o = std::make_unique<OptionsRecord>(LoadOptions(store, "/opt/seekraft"));
     EXPECT_EQ(o->SearchArchives, 1);
     for (uint8_t b : o->ArchiveMatrix) EXPECT_EQ(b, 1);
     EXPECT_EQ(o->ShowProgress, 1);
@@ -35,30 +35,30 @@ TEST(Options, SavedOptionsAndListOptionsComeBack) {
     test::TempDir dir;
     std::string path = dir.Path() + "s.cfg";
     {
-        TIni store(path);
-        auto o = std::make_unique<TOptionsRec>(DefaultOptions("/p/"));
+        SettingsStore store(path);
+        auto o = std::make_unique<OptionsRecord>(DefaultOptions("/p/"));
         o->ExcludeHidden = 1;
-        TListOptionsRec l = LoadListOptions(store);
+        ListOptionsRecord l = LoadListOptions(store);
         l.FontSize = 0; // stored as 8
         l.ShortSizes = 0;
         EXPECT_TRUE(SaveOptions(store, *o, l));
         EXPECT_EQ(+l.FontSize, 8);
     }
-    TIni store(path);
+    SettingsStore store(path);
     EXPECT_EQ(LoadOptions(store, "/x/").ExcludeHidden, 1);
-    TListOptionsRec l = LoadListOptions(store);
+    ListOptionsRecord l = LoadListOptions(store);
     EXPECT_EQ(+l.FontSize, 8);
     EXPECT_EQ(l.ShortSizes, 0);
 }
 
 TEST(Options, ListOptionsFontRules) {
     test::TempDir dir;
-    TIni store(dir.Path() + "s.cfg");
+    SettingsStore store(dir.Path() + "s.cfg");
     GridDesign design;
     design.FontName = "DejaVu Sans";
     design.FontSize = 0;
     design.FontStyle = 2;
-    TListOptionsRec missing = LoadListOptions(store, design);
+    ListOptionsRecord missing = LoadListOptions(store, design);
     EXPECT_EQ(GetZ(missing.FontName), "DejaVu Sans");
     EXPECT_EQ(+missing.FontSize, 8);
     EXPECT_EQ(missing.FontStyle, 2);
@@ -68,11 +68,11 @@ TEST(Options, ListOptionsFontRules) {
     EXPECT_EQ(+missing.SelectionColour, design.SelectionColour);
 
     for (auto [stored, shown] : {std::pair{5, 8}, {6, 6}, {16, 16}, {17, 10}, {-4, 8}}) {
-        TListOptionsRec r = missing;
+        ListOptionsRecord r = missing;
         r.FontSize = stored;
         SetZ(r.FontName, "");
         ASSERT_TRUE(store.Write(kListOptionsRecord, r));
-        TListOptionsRec back = LoadListOptions(store, design);
+        ListOptionsRecord back = LoadListOptions(store, design);
         EXPECT_EQ(+back.FontSize, shown) << stored;
         EXPECT_EQ(GetZ(back.FontName), "Arial");
     }
@@ -80,11 +80,11 @@ TEST(Options, ListOptionsFontRules) {
 
 TEST(Options, CopyFilesRecordKeepsItsSlotInRange) {
     test::TempDir dir;
-    TIni store(dir.Path() + "s.cfg");
-    TCopyFilesRec empty = LoadCopyFiles(store);
+    SettingsStore store(dir.Path() + "s.cfg");
+    CopyFilesRecord empty = LoadCopyFiles(store);
     EXPECT_EQ(GetZ(empty.LastTarget), "");
     EXPECT_EQ(+empty.NextSlot, 0);
-    TCopyFilesRec r = ZeroRecord<TCopyFilesRec>();
+    CopyFilesRecord r = ZeroRecord<CopyFilesRecord>();
     SetZ(r.LastTarget, "/home/u/target/");
     r.NextSlot = 100;
     ASSERT_TRUE(SaveCopyFiles(store, r));
@@ -103,8 +103,8 @@ TEST(Options, OpeningTheStoreAtStartUp) {
     EXPECT_TRUE(msgs.Infos.empty());
 
     // Opened again while the first store is still held: the new one is told it is read-only.
-    TIni& again = OpenSettingsStore(dir.Path());
-    EXPECT_EQ(again.GetAccess(), TIni::Access::InUseByOther);
+    SettingsStore& again = OpenSettingsStore(dir.Path());
+    EXPECT_EQ(again.GetAccess(), SettingsStore::Access::InUseByOther);
     ASSERT_EQ(msgs.Infos.size(), 1u);
     EXPECT_EQ(msgs.Infos[0], kReadOnlyStoreNotice);
 
@@ -118,7 +118,7 @@ TEST(Options, OpeningTheStoreAtStartUp) {
 
 TEST(OptionsPage, ExcludedFoldersGrid) {
     test::RecordingMessages msgs;
-    auto o = std::make_unique<TOptionsRec>(DefaultOptions("/p/"));
+    auto o = std::make_unique<OptionsRecord>(DefaultOptions("/p/"));
     std::vector<FolderRow> rows = {
         {"/a/", true, true}, {"/b/", false, false}, {"/c/", true, false}};
     PutExcludedFolderRows(*o, rows);
@@ -146,7 +146,7 @@ TEST(OptionsPage, TextExclusionMasks) {
         EXPECT_TRUE(ExclusionMaskRefused(refused)) << refused;
     for (const char* accepted : {"*.DLL", "*.txt", "?", "?.?", "a*", "*.??x"})
         EXPECT_FALSE(ExclusionMaskRefused(accepted)) << accepted;
-    auto o = std::make_unique<TOptionsRec>(DefaultOptions("/p/"));
+    auto o = std::make_unique<OptionsRecord>(DefaultOptions("/p/"));
     PutTextExclusionMasks(*o, {" *.bak ", "", "*.o"});
     EXPECT_EQ(TextExclusionMasks(*o), (std::vector<std::string>{"*.bak", "*.o"}));
 }

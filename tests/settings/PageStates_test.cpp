@@ -1,7 +1,7 @@
-#include "tests/settings/SettingsFixture.h"
-#include "settings/PageStates.h"
 #include "base/DateTime.h"
 #include "base/TextSlots.h"
+#include "settings/PageStates.h"
+#include "tests/settings/SettingsFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstring>
@@ -28,9 +28,9 @@ TEST(PageStates, FileNameBoxRules) {
         {"   ", "*", "*"},
     };
     for (const auto& c : cases) {
-        EasyPage p;
+        SimplePageState p;
         p.FileName = c.box;
-        auto rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+        auto rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
         EXPECT_EQ(p.FileName, c.shown) << c.box;
         EXPECT_EQ(GetZ(rec->Mask), c.stored) << c.box;
         ASSERT_EQ(p.History.size(), 1u);
@@ -39,7 +39,7 @@ TEST(PageStates, FileNameBoxRules) {
 }
 
 TEST(PageStates, HistoryWrapsAround) {
-    EasyPage p;
+    SimplePageState p;
     for (int i = 0; i < 100; ++i) {
         p.FileName = "*" + std::to_string(i);
         EasyPageToRecord(p);
@@ -54,7 +54,7 @@ TEST(PageStates, HistoryWrapsAround) {
     EasyPageToRecord(p);
     EXPECT_EQ(+p.HistoryIndex, 1);
     p.FileName = "*new2";
-    auto rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+    auto rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
     EXPECT_EQ(p.History[1], "*new2");
     EXPECT_EQ(rec->HistoryIndex, 2);
     EXPECT_EQ(GetZ(rec->History[1]), "*new2");
@@ -68,13 +68,13 @@ TEST(PageStates, HistoryWrapsAround) {
 }
 
 TEST(PageStates, EasyPageRoundTripAndDuplicateRule) {
-    EasyPage p;
+    SimplePageState p;
     p.FileName = "*.log";
     p.Folders = {{"/home/u/", true, false}, {"/srv/data/", false, true}};
     p.Dup = {false, false, false};
     SetZ(p.Text.Text, "needle");
     p.Text.TextLength = 6;
-    auto rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+    auto rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
     EXPECT_TRUE(p.Dup.SameContent); // on the page too
     EXPECT_EQ(rec->SameContent, 1);
     EXPECT_EQ(GetZ(rec->Folders[1]), "/srv/data/");
@@ -82,7 +82,7 @@ TEST(PageStates, EasyPageRoundTripAndDuplicateRule) {
     EXPECT_EQ(rec->FolderSubdir[1], 1);
     EXPECT_EQ(GetZ(rec->Folders[2]), "");
 
-    EasyPage back = EasyPageFromRecord(*rec);
+    SimplePageState back = EasyPageFromRecord(*rec);
     EXPECT_EQ(back.FileName, "*.log");
     EXPECT_EQ(back.Folders, p.Folders);
     EXPECT_EQ(back.History, p.History);
@@ -91,25 +91,25 @@ TEST(PageStates, EasyPageRoundTripAndDuplicateRule) {
 }
 
 TEST(PageStates, StoredIndexesAreClampedOnLoad) {
-    auto rec = std::make_unique<TEasyPar>(EmptyEasyPar());
+    auto rec = std::make_unique<SimpleCriteria>(EmptyEasyPar());
     rec->HistoryIndex = 4000;
     rec->Text.TextLength = 200;
     rec->Text.BeforeCount = 50;
     rec->Text.AfterCount = 10;
     std::memset(rec->Text.Text, 'x', sizeof rec->Text.Text); // no terminator
-    EasyPage p = EasyPageFromRecord(*rec);
+    SimplePageState p = EasyPageFromRecord(*rec);
     EXPECT_EQ(+p.HistoryIndex, 0);
     EXPECT_EQ(p.Text.TextLength, 60);
     EXPECT_EQ(p.Text.BeforeCount, 9);
     EXPECT_EQ(p.Text.AfterCount, 9);
     EXPECT_EQ(GetZ(p.Text.Text).size(), 60u);
 
-    auto ext = std::make_unique<TExtPar>(EmptyExtPar());
+    auto ext = std::make_unique<ExtendedCriteria>(EmptyExtPar());
     ext->Size = {9, 5, 9, 7, 1, 2, 8, 4};
     ext->Date.Type = 3;
     ext->Date.Comparison = 6;
     ext->Date.Date = std::numeric_limits<double>::quiet_NaN();
-    ExtPage e = ExtPageFromRecord(*ext, kNow);
+    ExtendedPageState e = ExtPageFromRecord(*ext, kNow);
     EXPECT_EQ(e.Size.Type, 0);
     EXPECT_EQ(e.Size.Comparison, 1);
     EXPECT_EQ(e.Size.Unit, 0);
@@ -121,16 +121,16 @@ TEST(PageStates, StoredIndexesAreClampedOnLoad) {
 }
 
 TEST(PageStates, FoldersTooLongForTheirSlotAreNotStoredCut) {
-    ExtPage p;
+    ExtendedPageState p;
     std::string longFolder = "/" + std::string(300, 'a') + "/";
     p.Folders = {{longFolder, true, true}, {"/ok/", true, true}};
-    auto rec = std::make_unique<TExtPar>(ExtPageToRecord(p));
+    auto rec = std::make_unique<ExtendedCriteria>(ExtPageToRecord(p));
     EXPECT_EQ(GetZ(rec->Folders[0]), "/ok/");
     EXPECT_EQ(GetZ(rec->Folders[1]), "");
 }
 
 TEST(PageStates, ExtPageRoundTrip) {
-    ExtPage p = DefaultExtPage(2, {"/", "/home/"}, kNow);
+    ExtendedPageState p = DefaultExtPage(2, {"/", "/home/"}, kNow);
     EXPECT_EQ(p.Masks, std::vector<std::string>{"*.*"});
     EXPECT_EQ(p.Folders.size(), 2u);
     EXPECT_EQ(p.Size.Comparison, 1);
@@ -143,11 +143,11 @@ TEST(PageStates, ExtPageRoundTrip) {
     p.ExclFolders = {{"/home/cache/", true, false}};
     p.AttrHidden = true;
     p.Size = {2, 0, 0, 0, 1, 2, 2, 2};
-    auto rec = std::make_unique<TExtPar>(ExtPageToRecord(p));
+    auto rec = std::make_unique<ExtendedCriteria>(ExtPageToRecord(p));
     EXPECT_EQ(GetZ(rec->Masks[0]), "*.txt");
     EXPECT_EQ(GetZ(rec->Masks[1]), "*.md");
     EXPECT_EQ(GetZ(rec->Masks[2]), "");
-    ExtPage back = ExtPageFromRecord(*rec, kNow);
+    ExtendedPageState back = ExtPageFromRecord(*rec, kNow);
     EXPECT_EQ(back.Masks, (std::vector<std::string>{"*.txt", "*.md"}));
     EXPECT_EQ(back.ExclMasks, p.ExclMasks);
     EXPECT_EQ(back.Folders, p.Folders);
@@ -158,22 +158,22 @@ TEST(PageStates, ExtPageRoundTrip) {
     EXPECT_EQ(back.Size.UpperUnit, 2);
 
     p.Masks.clear(); // none: "*"
-    rec = std::make_unique<TExtPar>(ExtPageToRecord(p));
+    rec = std::make_unique<ExtendedCriteria>(ExtPageToRecord(p));
     EXPECT_EQ(GetZ(rec->Masks[0]), "*");
     EXPECT_EQ(GetZ(rec->ExclMasks[0]), "*.tmp");
 }
 
 TEST(PageStates, DupSetPageRoundTrip) {
-    DupSetPage p = DefaultDupSetPage();
+    DuplicateSetPageState p = DefaultDupSetPage();
     EXPECT_TRUE(p.Dup.SameContent);
     p.SourceFolders = {{"/src/", true, true}};
     p.SearchFolders = {{"/a/", true, false}, {"/b/", false, true}};
     p.Dup = {false, true, true};
-    auto rec = std::make_unique<TDupSetRec>(DupSetPageToRecord(p));
+    auto rec = std::make_unique<DuplicateSetCriteria>(DupSetPageToRecord(p));
     EXPECT_EQ(GetZ(rec->SourceMasks[0]), "*");
     EXPECT_EQ(rec->SearchSubdir[1], 1);
     EXPECT_EQ(rec->SearchSearch[1], 0);
-    DupSetPage back = DupSetPageFromRecord(*rec);
+    DuplicateSetPageState back = DupSetPageFromRecord(*rec);
     EXPECT_EQ(back.SourceFolders, p.SourceFolders);
     EXPECT_EQ(back.SearchFolders, p.SearchFolders);
     EXPECT_EQ(back.Dup, (DupChecks{false, true, true}));
@@ -183,22 +183,22 @@ TEST(PageStates, DupSetPageRoundTrip) {
 TEST(PageStates, PagesAreStoredPerKindAndSavedWhenTheOtherIsShown) {
     test::TempDir dir;
     test::RecordingMessages msgs;
-    TIni store(dir.Path() + "s.cfg");
-    auto pages = std::make_unique<TSearchPages>(store);
+    SettingsStore store(dir.Path() + "s.cfg");
+    auto pages = std::make_unique<PageStates>(store);
     pages->DefaultFolders = {"/"};
 
     pages->LoadEasyPar(1); // nothing stored: the defaults
     EXPECT_EQ(pages->Easy.Folders, (std::vector<FolderRow>{{"/", true, true}}));
     pages->Easy.FileName = "notes";
     pages->LoadExtPar(1, kNow); // saves "Search Parameters" under kind 1 first
-    TEasyPar probe;
+    SimpleCriteria probe;
     ASSERT_TRUE(store.Read("EasyParFind", probe));
     EXPECT_EQ(GetZ(probe.Mask), "*notes*");
     EXPECT_EQ(pages->Ext.Masks, std::vector<std::string>{"*.*"});
 
     pages->Ext.Masks = {"*.cpp"};
     pages->LoadEasyPar(3); // mode change: Ext.Parameters goes under the new kind
-    auto ext = std::make_unique<TExtPar>();
+    auto ext = std::make_unique<ExtendedCriteria>();
     ASSERT_TRUE(store.Read("ExtParText", *ext));
     EXPECT_EQ(GetZ(ext->Masks[0]), "*.cpp");
     EXPECT_FALSE(store.Read("ExtParFind", *ext));
@@ -219,29 +219,29 @@ TEST(PageStates, PagesAreStoredPerKindAndSavedWhenTheOtherIsShown) {
 TEST(PageStates, SearchTextGoesIntoBothPagesAndTheirRecords) {
     test::TempDir dir;
     test::RecordingMessages msgs;
-    TIni store(dir.Path() + "s.cfg");
+    SettingsStore store(dir.Path() + "s.cfg");
     // Ext.Parameters of kind 3 stored in an earlier run, with its own folders.
     {
-        auto earlier = std::make_unique<TSearchPages>(store);
+        auto earlier = std::make_unique<PageStates>(store);
         earlier->LoadExtPar(3, kNow);
         earlier->Ext.Folders = {{"/docs/", true, false}};
         ASSERT_TRUE(earlier->SaveExtPar(3, true));
     }
-    auto pages = std::make_unique<TSearchPages>(store);
+    auto pages = std::make_unique<PageStates>(store);
     pages->DefaultFolders = {"/"};
     pages->LoadEasyPar(3);
     pages->Easy.FileName = "*.txt";
-    TTextSearchParams t{};
+    TextSearchBlock t{};
     SetZ(t.Text, "needle");
     t.TextLength = 6;
     pages->SetSearchText(3, t);
     EXPECT_EQ(GetZ(pages->Ext.Text.Text), "needle");
-    auto easy = std::make_unique<TEasyPar>();
+    auto easy = std::make_unique<SimpleCriteria>();
     ASSERT_TRUE(store.Read("EasyParText", *easy));
     EXPECT_EQ(GetZ(easy->Text.Text), "needle");
     EXPECT_EQ(GetZ(easy->Mask), "*.txt");
     // The page not shown yet keeps its stored folders; only its text changed.
-    auto ext = std::make_unique<TExtPar>();
+    auto ext = std::make_unique<ExtendedCriteria>();
     ASSERT_TRUE(store.Read("ExtParText", *ext));
     EXPECT_EQ(GetZ(ext->Text.Text), "needle");
     EXPECT_EQ(GetZ(ext->Folders[0]), "/docs/");
@@ -254,28 +254,28 @@ TEST(PageStates, SearchTextGoesIntoBothPagesAndTheirRecords) {
 
 TEST(PageStates, DupSetPageInTheStore) {
     test::TempDir dir;
-    TIni store(dir.Path() + "s.cfg");
-    auto pages = std::make_unique<TSearchPages>(store);
+    SettingsStore store(dir.Path() + "s.cfg");
+    auto pages = std::make_unique<PageStates>(store);
     pages->LoadDupSetPar();
     EXPECT_EQ(pages->DupSet.Dup, (DupChecks{true, false, false}));
     pages->DupSet.SourceFolders = {{"/music/", true, true}};
     ASSERT_TRUE(pages->SaveDupSetPar());
-    auto other = std::make_unique<TSearchPages>(store);
+    auto other = std::make_unique<PageStates>(store);
     other->LoadDupSetPar();
     EXPECT_EQ(other->DupSet.SourceFolders, pages->DupSet.SourceFolders);
 }
 
 TEST(PageStates, ActivePage) {
     test::TempDir dir;
-    TIni store(dir.Path() + "s.cfg");
-    auto pages = std::make_unique<TSearchPages>(store);
+    SettingsStore store(dir.Path() + "s.cfg");
+    auto pages = std::make_unique<PageStates>(store);
     EXPECT_EQ(pages->ReadActivePage(2), "pgEasy");
     EXPECT_TRUE(pages->SaveActivePage(2, "pgExtended"));
     EXPECT_EQ(pages->ReadActivePage(2), "pgExtended");
     EXPECT_EQ(pages->ReadActivePage(1), "pgEasy");
     EXPECT_TRUE(pages->SaveActivePage(2, "pgDupSet")); // not stored
     EXPECT_EQ(pages->ReadActivePage(2), "pgExtended");
-    TActivePageRec rec;
+    ActivePageRecord rec;
     ASSERT_TRUE(store.Read("searchActivePageSame", rec));
     EXPECT_EQ(GetZ(rec.Name), "pgExtended");
 }
@@ -283,9 +283,9 @@ TEST(PageStates, ActivePage) {
 TEST(PageStates, AFailedWriteSaysWhere) {
     test::TempDir dir;
     test::RecordingMessages msgs;
-    TIni store(dir.Path() + "s.cfg");
+    SettingsStore store(dir.Path() + "s.cfg");
     for (int i = 0; i < 199; ++i) ASSERT_TRUE(store.WriteRec("n" + std::to_string(i), "x", 1));
-    auto pages = std::make_unique<TSearchPages>(store);
+    auto pages = std::make_unique<PageStates>(store);
     EXPECT_FALSE(pages->SaveEasyPar(1));
     EXPECT_FALSE(pages->SaveExtPar(1, true));
     EXPECT_TRUE(pages->SaveExtPar(1, false));

@@ -1,7 +1,7 @@
-#include "tests/settings/SettingsFixture.h"
-#include "settings/ParameterSets.h"
 #include "base/DateTime.h"
 #include "base/TextSlots.h"
+#include "settings/ParameterSets.h"
+#include "tests/settings/SettingsFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <fstream>
@@ -27,9 +27,10 @@ bool Exists(const std::string& path) {
 struct SetsFixture : ::testing::Test {
     test::TempDir dir;
     test::RecordingMessages msgs;
-    std::unique_ptr<TIni> store = std::make_unique<TIni>(dir.Path() + "SKR_V500.CFG");
-    std::unique_ptr<TSearchPages> pages = std::make_unique<TSearchPages>(*store);
-    TParamSets sets{dir.Path()};
+    std::unique_ptr<SettingsStore> store =
+        std::make_unique<SettingsStore>(dir.Path() + "SKR_V500.CFG");
+    std::unique_ptr<PageStates> pages = std::make_unique<PageStates>(*store);
+    ParameterSets sets{dir.Path()};
 
     ParamResult Save(const std::string& name, int kind = 1) {
         sets.Text = name;
@@ -100,14 +101,14 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
               "[ParSame]\nParSameCont=1\nParSameName=1\nParSameIgnore=1\n");
 
     // Another run reads it back.
-    ExtPage before = pages->Ext;
+    ExtendedPageState before = pages->Ext;
     pages->Ext = DefaultExtPage(2, {"/"}, kNow);
     SetZ(pages->Ext.Text.Text, "to search");
-    TParamSets again(dir.Path());
+    ParameterSets again(dir.Path());
     again.ReadParamNames();
     EXPECT_EQ(again.Text, "Project docs");
     ASSERT_EQ(again.LoadParamSet(*pages, 2, kNow), ParamResult::Ok);
-    const ExtPage& e = pages->Ext;
+    const ExtendedPageState& e = pages->Ext;
     EXPECT_EQ(e.Masks, before.Masks);
     EXPECT_EQ(e.Folders, before.Folders);
     EXPECT_EQ(e.ExclMasks, before.ExclMasks);
@@ -310,7 +311,7 @@ TEST_F(SetsFixture, DeletingASet) {
 }
 
 TEST(ParamSetFiles, SizeValuesAreWrittenAs32Bits) {
-    auto rec = std::make_unique<TExtPar>(EmptyExtPar());
+    auto rec = std::make_unique<ExtendedCriteria>(EmptyExtPar());
     SetZ(rec->Masks[0], "*");
     rec->Size = {2, 0, 0, 0, (int64_t(1) << 32) + 5, -2, 0, 3};
     auto ini = SetFileFromRecord(*rec, 1, nullptr);

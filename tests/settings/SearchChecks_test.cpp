@@ -1,8 +1,8 @@
+#include "base/DateTime.h"
+#include "base/TextSlots.h"
 #include "settings/PageStates.h"
 #include "settings/SearchChecks.h"
-#include "base/DateTime.h"
 #include "settings/SizeDateWords.h"
-#include "base/TextSlots.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,22 +11,22 @@ namespace skr {
 namespace {
 
 // The check of "Ext.Parameters" over a page model, with its walk lists built as a search does.
-std::string CheckExt(ExtPage page, int kind, const TOptionsRec* options = nullptr) {
-    auto rec = std::make_unique<TExtPar>(ExtPageToRecord(page));
-    auto easy = std::make_unique<TEasyPar>(EmptyEasyPar());
-    auto lists = std::make_unique<TWalkLists>();
+std::string CheckExt(ExtendedPageState page, int kind, const OptionsRecord* options = nullptr) {
+    auto rec = std::make_unique<ExtendedCriteria>(ExtPageToRecord(page));
+    auto easy = std::make_unique<SimpleCriteria>(EmptyEasyPar());
+    auto lists = std::make_unique<WalkListSet>();
     MakeWalkLists(false, *easy, *rec, true, *lists);
-    auto none = std::make_unique<TOptionsRec>(ZeroRecord<TOptionsRec>());
+    auto none = std::make_unique<OptionsRecord>(ZeroRecord<OptionsRecord>());
     return CheckExtPage(*rec, *lists, kind, options ? *options : *none);
 }
 
 TEST(SearchChecks, EasyPageNeedsACheckedFolderAndForTextATextToSearch) {
-    EasyPage p;
+    SimplePageState p;
     p.Folders = {{"/a/", false, true}};
-    auto rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+    auto rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
     EXPECT_EQ(CheckEasyPage(*rec, 1), 7);
     p.Folders[0].Search = true;
-    rec = std::make_unique<TEasyPar>(EasyPageToRecord(p));
+    rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
     EXPECT_EQ(CheckEasyPage(*rec, 1), 0);
     EXPECT_EQ(CheckEasyPage(*rec, 3), 26);
     // In hex mode the hex codes count, not the decoded text.
@@ -51,7 +51,7 @@ TEST(SearchChecks, FolderContradictions) {
         {{"/data2/", true, true}, {"/data/", true, true}, false},   // a prefix is no parent
     };
     for (const auto& c : cases) {
-        ExtPage p;
+        ExtendedPageState p;
         p.Masks = {"*.*"};
         p.Folders = {c.search};
         p.ExclFolders = {c.excl};
@@ -78,7 +78,7 @@ TEST(SearchChecks, MaskContradictions) {
         {"*.doc", "*.txt", false}, //
     };
     for (const auto& c : cases) {
-        ExtPage p;
+        ExtendedPageState p;
         p.Masks = {c.search};
         p.ExclMasks = {c.excl};
         p.Folders = {{"/data/", true, true}};
@@ -91,11 +91,11 @@ TEST(SearchChecks, MaskContradictions) {
 }
 
 TEST(SearchChecks, ProblemsAreCollectedOnePerLine) {
-    ExtPage p;
+    ExtendedPageState p;
     p.Masks = {"a.txt"};
     p.ExclMasks = {"*.txt"};
     p.Folders = {{"/data/", false, true}};
-    auto options = std::make_unique<TOptionsRec>(ZeroRecord<TOptionsRec>());
+    auto options = std::make_unique<OptionsRecord>(ZeroRecord<OptionsRecord>());
     SetZ(options->TextExclMasks[0], "a.*");
     EXPECT_EQ(CheckExt(p, 3, options.get()),
               "Enter and select at least one drive/folder to be searched.\n"
@@ -116,7 +116,7 @@ TEST(SearchChecks, ProblemsAreCollectedOnePerLine) {
 
 TEST(SearchChecks, LongMessagesStopGrowing) {
     // 100 search folders inside one excluded folder: lines stop once the text passes 700.
-    ExtPage p;
+    ExtendedPageState p;
     p.Masks = {"*.*"};
     for (int i = 0; i < 100; ++i) p.Folders.push_back({"/data/f" + std::to_string(100 + i) + "/"});
     p.ExclFolders = {{"/data/", true, true}};
@@ -132,25 +132,25 @@ TEST(SearchChecks, LongMessagesStopGrowing) {
     EXPECT_NE(msg.find("m1"), std::string::npos);
 }
 
-TEST(SearchChecks, DupSetPage) {
-    DupSetPage p;
+TEST(SearchChecks, DuplicateSetPageState) {
+    DuplicateSetPageState p;
     p.SourceFolders = {{"/src/", false, true}};
     p.SearchFolders = {{"/dst/", false, true}};
     p.SourceMasks = {"a.jpg", "*"};
     p.ExclMasks = {"*.JPG"};
-    auto rec = std::make_unique<TDupSetRec>(DupSetPageToRecord(p));
+    auto rec = std::make_unique<DuplicateSetCriteria>(DupSetPageToRecord(p));
     EXPECT_EQ(CheckDupSetPage(*rec), "Enter and select at least one source folder.\n"
                                      "Enter and select at least one search folder.\n"
                                      "Source file filter a.jpg and Exclude file *.JPG are "
                                      "contradicting.\n");
     p.SourceFolders[0].Search = p.SearchFolders[0].Search = true;
     p.SourceMasks = {"*"};
-    rec = std::make_unique<TDupSetRec>(DupSetPageToRecord(p));
+    rec = std::make_unique<DuplicateSetCriteria>(DupSetPageToRecord(p));
     EXPECT_EQ(CheckDupSetPage(*rec), "");
 }
 
 TEST(SizeDateWords, Summaries) {
-    TSizeCriterion s{};
+    SizeCriterion s{};
     EXPECT_EQ(SizeSummaryLines(s), std::make_pair(std::string("ignored"), std::string()));
     s.Type = 1;
     s.Comparison = 1;
@@ -164,7 +164,7 @@ TEST(SizeDateWords, Summaries) {
     s.UpperUnit = 1;
     EXPECT_EQ(SizeSummaryLines(s),
               std::make_pair(std::string("between      1 MB"), std::string("and       1024 KB")));
-    TDateCriterion d{};
+    DateCriterion d{};
     EXPECT_EQ(DateSummaryLines(d).first, "ignored");
     d.Type = 1;
     d.Comparison = 2;

@@ -1,7 +1,7 @@
 // The command line with a data folder: stored options, saved parameter sets, "params".
-#include "tests/settings/SettingsFixture.h"
 #include "settings/Options.h"
 #include "settings/ParameterSets.h"
+#include "tests/settings/SettingsFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <fstream>
@@ -28,11 +28,11 @@ struct CliFixture : ::testing::Test {
     test::RecordingMessages msgs;
     std::string DataDir() const { return " --data-dir " + test::ShellQuote(data.Path()); }
 
-    void SaveSet(const std::string& name, const ExtPage& page) {
-        TIni store(data.Path() + kStoreFileName);
-        auto pages = std::make_unique<TSearchPages>(store);
+    void SaveSet(const std::string& name, const ExtendedPageState& page) {
+        SettingsStore store(data.Path() + kStoreFileName);
+        auto pages = std::make_unique<PageStates>(store);
         pages->Ext = page;
-        TParamSets sets(data.Path());
+        ParameterSets sets(data.Path());
         sets.ReadParamNames();
         sets.Text = name;
         ASSERT_EQ(sets.SaveParamSet(*pages, 1), ParamResult::Ok);
@@ -44,7 +44,7 @@ TEST_F(CliFixture, SavedSetsGiveTheCriteria) {
     tree.File("src/b.h", "xy");
     tree.File("src/skip/c.cpp", "xyz");
     tree.File("other/d.cpp", "x");
-    ExtPage page;
+    ExtendedPageState page;
     page.Masks = {"*.cpp", "*.h"};
     page.Folders = {{tree.Path() + "src/", true, true}};
     page.ExclFolders = {{tree.Path() + "src/skip/", true, true}};
@@ -98,8 +98,8 @@ TEST_F(CliFixture, StoredOptionsApplyAndTheStoreIsOnlyRead) {
     tree.File("seen.txt", "x");
     std::string store = data.Path() + kStoreFileName;
     {
-        TIni ini(store);
-        auto o = std::make_unique<TOptionsRec>(DefaultOptions("/nowhere/"));
+        SettingsStore ini(store);
+        auto o = std::make_unique<OptionsRecord>(DefaultOptions("/nowhere/"));
         o->ExcludeHidden = 1;
         ASSERT_TRUE(ini.Write(kOptionsRecord, *o));
     }
@@ -113,7 +113,7 @@ TEST_F(CliFixture, StoredOptionsApplyAndTheStoreIsOnlyRead) {
     EXPECT_NE(out.find(".hidden.txt"), std::string::npos);
 
     // While the program holds the store, the command line still reads it.
-    TIni running(store);
+    SettingsStore running(store);
     ASSERT_TRUE(running.Writable());
     ASSERT_EQ(Cli("find --format tab" + DataDir() + " " + root, &out), 0);
     EXPECT_EQ(out.find(".hidden.txt"), std::string::npos);

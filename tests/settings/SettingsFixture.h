@@ -2,8 +2,8 @@
 // from a script, installed for the life of a test.
 #pragma once
 
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
+#include "frontend/CoreUi.h"
 
 #include <deque>
 #include <string>

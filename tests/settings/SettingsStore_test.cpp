@@ -1,5 +1,5 @@
-#include "tests/settings/SettingsFixture.h"
 #include "settings/SettingsStore.h"
+#include "tests/settings/SettingsFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstring>
@@ -19,9 +19,9 @@ std::string FileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-TIniHeader HeaderOf(const std::string& path) {
+StoreHeader HeaderOf(const std::string& path) {
     std::string b = FileBytes(path);
-    TIniHeader h{};
+    StoreHeader h{};
     if (b.size() >= sizeof h) std::memcpy(&h, b.data(), sizeof h);
     return h;
 }
@@ -35,17 +35,17 @@ Rec Filled(uint8_t v) {
     return r;
 }
 
-TEST(TIni, NewStoreHoldsOnlyVersion) {
+TEST(SettingsStore, NewStoreHoldsOnlyVersion) {
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
     {
-        TIni store(path);
+        SettingsStore store(path);
         ASSERT_TRUE(store.Valid());
         EXPECT_TRUE(store.Writable());
     }
     std::string bytes = FileBytes(path);
     ASSERT_EQ(bytes.size(), 7226u);
-    TIniHeader h = HeaderOf(path);
+    StoreHeader h = HeaderOf(path);
     EXPECT_EQ(h.Used[0], 1);
     EXPECT_EQ(h.Used[1], 0);
     EXPECT_EQ(std::string(h.Names[0].Text, h.Names[0].Length), "Version");
@@ -57,20 +57,20 @@ TEST(TIni, NewStoreHoldsOnlyVersion) {
                                           std::string(14, '\0'));
 }
 
-TEST(TIni, RecordsKeepSlotsAndPositionsAcrossRuns) {
+TEST(SettingsStore, RecordsKeepSlotsAndPositionsAcrossRuns) {
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
     {
-        TIni store(path);
+        SettingsStore store(path);
         EXPECT_TRUE(store.Write("First", Filled(1)));
         EXPECT_TRUE(store.Write("Second", Filled(2)));
         EXPECT_TRUE(store.Write("First", Filled(3))); // rewritten in place
     }
-    TIniHeader h = HeaderOf(path);
+    StoreHeader h = HeaderOf(path);
     EXPECT_EQ(+h.Offsets[1], 7226);
     EXPECT_EQ(+h.Offsets[2], 7326);
     EXPECT_EQ(+h.NextFree, 7426);
-    TIni store(path);
+    SettingsStore store(path);
     Rec r;
     ASSERT_TRUE(store.Read("First", r));
     EXPECT_EQ(r.Bytes[99], 3);
@@ -78,9 +78,9 @@ TEST(TIni, RecordsKeepSlotsAndPositionsAcrossRuns) {
     EXPECT_EQ(r.Bytes[0], 2);
 }
 
-TEST(TIni, NamesMatchExactlyAndAreCutTo30) {
+TEST(SettingsStore, NamesMatchExactlyAndAreCutTo30) {
     test::TempDir dir;
-    TIni store(dir.Path() + "s.cfg");
+    SettingsStore store(dir.Path() + "s.cfg");
     ASSERT_TRUE(store.Write("ExtParFind", Filled(7)));
     Rec r;
     EXPECT_FALSE(store.Read("extparfind", r));
@@ -92,9 +92,9 @@ TEST(TIni, NamesMatchExactlyAndAreCutTo30) {
     ASSERT_TRUE(store.Read(longName, r));
 }
 
-TEST(TIni, The201stNameIsRefused) {
+TEST(SettingsStore, The201stNameIsRefused) {
     test::TempDir dir;
-    TIni store(dir.Path() + "s.cfg");
+    SettingsStore store(dir.Path() + "s.cfg");
     // "Version" holds slot 1, so 199 more names fill the store.
     for (int i = 0; i < 199; ++i) ASSERT_TRUE(store.Write("n" + std::to_string(i), Filled(1)));
     EXPECT_FALSE(store.Write("one too many", Filled(1)));
@@ -103,10 +103,10 @@ TEST(TIni, The201stNameIsRefused) {
     EXPECT_FALSE(store.Read("one too many", r));
 }
 
-TEST(TIni, ARecordNeverGrowsIntoItsNeighbour) {
+TEST(SettingsStore, ARecordNeverGrowsIntoItsNeighbour) {
     test::TempDir dir;
     std::string path = dir.Path() + "s.cfg";
-    TIni store(path);
+    SettingsStore store(path);
     uint8_t small[10] = {1}, big[20] = {2};
     ASSERT_TRUE(store.WriteRec("a", small, sizeof small));
     ASSERT_TRUE(store.WriteRec("b", small, sizeof small));
@@ -117,17 +117,17 @@ TEST(TIni, ARecordNeverGrowsIntoItsNeighbour) {
     EXPECT_TRUE(store.ReadRec("b", big, sizeof big));
 }
 
-TEST(TIni, TwoRecordsAtOnePlaceNeverOverwriteEachOther) {
+TEST(SettingsStore, TwoRecordsAtOnePlaceNeverOverwriteEachOther) {
     // A damaged header gives "a" and "b" one place; "c" lies behind them.
     test::TempDir dir;
     std::string path = dir.Path() + "s.cfg";
     {
-        TIni store(path);
+        SettingsStore store(path);
         ASSERT_TRUE(store.Write("a", Filled(1)));
         ASSERT_TRUE(store.Write("c", Filled(3)));
     }
     std::string bytes = FileBytes(path);
-    TIniHeader h = HeaderOf(path);
+    StoreHeader h = HeaderOf(path);
     h.Used[3] = 1;
     h.Names[3].Length = 1;
     h.Names[3].Text[0] = 'b';
@@ -135,12 +135,12 @@ TEST(TIni, TwoRecordsAtOnePlaceNeverOverwriteEachOther) {
     std::memcpy(bytes.data(), &h, sizeof h);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     {
-        TIni store(path);
+        SettingsStore store(path);
         ASSERT_TRUE(store.Valid());
         EXPECT_TRUE(store.Write("a", Filled(4)));
         EXPECT_TRUE(store.Write("b", Filled(5)));
     }
-    TIni store(path);
+    SettingsStore store(path);
     Rec r;
     for (auto [name, v] : {std::pair{"a", 4}, {"b", 5}, {"c", 3}}) {
         ASSERT_TRUE(store.Read(name, r)) << name;
@@ -149,12 +149,12 @@ TEST(TIni, TwoRecordsAtOnePlaceNeverOverwriteEachOther) {
     }
 }
 
-TEST(TIni, DamagedFilesMakeAnInvalidStoreAndAreLeftAlone) {
+TEST(SettingsStore, DamagedFilesMakeAnInvalidStoreAndAreLeftAlone) {
     test::TempDir dir;
     test::RecordingMessages msgs;
     std::string shortFile = dir.File("short.cfg", std::string(100, 'x'));
     {
-        TIni store(shortFile);
+        SettingsStore store(shortFile);
         EXPECT_FALSE(store.Valid());
         Rec r;
         EXPECT_FALSE(store.Write("x", Filled(1)));
@@ -164,32 +164,32 @@ TEST(TIni, DamagedFilesMakeAnInvalidStoreAndAreLeftAlone) {
     EXPECT_TRUE(msgs.Errors.empty()); // the start-up message is the caller's
 
     // A header whose offsets point outside the data would make writes land anywhere.
-    TIniHeader h{};
+    StoreHeader h{};
     h.Used[0] = 1;
     h.Names[0].Length = 1;
     h.Names[0].Text[0] = 'x';
     h.Offsets[0] = -5;
     h.NextFree = 7204;
     std::string bad = dir.File("bad.cfg", std::string(reinterpret_cast<char*>(&h), sizeof h));
-    TIni store(bad);
+    SettingsStore store(bad);
     EXPECT_FALSE(store.Valid());
 }
 
-TEST(TIni, AStoreThatCannotBeCreatedSaysSo) {
+TEST(SettingsStore, AStoreThatCannotBeCreatedSaysSo) {
     test::TempDir dir;
     test::RecordingMessages msgs;
     std::string path = dir.Path() + "missing/SKR_V500.CFG";
-    TIni store(path);
+    SettingsStore store(path);
     EXPECT_FALSE(store.Valid());
     ASSERT_EQ(msgs.Errors.size(), 1u);
     EXPECT_EQ(msgs.Errors[0], "Cannot open: " + path);
 }
 
-TEST(TIni, AReaderNeverCreatesOrWrites) {
+TEST(SettingsStore, AReaderNeverCreatesOrWrites) {
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
     {
-        TIni reader(path, TIni::Mode::Reader);
+        SettingsStore reader(path, SettingsStore::Mode::Reader);
         EXPECT_TRUE(reader.Valid()); // no store yet: the defaults apply
         EXPECT_FALSE(reader.Writable());
         Rec r;
@@ -201,15 +201,15 @@ TEST(TIni, AReaderNeverCreatesOrWrites) {
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
-TEST(TIni, ASecondInstanceWorksOnReadOnlySettings) {
+TEST(SettingsStore, ASecondInstanceWorksOnReadOnlySettings) {
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
-    TIni first(path);
+    SettingsStore first(path);
     ASSERT_TRUE(first.Write("Shared", Filled(1)));
     {
-        TIni second(path);
+        SettingsStore second(path);
         ASSERT_TRUE(second.Valid());
-        EXPECT_EQ(second.GetAccess(), TIni::Access::InUseByOther);
+        EXPECT_EQ(second.GetAccess(), SettingsStore::Access::InUseByOther);
         Rec r;
         ASSERT_TRUE(second.Read("Shared", r));
         EXPECT_EQ(r.Bytes[0], 1);
@@ -227,13 +227,13 @@ TEST(TIni, ASecondInstanceWorksOnReadOnlySettings) {
     EXPECT_EQ(r.Bytes[0], 1);
 }
 
-TEST(TIni, TheInstanceLockHoldsAcrossProcesses) {
+TEST(SettingsStore, TheInstanceLockHoldsAcrossProcesses) {
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
     auto childAccess = [&] {
         pid_t pid = fork();
         if (pid == 0) {
-            TIni s(path);
+            SettingsStore s(path);
             _exit(static_cast<int>(s.GetAccess()));
         }
         int status = 0;
@@ -241,12 +241,12 @@ TEST(TIni, TheInstanceLockHoldsAcrossProcesses) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     {
-        TIni first(path);
+        SettingsStore first(path);
         ASSERT_TRUE(first.Writable());
-        EXPECT_EQ(childAccess(), static_cast<int>(TIni::Access::InUseByOther));
+        EXPECT_EQ(childAccess(), static_cast<int>(SettingsStore::Access::InUseByOther));
     }
     // Closed: the next instance writes again.
-    EXPECT_EQ(childAccess(), static_cast<int>(TIni::Access::ReadWrite));
+    EXPECT_EQ(childAccess(), static_cast<int>(SettingsStore::Access::ReadWrite));
 }
 
 // Holds the data lock of a store the way a writer (or reader) in the middle of its work does.
@@ -257,7 +257,7 @@ public:
         struct flock fl {};
         fl.l_type = type;
         fl.l_whence = SEEK_SET;
-        fl.l_len = TIni::kInstanceLockByte;
+        fl.l_len = SettingsStore::kInstanceLockByte;
         ok_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &fl) == 0;
     }
     ~HeldDataLock() { close(fd_); }
@@ -269,10 +269,10 @@ private:
     bool ok_ = false;
 };
 
-TEST(TIni, AReadWaitsForAWriteInProgress) {
+TEST(SettingsStore, AReadWaitsForAWriteInProgress) {
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
-    TIni writer(path);
+    SettingsStore writer(path);
     ASSERT_TRUE(writer.Write("r", Filled('a')));
     int offset = writer.Header().Offsets[1];
     int out[2];
@@ -284,7 +284,7 @@ TEST(TIni, AReadWaitsForAWriteInProgress) {
         pid = fork();
         if (pid == 0) {
             close(lock.Fd()); // the lock belongs to the parent's open file only
-            TIni reader(path, TIni::Mode::Reader);
+            SettingsStore reader(path, SettingsStore::Mode::Reader);
             Rec r{};
             bool ok = reader.Read("r", r);
             char c = ok ? static_cast<char>(r.Bytes[0]) : '!';
@@ -303,10 +303,10 @@ TEST(TIni, AReadWaitsForAWriteInProgress) {
     close(out[1]);
 }
 
-TEST(TIni, AWriteWaitsForAReadInProgress) {
+TEST(SettingsStore, AWriteWaitsForAReadInProgress) {
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
-    TIni writer(path);
+    SettingsStore writer(path);
     ASSERT_TRUE(writer.Write("r", Filled('a')));
     int offset = writer.Header().Offsets[1];
     pid_t pid;
@@ -332,17 +332,17 @@ TEST(TIni, AWriteWaitsForAReadInProgress) {
     EXPECT_EQ(r.Bytes[0], 'b');
 }
 
-TEST(TIni, AStoreThatCannotBeWrittenIsReadOnly) {
+TEST(SettingsStore, AStoreThatCannotBeWrittenIsReadOnly) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
     test::TempDir dir;
     std::string path = dir.Path() + "SKR_V500.CFG";
     {
-        TIni s(path);
+        SettingsStore s(path);
         ASSERT_TRUE(s.Write("x", Filled(3)));
     }
     chmod(path.c_str(), 0400);
-    TIni s(path);
-    EXPECT_EQ(s.GetAccess(), TIni::Access::ReadOnly);
+    SettingsStore s(path);
+    EXPECT_EQ(s.GetAccess(), SettingsStore::Access::ReadOnly);
     Rec r;
     EXPECT_TRUE(s.Read("x", r));
 }

@@ -1,5 +1,5 @@
-#include "settings/SizeDateChecks.h"
 #include "base/DateTime.h"
+#include "settings/SizeDateChecks.h"
 #include "settings/SizeDateWords.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +60,9 @@ TEST(SizeDateWords, CodesToWords) {
 }
 
 TEST(SizeDateChecks, SizeDialog) {
-    auto single = [](int64_t v, uint8_t cmp) { return TSizeCriterion{1, v, cmp, 0, 0, 0, 0, 0}; };
+    auto single = [](int64_t v, uint8_t cmp) { return SizeCriterion{1, v, cmp, 0, 0, 0, 0, 0}; };
     auto range = [](int64_t lo, uint8_t lu, int64_t hi, uint8_t hu) {
-        return TSizeCriterion{2, 0, 0, 0, lo, hi, lu, hu};
+        return SizeCriterion{2, 0, 0, 0, lo, hi, lu, hu};
     };
     EXPECT_EQ(CheckSizeDialog(single(0, 2)).Message, 10002);
     EXPECT_EQ(CheckSizeDialog(single(0, 2)).Focus, "edSize");
@@ -71,11 +71,11 @@ TEST(SizeDateChecks, SizeDialog) {
     EXPECT_EQ(CheckSizeDialog(range(1, 2, 1000, 1)).Message, 10003); // 1,024,000 < 1,048,576
     EXPECT_EQ(CheckSizeDialog(range(1, 2, 1000, 1)).Focus, "edToSize");
     EXPECT_TRUE(CheckSizeDialog(range(1, 2, 1024, 1)).Ok());
-    EXPECT_TRUE(CheckSizeDialog(TSizeCriterion{0, 0, 2, 0, 5, 1, 0, 0}).Ok()); // ignored
+    EXPECT_TRUE(CheckSizeDialog(SizeCriterion{0, 0, 2, 0, 5, 1, 0, 0}).Ok()); // ignored
 }
 
 TEST(SizeDateChecks, DateDialog) {
-    TDateCriterion c{};
+    DateCriterion c{};
     c.Type = 2;
     c.FirstDate = EncodeDate(2011, 3, 2);
     c.FirstTime = 0;

@@ -1,7 +1,7 @@
 #include "tests/support/TestSupport.h"
 
-#include "records/RecordList.h"
 #include "base/TextSlots.h"
+#include "records/RecordList.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -171,13 +171,13 @@ std::string State(const std::string& folder) {
     return s;
 }
 
-TFoundRec RecordAt(TVLM& list, int64_t i) {
-    TFoundRec r;
+FoundRecord RecordAt(RecordList& list, int64_t i) {
+    FoundRecord r;
     std::memcpy(&r, list.Get(i), sizeof r);
     return r;
 }
 
-std::string RecordPath(const TFoundRec& r) {
+std::string RecordPath(const FoundRecord& r) {
     return GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
 }
 

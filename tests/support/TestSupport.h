@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace skr {
-class TVLM;
+class RecordList;
 }
 
 namespace skr::test {
@@ -36,8 +36,8 @@ void SetMTime(const std::string& path, int64_t unixSeconds);
 int Run(const std::string& command, std::string* out = nullptr, std::string* err = nullptr);
 // Record i of a list as a found-file record (a copy: its packed fields are not aligned), and
 // a found-file record's path (its folder and name).
-TFoundRec RecordAt(TVLM& list, int64_t i);
-std::string RecordPath(const TFoundRec& r);
+FoundRecord RecordAt(RecordList& list, int64_t i);
+std::string RecordPath(const FoundRecord& r);
 // Single-quotes a text for the shell.
 std::string ShellQuote(const std::string& s);
 // Whether a program is on PATH.

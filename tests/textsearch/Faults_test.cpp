@@ -5,14 +5,14 @@
 // files as they were and nothing of the search left in the work folder.
 #include "textsearch/TextSearch.h"
 
-#include "textsearch/DocumentFilters.h"
-#include "textsearch/TextOptions.h"
 #include "base/FileSystem.h"
-#include "settings/SearchContext.h"
-#include "search/SearchWorker.h"
 #include "base/TextSlots.h"
+#include "search/SearchWorker.h"
+#include "settings/SearchContext.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
+#include "textsearch/DocumentFilters.h"
+#include "textsearch/TextOptions.h"
 
 #include <fcntl.h>
 #include <functional>
@@ -53,28 +53,28 @@ protected:
         Tuning() = saved;
         SetWorkFolder(DefaultWorkFolder());
     }
-    std::unique_ptr<TText> Run(const std::string& text, int helpers = 0, bool lines = true) {
+    std::unique_ptr<TextSearch> Run(const std::string& text, int helpers = 0, bool lines = true) {
         ext = EmptyExtPar();
         SetZ(ext.Masks[0], "*");
         SetZ(ext.Folders[0], root);
         ext.FolderSearch[0] = 1;
         ext.FolderSubdir[0] = 1;
-        TTextOptionsInput in;
+        TextOptionsInput in;
         in.Text = text;
         in.ShowLine = lines;
         ext.Text = FillTextSearchParams(in);
         MakeWalkLists(false, EmptyEasyPar(), ext, true, WalkLists());
-        auto op = std::make_unique<TText>(false, &ext, nullptr);
+        auto op = std::make_unique<TextSearch>(false, &ext, nullptr);
         op->SetHelperThreads(helpers);
         current = op.get();
         op->Go();
         return op;
     }
     // The files of the found list (not their lines), as the progress window was given them.
-    std::vector<std::string> Files(TText& op) {
+    std::vector<std::string> Files(TextSearch& op) {
         std::vector<std::string> out;
         for (int64_t i = 0; op.Records && i < op.Records->Count(); ++i) {
-            TTextFoundRec r;
+            TextFoundRecord r;
             std::memcpy(&r, op.Records->Get(i), sizeof r);
             if (r.File.Kind == kRecTextLine) continue;
             std::string entry = GetShortString(r.File.Entry.Name, sizeof r.File.Entry.Name);
@@ -88,9 +88,9 @@ protected:
     test::TempDir t;
     FaultUi ui;
     std::string root;
-    TExtPar ext;
+    ExtendedCriteria ext;
     EngineTuning saved;
-    TText* current = nullptr;
+    TextSearch* current = nullptr;
 };
 
 // The work folder has no room for an archive entry, or for the found list: the entry is

@@ -14,7 +14,7 @@ namespace {
 
 using Offsets = std::vector<int64_t>;
 
-Offsets FindAll(TBaseSearch& s) {
+Offsets FindAll(PatternMatcher& s) {
     Offsets r;
     for (int64_t at = s.FindFirst(); at >= 0; at = s.FindNext()) r.push_back(at);
     return r;
@@ -22,7 +22,7 @@ Offsets FindAll(TBaseSearch& s) {
 
 Offsets FindAll(std::string_view buffer, std::string_view pattern, bool matchCase,
                 bool skipZeros = false) {
-    TBaseSearch s;
+    PatternMatcher s;
     s.SetBuffer(buffer.data(), static_cast<int64_t>(buffer.size()));
     s.SetCaseSensitive(matchCase);
     s.SetSkipZeros(skipZeros);
@@ -88,7 +88,7 @@ TEST(PatternMatcher, LongBuffersUseTheVectorScanCorrectly) {
 
 TEST(PatternMatcher, TablesKeptForSamePatternRebuiltOnChange) {
     std::string buf = "abc ABC";
-    TBaseSearch s;
+    PatternMatcher s;
     s.SetBuffer(buf.data(), static_cast<int64_t>(buf.size()));
     s.SetPattern("abc");
     EXPECT_FALSE(s.TableValid());
@@ -185,7 +185,7 @@ TEST(PatternMatcher, AgreesWithModelOnRandomTexts) {
         size_t textLen = round % 4 == 0 ? rng() % 300 : rng() % 40;
         Model m{pick(textLen, true), pick(1 + rng() % 3, false), bool(rng() % 2), bool(rng() % 2)};
         Offsets want = m.All();
-        TBaseSearch s;
+        PatternMatcher s;
         s.SetBuffer(m.text.data(), static_cast<int64_t>(m.text.size()));
         s.SetCaseSensitive(m.matchCase);
         s.SetSkipZeros(m.skipZeros);
@@ -213,7 +213,7 @@ TEST(PatternMatcher, BlockByBlockWithCarryFindsWhatTheWholeBufferFinds) {
         Offsets whole = FindAll(text, "abc", false, skip);
         for (size_t cut = 0; cut <= text.size(); ++cut) {
             Offsets got;
-            TBaseSearch s;
+            PatternMatcher s;
             s.SetCaseSensitive(false);
             s.SetSkipZeros(skip);
             s.SetPattern("abc");
@@ -234,7 +234,7 @@ TEST(PatternMatcher, StopFlagEndsTheScan) {
     std::string buf(20 << 20, 'x');
     buf += "needle";
     std::atomic<bool> stop{true};
-    TBaseSearch s;
+    PatternMatcher s;
     s.SetBuffer(buf.data(), static_cast<int64_t>(buf.size()));
     s.SetPattern("needle");
     s.SetStopFlag(&stop);
@@ -246,7 +246,7 @@ TEST(PatternMatcher, StopFlagEndsTheScan) {
 
 TEST(FileSearch, OpensOnlyWhatItShould) {
     test::TempDir dir;
-    TFileSearch s;
+    FileMatcher s;
     EXPECT_FALSE(s.OpenFile(dir.File("empty")));
     EXPECT_TRUE(s.OpenFile(dir.Path() + "missing"));
     s.SetPattern("x");
@@ -283,7 +283,7 @@ TEST(FileSearch, SearchesFilesOfTwoGibibytesAndMore) {
     const off_t at = (off_t(1) << 31) + 5; // a sparse file: only the last block is written
     ASSERT_EQ(pwrite(fd, "needle", 6, at), 6);
     close(fd);
-    TFileSearch s;
+    FileMatcher s;
     ASSERT_TRUE(s.OpenFile(path));
     EXPECT_EQ(s.BufferLength(), int64_t(at) + 6);
     s.SetCaseSensitive(true);
@@ -298,7 +298,7 @@ TEST(FileSearch, FileThatShrinksWhileMappedIsSearchedAsFarAsItCanBe) {
     content.replace(100, 6, "needle");
     content.replace(content.size() - 6, 6, "needle");
     std::string path = dir.File("shrinks", content);
-    TFileSearch s;
+    FileMatcher s;
     ASSERT_TRUE(s.OpenFile(path));
     ASSERT_EQ(truncate(path.c_str(), 8192), 0);
     s.SetCaseSensitive(true);

@@ -7,8 +7,8 @@
 namespace skr {
 namespace {
 
-TTextOptionsInput Input(const std::string& text, bool hex = false) {
-    TTextOptionsInput in;
+TextOptionsInput Input(const std::string& text, bool hex = false) {
+    TextOptionsInput in;
     in.Text = text;
     in.Hex = hex;
     return in;
@@ -17,22 +17,22 @@ TTextOptionsInput Input(const std::string& text, bool hex = false) {
 TEST(TextOptions, ChecksStopAtTheFirstError) {
     struct C {
         const char* name;
-        TTextOptionsInput in;
+        TextOptionsInput in;
         int message;
         TextOptionsField field;
         size_t selStart;
     };
-    TTextOptionsInput before0 = Input("x");
+    TextOptionsInput before0 = Input("x");
     before0.LinesBefore = true;
     before0.BeforeCount = 0;
-    TTextOptionsInput after0 = Input("x");
+    TextOptionsInput after0 = Input("x");
     after0.LinesAfter = true;
     after0.AfterCount = 0;
-    TTextOptionsInput emptyAndBefore0 = before0;
+    TextOptionsInput emptyAndBefore0 = before0;
     emptyAndBefore0.Text = "";
-    TTextOptionsInput fastBefore0 = before0;
+    TextOptionsInput fastBefore0 = before0;
     fastBefore0.Fast = true; // the dialog disables the box
-    TTextOptionsInput unchecked0 = Input("x");
+    TextOptionsInput unchecked0 = Input("x");
     unchecked0.BeforeCount = 0;
     const C cases[] = {
         {"empty text", Input(""), 26, TextOptionsField::Text, 0},
@@ -53,7 +53,7 @@ TEST(TextOptions, ChecksStopAtTheFirstError) {
         {"a blank is a text", Input(" "), 0, TextOptionsField::None, 0},
     };
     for (const C& c : cases) {
-        TTextOptionsError e = CheckTextOptions(c.in);
+        TextOptionsError e = CheckTextOptions(c.in);
         EXPECT_EQ(e.Message, c.message) << c.name;
         EXPECT_EQ(e.Field, c.field) << c.name;
         EXPECT_EQ(e.SelStart, c.selStart) << c.name;
@@ -67,7 +67,7 @@ TEST(TextOptions, ChecksStopAtTheFirstError) {
 }
 
 TEST(TextOptions, HexCodesAreDecoded) {
-    TTextSearchParams p = FillTextSearchParams(Input(" 0d0A ", true));
+    TextSearchBlock p = FillTextSearchParams(Input(" 0d0A ", true));
     EXPECT_TRUE(p.Hex);
     EXPECT_EQ(p.TextLength, 2);
     EXPECT_EQ(p.Text[0], 13);
@@ -82,12 +82,12 @@ TEST(TextOptions, HexCodesAreDecoded) {
 }
 
 TEST(TextOptions, TextAndFlags) {
-    TTextOptionsInput in = Input("Grüße");
+    TextOptionsInput in = Input("Grüße");
     in.MatchCase = in.WholeWords = in.FirstOnly = in.ShowLine = in.LineNumbers = true;
     in.LinesBefore = true;
     in.BeforeCount = 3;
     in.AfterCount = 9;
-    TTextSearchParams p = FillTextSearchParams(in);
+    TextSearchBlock p = FillTextSearchParams(in);
     EXPECT_EQ(GetZ(p.Text), "Grüße");
     EXPECT_EQ(p.TextLength, 7); // bytes
     EXPECT_EQ(GetZ(p.HexText), "");
@@ -100,24 +100,24 @@ TEST(TextOptions, TextAndFlags) {
     EXPECT_EQ(SearchTextLabel(p), "Grüße");
 
     // What the dialog shows again for the block.
-    TTextOptionsInput back = TextOptionsOf(p);
+    TextOptionsInput back = TextOptionsOf(p);
     EXPECT_EQ(back.Text, "Grüße");
     EXPECT_TRUE(back.WholeWords && back.LinesBefore && !back.LinesAfter);
     EXPECT_EQ(back.BeforeCount, 3);
 }
 
 TEST(TextOptions, FastSwitchesOptionsOff) {
-    TTextOptionsInput in = Input("0D0A", true);
+    TextOptionsInput in = Input("0D0A", true);
     in.Fast = in.WholeWords = in.ShowLine = in.LineNumbers = in.LinesBefore = in.LinesAfter =
         in.FirstOnly = true;
     ASSERT_TRUE(CheckTextOptions(in).Ok());
-    TTextSearchParams p = FillTextSearchParams(in);
+    TextSearchBlock p = FillTextSearchParams(in);
     EXPECT_TRUE(p.Fast);
     EXPECT_FALSE(p.Hex || p.WholeWords || p.ShowLine || p.LineNumbers || p.LinesBefore ||
                  p.LinesAfter);
     EXPECT_TRUE(p.FirstOnly);
     EXPECT_EQ(GetZ(p.Text), "0D0A"); // taken as text
-    TTextOptionsInput shown = TextOptionsOf(p);
+    TextOptionsInput shown = TextOptionsOf(p);
     EXPECT_TRUE(shown.Fast);
     EXPECT_FALSE(shown.FirstOnly); // unchecked and disabled on showing
 }

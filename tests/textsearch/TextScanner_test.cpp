@@ -1,9 +1,9 @@
 #include "textsearch/TextScanner.h"
 
-#include "textsearch/PatternMatcher.h"
 #include "base/FileSystem.h"
 #include "base/TextSlots.h"
 #include "tests/support/TestSupport.h"
+#include "textsearch/PatternMatcher.h"
 
 #include <deque>
 #include <fstream>
@@ -30,9 +30,9 @@ std::ostream& operator<<(std::ostream& os, const Result& r) {
 
 // A setup from flag letters: c match case, h hex, w whole words, f first only, F fast,
 // l found line, n line numbers; B and A lines before and after.
-TTextScanSetup Opts(const std::string& pattern, const std::string& flags = "", int B = 0,
-                    int A = 0) {
-    TTextScanSetup s;
+TextScanSetup Opts(const std::string& pattern, const std::string& flags = "", int B = 0,
+                   int A = 0) {
+    TextScanSetup s;
     s.Pattern = pattern;
     auto has = [&](char c) { return flags.find(c) != std::string::npos; };
     s.MatchCase = has('c');
@@ -61,9 +61,9 @@ public:
         std::ofstream(p, std::ios::binary) << content;
         return p;
     }
-    Result ScanPath(const std::string& path, const TTextScanSetup& s, size_t block) {
-        std::vector<uint8_t> buf(TTextScan::BufferSizeFor(block));
-        TTextScan scan(s, buf.data(), buf.size());
+    Result ScanPath(const std::string& path, const TextScanSetup& s, size_t block) {
+        std::vector<uint8_t> buf(TextScanner::BufferSizeFor(block));
+        TextScanner scan(s, buf.data(), buf.size());
         scan.SetBlockSize(block);
         Collect c;
         // Only the fast search refuses an empty file.
@@ -71,7 +71,7 @@ public:
         std::remove(path.c_str());
         return {scan.Hits(), c.lines};
     }
-    Result Scan(const std::string& content, const TTextScanSetup& s, size_t block = 524287) {
+    Result Scan(const std::string& content, const TextScanSetup& s, size_t block = 524287) {
         return ScanPath(Write(content), s, block);
     }
 
@@ -81,11 +81,11 @@ private:
 };
 
 // The searches byte by byte over the whole file, as the rules say.
-Result Reference(const std::string& data, const TTextScanSetup& st) {
+Result Reference(const std::string& data, const TextScanSetup& st) {
     Result r;
     const auto* d = reinterpret_cast<const uint8_t*>(data.data());
     const size_t n = data.size();
-    TBaseSearch m;
+    PatternMatcher m;
     m.SetBuffer(d, static_cast<int64_t>(n));
     m.SetCaseSensitive(st.MatchCase || st.Hex);
     m.SetSkipZeros(!st.Hex && !st.WholeWords && !st.Fast);
@@ -112,12 +112,12 @@ Result Reference(const std::string& data, const TTextScanSetup& st) {
             }
         } else {
             for (size_t p = 0; p < n;) {
-                if (TTextScan::IsDelimiterAt(d, n, p)) {
+                if (TextScanner::IsDelimiterAt(d, n, p)) {
                     ++p;
                     continue;
                 }
                 size_t e = p;
-                while (e < n && !TTextScan::IsDelimiterAt(d, n, e)) ++e;
+                while (e < n && !TextScanner::IsDelimiterAt(d, n, e)) ++e;
                 if (m.MatchEndAt(static_cast<int64_t>(p)) == static_cast<int64_t>(e))
                     hitLast.push_back(e - 1);
                 p = e;
@@ -191,7 +191,7 @@ Result Reference(const std::string& data, const TTextScanSetup& st) {
 struct Case {
     const char* name;
     std::string content;
-    TTextScanSetup setup;
+    TextScanSetup setup;
     size_t block;
     int64_t hits;
     Lines lines;
@@ -389,11 +389,11 @@ TEST(TextScan, Delimiters) {
     };
     for (const auto& c : cases) {
         const auto* d = reinterpret_cast<const uint8_t*>(c.text.data());
-        EXPECT_EQ(TTextScan::IsDelimiterAt(d, c.text.size(), c.at), c.delimiter)
+        EXPECT_EQ(TextScanner::IsDelimiterAt(d, c.text.size(), c.at), c.delimiter)
             << "byte " << c.at << " of " << testing::PrintToString(c.text);
     }
     for (char c : std::string(" ,.;:-/+*\\\"%&()='?![]|^<>{}~@#$\r\n\t\x1a"))
-        EXPECT_TRUE(TTextScan::IsDelimiterAt(reinterpret_cast<const uint8_t*>(&c), 1, 0)) << c;
+        EXPECT_TRUE(TextScanner::IsDelimiterAt(reinterpret_cast<const uint8_t*>(&c), 1, 0)) << c;
 }
 
 TEST(TextScan, CountLineFeeds) {
@@ -432,7 +432,7 @@ TEST(TextScan, AgreesWithByteByByteReference) {
             else
                 data += pieces[rng() % pieces.size()];
         }
-        TTextScanSetup s;
+        TextScanSetup s;
         s.Pattern = patterns[rng() % patterns.size()];
         s.Hex = rng() % 4 == 0;
         s.MatchCase = rng() % 3 == 0;
@@ -459,9 +459,9 @@ TEST(TextScan, AgreesWithByteByByteReference) {
 
 TEST(TextScan, FilesThatCannotBeOpenedAreSkipped) {
     test::TempDir t;
-    std::vector<uint8_t> buf(TTextScan::BufferSizeFor(4096));
+    std::vector<uint8_t> buf(TextScanner::BufferSizeFor(4096));
     for (const char* flags : {"", "F"}) {
-        TTextScan scan(Opts("x", flags), buf.data(), buf.size());
+        TextScanner scan(Opts("x", flags), buf.data(), buf.size());
         Collect c;
         EXPECT_FALSE(scan.SearchFile(t.Path(), c)) << flags; // a folder
         std::string fifo = t.Path() + "fifo";
@@ -482,8 +482,8 @@ TEST(TextScan, StopEndsTheFileAtTheNextBlock) {
     std::string data;
     for (int i = 0; i < 1000; ++i) data += "cat\n";
     std::string path = files.Write(data);
-    std::vector<uint8_t> buf(TTextScan::BufferSizeFor(400));
-    TTextScan scan(Opts("cat", "l"), buf.data(), buf.size());
+    std::vector<uint8_t> buf(TextScanner::BufferSizeFor(400));
+    TextScanner scan(Opts("cat", "l"), buf.data(), buf.size());
     scan.SetBlockSize(400);
     std::atomic<bool> stop{false};
     scan.SetStopFlag(&stop);
@@ -505,8 +505,8 @@ namespace {
 
 TEST(TextScan, FileThatChangedSizeIsSearchedAsFarAsItCanBe) {
     ScanFiles files;
-    std::vector<uint8_t> buf(TTextScan::BufferSizeFor(8));
-    TTextScan scan(Opts("cat", "n"), buf.data(), buf.size());
+    std::vector<uint8_t> buf(TextScanner::BufferSizeFor(8));
+    TextScanner scan(Opts("cat", "n"), buf.data(), buf.size());
     scan.SetBlockSize(8);
     std::string path = files.Write("a cat\nb cat\nc cat\n");
     // Shrunk since the walk saw it: the bytes still there.

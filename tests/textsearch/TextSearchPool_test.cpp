@@ -4,8 +4,8 @@
 // helpers hold.
 #include "textsearch/TextSearchPool.h"
 
-#include "textsearch/TextRecords.h"
 #include "tests/support/TestSupport.h"
+#include "textsearch/TextRecords.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 // The records of one file, made as the helpers make them.
 class RecordSink : public ITextSink {
 public:
-    RecordSink(const TTextScanSetup& setup, const std::string& folder, const TWalkRec& rec)
+    RecordSink(const TextScanSetup& setup, const std::string& folder, const WalkEntry& rec)
         : setup_(setup), folder_(folder), rec_(rec) {}
     void Line(bool found, const std::string& text) override {
         if (out.empty()) {
@@ -27,22 +27,22 @@ public:
         out.emplace_back();
         BuildTextLineRecord(out.front(), setup_, found, text, out.back());
     }
-    std::vector<TTextFoundRec> out;
+    std::vector<TextFoundRecord> out;
 
 private:
-    const TTextScanSetup& setup_;
+    const TextScanSetup& setup_;
     const std::string& folder_;
-    const TWalkRec& rec_;
+    const WalkEntry& rec_;
 };
 
 TEST(TextPool, JobsComeBackInOrderWithTheirRecords) {
     test::TempDir t;
     struct File {
         std::string folder;
-        TWalkRec rec;
+        WalkEntry rec;
     };
     std::vector<File> files;
-    const size_t many = TTextPool::kHeldRecords + 10;
+    const size_t many = TextSearchPool::kHeldRecords + 10;
     for (int i = 0; i < 5000; ++i) {
         std::string body;
         for (int l = 0; l < i % 6; ++l) body += l % 2 ? "hay\n" : "a Needle here\n";
@@ -60,17 +60,17 @@ TEST(TextPool, JobsComeBackInOrderWithTheirRecords) {
         files.push_back(f);
     }
 
-    TTextScanSetup setup;
+    TextScanSetup setup;
     setup.Pattern = "needle";
     setup.LineNumbers = true;
     setup.LineOutput = true;
     const size_t block = 4096;
-    std::vector<uint8_t> buffer(TTextScan::BufferSizeFor(block));
-    TTextScan own(setup, buffer.data(), buffer.size());
+    std::vector<uint8_t> buffer(TextScanner::BufferSizeFor(block));
+    TextScanner own(setup, buffer.data(), buffer.size());
     own.SetBlockSize(block);
 
     std::atomic<bool> stop{false};
-    TTextPool pool(setup, block, 3, &stop, 2 * TTextPool::kChunk);
+    TextSearchPool pool(setup, block, 3, &stop, 2 * TextSearchPool::kChunk);
     size_t next = 0, redone = 0;
     auto take = [&](TextJob& job) {
         const File& f = files[next];
@@ -86,14 +86,14 @@ TEST(TextPool, JobsComeBackInOrderWithTheirRecords) {
             EXPECT_NE(next, 2500u) << "the file with more lines than the helpers hold";
             EXPECT_EQ(job.Hits, own.Hits()) << f.rec.Name;
             // The file's record, then those of its lines made from it.
-            std::vector<TTextFoundRec> made = job.Records;
+            std::vector<TextFoundRecord> made = job.Records;
             job.ForEachLine([&](bool found, std::string_view text) {
                 made.emplace_back();
                 BuildTextLineRecord(job.Records.at(0), setup, found, text, made.back());
             });
             ASSERT_EQ(made.size(), sink.out.size()) << f.rec.Name;
             for (size_t r = 0; r < sink.out.size(); ++r)
-                ASSERT_EQ(std::memcmp(&made[r], &sink.out[r], sizeof(TTextFoundRec)), 0)
+                ASSERT_EQ(std::memcmp(&made[r], &sink.out[r], sizeof(TextFoundRecord)), 0)
                     << f.rec.Name << " record " << r;
         }
         ++next;

@@ -3,14 +3,14 @@
 // documents, special files), stop, and files of 2 GiB and more.
 #include "textsearch/TextSearch.h"
 
-#include "textsearch/DocumentFilters.h"
-#include "textsearch/TextOptions.h"
 #include "base/FileSystem.h"
-#include "settings/SearchContext.h"
-#include "search/SearchWorker.h"
 #include "base/TextSlots.h"
+#include "search/SearchWorker.h"
+#include "settings/SearchContext.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
+#include "textsearch/DocumentFilters.h"
+#include "textsearch/TextOptions.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,7 +47,7 @@ struct Group {
     std::vector<std::string> lines; // "text" or "text|colour" when colours are asked for
 };
 
-class TextSearch : public testing::Test {
+class TextSearchTest : public testing::Test {
 protected:
     void SetUp() override {
         Options() = DefaultOptions("/nonexistent/program/");
@@ -58,8 +58,8 @@ protected:
 
     // `sizeCriterion`: only files larger than 0 bytes (the walk then reads every file's status
     // itself; no file with a hit is empty).
-    std::unique_ptr<TText> Run(const TTextOptionsInput& in, size_t block = 0, int helpers = -1,
-                               bool sizeCriterion = false) {
+    std::unique_ptr<TextSearch> Run(const TextOptionsInput& in, size_t block = 0, int helpers = -1,
+                                    bool sizeCriterion = false) {
         ext = EmptyExtPar();
         if (sizeCriterion) {
             ext.Size.Type = 1;
@@ -71,9 +71,9 @@ protected:
         ext.FolderSubdir[0] = 1;
         EXPECT_TRUE(CheckTextOptions(in).Ok());
         ext.Text = FillTextSearchParams(in);
-        TEasyPar easy = EmptyEasyPar();
+        SimpleCriteria easy = EmptyEasyPar();
         MakeWalkLists(false, easy, ext, true, WalkLists());
-        auto op = std::make_unique<TText>(false, &ext, nullptr);
+        auto op = std::make_unique<TextSearch>(false, &ext, nullptr);
         if (block) op->SetBlockSize(block);
         if (helpers >= 0) op->SetHelperThreads(helpers);
         current = op.get();
@@ -81,11 +81,11 @@ protected:
         return op;
     }
     // The found list by file (path below the tree), checking that each file's records follow it.
-    std::map<std::string, Group> Groups(TText& op, bool colours = false) {
+    std::map<std::string, Group> Groups(TextSearch& op, bool colours = false) {
         std::map<std::string, Group> g;
         std::string file;
         for (int64_t i = 0; op.Records && i < op.Records->Count(); ++i) {
-            TTextFoundRec r;
+            TextFoundRecord r;
             std::memcpy(&r, op.Records->Get(i), sizeof r);
             std::string path =
                 GetShortString(r.File.Folder, sizeof r.File.Folder).substr(root.size()) +
@@ -106,7 +106,7 @@ protected:
     }
     std::string Path(const std::string& rel) { return root + rel; }
     // Files left in the work folder, but for the found list's own spill file.
-    std::string LeftInWorkFolder(TText& op) {
+    std::string LeftInWorkFolder(TextSearch& op) {
         std::string left;
         test::Run("find " + test::ShellQuote(WorkFolder()) + " -type f ! -path " +
                       test::ShellQuote(op.Records ? op.Records->FileName() : "-"),
@@ -117,22 +117,22 @@ protected:
     test::TempDir t;
     TextUi ui;
     std::string root;
-    TExtPar ext;
-    TText* current = nullptr;
+    ExtendedCriteria ext;
+    TextSearch* current = nullptr;
     uint64_t hits = 0;
 };
 
-TTextOptionsInput Text(const std::string& text) {
-    TTextOptionsInput in;
+TextOptionsInput Text(const std::string& text) {
+    TextOptionsInput in;
     in.Text = text;
     return in;
 }
 
-TEST_F(TextSearch, FoundListHoldsFilesAndTheirLinesWithColours) {
+TEST_F(TextSearchTest, FoundListHoldsFilesAndTheirLinesWithColours) {
     t.File("tree/a.txt", "one\ncat here\nthree\n");
     t.File("tree/sub/b.txt", "no match\n");
     t.File("tree/sub/c.txt", "cat\nCAT cat\n");
-    TTextOptionsInput in = Text("cat");
+    TextOptionsInput in = Text("cat");
     in.LineNumbers = in.ShowLine = true;
     in.LinesAfter = true;
     in.AfterCount = 1;
@@ -167,9 +167,9 @@ TEST_F(TextSearch, FoundListHoldsFilesAndTheirLinesWithColours) {
     EXPECT_EQ(hits, 4u);
 }
 
-TEST_F(TextSearch, NothingFoundLeavesTheProgressWindowOpen) {
+TEST_F(TextSearchTest, NothingFoundLeavesTheProgressWindowOpen) {
     t.File("tree/a.txt", "nothing here\n");
-    TTextOptionsInput in = Text("0D0A");
+    TextOptionsInput in = Text("0D0A");
     in.Hex = true;
     auto op = Run(in);
     EXPECT_EQ(hits, 0u);
@@ -179,20 +179,20 @@ TEST_F(TextSearch, NothingFoundLeavesTheProgressWindowOpen) {
     EXPECT_EQ(ui.SearchText, "0D0A (Hex)");
 }
 
-TEST_F(TextSearch, ExclusionMasksApplyToTextNotToHexCodes) {
+TEST_F(TextSearchTest, ExclusionMasksApplyToTextNotToHexCodes) {
     t.File("tree/tool.exe", "cat");
     t.File("tree/notes.txt", "cat");
     auto op = Run(Text("cat"));
     auto g = Groups(*op);
     EXPECT_EQ(g.size(), 1u);
     EXPECT_EQ(g.count("notes.txt"), 1u);
-    TTextOptionsInput in = Text("636174");
+    TextOptionsInput in = Text("636174");
     in.Hex = true;
     op = Run(in);
     EXPECT_EQ(Groups(*op).size(), 2u);
 }
 
-TEST_F(TextSearch, ArchiveEntriesAreExtractedAndSearched) {
+TEST_F(TextSearchTest, ArchiveEntriesAreExtractedAndSearched) {
     if (!test::HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
     t.File("z/docs/inner.txt", "first\na cat inside\n");
     t.File("z/other.txt", "no match\n");
@@ -200,7 +200,7 @@ TEST_F(TextSearch, ArchiveEntriesAreExtractedAndSearched) {
     ASSERT_EQ(test::Run("cd " + test::ShellQuote(t.Path() + "z") + " && zip -qr " +
                         test::ShellQuote(root + "pack.zip") + " docs other.txt"),
               0);
-    TTextOptionsInput in = Text("cat");
+    TextOptionsInput in = Text("cat");
     in.ShowLine = true;
     auto op = Run(in);
     auto g = Groups(*op);
@@ -212,13 +212,13 @@ TEST_F(TextSearch, ArchiveEntriesAreExtractedAndSearched) {
     EXPECT_EQ(LeftInWorkFolder(*op), "") << "the extracted copies are deleted";
 }
 
-TEST_F(TextSearch, DocumentsAreSearchedInTheirTextOrAsTheyAre) {
+TEST_F(TextSearchTest, DocumentsAreSearchedInTheirTextOrAsTheyAre) {
     // Nobody loads the filters: the first document met loads them.
     UnloadFilters();
     t.File("tree/letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 The {\\b black} cat\\par "
                               "next line\\par}");
     t.File("tree/damaged.doc", "not a compound file, with a cat in it\n");
-    TTextOptionsInput in = Text("cat");
+    TextOptionsInput in = Text("cat");
     in.ShowLine = true;
     auto op = Run(in);
     auto g = Groups(*op);
@@ -240,7 +240,7 @@ TEST_F(TextSearch, DocumentsAreSearchedInTheirTextOrAsTheyAre) {
     UnloadFilters();
 }
 
-TEST_F(TextSearch, SpecialFilesAreNeverOpened) {
+TEST_F(TextSearchTest, SpecialFilesAreNeverOpened) {
     Options().ExcludeSystem = 0; // links and FIFOs are walked, but never read
     std::string target = t.File("tree/target.txt", "cat");
     ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
@@ -251,11 +251,11 @@ TEST_F(TextSearch, SpecialFilesAreNeverOpened) {
     EXPECT_EQ(g.count("target.txt"), 1u);
 }
 
-TEST_F(TextSearch, StopEndsTheFileBeingRead) {
+TEST_F(TextSearchTest, StopEndsTheFileBeingRead) {
     std::string big;
     for (int i = 0; i < (6 << 20) / 4; ++i) big += "cat\n";
     t.File("tree/big.txt", big);
-    TTextOptionsInput in = Text("cat");
+    TextOptionsInput in = Text("cat");
     in.ShowLine = true;
     ui.OnPump = [&] {
         // At the pump that shows the first block read: that block is searched, no more.
@@ -273,7 +273,7 @@ TEST_F(TextSearch, StopEndsTheFileBeingRead) {
     EXPECT_EQ(op->Records->Count(), static_cast<int64_t>(hits));
 }
 
-TEST_F(TextSearch, FilesOfTwoGigabytesAndMore) {
+TEST_F(TextSearchTest, FilesOfTwoGigabytesAndMore) {
     // A sparse file: 2 GiB of holes, then the text.
     const int64_t at = (int64_t(1) << 31) + 100;
     std::string path = Path("huge.bin");
@@ -281,7 +281,7 @@ TEST_F(TextSearch, FilesOfTwoGigabytesAndMore) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(pwrite(fd, "needle\nx", 8, at), 8);
     close(fd);
-    TTextOptionsInput in = Text("needle");
+    TextOptionsInput in = Text("needle");
     in.Fast = true;
     auto op = Run(in);
     EXPECT_EQ(hits, 1u);
@@ -303,7 +303,7 @@ namespace skr {
 namespace {
 // Files searched on helper threads come back in walk order: the found list, its counters and
 // hits are those of a search on one thread, also with archives and documents in between.
-TEST_F(TextSearch, HelperThreadsGiveTheSameList) {
+TEST_F(TextSearchTest, HelperThreadsGiveTheSameList) {
     for (int i = 0; i < 400; ++i) {
         std::string body;
         for (int l = 0; l < i % 7; ++l) body += (l % 3 == 0 ? "a needle here\n" : "hay\n");
@@ -316,16 +316,16 @@ TEST_F(TextSearch, HelperThreadsGiveTheSameList) {
     // helper reads it, the walk showing its progress), and a small one with as many, which the
     // walk searches again itself.
     std::string big;
-    while (big.size() <= (5u << 20) || big.size() < TTextPool::kHeldRecords * 160 + 100)
+    while (big.size() <= (5u << 20) || big.size() < TextSearchPool::kHeldRecords * 160 + 100)
         big += "a needle " + std::string(150, 'x') + "\n";
     t.File("tree/d4/big.txt", big);
     std::string lines;
-    for (size_t l = 0; l < TTextPool::kHeldRecords + 100; ++l) lines += "needle\n";
+    for (size_t l = 0; l < TextSearchPool::kHeldRecords + 100; ++l) lines += "needle\n";
     t.File("tree/d5/many.txt", lines);
     // Attributes that come from the status: read-only, and hidden.
     chmod(t.File("tree/d6/locked.txt", "a needle\n").c_str(), 0444);
     t.File("tree/d6/.hidden.txt", "a needle\n");
-    TTextOptionsInput in = Text("needle");
+    TextOptionsInput in = Text("needle");
     in.ShowLine = true;
     in.LineNumbers = true;
     // The reference: on the walk's thread alone, every status read by the walk.

@@ -1,11 +1,11 @@
 // The "Found Files" grid over lists longer than its window: selections that start above the
 // rows on screen, the end of the list, sorting under the current row, the row under the mouse,
 // typing to find a row, and merged text-line rows that follow the scrolling.
-#include "settings/Options.h"
 #include "base/FileSystem.h"
-#include "records/SortOrders.h"
-#include "records/RecordList.h"
 #include "base/TextSlots.h"
+#include "records/RecordList.h"
+#include "records/SortOrders.h"
+#include "settings/Options.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
 #include "ui/pages/FoundFilesPage.h"
@@ -29,13 +29,13 @@ namespace {
 
 // Record i of a test list: "n000.txt".. in /d/even/ or /d/odd/, its size falling with i. A text
 // list has a found line below every file.
-std::unique_ptr<TVLM> MakeList(int files, bool text = false) {
+std::unique_ptr<RecordList> MakeList(int files, bool text = false) {
     uint16_t size = text ? kTextFoundRecSize : kFoundRecSize;
     // A small capacity puts most records in the spill file, as a long search leaves them.
-    auto list = std::make_unique<TVLM>(40, size);
+    auto list = std::make_unique<RecordList>(40, size);
     std::vector<uint8_t> buf(size);
     for (int i = 0; i < files; ++i) {
-        TTextFoundRec r;
+        TextFoundRecord r;
         std::memset(&r, 0, sizeof r);
         r.File.Kind = kRecFile;
         char name[32];
@@ -64,7 +64,7 @@ class TestGrid : public QObject {
 
     std::unique_ptr<test::TempDir> home_;
     std::unique_ptr<test::FakeUi> ui_;
-    std::unique_ptr<TVLM> list_;
+    std::unique_ptr<RecordList> list_;
     std::unique_ptr<FoundFilesPage> page_;
 
     // A page of about twelve rows showing a list of `files` records (kind 1, or 3 with lines).
@@ -320,7 +320,7 @@ private Q_SLOTS:
         Click(g, 302);
         QCOMPARE(Selected(), int64_t(1));
         // Another list on the page starts at its top, with no current and no merged rows.
-        std::unique_ptr<TVLM> other = MakeList(400);
+        std::unique_ptr<RecordList> other = MakeList(400);
         page_->SetList(other.get(), 1);
         page_->PrepareView(false);
         QCOMPARE(g->TopRecord(), int64_t(0));

@@ -3,23 +3,23 @@
 // reaching their core runs on real files. The behaviour itself is tested in the core.
 //
 // With SEEKRAFT_SCREENSHOTS=DIR the windows are also saved as PNG pictures into DIR.
+#include "search/SearchOperation.h"
 #include "settings/Options.h"
 #include "settings/SearchContext.h"
-#include "search/SearchOperation.h"
-#include "ui/dialogs/CopyDialog.h"
-#include "ui/dialogs/DeleteDialog.h"
-#include "ui/dialogs/SmallProgress.h"
-#include "ui/dialogs/RenameDialog.h"
-#include "ui/dialogs/SelectionsDialog.h"
 #include "tests/support/TestSupport.h"
-#include "ui/pages/SimpleSearchPage.h"
-#include "ui/widgets/FolderGrid.h"
-#include "ui/pages/FoundFilesPage.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
 #include "ui/app/MainWindow.h"
-#include "tests/ui/UiTestSupport.h"
+#include "ui/dialogs/CopyDialog.h"
+#include "ui/dialogs/DeleteDialog.h"
+#include "ui/dialogs/RenameDialog.h"
+#include "ui/dialogs/SelectionsDialog.h"
+#include "ui/dialogs/SmallProgress.h"
+#include "ui/pages/FoundFilesPage.h"
+#include "ui/pages/SimpleSearchPage.h"
+#include "ui/widgets/FolderGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,13 +63,13 @@ class TestGui : public QObject {
     std::unique_ptr<QtEvents> events_;
     std::unique_ptr<ProgressView> progress_;
     QtFileDialogs dialogs_;
-    std::unique_ptr<TfrmMain> main_;
+    std::unique_ptr<MainWindow> main_;
 
     // A main window started with `args`, as the program does.
-    TfrmMain* Start(const QStringList& args) {
+    MainWindow* Start(const QStringList& args) {
         main_.reset();
         FreeCurrentSearch();
-        main_ = std::make_unique<TfrmMain>(args, progress_.get());
+        main_ = std::make_unique<MainWindow>(args, progress_.get());
         main_->Pages().DefaultFolders = {"/"};
         SetUi(&messages_, progress_.get(), main_.get(), events_.get());
         main_->show();
@@ -84,9 +84,9 @@ class TestGui : public QObject {
                         std::string(static_cast<size_t>(i + 1), 'x'));
         return root;
     }
-    void Search(TfrmMain* m) {
+    void Search(MainWindow* m) {
         QTest::mouseClick(m->EasyPageWidget()->SearchButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m->TabShown(TfrmMain::pgList) && !progress_->Window(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m->TabShown(MainWindow::pgList) && !progress_->Window(), 20000);
     }
 
 private Q_SLOTS:
@@ -118,12 +118,12 @@ private Q_SLOTS:
     void searchCommandLineFillsTheGrid() {
         QFETCH(bool, threads);
         std::string dir = Tree(threads ? "e2e-mt" : "e2e-st", 25);
-        TfrmMain* m = Start({QStringLiteral("/search"), Q(dir)});
+        MainWindow* m = Start({QStringLiteral("/search"), Q(dir)});
         Options().MultiThreaded = threads;
         Options().ShowDupNote = 0;
         QVERIFY(m->PagerShown());
         QCOMPARE(m->Kind(), 1);
-        QCOMPARE(m->ActivePage(), TfrmMain::pgEasy);
+        QCOMPARE(m->ActivePage(), MainWindow::pgEasy);
         QVERIFY(m->ModeButtonOf(1)->isChecked());
         // The folder is added and is the only row searched.
         QTreeWidget* rows = m->EasyPageWidget()->Folders();
@@ -137,7 +137,7 @@ private Q_SLOTS:
         Shot(m, "main-search-parameters");
         Search(m);
         FoundFilesPage* page = m->ListPage();
-        QCOMPARE(m->ActivePage(), TfrmMain::pgList);
+        QCOMPARE(m->ActivePage(), MainWindow::pgList);
         QVERIFY(m->isVisible());
         QCOMPARE(page->Grid()->Model()->rowCount(), 25);
         QCOMPARE(page->LabelText("lFoundFiles"), QStringLiteral("25"));
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
     void commandLineVariants() {
         std::string dir = home_->Folder("cmd");
-        TfrmMain* m = Start({QStringLiteral("/search")});
+        MainWindow* m = Start({QStringLiteral("/search")});
         QVERIFY(messages_.Log.contains("ErrorMsg(62)"));
         QVERIFY(!m->PagerShown());
         messages_.Log.clear();
@@ -166,15 +166,15 @@ private Q_SLOTS:
         QVERIFY(!m->PagerShown());
         m = Start({QStringLiteral("/TEXT"), Q(dir)});
         QCOMPARE(m->Kind(), 3);
-        QCOMPARE(m->ActivePage(), TfrmMain::pgEasy);
+        QCOMPARE(m->ActivePage(), MainWindow::pgEasy);
         QVERIFY(m->ModeButtonOf(3)->isChecked());
         m = Start({QStringLiteral("/duplicate"), Q(dir)});
         QCOMPARE(m->Kind(), 2);
     }
 
     void tabsShownPerMode() {
-        TfrmMain* m = Start({});
-        using P = TfrmMain::Page;
+        MainWindow* m = Start({});
+        using P = MainWindow::Page;
         struct Row {
             int button;
             std::vector<P> shown;
@@ -189,7 +189,7 @@ private Q_SLOTS:
         for (const auto& r : table) {
             m->ModeButton(r.button);
             QVERIFY(m->PagerShown());
-            for (int p = 0; p < TfrmMain::kPages; ++p) {
+            for (int p = 0; p < MainWindow::kPages; ++p) {
                 bool want = std::find(r.shown.begin(), r.shown.end(), P(p)) != r.shown.end();
                 QVERIFY2(m->TabShown(P(p)) == want,
                          qPrintable(QStringLiteral("button %1 page %2").arg(r.button).arg(p)));
@@ -202,7 +202,7 @@ private Q_SLOTS:
         Search(m);
         for (const auto& r : table) {
             m->ModeButton(r.button);
-            QVERIFY(m->TabShown(TfrmMain::pgList));
+            QVERIFY(m->TabShown(MainWindow::pgList));
         }
         // Escape: page view back to the start screen, then the window closes.
         QTest::keyClick(m, Qt::Key_Escape);
@@ -212,10 +212,10 @@ private Q_SLOTS:
     }
 
     void progressWindowButtonsAndEscape() {
-        TfrmMain* m = Start({});
+        MainWindow* m = Start({});
         Options().ShowFoundInProgress = 1;
         progress_->Open(kKindFind);
-        TfrmProgress* w = progress_->Window();
+        ProgressWindow* w = progress_->Window();
         QVERIFY(w && w->isVisible());
         QVERIFY(w->Running());
         // Found files from a search thread: at most 1,000 rows, shown by the UI thread.
@@ -248,7 +248,7 @@ private Q_SLOTS:
 
     void contextMenuReachesCoreRuns() {
         std::string dir = Tree("ops", 6);
-        TfrmMain* m = Start({QStringLiteral("/search"), Q(dir)});
+        MainWindow* m = Start({QStringLiteral("/search"), Q(dir)});
         Options().MultiThreaded = 0;
         Search(m);
         FoundFilesPage* page = m->ListPage();
@@ -282,7 +282,7 @@ private Q_SLOTS:
         std::string victim = S(grid->Model()->index(0, 1).data().toString()) +
                              S(grid->Model()->index(0, 0).data().toString());
         QVERIFY(fs::exists(victim));
-        OnModal<TfrmDelFiles>([](TfrmDelFiles* d) {
+        OnModal<DeleteDialog>([](DeleteDialog* d) {
             QVERIFY(d->findChild<QCheckBox*>("cbRecycle")->isChecked());
             Shot(d, "delete-files");
             d->DeleteClick();
@@ -297,7 +297,7 @@ private Q_SLOTS:
         click(1);
         std::string oldPath = S(grid->Model()->index(1, 1).data().toString()) +
                               S(grid->Model()->index(1, 0).data().toString());
-        OnModal<TfrmRename>([](TfrmRename* d) {
+        OnModal<RenameDialog>([](RenameDialog* d) {
             d->NewNameField()->setText(QStringLiteral("renamed.txt"));
             d->RenameClick();
         });
@@ -309,7 +309,7 @@ private Q_SLOTS:
 
         // Copy the selected row into a new folder.
         std::string target = home_->Path() + "copies/";
-        OnModal<TfrmCopyFiles>([target](TfrmCopyFiles* d) {
+        OnModal<CopyDialog>([target](CopyDialog* d) {
             d->TargetField()->setEditText(Q(target));
             d->findChild<QCheckBox*>("cbKeepFolders")->setChecked(false);
             Shot(d, "copy-files");
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QVERIFY(fs::exists(target + "renamed.txt"));
 
         // More selections by a file pattern.
-        OnModal<TfrmSelections>([](TfrmSelections* d) {
+        OnModal<SelectionsDialog>([](SelectionsDialog* d) {
             d->FileField()->setText(QStringLiteral("f*.txt"));
             d->PathField()->clear();
             d->KeepField()->setChecked(false);
@@ -371,7 +371,7 @@ private Q_SLOTS:
             QVERIFY(fd >= 0 && write(fd, "x", 1) == 1);
             close(fd);
         }
-        TfrmMain* m = Start({QStringLiteral("/search"), Q(dir)});
+        MainWindow* m = Start({QStringLiteral("/search"), Q(dir)});
         Search(m);
         FoundFilesPage* page = m->ListPage();
         bool sawMini = false;

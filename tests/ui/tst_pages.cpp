@@ -1,33 +1,33 @@
 // Qt Test of the search pages, their dialogs, the Options page and the disks page: the grids'
 // rules, the checks with their messages, the searches each page starts, and the page states
 // and options kept across a restart of the main window.
-#include "ui/dialogs/DuplicateNote.h"
-#include "ui/dialogs/TextOptionsDialog.h"
+#include "base/DateTime.h"
+#include "base/TextSlots.h"
+#include "disks/DriveList.h"
+#include "search/SearchOperation.h"
 #include "settings/Options.h"
 #include "settings/OptionsPageRules.h"
 #include "settings/ParameterSets.h"
-#include "disks/DriveList.h"
-#include "base/DateTime.h"
 #include "settings/SearchContext.h"
-#include "search/SearchOperation.h"
-#include "base/TextSlots.h"
-#include "ui/dialogs/DateCriterionDialog.h"
-#include "ui/dialogs/SizeCriterionDialog.h"
 #include "tests/support/TestSupport.h"
-#include "ui/pages/DisksPage.h"
-#include "ui/pages/DuplicateSetSearchPage.h"
-#include "ui/pages/SimpleSearchPage.h"
-#include "ui/pages/ExtendedSearchPage.h"
-#include "ui/widgets/FolderGrid.h"
-#include "ui/pages/FoundFilesPage.h"
-#include "ui/widgets/MaskGrid.h"
-#include "ui/pages/OptionsPage.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
-#include "ui/widgets/SearchGroups.h"
 #include "ui/app/MainWindow.h"
+#include "ui/dialogs/DateCriterionDialog.h"
+#include "ui/dialogs/DuplicateNote.h"
 #include "ui/dialogs/FolderPicker.h"
-#include "tests/ui/UiTestSupport.h"
+#include "ui/dialogs/SizeCriterionDialog.h"
+#include "ui/dialogs/TextOptionsDialog.h"
+#include "ui/pages/DisksPage.h"
+#include "ui/pages/DuplicateSetSearchPage.h"
+#include "ui/pages/ExtendedSearchPage.h"
+#include "ui/pages/FoundFilesPage.h"
+#include "ui/pages/OptionsPage.h"
+#include "ui/pages/SimpleSearchPage.h"
+#include "ui/widgets/FolderGrid.h"
+#include "ui/widgets/MaskGrid.h"
+#include "ui/widgets/SearchGroups.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,14 +59,14 @@ class TestPages : public QObject {
     RecordingMessages messages_;
     std::unique_ptr<QtEvents> events_;
     std::unique_ptr<ProgressView> progress_;
-    std::unique_ptr<TfrmMain> main_;
+    std::unique_ptr<MainWindow> main_;
 
-    TfrmMain* Start() {
+    MainWindow* Start() {
         main_.reset();
         FreeCurrentSearch();
         // The window before is gone: its store goes with it, as at the end of a run.
         SetStore(nullptr);
-        main_ = std::make_unique<TfrmMain>(QStringList{}, progress_.get());
+        main_ = std::make_unique<MainWindow>(QStringList{}, progress_.get());
         main_->Pages().DefaultFolders = {"/"};
         SetUi(&messages_, progress_.get(), main_.get(), events_.get());
         Options().ShowDupNote = 0;
@@ -80,7 +80,7 @@ class TestPages : public QObject {
         QTest::qWait(20);
         Start();
     }
-    bool SearchDone() { return main_->TabShown(TfrmMain::pgList) && !progress_->Window(); }
+    bool SearchDone() { return main_->TabShown(MainWindow::pgList) && !progress_->Window(); }
     std::string Folder(const std::string& rel) { return home_->Folder(rel); }
 
 private Q_SLOTS:
@@ -202,9 +202,9 @@ private Q_SLOTS:
     }
 
     void sizeAndDateDialogs() {
-        TSizeCriterion size{};
+        SizeCriterion size{};
         size.Comparison = 1;
-        TfrmFileSize dlg(size);
+        SizeCriterionDialog dlg(size);
         QVERIFY(dlg.rbIgnore->isChecked() && !dlg.edSize->isEnabled() &&
                 !dlg.grpRange->isEnabled());
         dlg.rbSpecific->setChecked(true);
@@ -234,8 +234,8 @@ private Q_SLOTS:
         QCOMPARE(int64_t{dlg.Data().Upper}, int64_t{1024});
         QCOMPARE(dlg.Data().UpperUnit, 1);
 
-        TDateCriterion date{};
-        TfrmFileDate dd(date, EncodeDate(2011, 3, 15) + EncodeTime(9, 30));
+        DateCriterion date{};
+        DateCriterionDialog dd(date, EncodeDate(2011, 3, 15) + EncodeTime(9, 30));
         QVERIFY(dd.rbIgnore->isChecked());
         QCOMPARE(dd.dtSpecific->date(), QDate(2011, 3, 15));
         QCOMPARE(dd.edTimeFrom->time(), QTime(0, 0));
@@ -253,8 +253,8 @@ private Q_SLOTS:
     }
 
     void textDialog() {
-        TTextSearchParams block{};
-        TfrmText dlg(block);
+        TextSearchBlock block{};
+        TextOptionsDialog dlg(block);
         // "Show line number" needs "Show found line" and checks it.
         QVERIFY(!dlg.cbLineNr->isEnabled());
         dlg.show();
@@ -303,11 +303,11 @@ private Q_SLOTS:
         QVERIFY(!dlg.cbHex->isEnabled() && !dlg.cbHex->isChecked() && dlg.cbOne->isEnabled());
         dlg.edText->setText(QStringLiteral("abc"));
         QVERIFY(dlg.OkClick());
-        const TTextSearchParams& r = dlg.Result();
+        const TextSearchBlock& r = dlg.Result();
         QVERIFY(r.Fast && !r.Hex && !r.WholeWords && !r.ShowLine && !r.LineNumbers &&
                 !r.LinesBefore && !r.LinesAfter);
         // Shown again, the block's options come back.
-        TfrmText again(r);
+        TextOptionsDialog again(r);
         QVERIFY(again.cbFast->isChecked() && !again.cbLine->isEnabled());
         QCOMPARE(again.edText->text(), QStringLiteral("abc"));
     }
@@ -317,10 +317,10 @@ private Q_SLOTS:
         home_->File("text/a.txt", "one needle here\n");
         home_->File("text/b.txt", "nothing\n");
         home_->File("text/sub/c.log", "Needle\n");
-        TfrmMain* m = Start();
+        MainWindow* m = Start();
         m->ModeButton(3);
-        QCOMPARE(m->ActivePage(), TfrmMain::pgEasy);
-        EasySearchPage* page = m->EasyPageWidget();
+        QCOMPARE(m->ActivePage(), MainWindow::pgEasy);
+        SimpleSearchPage* page = m->EasyPageWidget();
         QVERIFY(page->Text()->isVisible() && !page->Dup()->isVisible());
         QCOMPARE(page->Text()->Label()->text(),
                  QStringLiteral("* click on change to enter text *"));
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QCOMPARE(messages_.Log, QStringList{QStringLiteral("ErrorMsg(26)")});
         QVERIFY(!CurrentSearch());
         // The text entered in the dialog goes to both pages.
-        OnModal<TfrmText>([](TfrmText* d) {
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) {
             d->edText->setText(QStringLiteral("needle"));
             d->cbLine->click();
             Shot(d, "text-search-dialog");
@@ -355,10 +355,10 @@ private Q_SLOTS:
         home_->File("ext/keep/a.txt", "aaaa");
         home_->File("ext/keep/b.doc", "bb");
         home_->File("ext/skip/c.txt", "cccccc");
-        TfrmMain* m = Start();
+        MainWindow* m = Start();
         m->ModeButton(1);
-        m->Pager()->setCurrentIndex(TfrmMain::pgExtended);
-        ExtSearchPage* page = m->ExtPageWidget();
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        ExtendedSearchPage* page = m->ExtPageWidget();
         QVERIFY(!page->Dup->isVisible() && !page->Text->isVisible());
         QCOMPARE(page->lSize1->text(), QStringLiteral("ignored"));
         // Contradictions are collected into one message; nothing starts.
@@ -382,7 +382,7 @@ private Q_SLOTS:
         page->ExclFolders->Load({{dir + "skip/", true, true}});
         page->Masks->Load({"*.txt", "*.doc"});
         page->ExclMasks->Load({});
-        OnModal<TfrmFileSize>([](TfrmFileSize* d) {
+        OnModal<SizeCriterionDialog>([](SizeCriterionDialog* d) {
             d->rbSpecific->setChecked(true);
             d->rbLarger->setChecked(true);
             d->edSize->setText(QStringLiteral("3"));
@@ -410,10 +410,10 @@ private Q_SLOTS:
     }
 
     void pageStatesAndParameterSetsKeptAcrossARestart() {
-        TfrmMain* m = Start();
+        MainWindow* m = Start();
         m->ModeButton(1);
-        m->Pager()->setCurrentIndex(TfrmMain::pgExtended);
-        ExtSearchPage* page = m->ExtPageWidget();
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        ExtendedSearchPage* page = m->ExtPageWidget();
         page->Folders->Load({{"/one/", true, false}, {"/two/", false, true}});
         page->Masks->Load({"*.jpg", "*.png"});
         page->cbHidden->click();
@@ -432,7 +432,7 @@ private Q_SLOTS:
         Restart();
         m = main_.get();
         m->ModeButton(1);
-        QCOMPARE(m->ActivePage(), TfrmMain::pgExtended);
+        QCOMPARE(m->ActivePage(), MainWindow::pgExtended);
         page = m->ExtPageWidget();
         QCOMPARE(page->Masks->Masks(), std::vector<std::string>{"*.mp3"});
         QCOMPARE(page->Folders->Rows(),
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(page->edParName->count(), 0);
         // The easy page of another kind keeps its own state.
         m->ModeButton(2);
-        m->Pager()->setCurrentIndex(TfrmMain::pgEasy);
+        m->Pager()->setCurrentIndex(MainWindow::pgEasy);
         QVERIFY(m->EasyPageWidget()->Dup()->isVisible());
         QVERIFY(m->EasyPageWidget()->Dup()->cbContent->isChecked());
     }
@@ -466,10 +466,10 @@ private Q_SLOTS:
         home_->File("dups/src/other.jpg", "unique");
         home_->File("dups/copy/photo-copy.jpg", "same bytes");
         home_->File("dups/copy/more/photo.jpg", "same bytes");
-        TfrmMain* m = Start();
+        MainWindow* m = Start();
         // Within folders, by content, from "Search Parameters".
         m->ModeButton(2);
-        EasySearchPage* easy = m->EasyPageWidget();
+        SimpleSearchPage* easy = m->EasyPageWidget();
         QVERIFY(easy->Dup()->isVisible() && !easy->Text()->isVisible());
         easy->Folders()->Load({{dir, true, true}});
         QTest::mouseClick(easy->SearchButton(), Qt::LeftButton);
@@ -480,7 +480,7 @@ private Q_SLOTS:
         Shot(m, "found-duplicates");
         // By set: only the copies in the search folders.
         m->ModeButton(4);
-        DupSetSearchPage* set = m->DupSetPageWidget();
+        DuplicateSetSearchPage* set = m->DupSetPageWidget();
         set->SourceFolders->Load({{dir + "src/", true, true}});
         set->SearchFolders->Load({{dir + "copy/", true, true}});
         QTest::mouseClick(set->btnSearch, Qt::LeftButton);
@@ -493,11 +493,11 @@ private Q_SLOTS:
     }
 
     void dupSetPageChecks() {
-        TfrmMain* m = Start();
+        MainWindow* m = Start();
         m->ModeButton(4);
-        QCOMPARE(m->ActivePage(), TfrmMain::pgDupSet);
+        QCOMPARE(m->ActivePage(), MainWindow::pgDupSet);
         QVERIFY(m->ModeButtonOf(2)->isChecked());
-        DupSetSearchPage* page = m->DupSetPageWidget();
+        DuplicateSetSearchPage* page = m->DupSetPageWidget();
         QVERIFY(page->Dup->cbContent->isChecked() && !page->Dup->cbIgnoreExt->isEnabled());
         page->SourceFolders->Load({{"/home/me/Pictures/", true, true}});
         page->SearchFolders->Load(
@@ -518,14 +518,14 @@ private Q_SLOTS:
                      "Source file filter a.jpg and Exclude file *.JPG are contradicting.\n)")});
         QVERIFY(!CurrentSearch());
         // The page was stored when its search was asked for.
-        TfrmMain* again = Start();
+        MainWindow* again = Start();
         again->ModeButton(4);
         QCOMPARE(again->DupSetPageWidget()->SourceMasks->Masks(),
                  std::vector<std::string>{"a.jpg"});
     }
 
     void optionsPage() {
-        TfrmMain* m = Start();
+        MainWindow* m = Start();
         m->ModeButton(0);
         OptionsPage* o = m->OptionsPageWidget();
         QVERIFY(o->cbThreads->isChecked() && o->cbThreads->font().bold());
@@ -593,11 +593,11 @@ private Q_SLOTS:
                << "21 1 0:41 / " << root << "mnt/ram rw - tmpfs tmpfs rw\n"
                << "22 1 11:0 / " << root << "mnt/cd ro - iso9660 /dev/sr0 ro\n";
         }
-        TfrmMain* m = Start();
+        MainWindow* m = Start();
         DisksPage* d = m->DisksPageWidget();
         d->Sources = {root + "mountinfo", root + "dev/", root + "sys/"};
         m->ModeButton(5);
-        QCOMPARE(m->ActivePage(), TfrmMain::pgDisks);
+        QCOMPARE(m->ActivePage(), MainWindow::pgDisks);
         auto names = [d] {
             QStringList n;
             for (int r = 0; r < d->gridDrives->rowCount(); ++r)
@@ -653,7 +653,7 @@ private Q_SLOTS:
     }
 
     void systemPanel() {
-        TfrmMain* m = Start();
+        MainWindow* m = Start();
         SysInfoPanel* p = m->SystemPanel();
         // A machine without a cache folder: that row says so and its buttons are off, while
         // the temp row keeps its buttons.
@@ -681,25 +681,25 @@ private Q_SLOTS:
     }
 
     void duplicateNote() {
-        TOptionsRec o = ZeroRecord<TOptionsRec>();
+        OptionsRecord o = ZeroRecord<OptionsRecord>();
         o.ShowDupNote = 1;
-        OnModal<TfrmDupWarning>([](TfrmDupWarning* d) {
+        OnModal<DuplicateNote>([](DuplicateNote* d) {
             QVERIFY(d->findChild<QLabel*>(QStringLiteral("lNote"))
                         ->text()
                         .contains(QStringLiteral("NOTE on Find Duplicate File function")));
             d->cbDontShow->click();
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
         });
-        TfrmDupWarning::ShowAtStart(o, nullptr);
+        DuplicateNote::ShowAtStart(o, nullptr);
         QCOMPARE(int(o.ShowDupNote), 0);
         // Not shown again: no dialog comes up.
-        TfrmDupWarning::ShowAtStart(o, nullptr);
+        DuplicateNote::ShowAtStart(o, nullptr);
     }
 
     void folderPicker() {
         std::string dir = Folder("pick/inner");
         RefreshDriveList(GlobalDriveList()); // the machine's own volumes again
-        TfrmSelDir dlg(nullptr);
+        FolderPicker dlg(nullptr);
         QVERIFY(dlg.Drives()->count() >= 1);
         dlg.PathBox()->setText(Q(dir));
         QVERIFY(dlg.TickTyped());
@@ -710,8 +710,8 @@ private Q_SLOTS:
         dlg.show();
         Shot(&dlg, "folder-picker");
         // "Cancel" gives nothing.
-        OnModal<TfrmSelDir>([](TfrmSelDir* d) { d->reject(); });
-        QVERIFY(TfrmSelDir::PickFolders(nullptr).isEmpty());
+        OnModal<FolderPicker>([](FolderPicker* d) { d->reject(); });
+        QVERIFY(FolderPicker::PickFolders(nullptr).isEmpty());
     }
 };
 

@@ -1,8 +1,8 @@
 #include "ui/adapters/ProgressView.h"
 
-#include "settings/SearchContext.h"
 #include "base/NumberTexts.h"
 #include "results/CellTexts.h"
+#include "settings/SearchContext.h"
 #include "ui/adapters/QtCoreUi.h"
 
 #include <QGuiApplication>
@@ -19,7 +19,7 @@ ProgressView::~ProgressView() {
     delete window_;
 }
 
-void ProgressView::WithWindow(const std::function<void(TfrmProgress*)>& fn) {
+void ProgressView::WithWindow(const std::function<void(ProgressWindow*)>& fn) {
     if (!OnUiThread()) {
         Ui().Events->RunOnUiThread([&] { WithWindow(fn); });
         return;
@@ -41,7 +41,7 @@ void ProgressView::Open(int kind) {
         gridFull_ = false;
     }
     auto* w =
-        new TfrmProgress(kind, Options().ShowProgress != 0, Options().ShowFoundInProgress != 0);
+        new ProgressWindow(kind, Options().ShowProgress != 0, Options().ShowFoundInProgress != 0);
     w->OnMainWindow = OnMainWindow;
     w->MinimizeToTray = MinimizeToTray;
     connect(w, &QObject::destroyed, this, [this, w] {
@@ -67,54 +67,54 @@ void ProgressView::Close() {
 }
 
 void ProgressView::ShowFound(uint64_t count) {
-    WithWindow([&](TfrmProgress* w) { w->ShowFound(count); });
+    WithWindow([&](ProgressWindow* w) { w->ShowFound(count); });
 }
 void ProgressView::ShowFoundText(uint64_t count) {
-    WithWindow([&](TfrmProgress* w) { w->ShowFoundText(count); });
+    WithWindow([&](ProgressWindow* w) { w->ShowFoundText(count); });
 }
 void ProgressView::ShowSearchedDirs(uint64_t count) {
-    WithWindow([&](TfrmProgress* w) { w->ShowSearchedDirs(count); });
+    WithWindow([&](ProgressWindow* w) { w->ShowSearchedDirs(count); });
 }
 void ProgressView::ShowProgress(int percent) {
-    WithWindow([&](TfrmProgress* w) { w->ShowProgress(percent); });
+    WithWindow([&](ProgressWindow* w) { w->ShowProgress(percent); });
 }
 void ProgressView::ShowState(const std::string& text) {
-    WithWindow([&](TfrmProgress* w) { w->ShowState(Q(text)); });
+    WithWindow([&](ProgressWindow* w) { w->ShowState(Q(text)); });
 }
 void ProgressView::ShowInfo(const std::string& text) {
-    WithWindow([&](TfrmProgress* w) { w->ShowInfo(Q(text)); });
+    WithWindow([&](ProgressWindow* w) { w->ShowInfo(Q(text)); });
 }
 void ProgressView::ShowFileProgress(int position) {
-    WithWindow([&](TfrmProgress* w) { w->ShowFileProgress(position); });
+    WithWindow([&](ProgressWindow* w) { w->ShowFileProgress(position); });
 }
 void ProgressView::ShowCompareSize(const std::string& text) {
-    WithWindow([&](TfrmProgress* w) { w->ShowCompareSize(Q(text)); });
+    WithWindow([&](ProgressWindow* w) { w->ShowCompareSize(Q(text)); });
 }
 void ProgressView::ShowSearchText(const std::string& text) {
-    WithWindow([&](TfrmProgress* w) { w->ShowSearchText(Q(text)); });
+    WithWindow([&](ProgressWindow* w) { w->ShowSearchText(Q(text)); });
 }
 void ProgressView::SetStopVisible(bool on) {
-    WithWindow([&](TfrmProgress* w) { w->SetStopVisible(on); });
+    WithWindow([&](ProgressWindow* w) { w->SetStopVisible(on); });
 }
 void ProgressView::SetMainWindowButtonVisible(bool on) {
-    WithWindow([&](TfrmProgress* w) { w->SetMainWindowButtonVisible(on); });
+    WithWindow([&](ProgressWindow* w) { w->SetMainWindowButtonVisible(on); });
 }
 void ProgressView::SetInfoVisible(bool on) {
-    WithWindow([&](TfrmProgress* w) { w->SetInfoVisible(on); });
+    WithWindow([&](ProgressWindow* w) { w->SetInfoVisible(on); });
 }
 void ProgressView::SetCompareVisible(bool on) {
-    WithWindow([&](TfrmProgress* w) { w->SetCompareVisible(on); });
+    WithWindow([&](ProgressWindow* w) { w->SetCompareVisible(on); });
 }
 void ProgressView::SetFileProgressVisible(bool on) {
-    WithWindow([&](TfrmProgress* w) { w->SetFileProgressVisible(on); });
+    WithWindow([&](ProgressWindow* w) { w->SetFileProgressVisible(on); });
 }
 
 void ProgressView::AddFoundFile(const std::string& name, const std::string& folder,
                                 const std::string& archivePath, bool inArchive, int64_t size) {
     if (!open_) return;
     std::lock_guard<std::mutex> lock(foundMutex_);
-    if (accepted_ >= TfrmProgress::kGridRows) return;
-    if (++accepted_ >= TfrmProgress::kGridRows) gridFull_ = true;
+    if (accepted_ >= ProgressWindow::kGridRows) return;
+    if (++accepted_ >= ProgressWindow::kGridRows) gridFull_ = true;
     QString file = inArchive ? Q(EntryFileNamePart(archivePath) + "*(" + name + ")") : Q(name);
     pending_.push_back({file, Q(folder), Q(SizeText(size))});
     if (!flushPosted_) {

@@ -43,7 +43,7 @@ public:
     void SetFileProgressVisible(bool on) override;
 
     // The window, or null when there is none.
-    TfrmProgress* Window() const { return window_; }
+    ProgressWindow* Window() const { return window_; }
     // Passed on to every window made.
     std::function<void(int kind)> OnMainWindow;
     std::function<bool()> MinimizeToTray;
@@ -52,10 +52,10 @@ public:
 
 private:
     // Calls `fn` with the window on the user-interface thread, if there is a window.
-    void WithWindow(const std::function<void(TfrmProgress*)>& fn);
+    void WithWindow(const std::function<void(ProgressWindow*)>& fn);
     void FlushFound();
 
-    TfrmProgress* window_ = nullptr; // cleared when the window is destroyed
+    ProgressWindow* window_ = nullptr; // cleared when the window is destroyed
     std::atomic<bool> open_{false};
     std::mutex foundMutex_;
     std::vector<std::array<QString, 3>> pending_;

@@ -67,7 +67,7 @@ Answer QtMessages::AskFive(const std::string& caption, const std::string& text) 
         return r;
     }
     QString t = Q(text);
-    if (caption == TfrmFileInfo::kCaption) {
+    if (caption == FileConflictQuestion::kCaption) {
         // The copy's file-exists question: question, file name, source and target details.
         QStringList l = t.split(QLatin1Char('\n'));
         auto detail = [&](int i) {
@@ -75,9 +75,9 @@ Answer QtMessages::AskFive(const std::string& caption, const std::string& text) 
             int colon = s.indexOf(QStringLiteral(": "));
             return colon >= 0 ? s.mid(colon + 2) : s;
         };
-        return TfrmFileInfo::Ask(Owner(), l.value(1), detail(2), detail(3));
+        return FileConflictQuestion::Ask(Owner(), l.value(1), detail(2), detail(3));
     }
-    return TfrmYesNoAll::Ask(Owner(), Q(caption), t);
+    return FiveAnswerQuestion::Ask(Owner(), Q(caption), t);
 }
 
 QtEvents::QtEvents() : receiver_(new QObject) {}

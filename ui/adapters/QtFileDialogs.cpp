@@ -1,11 +1,11 @@
 #include "ui/adapters/QtFileDialogs.h"
 
+#include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/CopyDialog.h"
 #include "ui/dialogs/DeleteDialog.h"
 #include "ui/dialogs/PropertiesDialog.h"
 #include "ui/dialogs/RenameDialog.h"
 #include "ui/dialogs/SelectionsDialog.h"
-#include "ui/adapters/QtCoreUi.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -27,23 +27,23 @@ void OpenWithDesktop(const std::string& path) {
 }
 } // namespace
 
-void QtFileDialogs::RunCopy(TCopyFiles& dialog) {
-    TfrmCopyFiles w(Owner(), dialog);
+void QtFileDialogs::RunCopy(CopyFiles& dialog) {
+    CopyDialog w(Owner(), dialog);
     w.exec();
 }
 
-void QtFileDialogs::RunDelete(TDelFiles& dialog) {
-    TfrmDelFiles w(Owner(), dialog);
+void QtFileDialogs::RunDelete(DeleteFiles& dialog) {
+    DeleteDialog w(Owner(), dialog);
     w.exec();
 }
 
-void QtFileDialogs::RunRename(TRename& dialog) {
-    TfrmRename w(Owner(), dialog);
+void QtFileDialogs::RunRename(RenameFile& dialog) {
+    RenameDialog w(Owner(), dialog);
     w.exec();
 }
 
-void QtFileDialogs::RunSelections(TSelections& dialog) {
-    TfrmSelections w(Owner(), dialog);
+void QtFileDialogs::RunSelections(Selections& dialog) {
+    SelectionsDialog w(Owner(), dialog);
     w.exec();
 }
 
@@ -56,7 +56,7 @@ void QtShell::Explore(const std::string& path) {
 }
 
 void QtShell::ShowProperties(const FileProperties& properties) {
-    TfrmProperties w(Owner(), properties);
+    PropertiesDialog w(Owner(), properties);
     w.exec();
 }
 

@@ -9,10 +9,10 @@ namespace skr {
 
 class QtFileDialogs : public IFileDialogs {
 public:
-    void RunCopy(TCopyFiles& dialog) override;
-    void RunDelete(TDelFiles& dialog) override;
-    void RunRename(TRename& dialog) override;
-    void RunSelections(TSelections& dialog) override;
+    void RunCopy(CopyFiles& dialog) override;
+    void RunDelete(DeleteFiles& dialog) override;
+    void RunRename(RenameFile& dialog) override;
+    void RunSelections(Selections& dialog) override;
 };
 
 class QtShell : public IShell {

@@ -2,35 +2,35 @@
 
 #include "results/ResultList.h"
 
-#include "duplicates/DuplicateSetSearch.h"
+#include "base/DateTime.h"
+#include "base/FileSystem.h"
+#include "base/Messages.h"
+#include "base/MountTable.h"
+#include "base/NumberTexts.h"
+#include "disks/DriveList.h"
+#include "disks/LargestFiles.h"
 #include "duplicates/DuplicateSearch.h"
-#include "textsearch/TextSearch.h"
-#include "ui/dialogs/DuplicateNote.h"
-#include "ui/dialogs/TextOptionsDialog.h"
+#include "duplicates/DuplicateSetSearch.h"
+#include "results/CellTexts.h"
+#include "search/SearchOperation.h"
 #include "settings/MainSettings.h"
 #include "settings/Options.h"
 #include "settings/ParameterSets.h"
 #include "settings/SearchChecks.h"
-#include "disks/DriveList.h"
-#include "base/FileSystem.h"
-#include "base/MountTable.h"
-#include "disks/LargestFiles.h"
-#include "base/DateTime.h"
-#include "base/Messages.h"
 #include "settings/SearchContext.h"
-#include "search/SearchOperation.h"
-#include "base/NumberTexts.h"
-#include "results/CellTexts.h"
-#include "ui/dialogs/AboutDialog.h"
-#include "ui/pages/DisksPage.h"
-#include "ui/pages/DuplicateSetSearchPage.h"
-#include "ui/pages/SimpleSearchPage.h"
-#include "ui/pages/ExtendedSearchPage.h"
-#include "ui/pages/FoundFilesPage.h"
-#include "ui/pages/OptionsPage.h"
+#include "textsearch/TextSearch.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/app/SplashScreen.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/dialogs/DuplicateNote.h"
+#include "ui/dialogs/TextOptionsDialog.h"
+#include "ui/pages/DisksPage.h"
+#include "ui/pages/DuplicateSetSearchPage.h"
+#include "ui/pages/ExtendedSearchPage.h"
+#include "ui/pages/FoundFilesPage.h"
+#include "ui/pages/OptionsPage.h"
+#include "ui/pages/SimpleSearchPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,12 +66,12 @@
 namespace skr {
 
 namespace {
-TfrmMain* gMain = nullptr;
+MainWindow* gMain = nullptr;
 
 // The criteria records the current search reads: they live until the next search starts.
-std::unique_ptr<TEasyPar> gRunEasy;
-std::unique_ptr<TExtPar> gRunExt;
-std::unique_ptr<TDupSetRec> gRunDupSet;
+std::unique_ptr<SimpleCriteria> gRunEasy;
+std::unique_ptr<ExtendedCriteria> gRunExt;
+std::unique_ptr<DuplicateSetCriteria> gRunDupSet;
 bool gInGo = false;
 bool gClosePending = false;
 
@@ -148,11 +148,11 @@ double Now() {
 }
 } // namespace
 
-TfrmMain* MainWindow() {
+MainWindow* CurrentMainWindow() {
     return gMain;
 }
 
-TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
+MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     : args_(args), progress_(progress) {
     gMain = this;
     setObjectName(QStringLiteral("frmMain"));
@@ -163,11 +163,11 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     // Settings, record store, options and list options.
     SetSettings(ReadMainSettings());
     RemoveLeftoverTempFiles(); // of runs that a crash or a kill ended
-    TIni& store = OpenSettingsStore(Settings().DataFolder);
+    SettingsStore& store = OpenSettingsStore(Settings().DataFolder);
     LoadOptions(store);
     ListOptions() = LoadListOptions(store);
-    pages_ = std::make_unique<TSearchPages>(store);
-    params_ = std::make_unique<TParamSets>(Settings().DataFolder);
+    pages_ = std::make_unique<PageStates>(store);
+    params_ = std::make_unique<ParameterSets>(Settings().DataFolder);
     // The drive list (for the folder picker and the grouping of multi-threaded searches) and
     // the volumes offered to pages without a stored state: the slow step the splash covers.
     RefreshDriveList(GlobalDriveList());
@@ -183,11 +183,11 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
 
     pager_ = new QTabWidget(right_);
     pager_->setObjectName(QStringLiteral("pager"));
-    easyPage_ = new EasySearchPage(pager_);
-    extPage_ = new ExtSearchPage(pager_);
+    easyPage_ = new SimpleSearchPage(pager_);
+    extPage_ = new ExtendedSearchPage(pager_);
     listPage_ = new FoundFilesPage(pager_);
     optionsPage_ = new OptionsPage(pager_);
-    dupSetPage_ = new DupSetSearchPage(pager_);
+    dupSetPage_ = new DuplicateSetSearchPage(pager_);
     disksPage_ = new DisksPage(pager_);
     pages[pgEasy] = easyPage_;
     pages[pgExtended] = extPage_;
@@ -219,16 +219,17 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     right_->addWidget(pager_);
     row->addWidget(right_, 1);
     setCentralWidget(central);
-    connect(pager_, &QTabWidget::currentChanged, this, &TfrmMain::PageChanged);
-    connect(easyPage_, &EasySearchPage::SearchClicked, this, [this] { StartSearch(true); });
-    connect(easyPage_, &EasySearchPage::ChangeTextClicked, this, [this] { ChangeText(true); });
-    connect(extPage_, &ExtSearchPage::SearchClicked, this, [this] { StartSearch(false); });
-    connect(extPage_, &ExtSearchPage::ChangeTextClicked, this, [this] { ChangeText(false); });
-    connect(extPage_, &ExtSearchPage::SaveSetClicked, this, &TfrmMain::SaveParamSet);
-    connect(extPage_, &ExtSearchPage::LoadSetClicked, this, &TfrmMain::LoadParamSet);
-    connect(extPage_, &ExtSearchPage::DeleteSetClicked, this, &TfrmMain::DeleteParamSet);
-    connect(extPage_, &ExtSearchPage::RestoreDefaultsClicked, this, &TfrmMain::RestoreExtDefaults);
-    connect(dupSetPage_, &DupSetSearchPage::SearchClicked, this, &TfrmMain::StartSetSearch);
+    connect(pager_, &QTabWidget::currentChanged, this, &MainWindow::PageChanged);
+    connect(easyPage_, &SimpleSearchPage::SearchClicked, this, [this] { StartSearch(true); });
+    connect(easyPage_, &SimpleSearchPage::ChangeTextClicked, this, [this] { ChangeText(true); });
+    connect(extPage_, &ExtendedSearchPage::SearchClicked, this, [this] { StartSearch(false); });
+    connect(extPage_, &ExtendedSearchPage::ChangeTextClicked, this, [this] { ChangeText(false); });
+    connect(extPage_, &ExtendedSearchPage::SaveSetClicked, this, &MainWindow::SaveParamSet);
+    connect(extPage_, &ExtendedSearchPage::LoadSetClicked, this, &MainWindow::LoadParamSet);
+    connect(extPage_, &ExtendedSearchPage::DeleteSetClicked, this, &MainWindow::DeleteParamSet);
+    connect(extPage_, &ExtendedSearchPage::RestoreDefaultsClicked, this,
+            &MainWindow::RestoreExtDefaults);
+    connect(dupSetPage_, &DuplicateSetSearchPage::SearchClicked, this, &MainWindow::StartSetSearch);
     disksPage_->FindLarge = [this](const std::string& folder, int count) {
         StartLargeSearch(folder, count);
     };
@@ -258,10 +259,10 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     connect(content, &QAction::triggered, this, [this] { OpenHelp(); });
     auto* about = helpMenu_->addAction(QStringLiteral("About Seekraft..."));
     about->setObjectName(QStringLiteral("About1"));
-    connect(about, &QAction::triggered, this, [this] { TfrmAbout::ShowAbout(this); });
+    connect(about, &QAction::triggered, this, [this] { AboutDialog::ShowAbout(this); });
     auto* data = helpMenu_->addAction(QStringLiteral("Open Data-Path in Explorer"));
     data->setObjectName(QStringLiteral("OpenDataPath1"));
-    connect(data, &QAction::triggered, this, &TfrmMain::OpenDataFolder);
+    connect(data, &QAction::triggered, this, &MainWindow::OpenDataFolder);
 
     // Tray icon, where the desktop has a tray.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -269,7 +270,7 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
         tray_->setToolTip(QStringLiteral("Seekraft"));
         auto* trayMenu = new QMenu(this);
         auto* show = trayMenu->addAction(QStringLiteral("Show"));
-        connect(show, &QAction::triggered, this, &TfrmMain::TrayShow);
+        connect(show, &QAction::triggered, this, &MainWindow::TrayShow);
         tray_->setContextMenu(trayMenu);
         connect(tray_, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason r) { TrayActivated(int(r)); });
@@ -294,19 +295,19 @@ TfrmMain::TfrmMain(const QStringList& args, ProgressView* progress)
     right_->setCurrentWidget(startScreen_);
 }
 
-TfrmMain::~TfrmMain() {
+MainWindow::~MainWindow() {
     if (gMain == this) gMain = nullptr;
     // The progress view outlives this window: it must not call back into it.
     progress_->OnMainWindow = nullptr;
     progress_->OnClosed = nullptr;
     progress_->MinimizeToTray = nullptr;
-    if (TfrmProgress* w = progress_->Window()) {
+    if (ProgressWindow* w = progress_->Window()) {
         w->OnMainWindow = nullptr;
         w->MinimizeToTray = nullptr;
     }
 }
 
-void TfrmMain::BuildLeftPanel(QWidget* parent) {
+void MainWindow::BuildLeftPanel(QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("leftPanel"));
     panel->setFixedWidth(170);
@@ -355,7 +356,7 @@ void TfrmMain::BuildLeftPanel(QWidget* parent) {
     parent->layout()->addWidget(panel);
 }
 
-QWidget* TfrmMain::BuildStartScreen() {
+QWidget* MainWindow::BuildStartScreen() {
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("startScreen"));
     auto* box = new QVBoxLayout(w);
@@ -386,36 +387,36 @@ QWidget* TfrmMain::BuildStartScreen() {
     return w;
 }
 
-bool TfrmMain::eventFilter(QObject* o, QEvent* e) {
+bool MainWindow::eventFilter(QObject* o, QEvent* e) {
     if (o == picture_ && e->type() == QEvent::MouseButtonDblClick) {
-        TfrmAbout::ShowAbout(this);
+        AboutDialog::ShowAbout(this);
         return true;
     }
     return QMainWindow::eventFilter(o, e);
 }
 
-bool TfrmMain::PagerShown() const {
+bool MainWindow::PagerShown() const {
     return right_->currentWidget() == pager_;
 }
 
-bool TfrmMain::TabShown(Page p) const {
+bool MainWindow::TabShown(Page p) const {
     return pager_->isTabVisible(p);
 }
 
-TfrmMain::Page TfrmMain::ActivePage() const {
+MainWindow::Page MainWindow::ActivePage() const {
     return static_cast<Page>(pager_->currentIndex());
 }
 
-QAbstractButton* TfrmMain::ModeButtonOf(int kind) const {
+QAbstractButton* MainWindow::ModeButtonOf(int kind) const {
     return kind >= 0 && kind <= 5 ? modeButtons_[kind] : nullptr;
 }
 
-bool TfrmMain::HasResult() const {
+bool MainWindow::HasResult() const {
     // The list the page shows: a duplicate search's own list, not its found list.
     return CurrentSearch() && listPage_->HasList();
 }
 
-void TfrmMain::ShowTabs(std::initializer_list<Page> shown) {
+void MainWindow::ShowTabs(std::initializer_list<Page> shown) {
     right_->setCurrentWidget(pager_);
     // Hiding the current tab moves the pager to another one: that is no visit of a page.
     QSignalBlocker block(pager_);
@@ -426,27 +427,27 @@ void TfrmMain::ShowTabs(std::initializer_list<Page> shown) {
     }
 }
 
-void TfrmMain::ActivatePage(Page p) {
+void MainWindow::ActivatePage(Page p) {
     if (pager_->currentIndex() == p)
         PageChanged(p); // shown again: load it as a change would
     else
         pager_->setCurrentIndex(p);
 }
 
-void TfrmMain::SyncWidgets() {
+void MainWindow::SyncWidgets() {
     if (kind_ < 1 || kind_ > 3) return;
     if (pages_->EasyShown()) easyPage_->Store(pages_->Easy);
     if (pages_->ExtShown()) extPage_->Store(pages_->Ext);
 }
 
-void TfrmMain::LoadEasy() {
+void MainWindow::LoadEasy() {
     if (kind_ < 1 || kind_ > 3) return;
     SyncWidgets();
     pages_->LoadEasyPar(kind_);
     easyPage_->Load(pages_->Easy, kind_);
 }
 
-void TfrmMain::SaveEasy() {
+void MainWindow::SaveEasy() {
     if (kind_ < 1 || kind_ > 3 || !pages_->EasyShown()) return;
     easyPage_->Store(pages_->Easy);
     pages_->SaveEasyPar(kind_);
@@ -454,7 +455,7 @@ void TfrmMain::SaveEasy() {
     easyPage_->LoadHistory(pages_->Easy);
 }
 
-void TfrmMain::LoadExt() {
+void MainWindow::LoadExt() {
     if (kind_ < 1 || kind_ > 3) return;
     SyncWidgets();
     pages_->LoadExtPar(kind_, Now());
@@ -463,17 +464,17 @@ void TfrmMain::LoadExt() {
     ShowParamNames();
 }
 
-void TfrmMain::SaveExt() {
+void MainWindow::SaveExt() {
     if (kind_ < 1 || kind_ > 3 || !pages_->ExtShown()) return;
     extPage_->Store(pages_->Ext);
     pages_->SaveExtPar(kind_, true);
 }
 
-void TfrmMain::ShowParamNames() {
+void MainWindow::ShowParamNames() {
     extPage_->ShowNames(params_->Names(), params_->Text);
 }
 
-void TfrmMain::PageChanged(int index) {
+void MainWindow::PageChanged(int index) {
     int last = lastPage_;
     lastPage_ = index;
     if (last == index) {
@@ -501,7 +502,7 @@ void TfrmMain::PageChanged(int index) {
     }
 }
 
-void TfrmMain::ModeButton(int kind) {
+void MainWindow::ModeButton(int kind) {
     LeavePage();
     if (kind >= 1 && kind <= 3) {
         kind_ = kind;
@@ -521,7 +522,7 @@ void TfrmMain::ModeButton(int kind) {
     if (modeButtons_[pressed]) modeButtons_[pressed]->setChecked(true);
 }
 
-void TfrmMain::OpenKind() {
+void MainWindow::OpenKind() {
     if (kind_ == kKindDupSet) {
         ShowTabs({pgDupSet});
         ActivatePage(pgDupSet);
@@ -541,7 +542,7 @@ void TfrmMain::OpenKind() {
     if (modeButtons_[kind_]) modeButtons_[kind_]->setChecked(true);
 }
 
-void TfrmMain::LeavePage() {
+void MainWindow::LeavePage() {
     if (kind_ == -1) return;
     if (kind_ >= 1 && kind_ <= 3) {
         SaveEasy();
@@ -552,7 +553,7 @@ void TfrmMain::LeavePage() {
     }
 }
 
-void TfrmMain::ClosePages() {
+void MainWindow::ClosePages() {
     LeavePage();
     disksPage_->timerRefreshDiskOverview->stop();
     right_->setCurrentWidget(startScreen_);
@@ -562,7 +563,7 @@ void TfrmMain::ClosePages() {
     modeGroup_->setExclusive(true);
 }
 
-void TfrmMain::EvaluateCommandLine() {
+void MainWindow::EvaluateCommandLine() {
     if (commandLineDone_) return;
     commandLineDone_ = true;
     if (args_.isEmpty()) return;
@@ -592,15 +593,15 @@ void TfrmMain::EvaluateCommandLine() {
     modeButtons_[kind]->setChecked(true);
 }
 
-void TfrmMain::FreePrevious() {
+void MainWindow::FreePrevious() {
     // The previous search and its list go first; then the criteria are copied for the new one.
     listPage_->SetList(nullptr, -1);
     pager_->setTabVisible(pgList, false);
     FreeCurrentSearch();
 }
 
-void TfrmMain::RunSearch(std::unique_ptr<TFunc> op) {
-    TFunc* f = op.get();
+void MainWindow::RunSearch(std::unique_ptr<SearchOperation> op) {
+    SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
     gInGo = true;
     f->Go();
@@ -608,7 +609,7 @@ void TfrmMain::RunSearch(std::unique_ptr<TFunc> op) {
     if (gClosePending) QTimer::singleShot(0, this, [this] { close(); });
 }
 
-void TfrmMain::StartSearch(bool fromEasy) {
+void MainWindow::StartSearch(bool fromEasy) {
     if (kind_ < 1 || kind_ > 3) return;
     SyncWidgets();
     pages_->SaveActivePage(kind_, fromEasy ? "pgEasy" : "pgExtended");
@@ -617,7 +618,7 @@ void TfrmMain::StartSearch(bool fromEasy) {
     // The page's own record, also when the other page was never shown in this kind.
     if (fromEasy && !pages_->EasyShown()) return;
     if (!fromEasy && !pages_->ExtShown()) return;
-    auto lists = std::make_unique<TWalkLists>();
+    auto lists = std::make_unique<WalkListSet>();
     MakeWalkLists(fromEasy, pages_->EasyRec, pages_->ExtRec, Tuning().OptimizeSearchList, *lists);
     if (fromEasy) {
         if (int n = CheckEasyPage(pages_->EasyRec, kind_)) {
@@ -632,20 +633,20 @@ void TfrmMain::StartSearch(bool fromEasy) {
         }
     }
     FreePrevious();
-    gRunEasy = std::make_unique<TEasyPar>(pages_->EasyRec);
-    gRunExt = std::make_unique<TExtPar>(pages_->ExtRec);
+    gRunEasy = std::make_unique<SimpleCriteria>(pages_->EasyRec);
+    gRunExt = std::make_unique<ExtendedCriteria>(pages_->ExtRec);
     WalkLists() = *lists;
-    std::unique_ptr<TFunc> op;
+    std::unique_ptr<SearchOperation> op;
     if (kind_ == kKindFind)
-        op = std::make_unique<TFind>(fromEasy, gRunExt.get(), gRunEasy.get());
+        op = std::make_unique<FileSearch>(fromEasy, gRunExt.get(), gRunEasy.get());
     else if (kind_ == kKindText)
-        op = std::make_unique<TText>(fromEasy, gRunExt.get(), gRunEasy.get());
+        op = std::make_unique<TextSearch>(fromEasy, gRunExt.get(), gRunEasy.get());
     else
-        op = std::make_unique<TSame>(fromEasy, gRunExt.get(), gRunEasy.get());
+        op = std::make_unique<DuplicateSearch>(fromEasy, gRunExt.get(), gRunEasy.get());
     RunSearch(std::move(op));
 }
 
-void TfrmMain::StartSetSearch() {
+void MainWindow::StartSetSearch() {
     dupSetPage_->Store(pages_->DupSet);
     pages_->SaveDupSetPar();
     // "Same Content" may have been turned on by the save.
@@ -656,30 +657,30 @@ void TfrmMain::StartSetSearch() {
         return;
     }
     FreePrevious();
-    gRunDupSet = std::make_unique<TDupSetRec>(pages_->DupSetRec);
-    RunSearch(std::make_unique<TDupSet>(*gRunDupSet));
+    gRunDupSet = std::make_unique<DuplicateSetCriteria>(pages_->DupSetRec);
+    RunSearch(std::make_unique<DuplicateSetSearch>(*gRunDupSet));
 }
 
-void TfrmMain::StartLargeSearch(const std::string& folder, int count) {
+void MainWindow::StartLargeSearch(const std::string& folder, int count) {
     kind_ = kKindLarge;
     FreePrevious();
-    gRunEasy = std::make_unique<TEasyPar>(LargeFilesCriteria(folder));
-    gRunExt = std::make_unique<TExtPar>(EmptyExtPar());
+    gRunEasy = std::make_unique<SimpleCriteria>(LargeFilesCriteria(folder));
+    gRunExt = std::make_unique<ExtendedCriteria>(EmptyExtPar());
     MakeWalkLists(true, *gRunEasy, *gRunExt, Tuning().OptimizeSearchList, WalkLists());
-    RunSearch(std::make_unique<TFindLarge>(count, *gRunEasy));
+    RunSearch(std::make_unique<LargestFiles>(count, *gRunEasy));
 }
 
-void TfrmMain::ChangeText(bool fromEasy) {
+void MainWindow::ChangeText(bool fromEasy) {
     if (kind_ != kKindText) return;
     SyncWidgets();
-    TTextSearchParams block = fromEasy ? pages_->Easy.Text : pages_->Ext.Text;
-    if (!TfrmText::Edit(block, this)) return;
+    TextSearchBlock block = fromEasy ? pages_->Easy.Text : pages_->Ext.Text;
+    if (!TextOptionsDialog::Edit(block, this)) return;
     pages_->SetSearchText(kind_, block);
     easyPage_->ShowText(block);
     extPage_->ShowText(block);
 }
 
-void TfrmMain::SaveParamSet() {
+void MainWindow::SaveParamSet() {
     SyncWidgets();
     params_->Text = S(extPage_->SetName());
     ParamResult r = params_->SaveParamSet(*pages_, kind_);
@@ -687,7 +688,7 @@ void TfrmMain::SaveParamSet() {
     if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
 }
 
-void TfrmMain::LoadParamSet() {
+void MainWindow::LoadParamSet() {
     SyncWidgets();
     params_->Text = S(extPage_->SetName());
     ParamResult r = params_->LoadParamSet(*pages_, kind_, Now());
@@ -696,14 +697,14 @@ void TfrmMain::LoadParamSet() {
     if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
 }
 
-void TfrmMain::DeleteParamSet() {
+void MainWindow::DeleteParamSet() {
     params_->Text = S(extPage_->SetName());
     ParamResult r = params_->DeleteParamSet();
     ShowParamNames();
     if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
 }
 
-void TfrmMain::RestoreExtDefaults() {
+void MainWindow::RestoreExtDefaults() {
     if (kind_ < 1 || kind_ > 3) return;
     pages_->RestoreExtDefaults(kind_, Now());
     extPage_->Load(pages_->Ext, kind_);
@@ -711,26 +712,26 @@ void TfrmMain::RestoreExtDefaults() {
 
 // IMainView.
 
-void TfrmMain::ShowMainWindow() {
+void MainWindow::ShowMainWindow() {
     if (isMinimized()) showNormal();
     show();
     raise();
     activateWindow();
 }
 
-void TfrmMain::HideMainWindow() {
+void MainWindow::HideMainWindow() {
     hide();
 }
 
-void TfrmMain::HideFoundTab() {
+void MainWindow::HideFoundTab() {
     pager_->setTabVisible(pgList, false);
 }
 
-void TfrmMain::ShowFoundPage() {
-    TFunc* op = CurrentSearch();
+void MainWindow::ShowFoundPage() {
+    SearchOperation* op = CurrentSearch();
     // The list the search gave to its result list handler (a duplicate search gives its
     // duplicate list), else its found list.
-    TVLM* list = op ? op->Handed.Records : nullptr;
+    RecordList* list = op ? op->Handed.Records : nullptr;
     if (!list && op) list = op->Records.get();
     listPage_->SetList(list, op ? static_cast<int>(op->Kind) : -1);
     // What the search knows about its list (a text search's line rows) goes with it.
@@ -740,48 +741,48 @@ void TfrmMain::ShowFoundPage() {
     ActivatePage(pgList);
 }
 
-void TfrmMain::SetFoundLabel(const std::string& text) {
+void MainWindow::SetFoundLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lFoundFiles"), Q(text));
 }
-void TfrmMain::SetDupFilesLabel(const std::string& text) {
+void MainWindow::SetDupFilesLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lDupFiles"), Q(text));
 }
-void TfrmMain::SetDupGroupsLabel(const std::string& text) {
+void MainWindow::SetDupGroupsLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lDupGroups"), Q(text));
 }
-void TfrmMain::SetDupSizeLabel(const std::string& text) {
+void MainWindow::SetDupSizeLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lDupSize"), Q(text));
 }
-void TfrmMain::SetSizeLabel(const std::string& text) {
+void MainWindow::SetSizeLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lTotalSize"), Q(text));
 }
-void TfrmMain::SetDeletedLabel(const std::string& text) {
+void MainWindow::SetDeletedLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lDelFiles"), Q(text));
 }
-void TfrmMain::SetDeletedSizeLabel(const std::string& text) {
+void MainWindow::SetDeletedSizeLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lDelSize"), Q(text));
 }
-void TfrmMain::SetSelectedLabel(const std::string& text) {
+void MainWindow::SetSelectedLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lSelFiles"), Q(text));
 }
-void TfrmMain::SetFoundTextLabel(const std::string& text) {
+void MainWindow::SetFoundTextLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lFoundText"), Q(text));
 }
-void TfrmMain::SetStatus(int panel, const std::string& text) {
+void MainWindow::SetStatus(int panel, const std::string& text) {
     listPage_->SetStatus(panel, Q(text));
 }
 
-void TfrmMain::ShowStartupNote() {
-    TfrmDupWarning::ShowAtStart(Options(), this);
+void MainWindow::ShowStartupNote() {
+    DuplicateNote::ShowAtStart(Options(), this);
 }
 
-void TfrmMain::UpdateTray() {
+void MainWindow::UpdateTray() {
     if (tray_) tray_->setVisible(Options().MinimizeToTray != 0);
 }
 
-void TfrmMain::TrayActivated(int reason) {
+void MainWindow::TrayActivated(int reason) {
     if (reason != QSystemTrayIcon::DoubleClick) return;
-    if (TfrmProgress* p = progress_->Window()) {
+    if (ProgressWindow* p = progress_->Window()) {
         p->setVisible(!p->isVisible());
         return;
     }
@@ -791,8 +792,8 @@ void TfrmMain::TrayActivated(int reason) {
     if (QWidget* dlg = QApplication::activeModalWidget()) dlg->setVisible(show);
 }
 
-void TfrmMain::TrayShow() {
-    if (TfrmProgress* p = progress_->Window()) {
+void MainWindow::TrayShow() {
+    if (ProgressWindow* p = progress_->Window()) {
         p->showNormal();
         p->raise();
         return;
@@ -801,7 +802,7 @@ void TfrmMain::TrayShow() {
     if (QWidget* dlg = QApplication::activeModalWidget()) dlg->show();
 }
 
-void TfrmMain::OpenHelp(const QString& section) {
+void MainWindow::OpenHelp(const QString& section) {
     QString guide =
         Q(ProgramFilesFolder(ProgramFiles::Data)) + QStringLiteral("docs/user-guide.html");
     if (!QFileInfo::exists(guide)) guide = QStringLiteral(SEEKRAFT_DOCS_DIR "user-guide.html");
@@ -810,11 +811,11 @@ void TfrmMain::OpenHelp(const QString& section) {
     QDesktopServices::openUrl(url);
 }
 
-void TfrmMain::OpenDataFolder() {
+void MainWindow::OpenDataFolder() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(Q(Settings().DataFolder)));
 }
 
-void TfrmMain::changeEvent(QEvent* e) {
+void MainWindow::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange && isMinimized() && tray_ && tray_->isVisible()) {
         // With the tray option the window lives on as the tray icon.
@@ -825,17 +826,17 @@ void TfrmMain::changeEvent(QEvent* e) {
     }
 }
 
-void TfrmMain::showEvent(QShowEvent* e) {
+void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!commandLineDone_) QTimer::singleShot(0, this, [this] { EvaluateCommandLine(); });
 }
 
-bool TfrmMain::SearchRunning() const {
-    TfrmProgress* p = progress_->Window();
+bool MainWindow::SearchRunning() const {
+    ProgressWindow* p = progress_->Window();
     return p && p->Running();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     if (SearchRunning()) {
         // The search is stopped first; the threads still report into their windows.
         progress_->Window()->StopClick();
@@ -854,10 +855,10 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-void TfrmMain::ShutDown() {
+void MainWindow::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
-    if (TIni* store = Store()) SaveOptions(*store, Options(), ListOptions());
+    if (SettingsStore* store = Store()) SaveOptions(*store, Options(), ListOptions());
     if (kind_ >= 1 && kind_ <= 3) {
         SaveEasy();
         SaveExt();

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "duplicates/DuplicateStats.h"
-#include "settings/PageStates.h"
 #include "frontend/CoreUi.h"
+#include "settings/PageStates.h"
 
 #include <QMainWindow>
 
@@ -23,24 +23,24 @@ class QTabWidget;
 namespace skr {
 
 class DisksPage;
-class DupSetSearchPage;
-class EasySearchPage;
-class ExtSearchPage;
+class DuplicateSetSearchPage;
+class SimpleSearchPage;
+class ExtendedSearchPage;
 class FoundFilesPage;
 class OptionsPage;
 class ProgressView;
 class SysInfoPanel;
-class TFunc;
-class TParamSets;
+class SearchOperation;
+class ParameterSets;
 
-class TfrmMain : public QMainWindow, public IMainView, public IDupStatsView {
+class MainWindow : public QMainWindow, public IMainView, public IDupStatsView {
     Q_OBJECT
 public:
     // The pages in pager order.
     enum Page { pgEasy, pgExtended, pgList, pgOptions, pgDupSet, pgDisks, kPages };
     // `args` are the program's arguments (without the program name).
-    TfrmMain(const QStringList& args, ProgressView* progress);
-    ~TfrmMain() override;
+    MainWindow(const QStringList& args, ProgressView* progress);
+    ~MainWindow() override;
 
     // IMainView.
     void ShowMainWindow() override;
@@ -90,17 +90,17 @@ public:
     bool TabShown(Page p) const;
     Page ActivePage() const;
     FoundFilesPage* ListPage() const { return listPage_; }
-    EasySearchPage* EasyPageWidget() const { return easyPage_; }
-    ExtSearchPage* ExtPageWidget() const { return extPage_; }
-    DupSetSearchPage* DupSetPageWidget() const { return dupSetPage_; }
+    SimpleSearchPage* EasyPageWidget() const { return easyPage_; }
+    ExtendedSearchPage* ExtPageWidget() const { return extPage_; }
+    DuplicateSetSearchPage* DupSetPageWidget() const { return dupSetPage_; }
     OptionsPage* OptionsPageWidget() const { return optionsPage_; }
     DisksPage* DisksPageWidget() const { return disksPage_; }
     SysInfoPanel* SystemPanel() const { return sysPanel_; }
-    TParamSets& ParamSets() { return *params_; }
+    ParameterSets& ParamSets() { return *params_; }
     QAbstractButton* ModeButtonOf(int kind) const;
     QMenu* HelpMenu() const { return helpMenu_; }
     QSystemTrayIcon* Tray() const { return tray_; }
-    TSearchPages& Pages() { return *pages_; }
+    PageStates& Pages() { return *pages_; }
     // Whether a non-empty result list exists.
     bool HasResult() const;
     // Shows or hides the tray icon by the option.
@@ -129,7 +129,7 @@ private:
     void SyncWidgets();
     // Ends the previous search and its list before a new one starts.
     void FreePrevious();
-    void RunSearch(std::unique_ptr<TFunc> op);
+    void RunSearch(std::unique_ptr<SearchOperation> op);
     void ShowParamNames();
     void TrayActivated(int reason);
     void TrayShow();
@@ -141,16 +141,16 @@ private:
     bool shutDown_ = false;
     int kind_ = -1;
     ProgressView* progress_;
-    std::unique_ptr<TSearchPages> pages_;
-    std::unique_ptr<TParamSets> params_;
+    std::unique_ptr<PageStates> pages_;
+    std::unique_ptr<ParameterSets> params_;
     int lastPage_ = -1;
     QStackedWidget* right_;
     QWidget* startScreen_;
     QTabWidget* pager_;
     QWidget* pages[kPages];
-    EasySearchPage* easyPage_;
-    ExtSearchPage* extPage_;
-    DupSetSearchPage* dupSetPage_;
+    SimpleSearchPage* easyPage_;
+    ExtendedSearchPage* extPage_;
+    DuplicateSetSearchPage* dupSetPage_;
     OptionsPage* optionsPage_;
     DisksPage* disksPage_;
     SysInfoPanel* sysPanel_;
@@ -164,6 +164,6 @@ private:
 };
 
 // The main window of the run (null before it is made and after it has gone).
-TfrmMain* MainWindow();
+MainWindow* CurrentMainWindow();
 
 } // namespace skr

@@ -36,7 +36,7 @@ QPixmap ProgramPicture(int size) {
     return pm;
 }
 
-TfrmSplash::TfrmSplash()
+SplashScreen::SplashScreen()
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmSplash"));
     setAutoFillBackground(true);
@@ -67,7 +67,7 @@ TfrmSplash::TfrmSplash()
     setFixedSize(sizeHint().expandedTo(QSize(360, 260)));
 }
 
-void TfrmSplash::ShowNow() {
+void SplashScreen::ShowNow() {
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     show();

@@ -7,10 +7,10 @@
 
 namespace skr {
 
-class TfrmSplash : public QWidget {
+class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    TfrmSplash();
+    SplashScreen();
     // Shows the window and paints it at once.
     void ShowNow();
 };

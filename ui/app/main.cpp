@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.seekraft.Seekraft"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    TfrmSplash splash;
+    SplashScreen splash;
     splash.ShowNow();
 
     QtMessages messages;
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     int rc;
     {
         QStringList args = QApplication::arguments().mid(1);
-        TfrmMain main(args, &progress);
+        MainWindow main(args, &progress);
         SetUi(&messages, &progress, &main, &events);
         main.ShowStartupNote();
         // From here on the event loop runs (a quit before it would be lost).

@@ -6,7 +6,7 @@
 
 namespace skr {
 
-TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Seekraft"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -34,8 +34,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(300);
 }
 
-TfrmAbout* TfrmAbout::ShowAbout(QWidget* parent) {
-    auto* about = new TfrmAbout(parent);
+AboutDialog* AboutDialog::ShowAbout(QWidget* parent) {
+    auto* about = new AboutDialog(parent);
     about->show();
     return about;
 }

@@ -6,12 +6,12 @@
 
 namespace skr {
 
-class TfrmAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* parent);
+    explicit AboutDialog(QWidget* parent);
     // Shows a new About box, not modal; it deletes itself when closed.
-    static TfrmAbout* ShowAbout(QWidget* parent);
+    static AboutDialog* ShowAbout(QWidget* parent);
 };
 
 } // namespace skr

@@ -23,11 +23,11 @@ QString Q(const std::string& s) {
 }
 } // namespace
 
-TfrmCopyFiles::TfrmCopyFiles(QWidget* parent, TCopyFiles& run) : TfrmRunDialog(parent), run_(run) {
+CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmCopyFiles"));
     CanClose = [this] { return run_.CanClose(); };
     // FormCreate: the stored targets.
-    TCopyFilesRec rec{};
+    CopyFilesRecord rec{};
     if (LoadCopyFilesBytes(&rec, sizeof rec)) run_.Load(rec);
     setWindowTitle(Q(run.Caption()));
     auto* b = Body();
@@ -76,8 +76,8 @@ TfrmCopyFiles::TfrmCopyFiles(QWidget* parent, TCopyFiles& run) : TfrmRunDialog(p
     row->addWidget(btnCopy_);
     row->addWidget(btnCancel_);
     b->addLayout(row);
-    connect(btnCopy_, &QPushButton::clicked, this, &TfrmCopyFiles::CopyClick);
-    connect(btnCancel_, &QPushButton::clicked, this, &TfrmCopyFiles::CancelClick);
+    connect(btnCopy_, &QPushButton::clicked, this, &CopyDialog::CopyClick);
+    connect(btnCancel_, &QPushButton::clicked, this, &CopyDialog::CancelClick);
     connect(btnAdd1_, &QPushButton::clicked, this, [this] {
         QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Target folder"),
                                                       edPath_->currentText());
@@ -88,26 +88,26 @@ TfrmCopyFiles::TfrmCopyFiles(QWidget* parent, TCopyFiles& run) : TfrmRunDialog(p
     setMinimumWidth(520);
 }
 
-void TfrmCopyFiles::SetBusy(bool busy) {
+void CopyDialog::SetBusy(bool busy) {
     edPath_->setEnabled(!busy);
     cbKeepFolders_->setEnabled(!busy);
     btnCopy_->setEnabled(!busy);
     btnAdd1_->setEnabled(!busy);
 }
 
-void TfrmCopyFiles::SetDoneCount(int64_t count) {
+void CopyDialog::SetDoneCount(int64_t count) {
     labelCopied_->setText(Q(CountText(count)));
 }
 
-void TfrmCopyFiles::SetNotDoneCount(int64_t count) {
+void CopyDialog::SetNotDoneCount(int64_t count) {
     labelNotCopied_->setText(Q(CountText(count)));
 }
 
-void TfrmCopyFiles::FocusInput() {
+void CopyDialog::FocusInput() {
     edPath_->setFocus();
 }
 
-void TfrmCopyFiles::CopyClick() {
+void CopyDialog::CopyClick() {
     if (run_.Busy()) return;
     run_.TargetText = edPath_->currentText().toStdString();
     run_.KeepFolders = cbKeepFolders_->isChecked();
@@ -119,22 +119,22 @@ void TfrmCopyFiles::CopyClick() {
     edPath_->setEditText(typed);
 }
 
-void TfrmCopyFiles::CancelClick() {
+void CopyDialog::CancelClick() {
     if (run_.Busy())
         run_.RequestCancel();
     else
         reject();
 }
 
-void TfrmCopyFiles::done(int r) {
+void CopyDialog::done(int r) {
     if (!run_.CanClose()) return;
     // FormClose: the targets are stored.
     if (!saved_) {
         saved_ = true;
-        TCopyFilesRec rec = run_.Save();
+        CopyFilesRecord rec = run_.Save();
         SaveCopyFilesBytes(&rec, sizeof rec);
     }
-    TfrmRunDialog::done(r);
+    RunDialog::done(r);
 }
 
 } // namespace skr

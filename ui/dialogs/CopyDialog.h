@@ -1,4 +1,4 @@
-// "Copy Files" / "Move Files": the window around the copy/move run (TCopyFiles): the target
+// "Copy Files" / "Move Files": the window around the copy/move run (CopyFiles): the target
 // folder with its history, "Keep directory structure", the counters and "&Copy"/"&Move" and
 // "Cancel". The target history is kept in the record "copyFiles".
 #pragma once
@@ -13,12 +13,12 @@ class QPushButton;
 namespace skr {
 
 // Not included here: its record layout must stay out of the headers the settings use.
-class TCopyFiles;
+class CopyFiles;
 
-class TfrmCopyFiles : public TfrmRunDialog {
+class CopyDialog : public RunDialog {
     Q_OBJECT
 public:
-    TfrmCopyFiles(QWidget* parent, TCopyFiles& run);
+    CopyDialog(QWidget* parent, CopyFiles& run);
     void SetBusy(bool busy) override;
     void SetDoneCount(int64_t count) override;
     void SetNotDoneCount(int64_t count) override;
@@ -31,7 +31,7 @@ protected:
     void done(int r) override;
 
 private:
-    TCopyFiles& run_;
+    CopyFiles& run_;
     QComboBox* edPath_;
     QCheckBox* cbKeepFolders_;
     QLabel *labelCopied_, *labelNotCopied_;

@@ -1,11 +1,11 @@
 #include "ui/dialogs/DateCriterionDialog.h"
 
-#include "settings/SizeDateChecks.h"
-#include "frontend/CoreUi.h"
 #include "base/DateTime.h"
+#include "frontend/CoreUi.h"
+#include "settings/SizeDateChecks.h"
 #include "settings/SizeDateWords.h"
-#include "ui/dialogs/CriterionLayout.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/dialogs/CriterionLayout.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -52,7 +52,7 @@ QTimeEdit* TimeBox(const char* name, QWidget* parent) {
 }
 } // namespace
 
-TfrmFileDate::TfrmFileDate(const TDateCriterion& data, double now, QWidget* parent)
+DateCriterionDialog::DateCriterionDialog(const DateCriterion& data, double now, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("frmFileDate"));
     setWindowTitle(QStringLiteral("File Modification Date & Time"));
@@ -84,12 +84,12 @@ TfrmFileDate::TfrmFileDate(const TDateCriterion& data, double now, QWidget* pare
         new QLabel(QStringLiteral("Time format is 00-24 (e.g. 22:30 is 10:30pm)"), this));
     AddOkCancel(this, l.Box, [this] { return OkClick(); });
     for (auto* r : {rbSpecific, rbRange, rbIgnore})
-        connect(r, &QRadioButton::toggled, this, &TfrmFileDate::EnableChoice);
+        connect(r, &QRadioButton::toggled, this, &DateCriterionDialog::EnableChoice);
     LoadControls(now);
 }
 
-void TfrmFileDate::LoadControls(double now) {
-    TDateCriterion c = data_;
+void DateCriterionDialog::LoadControls(double now) {
+    DateCriterion c = data_;
     (c.Type == 1 ? rbSpecific : c.Type == 2 ? rbRange : rbIgnore)->setChecked(true);
     if (c.Type == 0) {
         // No criterion yet: today, the range from midnight.
@@ -107,7 +107,7 @@ void TfrmFileDate::LoadControls(double now) {
     EnableChoice();
 }
 
-void TfrmFileDate::EnableChoice() {
+void DateCriterionDialog::EnableChoice() {
     bool single = rbSpecific->isChecked();
     for (QWidget* w :
          std::initializer_list<QWidget*>{rbAfter, rbEquals, rbBefore, dtSpecific, edTime})
@@ -115,8 +115,8 @@ void TfrmFileDate::EnableChoice() {
     grpRange->setEnabled(rbRange->isChecked());
 }
 
-bool TfrmFileDate::OkClick() {
-    TDateCriterion c = data_;
+bool DateCriterionDialog::OkClick() {
+    DateCriterion c = data_;
     c.Type = rbSpecific->isChecked() ? 1 : rbRange->isChecked() ? 2 : 0;
     c.Date = FromDate(dtSpecific->date());
     c.Time = FromTime(edTime->time());
@@ -139,8 +139,8 @@ bool TfrmFileDate::OkClick() {
     return true;
 }
 
-bool TfrmFileDate::Edit(TDateCriterion& data, QWidget* parent) {
-    TfrmFileDate dlg(data, NowDateTime(), parent);
+bool DateCriterionDialog::Edit(DateCriterion& data, QWidget* parent) {
+    DateCriterionDialog dlg(data, NowDateTime(), parent);
     CenterOn(&dlg, parent);
     dlg.exec();
     if (!dlg.Accepted()) return false;

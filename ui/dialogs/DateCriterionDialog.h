@@ -14,16 +14,16 @@ class QTimeEdit;
 
 namespace skr {
 
-class TfrmFileDate : public QDialog {
+class DateCriterionDialog : public QDialog {
     Q_OBJECT
 public:
     // `now` is what a criterion of type "none" shows.
-    TfrmFileDate(const TDateCriterion& data, double now, QWidget* parent = nullptr);
+    DateCriterionDialog(const DateCriterion& data, double now, QWidget* parent = nullptr);
 
-    const TDateCriterion& Data() const { return data_; }
+    const DateCriterion& Data() const { return data_; }
     bool Accepted() const { return accepted_; }
     bool OkClick();
-    static bool Edit(TDateCriterion& data, QWidget* parent);
+    static bool Edit(DateCriterion& data, QWidget* parent);
 
     QRadioButton *rbSpecific, *rbRange, *rbIgnore;
     QRadioButton *rbAfter, *rbEquals, *rbBefore; // rbDateGrp
@@ -36,7 +36,7 @@ public:
 private:
     void LoadControls(double now);
     void EnableChoice();
-    TDateCriterion data_;
+    DateCriterion data_;
     bool accepted_ = false;
 };
 

@@ -11,7 +11,7 @@
 
 namespace skr {
 
-TfrmDelFiles::TfrmDelFiles(QWidget* parent, TDelFiles& run) : TfrmRunDialog(parent), run_(run) {
+DeleteDialog::DeleteDialog(QWidget* parent, DeleteFiles& run) : RunDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmDelFiles"));
     setWindowTitle(QStringLiteral("Delete Files"));
     CanClose = [this] { return run_.CanClose(); };
@@ -66,28 +66,28 @@ TfrmDelFiles::TfrmDelFiles(QWidget* parent, TDelFiles& run) : TfrmRunDialog(pare
     });
     connect(cbDelEmpty_, &QCheckBox::toggled, this,
             [this](bool on) { run_.RemoveEmptyFolders = on; });
-    connect(btnDelete_, &QPushButton::clicked, this, &TfrmDelFiles::DeleteClick);
-    connect(btnCancel_, &QPushButton::clicked, this, &TfrmDelFiles::CancelClick);
+    connect(btnDelete_, &QPushButton::clicked, this, &DeleteDialog::DeleteClick);
+    connect(btnCancel_, &QPushButton::clicked, this, &DeleteDialog::CancelClick);
     run.SetView(this);
     setMinimumWidth(460);
 }
 
-void TfrmDelFiles::SetBusy(bool busy) {
+void DeleteDialog::SetBusy(bool busy) {
     for (QWidget* w : {static_cast<QWidget*>(cbRecycle_), static_cast<QWidget*>(cbDelEmpty_),
                        static_cast<QWidget*>(cbSecureDel_), static_cast<QWidget*>(btnDelete_)})
         w->setEnabled(!busy);
 }
 
-void TfrmDelFiles::SetDoneCount(int64_t count) {
+void DeleteDialog::SetDoneCount(int64_t count) {
     labelDeleted_->setText(QString::fromStdString(CountText(count)));
 }
 
-void TfrmDelFiles::DeleteClick() {
+void DeleteDialog::DeleteClick() {
     if (run_.Busy()) return;
     run_.Run();
 }
 
-void TfrmDelFiles::CancelClick() {
+void DeleteDialog::CancelClick() {
     if (run_.Busy())
         run_.RequestCancel();
     else

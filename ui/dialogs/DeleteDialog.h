@@ -1,4 +1,4 @@
-// "Delete Files": the window around the delete run (TDelFiles): the trash, overwrite and
+// "Delete Files": the window around the delete run (DeleteFiles): the trash, overwrite and
 // empty-folder options, the counters and "&Delete"/"Cancel".
 #pragma once
 
@@ -11,17 +11,17 @@ class QPushButton;
 
 namespace skr {
 
-class TfrmDelFiles : public TfrmRunDialog {
+class DeleteDialog : public RunDialog {
     Q_OBJECT
 public:
-    TfrmDelFiles(QWidget* parent, TDelFiles& run);
+    DeleteDialog(QWidget* parent, DeleteFiles& run);
     void SetBusy(bool busy) override;
     void SetDoneCount(int64_t count) override;
     void DeleteClick();
     void CancelClick();
 
 private:
-    TDelFiles& run_;
+    DeleteFiles& run_;
     QCheckBox *cbRecycle_, *cbDelEmpty_, *cbSecureDel_;
     QLabel* labelDeleted_;
     QPushButton *btnDelete_, *btnCancel_;

@@ -9,7 +9,7 @@
 
 namespace skr {
 
-TfrmDupWarning::TfrmDupWarning(QWidget* parent) : QDialog(parent) {
+DuplicateNote::DuplicateNote(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dupWarning"));
     setWindowTitle(QStringLiteral("Seekraft"));
     auto* box = new QVBoxLayout(this);
@@ -18,8 +18,8 @@ TfrmDupWarning::TfrmDupWarning(QWidget* parent) : QDialog(parent) {
     note->setTextFormat(Qt::RichText);
     note->setWordWrap(true);
     note->setText(QStringLiteral("<p><b>%1</b></p><p>%2</p>")
-                      .arg(QString::fromUtf8(DupWarning::Heading()).toHtmlEscaped(),
-                           QString::fromUtf8(DupWarning::Text()).toHtmlEscaped()));
+                      .arg(QString::fromUtf8(DuplicateNoteState::Heading()).toHtmlEscaped(),
+                           QString::fromUtf8(DuplicateNoteState::Text()).toHtmlEscaped()));
     box->addWidget(note);
     cbDontShow = new QCheckBox(QStringLiteral("Don't show again"), this);
     cbDontShow->setObjectName(QStringLiteral("cbDontShow"));
@@ -32,15 +32,15 @@ TfrmDupWarning::TfrmDupWarning(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(460);
 }
 
-void TfrmDupWarning::OkClick(TOptionsRec& options) {
-    DupWarning w;
+void DuplicateNote::OkClick(OptionsRecord& options) {
+    DuplicateNoteState w;
     w.DontShowAgain = cbDontShow->isChecked();
     w.Ok(options);
 }
 
-void TfrmDupWarning::ShowAtStart(TOptionsRec& options, QWidget* parent) {
-    if (!DupWarning::ShowAtStart(options)) return;
-    TfrmDupWarning note(parent);
+void DuplicateNote::ShowAtStart(OptionsRecord& options, QWidget* parent) {
+    if (!DuplicateNoteState::ShowAtStart(options)) return;
+    DuplicateNote note(parent);
     if (note.exec() == QDialog::Accepted) note.OkClick(options);
 }
 

@@ -10,14 +10,14 @@ class QCheckBox;
 
 namespace skr {
 
-class TfrmDupWarning : public QDialog {
+class DuplicateNote : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDupWarning(QWidget* parent = nullptr);
+    explicit DuplicateNote(QWidget* parent = nullptr);
     // "&OK": the option to show the note becomes the opposite of the check box.
-    void OkClick(TOptionsRec& options);
+    void OkClick(OptionsRecord& options);
     // Shows the note modally when `options` ask for it.
-    static void ShowAtStart(TOptionsRec& options, QWidget* parent);
+    static void ShowAtStart(OptionsRecord& options, QWidget* parent);
 
     QCheckBox* cbDontShow;
 };

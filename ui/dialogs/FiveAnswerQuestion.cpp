@@ -7,13 +7,13 @@
 
 namespace skr {
 
-TfrmYesNoAll::TfrmYesNoAll(QWidget* parent, const QString& caption) : QDialog(parent) {
+FiveAnswerQuestion::FiveAnswerQuestion(QWidget* parent, const QString& caption) : QDialog(parent) {
     setWindowTitle(caption.isEmpty() ? QStringLiteral("Seekraft") : caption);
     setModal(true);
 }
 
-TfrmYesNoAll::TfrmYesNoAll(QWidget* parent, const QString& caption, const QString& text)
-    : TfrmYesNoAll(parent, caption) {
+FiveAnswerQuestion::FiveAnswerQuestion(QWidget* parent, const QString& caption, const QString& text)
+    : FiveAnswerQuestion(parent, caption) {
     setObjectName(QStringLiteral("frmYesNoAll"));
     auto* body = new QVBoxLayout(this);
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -34,7 +34,7 @@ TfrmYesNoAll::TfrmYesNoAll(QWidget* parent, const QString& caption, const QStrin
     AddButtons(body);
 }
 
-void TfrmYesNoAll::AddButtons(QVBoxLayout* body) {
+void FiveAnswerQuestion::AddButtons(QVBoxLayout* body) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     const std::pair<const char*, Answer> buttons[] = {{"&Yes", Answer::Yes},
@@ -59,15 +59,15 @@ void TfrmYesNoAll::AddButtons(QVBoxLayout* body) {
     body->addLayout(row);
 }
 
-Answer TfrmYesNoAll::Ask(QWidget* parent, const QString& caption, const QString& text) {
-    TfrmYesNoAll dlg(parent, caption, text);
+Answer FiveAnswerQuestion::Ask(QWidget* parent, const QString& caption, const QString& text) {
+    FiveAnswerQuestion dlg(parent, caption, text);
     dlg.exec();
     return dlg.Result();
 }
 
-TfrmFileInfo::TfrmFileInfo(QWidget* parent, const QString& file, const QString& source,
-                           const QString& dest)
-    : TfrmYesNoAll(parent, QString::fromUtf8(kCaption)) {
+FileConflictQuestion::FileConflictQuestion(QWidget* parent, const QString& file,
+                                           const QString& source, const QString& dest)
+    : FiveAnswerQuestion(parent, QString::fromUtf8(kCaption)) {
     setObjectName(QStringLiteral("frmFileInfo"));
     auto* body = new QVBoxLayout(this);
     auto* q = new QLabel(QStringLiteral("File with the same name exists in the target directory, "
@@ -92,9 +92,9 @@ TfrmFileInfo::TfrmFileInfo(QWidget* parent, const QString& file, const QString& 
     AddButtons(body);
 }
 
-Answer TfrmFileInfo::Ask(QWidget* parent, const QString& file, const QString& source,
-                         const QString& dest) {
-    TfrmFileInfo dlg(parent, file, source, dest);
+Answer FileConflictQuestion::Ask(QWidget* parent, const QString& file, const QString& source,
+                                 const QString& dest) {
+    FileConflictQuestion dlg(parent, file, source, dest);
     dlg.exec();
     return dlg.Result();
 }

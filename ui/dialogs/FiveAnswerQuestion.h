@@ -12,11 +12,11 @@ class QVBoxLayout;
 
 namespace skr {
 
-class TfrmYesNoAll : public QDialog {
+class FiveAnswerQuestion : public QDialog {
     Q_OBJECT
 public:
     // `text`: the question on its first line, the file path on the second; further lines follow.
-    TfrmYesNoAll(QWidget* parent, const QString& caption, const QString& text);
+    FiveAnswerQuestion(QWidget* parent, const QString& caption, const QString& text);
     Answer Result() const { return answer_; }
     // Shows the question modally and returns the answer; closing the window is Cancel.
     static Answer Ask(QWidget* parent, const QString& caption, const QString& text);
@@ -25,15 +25,16 @@ protected:
     // Builds the five buttons below `body`.
     void AddButtons(QVBoxLayout* body);
     Answer answer_ = Answer::Cancel;
-    TfrmYesNoAll(QWidget* parent, const QString& caption);
+    FiveAnswerQuestion(QWidget* parent, const QString& caption);
 };
 
 // The file-exists question: the file name, "File details in source directory:" and
 // "File details in target directory:".
-class TfrmFileInfo : public TfrmYesNoAll {
+class FileConflictQuestion : public FiveAnswerQuestion {
     Q_OBJECT
 public:
-    TfrmFileInfo(QWidget* parent, const QString& file, const QString& source, const QString& dest);
+    FileConflictQuestion(QWidget* parent, const QString& file, const QString& source,
+                         const QString& dest);
     static Answer Ask(QWidget* parent, const QString& file, const QString& source,
                       const QString& dest);
     static constexpr const char* kCaption =

@@ -72,7 +72,7 @@ bool OneDriveFilter::filterAcceptsRow(int row, const QModelIndex& parent) const 
     return path == root_ || below(root_, path) || below(path, root_);
 }
 
-TfrmSelDir::TfrmSelDir(QWidget* owner) : QDialog(owner) {
+FolderPicker::FolderPicker(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("selDir"));
     setWindowTitle(QStringLiteral("Directories"));
     setSizeGripEnabled(true);
@@ -112,13 +112,13 @@ TfrmSelDir::TfrmSelDir(QWidget* owner) : QDialog(owner) {
     ticked_->setWordWrap(true);
     box->addWidget(ticked_);
     ShowTicked();
-    connect(path_, &QLineEdit::returnPressed, this, &TfrmSelDir::TickTyped);
-    connect(model_, &QAbstractItemModel::dataChanged, this, &TfrmSelDir::ShowTicked);
+    connect(path_, &QLineEdit::returnPressed, this, &FolderPicker::TickTyped);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &FolderPicker::ShowTicked);
     // A typed folder is shown once the folders leading to it have been read.
     connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
         if (!pending_.isEmpty()) Reveal(pending_);
     });
-    connect(tick, &QPushButton::clicked, this, &TfrmSelDir::TickTyped);
+    connect(tick, &QPushButton::clicked, this, &FolderPicker::TickTyped);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -126,15 +126,15 @@ TfrmSelDir::TfrmSelDir(QWidget* owner) : QDialog(owner) {
     box->addWidget(buttons);
 
     // The drives of the drive list; only those whose volume could be read can be chosen.
-    const TDriveList& list = GlobalDriveList();
+    const DriveList& list = GlobalDriveList();
     for (int i = 0; i < list.Count(); ++i) {
-        const TmyDrive& d = list[i];
+        const Drive& d = list[i];
         QString text = Q(d.Name);
         if (!d.VolumeLabel.empty()) text += QStringLiteral("  [%1]").arg(Q(d.VolumeLabel));
         drives_->addItem(text, d.VolumeInfoOK && !d.Root.empty() ? Q(d.Root) : QString());
     }
     if (drives_->count() == 0) drives_->addItem(QStringLiteral("/"), QStringLiteral("/"));
-    connect(drives_, &QComboBox::activated, this, &TfrmSelDir::ChooseDrive);
+    connect(drives_, &QComboBox::activated, this, &FolderPicker::ChooseDrive);
     int root = drives_->findData(QStringLiteral("/"));
     drives_->setCurrentIndex(root >= 0 ? root : 0);
     ChooseDrive(drives_->currentIndex());
@@ -143,7 +143,7 @@ TfrmSelDir::TfrmSelDir(QWidget* owner) : QDialog(owner) {
     if (owner) move(owner->window()->geometry().center() - rect().center());
 }
 
-void TfrmSelDir::ChooseDrive(int index) {
+void FolderPicker::ChooseDrive(int index) {
     QString root = drives_->itemData(index).toString();
     if (root.isEmpty()) return; // a volume that could not be read
     // Only the root is read now; each folder is read when it is expanded.
@@ -157,7 +157,7 @@ void TfrmSelDir::ChooseDrive(int index) {
     tree_->setCurrentIndex(r);
 }
 
-bool TfrmSelDir::TickTyped() {
+bool FolderPicker::TickTyped() {
     QString typed = path_->text().trimmed();
     if (typed.isEmpty()) return false;
     QFileInfo fi(typed);
@@ -191,7 +191,7 @@ bool TfrmSelDir::TickTyped() {
     return true;
 }
 
-void TfrmSelDir::Reveal(const QString& path) {
+void FolderPicker::Reveal(const QString& path) {
     QModelIndex ix = filter_->mapFromSource(model_->index(path));
     if (!ix.isValid()) return;
     tree_->scrollTo(ix);
@@ -199,13 +199,13 @@ void TfrmSelDir::Reveal(const QString& path) {
     if (tree_->visualRect(ix).isValid()) pending_.clear();
 }
 
-void TfrmSelDir::ShowTicked() {
+void FolderPicker::ShowTicked() {
     QStringList t = model_->Checked();
     ticked_->setText(t.isEmpty() ? QStringLiteral("Tick the folders to add.")
                                  : QStringLiteral("Ticked: ") + t.join(QStringLiteral(", ")));
 }
 
-void TfrmSelDir::keyPressEvent(QKeyEvent* e) {
+void FolderPicker::keyPressEvent(QKeyEvent* e) {
     if (focusWidget() == path_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         e->accept();
         return;
@@ -213,12 +213,12 @@ void TfrmSelDir::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-QStringList TfrmSelDir::Result() const {
+QStringList FolderPicker::Result() const {
     return model_->Checked();
 }
 
-QStringList TfrmSelDir::PickFolders(QWidget* owner) {
-    TfrmSelDir dlg(owner);
+QStringList FolderPicker::PickFolders(QWidget* owner) {
+    FolderPicker dlg(owner);
     if (dlg.exec() != QDialog::Accepted) return {};
     return dlg.Result();
 }

@@ -46,10 +46,10 @@ private:
     QString root_;
 };
 
-class TfrmSelDir : public QDialog {
+class FolderPicker : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmSelDir(QWidget* owner);
+    explicit FolderPicker(QWidget* owner);
 
     // The dialog modally, centred on its owner: the ticked folders on "OK", nothing on
     // "Cancel".

@@ -1,8 +1,8 @@
 #include "ui/dialogs/ListOptionsDialog.h"
 
 #include "base/TextSlots.h"
-#include "ui/widgets/FoundListModel.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/widgets/FoundListModel.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -19,7 +19,7 @@
 
 namespace skr {
 
-QFont ListFontOf(const TListOptionsRec& opt) {
+QFont ListFontOf(const ListOptionsRecord& opt) {
     std::string name(opt.FontName, strnlen(opt.FontName, sizeof opt.FontName));
     QFont f(name.empty() ? QStringLiteral("Arial") : Q(name));
     f.setPointSize(opt.FontSize > 0 ? opt.FontSize : 8);
@@ -30,7 +30,7 @@ QFont ListFontOf(const TListOptionsRec& opt) {
     return f;
 }
 
-void SetListFont(TListOptionsRec& opt, const QFont& f) {
+void SetListFont(ListOptionsRecord& opt, const QFont& f) {
     std::string name = S(f.family());
     if (name.size() > 200) name = "Arial";
     std::memset(opt.FontName, 0, sizeof opt.FontName);
@@ -40,7 +40,8 @@ void SetListFont(TListOptionsRec& opt, const QFont& f) {
                     (f.strikeOut() ? 8 : 0);
 }
 
-TfrmListOptions::TfrmListOptions(QWidget* parent, const QFont& listFont, const TListOptionsRec& opt)
+ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
+                                     const ListOptionsRecord& opt)
     : QDialog(parent), font_(listFont), opt_(opt) {
     setObjectName(QStringLiteral("frmListOptions"));
     setWindowTitle(QStringLiteral("File list options"));
@@ -99,32 +100,32 @@ TfrmListOptions::TfrmListOptions(QWidget* parent, const QFont& listFont, const T
     ShowFont();
 }
 
-void TfrmListOptions::ShowFont() {
+void ListOptionsDialog::ShowFont() {
     lFont_->setText(font_.family() + QLatin1Char(' ') + QString::number(font_.pointSize()));
 }
 
-void TfrmListOptions::SetChosenFont(const QFont& f) {
+void ListOptionsDialog::SetChosenFont(const QFont& f) {
     font_ = f;
     ShowFont();
 }
 
-void TfrmListOptions::PaintColour(int which) {
+void ListOptionsDialog::PaintColour(int which) {
     colourButtons_[which]->setStyleSheet(
         QStringLiteral("background-color: %1; border: 1px solid gray;")
             .arg(colours_[which].name()));
 }
 
-void TfrmListOptions::SetColour(int which, const QColor& c) {
+void ListOptionsDialog::SetColour(int which, const QColor& c) {
     colours_[which] = c;
     PaintColour(which);
 }
 
-void TfrmListOptions::SetShortSizes(bool on) {
+void ListOptionsDialog::SetShortSizes(bool on) {
     (on ? rbShort_ : rbBytes_)->setChecked(true);
 }
 
-TListOptionsRec TfrmListOptions::Result() const {
-    TListOptionsRec r = opt_;
+ListOptionsRecord ListOptionsDialog::Result() const {
+    ListOptionsRecord r = opt_;
     SetListFont(r, font_);
     r.ShortSizes = rbShort_->isChecked() ? 1 : 0;
     r.GroupColour1 = ToBgr(colours_[0]);

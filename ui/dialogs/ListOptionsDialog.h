@@ -14,13 +14,13 @@ class QRadioButton;
 
 namespace skr {
 
-class TfrmListOptions : public QDialog {
+class ListOptionsDialog : public QDialog {
     Q_OBJECT
 public:
     // Starts with `listFont` (the font of the list's text columns) and the list options `opt`.
-    TfrmListOptions(QWidget* parent, const QFont& listFont, const TListOptionsRec& opt);
+    ListOptionsDialog(QWidget* parent, const QFont& listFont, const ListOptionsRecord& opt);
     // The options as chosen (valid after "&Save").
-    TListOptionsRec Result() const;
+    ListOptionsRecord Result() const;
     QFont ChosenFont() const { return font_; }
     // Takes a font as if chosen in the font dialog.
     void SetChosenFont(const QFont& f);
@@ -32,7 +32,7 @@ private:
     void PaintColour(int which);
     QFont font_;
     QColor colours_[3];
-    TListOptionsRec opt_;
+    ListOptionsRecord opt_;
     QLabel* lFont_;
     QPushButton* colourButtons_[3];
     QRadioButton *rbBytes_, *rbShort_;
@@ -40,8 +40,8 @@ private:
 
 // The list font of a list options record ("Arial" for a name longer than 200 characters,
 // size 8 for 0).
-QFont ListFontOf(const TListOptionsRec& opt);
+QFont ListFontOf(const ListOptionsRecord& opt);
 // Writes a font into a list options record.
-void SetListFont(TListOptionsRec& opt, const QFont& f);
+void SetListFont(ListOptionsRecord& opt, const QFont& f);
 
 } // namespace skr

@@ -1,10 +1,10 @@
 #include "ui/dialogs/ProgressWindow.h"
 
 #include "base/Messages.h"
-#include "settings/SearchContext.h"
+#include "base/NumberTexts.h"
 #include "search/SearchOperation.h"
 #include "search/SearchWorker.h"
-#include "base/NumberTexts.h"
+#include "settings/SearchContext.h"
 #include "ui/adapters/QtCoreUi.h"
 
 #include <QCloseEvent>
@@ -24,7 +24,7 @@
 
 namespace skr {
 
-TfrmProgress::TfrmProgress(int kind, bool showProgressOption, bool showFoundOption)
+ProgressWindow::ProgressWindow(int kind, bool showProgressOption, bool showFoundOption)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowMinimizeButtonHint),
       kind_(kind) {
@@ -94,8 +94,8 @@ TfrmProgress::TfrmProgress(int kind, bool showProgressOption, bool showFoundOpti
     buttons->addStretch();
     grid->addLayout(buttons, firstCounterRow, 2, 3, 1, Qt::AlignTop | Qt::AlignRight);
     grid->setColumnStretch(1, 1);
-    connect(btnStop_, &QPushButton::clicked, this, &TfrmProgress::StopClick);
-    connect(btnCont_, &QPushButton::clicked, this, &TfrmProgress::MainWindowClick);
+    connect(btnStop_, &QPushButton::clicked, this, &ProgressWindow::StopClick);
+    connect(btnCont_, &QPushButton::clicked, this, &ProgressWindow::MainWindowClick);
 
     lShowProgress_ = new QLabel(QStringLiteral("Option to show progress is disabled."), top);
     lShowProgress_->setObjectName(QStringLiteral("lShowProgress"));
@@ -129,7 +129,8 @@ TfrmProgress::TfrmProgress(int kind, bool showProgressOption, bool showFoundOpti
     grid_->setColumnWidth(1, 250);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setWordWrap(false);
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmProgress::SortGrid);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &ProgressWindow::SortGrid);
     fp->addWidget(grid_);
     foundPanel_->setFixedHeight(230);
     foundPanel_->setVisible(foundPanelShown_);
@@ -157,22 +158,22 @@ TfrmProgress::TfrmProgress(int kind, bool showProgressOption, bool showFoundOpti
     Refit();
 }
 
-void TfrmProgress::Refit() {
+void ProgressWindow::Refit() {
     layout()->activate();
     setFixedHeight(layout()->sizeHint().height());
 }
 
-void TfrmProgress::ShowFound(uint64_t count) {
+void ProgressWindow::ShowFound(uint64_t count) {
     lFoundFiles_->setText(Q(CountText(static_cast<int64_t>(count))));
     if (count > 0) somethingFound_ = true;
 }
-void TfrmProgress::ShowFoundText(uint64_t count) {
+void ProgressWindow::ShowFoundText(uint64_t count) {
     lFoundText_->setText(Q(CountText(static_cast<int64_t>(count))));
 }
-void TfrmProgress::ShowSearchedDirs(uint64_t count) {
+void ProgressWindow::ShowSearchedDirs(uint64_t count) {
     lSearchedDir_->setText(Q(CountText(static_cast<int64_t>(count))));
 }
-void TfrmProgress::ShowProgress(int percent) {
+void ProgressWindow::ShowProgress(int percent) {
     if (percent > 0) {
         progress_->setValue(std::min(percent, 100));
         lPercent_->setText(QStringLiteral("%1%").arg(std::min(percent, 100)));
@@ -181,27 +182,27 @@ void TfrmProgress::ShowProgress(int percent) {
         lPercent_->clear();
     }
 }
-void TfrmProgress::ShowState(const QString& text) {
+void ProgressWindow::ShowState(const QString& text) {
     lState_->setText(text);
 }
-void TfrmProgress::ShowInfo(const QString& text) {
+void ProgressWindow::ShowInfo(const QString& text) {
     lInfo_->setText(text);
     if (lInfo_->isHidden()) {
         lInfo_->show();
         Refit();
     }
 }
-void TfrmProgress::ShowFileProgress(int position) {
+void ProgressWindow::ShowFileProgress(int position) {
     progressFile_->setValue(position);
 }
-void TfrmProgress::ShowCompareSize(const QString& text) {
+void ProgressWindow::ShowCompareSize(const QString& text) {
     ltCompare_->setText(Q(MessageText(29)) + QLatin1Char(' ') + text);
 }
-void TfrmProgress::ShowSearchText(const QString& text) {
+void ProgressWindow::ShowSearchText(const QString& text) {
     lText_->setText(text);
 }
 
-void TfrmProgress::AddFoundRows(const std::vector<std::array<QString, 3>>& rows) {
+void ProgressWindow::AddFoundRows(const std::vector<std::array<QString, 3>>& rows) {
     if (!foundPanelShown_) return;
     for (const auto& r : rows) {
         if (filled_ >= kGridRows) break;
@@ -216,48 +217,48 @@ void TfrmProgress::AddFoundRows(const std::vector<std::array<QString, 3>>& rows)
     }
 }
 
-void TfrmProgress::SortGrid(int column) {
+void ProgressWindow::SortGrid(int column) {
     // Only a full grid is sorted, and never by size.
     if (filled_ < kGridRows || column == 2) return;
     grid_->sortItems(column);
 }
 
-void TfrmProgress::SetStopVisible(bool on) {
+void ProgressWindow::SetStopVisible(bool on) {
     btnStop_->setVisible(on);
 }
-void TfrmProgress::SetMainWindowButtonVisible(bool on) {
+void ProgressWindow::SetMainWindowButtonVisible(bool on) {
     btnCont_->setVisible(on);
     if (on) btnCont_->setFocus();
 }
-void TfrmProgress::SetInfoVisible(bool on) {
+void ProgressWindow::SetInfoVisible(bool on) {
     lInfo_->setVisible(on);
     Refit();
 }
-void TfrmProgress::SetCompareVisible(bool on) {
+void ProgressWindow::SetCompareVisible(bool on) {
     ltCompare_->setVisible(on);
     Refit();
 }
-void TfrmProgress::SetFileProgressVisible(bool on) {
+void ProgressWindow::SetFileProgressVisible(bool on) {
     progressFile_->setVisible(on);
     Refit();
 }
 
-bool TfrmProgress::Running() const {
+bool ProgressWindow::Running() const {
     return !btnStop_->isHidden();
 }
 
-void TfrmProgress::StopClick() {
+void ProgressWindow::StopClick() {
     if (btnStop_->isHidden() || !btnStop_->isEnabled()) return;
     btnStop_->setEnabled(false);
     ShowInfo(QStringLiteral("Please wait..."));
     ShowState(QStringLiteral("Search stopped."));
     ShowProgress(0);
-    TFunc* op = CurrentSearch();
+    SearchOperation* op = CurrentSearch();
     if (!op) return;
     if (op->MultiThreaded) {
         // The threads are told a moment later, after this click has been painted.
         QTimer::singleShot(100, this, [] {
-            if (TFunc* o = CurrentSearch()) o->Stop();
+            if (SearchOperation* o = CurrentSearch()) o->Stop();
         });
     } else {
         if (op->SingleThread) op->SingleThread->Stop();
@@ -265,7 +266,7 @@ void TfrmProgress::StopClick() {
     }
 }
 
-void TfrmProgress::MainWindowClick() {
+void ProgressWindow::MainWindowClick() {
     if (btnCont_->isHidden()) return;
     {
         // Not while a search thread hands over found files.
@@ -276,12 +277,12 @@ void TfrmProgress::MainWindowClick() {
     close();
 }
 
-void TfrmProgress::Release() {
+void ProgressWindow::Release() {
     handedBack_ = true;
     close();
 }
 
-void TfrmProgress::closeEvent(QCloseEvent* e) {
+void ProgressWindow::closeEvent(QCloseEvent* e) {
     if (handedBack_) {
         e->accept();
         return;
@@ -294,7 +295,7 @@ void TfrmProgress::closeEvent(QCloseEvent* e) {
         MainWindowClick();
 }
 
-void TfrmProgress::keyPressEvent(QKeyEvent* e) {
+void ProgressWindow::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         if (!btnStop_->isHidden() && btnStop_->isEnabled())
             StopClick();
@@ -306,7 +307,7 @@ void TfrmProgress::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-void TfrmProgress::changeEvent(QEvent* e) {
+void ProgressWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange && isMinimized() && MinimizeToTray &&
         MinimizeToTray()) {

@@ -19,13 +19,13 @@ class QStatusBar;
 
 namespace skr {
 
-class TfrmProgress : public QWidget {
+class ProgressWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kGridRows = 1000;
 
     // `kind` is the search kind; it decides which rows and the found-files panel are shown.
-    TfrmProgress(int kind, bool showProgressOption, bool showFoundOption);
+    ProgressWindow(int kind, bool showProgressOption, bool showFoundOption);
     int Kind() const { return kind_; }
 
     void ShowFound(uint64_t count);

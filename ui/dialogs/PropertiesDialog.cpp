@@ -7,7 +7,7 @@
 
 namespace skr {
 
-TfrmProperties::TfrmProperties(QWidget* parent, const FileProperties& properties)
+PropertiesDialog::PropertiesDialog(QWidget* parent, const FileProperties& properties)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("Properties"));

@@ -8,10 +8,10 @@
 
 namespace skr {
 
-class TfrmProperties : public QDialog {
+class PropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmProperties(QWidget* parent, const FileProperties& properties);
+    PropertiesDialog(QWidget* parent, const FileProperties& properties);
 };
 
 } // namespace skr

@@ -9,7 +9,7 @@
 
 namespace skr {
 
-TfrmRename::TfrmRename(QWidget* parent, TRename& run) : QDialog(parent), run_(run) {
+RenameDialog::RenameDialog(QWidget* parent, RenameFile& run) : QDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(QStringLiteral("Rename"));
     setModal(true);
@@ -36,14 +36,14 @@ TfrmRename::TfrmRename(QWidget* parent, TRename& run) : QDialog(parent), run_(ru
     row->addWidget(ok);
     row->addWidget(cancel);
     box->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &TfrmRename::RenameClick);
+    connect(ok, &QPushButton::clicked, this, &RenameDialog::RenameClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // The name without its extension is selected, ready to be typed over.
     int dot = old.lastIndexOf(QLatin1Char('.'));
     edFile_->setSelection(0, dot > 0 && !run.IsFolder() ? dot : old.size());
 }
 
-void TfrmRename::RenameClick() {
+void RenameDialog::RenameClick() {
     // The dialog closes only when the rename was made.
     if (run_.Rename(edFile_->text().toStdString()))
         accept();

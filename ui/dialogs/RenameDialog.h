@@ -1,5 +1,5 @@
 // "Rename": the old name, the new one ("To:", at most 149 characters), "&Rename" and
-// "Can&cel"; the rename itself is the core's (TRename).
+// "Can&cel"; the rename itself is the core's (RenameFile).
 #pragma once
 
 #include "results/RenameFile.h"
@@ -10,15 +10,15 @@ class QLineEdit;
 
 namespace skr {
 
-class TfrmRename : public QDialog {
+class RenameDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmRename(QWidget* parent, TRename& run);
+    RenameDialog(QWidget* parent, RenameFile& run);
     QLineEdit* NewNameField() const { return edFile_; }
     void RenameClick();
 
 private:
-    TRename& run_;
+    RenameFile& run_;
     QLineEdit* edFile_;
 };
 

@@ -8,7 +8,7 @@
 
 namespace skr {
 
-TfrmRunDialog::TfrmRunDialog(QWidget* parent) : QDialog(parent) {
+RunDialog::RunDialog(QWidget* parent) : QDialog(parent) {
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -32,28 +32,28 @@ TfrmRunDialog::TfrmRunDialog(QWidget* parent) : QDialog(parent) {
     outer->addWidget(status);
 }
 
-void TfrmRunDialog::SetStatus(const std::string& text) {
+void RunDialog::SetStatus(const std::string& text) {
     status0_->setText(fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideMiddle,
                                                std::max(100, width() - 160)));
 }
 
-void TfrmRunDialog::SetProgress(int percent) {
+void RunDialog::SetProgress(int percent) {
     status1_->setValue(std::clamp(percent, 0, 100));
 }
 
-void TfrmRunDialog::CloseDialog() {
+void RunDialog::CloseDialog() {
     done(QDialog::Accepted);
 }
 
-QString TfrmRunDialog::StatusText() const {
+QString RunDialog::StatusText() const {
     return status0_->text();
 }
 
-int TfrmRunDialog::ProgressValue() const {
+int RunDialog::ProgressValue() const {
     return status1_->value();
 }
 
-void TfrmRunDialog::closeEvent(QCloseEvent* e) {
+void RunDialog::closeEvent(QCloseEvent* e) {
     if (CanClose && !CanClose()) {
         e->ignore();
         return;
@@ -61,7 +61,7 @@ void TfrmRunDialog::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
-void TfrmRunDialog::reject() {
+void RunDialog::reject() {
     // Escape and the window's close button: not while a run is going.
     if (CanClose && !CanClose()) return;
     QDialog::reject();

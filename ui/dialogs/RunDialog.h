@@ -15,10 +15,10 @@ class QVBoxLayout;
 
 namespace skr {
 
-class TfrmRunDialog : public QDialog, public IDialogView {
+class RunDialog : public QDialog, public IDialogView {
     Q_OBJECT
 public:
-    explicit TfrmRunDialog(QWidget* parent);
+    explicit RunDialog(QWidget* parent);
     void SetStatus(const std::string& text) override;
     void SetProgress(int percent) override;
     void CloseDialog() override;

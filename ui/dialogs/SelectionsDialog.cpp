@@ -15,8 +15,8 @@
 
 namespace skr {
 
-TfrmSelections::TfrmSelections(QWidget* parent, TSelections& run)
-    : TfrmRunDialog(parent), run_(run) {
+SelectionsDialog::SelectionsDialog(QWidget* parent, Selections& run)
+    : RunDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmSelections"));
     setWindowTitle(QStringLiteral("Selections"));
     CanClose = [this] { return !run_.Running(); };
@@ -59,7 +59,7 @@ TfrmSelections::TfrmSelections(QWidget* parent, TSelections& run)
     row->addWidget(btnSelect_);
     row->addWidget(btnClose_);
     b->addLayout(row);
-    connect(btnSelect_, &QPushButton::clicked, this, &TfrmSelections::SelectClick);
+    connect(btnSelect_, &QPushButton::clicked, this, &SelectionsDialog::SelectClick);
     connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnFile_, &QPushButton::clicked, this, [this] {
         QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Filename"));
@@ -77,7 +77,7 @@ TfrmSelections::TfrmSelections(QWidget* parent, TSelections& run)
     setMinimumWidth(480);
 }
 
-void TfrmSelections::SetBusy(bool busy) {
+void SelectionsDialog::SetBusy(bool busy) {
     // While a pass runs, "&Select" becomes "&STOP" and "C&lose" goes.
     if (busy) {
         selectCaption_ = btnSelect_->text();
@@ -91,19 +91,19 @@ void TfrmSelections::SetBusy(bool busy) {
     edPath_->setText(QString::fromStdString(run_.PathField));
 }
 
-void TfrmSelections::SetDoneCount(int64_t count) {
+void SelectionsDialog::SetDoneCount(int64_t count) {
     lSelections_->setText(QString::fromStdString(CountText(count)));
 }
 
-void TfrmSelections::FocusInput() {
+void SelectionsDialog::FocusInput() {
     edFile_->setFocus();
 }
 
-QString TfrmSelections::SelectionsText() const {
+QString SelectionsDialog::SelectionsText() const {
     return lSelections_->text();
 }
 
-void TfrmSelections::SelectClick() {
+void SelectionsDialog::SelectClick() {
     if (!run_.Running()) {
         run_.FileField = edFile_->text().toStdString();
         run_.PathField = edPath_->text().toStdString();
@@ -112,12 +112,12 @@ void TfrmSelections::SelectClick() {
     run_.SelectClick();
 }
 
-void TfrmSelections::keyPressEvent(QKeyEvent* e) {
+void SelectionsDialog::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         if (run_.Escape()) reject();
         return;
     }
-    TfrmRunDialog::keyPressEvent(e);
+    RunDialog::keyPressEvent(e);
 }
 
 } // namespace skr

@@ -1,5 +1,5 @@
 // "Selections": selects result rows by file name and folder patterns (wildcards * and ?);
-// the pass itself is the core's (TSelections).
+// the pass itself is the core's (Selections).
 #pragma once
 
 #include "results/Selections.h"
@@ -12,10 +12,10 @@ class QPushButton;
 
 namespace skr {
 
-class TfrmSelections : public TfrmRunDialog {
+class SelectionsDialog : public RunDialog {
     Q_OBJECT
 public:
-    TfrmSelections(QWidget* parent, TSelections& run);
+    SelectionsDialog(QWidget* parent, Selections& run);
     void SetBusy(bool busy) override;
     void SetDoneCount(int64_t count) override;
     void FocusInput() override;
@@ -29,7 +29,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    TSelections& run_;
+    Selections& run_;
     QLineEdit *edFile_, *edPath_;
     QCheckBox* cbKeepSel_;
     QLabel* lSelections_;

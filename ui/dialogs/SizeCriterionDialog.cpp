@@ -1,10 +1,10 @@
 #include "ui/dialogs/SizeCriterionDialog.h"
 
-#include "settings/SizeDateChecks.h"
 #include "frontend/CoreUi.h"
+#include "settings/SizeDateChecks.h"
 #include "settings/SizeDateWords.h"
-#include "ui/dialogs/CriterionLayout.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/dialogs/CriterionLayout.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -41,7 +41,7 @@ int UnitOf(const QComboBox* c) {
 }
 } // namespace
 
-TfrmFileSize::TfrmFileSize(const TSizeCriterion& data, QWidget* parent)
+SizeCriterionDialog::SizeCriterionDialog(const SizeCriterion& data, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("frmFileSize"));
     setWindowTitle(QStringLiteral("File size"));
@@ -70,11 +70,11 @@ TfrmFileSize::TfrmFileSize(const TSizeCriterion& data, QWidget* parent)
     grpRange = l.RangeGroup;
     AddOkCancel(this, l.Box, [this] { return OkClick(); });
     for (auto* r : {rbSpecific, rbRange, rbIgnore})
-        connect(r, &QRadioButton::toggled, this, &TfrmFileSize::EnableChoice);
+        connect(r, &QRadioButton::toggled, this, &SizeCriterionDialog::EnableChoice);
     LoadControls();
 }
 
-void TfrmFileSize::LoadControls() {
+void SizeCriterionDialog::LoadControls() {
     (data_.Type == 1 ? rbSpecific : data_.Type == 2 ? rbRange : rbIgnore)->setChecked(true);
     edSize->setText(QString::number(data_.Value));
     comSize->setCurrentIndex(data_.Unit <= 3 ? data_.Unit : 0);
@@ -89,7 +89,7 @@ void TfrmFileSize::LoadControls() {
     EnableChoice();
 }
 
-void TfrmFileSize::EnableChoice() {
+void SizeCriterionDialog::EnableChoice() {
     bool single = rbSpecific->isChecked(), range = rbRange->isChecked();
     for (QWidget* w :
          std::initializer_list<QWidget*>{edSize, comSize, rbLarger, rbEqual, rbSmaller})
@@ -97,8 +97,8 @@ void TfrmFileSize::EnableChoice() {
     grpRange->setEnabled(range);
 }
 
-bool TfrmFileSize::OkClick() {
-    TSizeCriterion c = data_;
+bool SizeCriterionDialog::OkClick() {
+    SizeCriterion c = data_;
     c.Type = rbSpecific->isChecked() ? 1 : rbRange->isChecked() ? 2 : 0;
     // A 32-bit number widened to 64 bits.
     c.Value = static_cast<int64_t>(edSize->text().toUInt());
@@ -122,8 +122,8 @@ bool TfrmFileSize::OkClick() {
     return true;
 }
 
-bool TfrmFileSize::Edit(TSizeCriterion& data, QWidget* parent) {
-    TfrmFileSize dlg(data, parent);
+bool SizeCriterionDialog::Edit(SizeCriterion& data, QWidget* parent) {
+    SizeCriterionDialog dlg(data, parent);
     CenterOn(&dlg, parent);
     dlg.exec();
     if (!dlg.Accepted()) return false;

@@ -13,18 +13,18 @@ class QRadioButton;
 
 namespace skr {
 
-class TfrmFileSize : public QDialog {
+class SizeCriterionDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmFileSize(const TSizeCriterion& data, QWidget* parent = nullptr);
+    SizeCriterionDialog(const SizeCriterion& data, QWidget* parent = nullptr);
 
     // The criterion as accepted (the one given while not accepted).
-    const TSizeCriterion& Data() const { return data_; }
+    const SizeCriterion& Data() const { return data_; }
     bool Accepted() const { return accepted_; }
     // "&OK": the checks, then the data from the controls; false when a check failed.
     bool OkClick();
     // Shows the dialog; true and `data` changed when it was accepted.
-    static bool Edit(TSizeCriterion& data, QWidget* parent);
+    static bool Edit(SizeCriterion& data, QWidget* parent);
 
     QRadioButton *rbSpecific, *rbRange, *rbIgnore;
     QLineEdit* edSize;
@@ -37,7 +37,7 @@ public:
 private:
     void LoadControls();
     void EnableChoice();
-    TSizeCriterion data_;
+    SizeCriterion data_;
     bool accepted_ = false;
 };
 

@@ -9,7 +9,7 @@
 
 namespace skr {
 
-TfrmProgMini::TfrmProgMini(const QString& caption, std::function<void()> cancel)
+SmallProgress::SmallProgress(const QString& caption, std::function<void()> cancel)
     : QWidget(nullptr,
               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       cancel_(std::move(cancel)) {
@@ -25,20 +25,20 @@ TfrmProgMini::TfrmProgMini(const QString& caption, std::function<void()> cancel)
     box->addLayout(row);
     auto* btn = new QPushButton(QStringLiteral("&Cancel"), this);
     btn->setObjectName(QStringLiteral("btnCancel"));
-    connect(btn, &QPushButton::clicked, this, &TfrmProgMini::CancelClick);
+    connect(btn, &QPushButton::clicked, this, &SmallProgress::CancelClick);
     box->addWidget(btn, 0, Qt::AlignCenter);
     setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
 }
 
-void TfrmProgMini::SetCount(int64_t count) {
+void SmallProgress::SetCount(int64_t count) {
     lCount_->setText(QString::fromStdString(skr::CountText(count)));
 }
 
-QString TfrmProgMini::CountText() const {
+QString SmallProgress::CountText() const {
     return lCount_->text();
 }
 
-void TfrmProgMini::CancelClick() {
+void SmallProgress::CancelClick() {
     if (cancel_) cancel_();
 }
 

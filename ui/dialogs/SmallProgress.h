@@ -11,10 +11,10 @@ class QLabel;
 
 namespace skr {
 
-class TfrmProgMini : public QWidget {
+class SmallProgress : public QWidget {
     Q_OBJECT
 public:
-    TfrmProgMini(const QString& caption, std::function<void()> cancel);
+    SmallProgress(const QString& caption, std::function<void()> cancel);
     void SetCount(int64_t count);
     QString CountText() const;
     // "&Cancel".

@@ -1,8 +1,8 @@
 #include "ui/dialogs/TextOptionsDialog.h"
 
 #include "frontend/CoreUi.h"
-#include "ui/dialogs/CriterionLayout.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/dialogs/CriterionLayout.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -41,7 +41,7 @@ QLineEdit* DigitBox(const char* name, QWidget* parent) {
 }
 } // namespace
 
-TfrmText::TfrmText(const TTextSearchParams& block, QWidget* parent)
+TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* parent)
     : QDialog(parent), result_(block) {
     setObjectName(QStringLiteral("textFrm"));
     setWindowTitle(QStringLiteral("Text Search"));
@@ -92,9 +92,9 @@ TfrmText::TfrmText(const TTextSearchParams& block, QWidget* parent)
     box->addLayout(counts);
 
     AddOkCancel(this, box, [this] { return OkClick(); }, {"O&K", "btnCont", "AdvGlowButton1"});
-    connect(cbFast, &QCheckBox::clicked, this, &TfrmText::cbFastClick);
-    connect(cbLine, &QCheckBox::clicked, this, &TfrmText::cbLineClick);
-    connect(cbLineNr, &QCheckBox::clicked, this, &TfrmText::cbLineNrClick);
+    connect(cbFast, &QCheckBox::clicked, this, &TextOptionsDialog::cbFastClick);
+    connect(cbLine, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineClick);
+    connect(cbLineNr, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineNrClick);
     // A count of 0 unchecks its box, any other count checks it.
     connect(edBefore, &QLineEdit::textEdited, this,
             [this](const QString& t) { cbBefore->setChecked(t.toInt() != 0); });
@@ -103,7 +103,7 @@ TfrmText::TfrmText(const TTextSearchParams& block, QWidget* parent)
     FormShow(TextOptionsOf(block));
 }
 
-void TfrmText::FormShow(const TTextOptionsInput& in) {
+void TextOptionsDialog::FormShow(const TextOptionsInput& in) {
     edText->setText(QString::fromStdString(in.Text));
     cbHex->setChecked(in.Hex);
     cbWord->setChecked(in.WholeWords);
@@ -128,7 +128,7 @@ void TfrmText::FormShow(const TTextOptionsInput& in) {
     edText->setFocus();
 }
 
-void TfrmText::cbFastClick() {
+void TextOptionsDialog::cbFastClick() {
     bool fast = cbFast->isChecked();
     for (QCheckBox* c : {cbHex, cbWord, cbLineNr, cbLine, cbBefore, cbAfter}) {
         c->setEnabled(!fast);
@@ -140,16 +140,16 @@ void TfrmText::cbFastClick() {
     if (!fast) cbLineNr->setEnabled(cbLine->isChecked());
 }
 
-void TfrmText::cbLineClick() {
+void TextOptionsDialog::cbLineClick() {
     cbLineNr->setEnabled(cbLine->isChecked());
 }
 
-void TfrmText::cbLineNrClick() {
+void TextOptionsDialog::cbLineNrClick() {
     if (cbLineNr->isChecked()) cbLine->setChecked(true);
 }
 
-TTextOptionsInput TfrmText::Input() const {
-    TTextOptionsInput in;
+TextOptionsInput TextOptionsDialog::Input() const {
+    TextOptionsInput in;
     in.Text = edText->text().toStdString();
     in.Hex = cbHex->isChecked();
     in.Fast = cbFast->isChecked();
@@ -165,9 +165,9 @@ TTextOptionsInput TfrmText::Input() const {
     return in;
 }
 
-bool TfrmText::OkClick() {
-    TTextOptionsInput in = Input();
-    TTextOptionsError e = CheckTextOptions(in);
+bool TextOptionsDialog::OkClick() {
+    TextOptionsInput in = Input();
+    TextOptionsError e = CheckTextOptions(in);
     if (!e.Ok()) {
         if (e.Message)
             Ui().Messages->ErrorMsg(e.Message);
@@ -196,8 +196,8 @@ bool TfrmText::OkClick() {
     return true;
 }
 
-bool TfrmText::Edit(TTextSearchParams& block, QWidget* parent) {
-    TfrmText dlg(block, parent);
+bool TextOptionsDialog::Edit(TextSearchBlock& block, QWidget* parent) {
+    TextOptionsDialog dlg(block, parent);
     CenterOn(&dlg, parent);
     dlg.exec();
     if (!dlg.Accepted()) return false;

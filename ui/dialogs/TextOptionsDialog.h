@@ -1,5 +1,5 @@
 // The dialog "Text Search": the text (or hex codes) to search for and the options of the text
-// search. Its checks and the block it fills are those of compare/TextSearchParams; the window
+// search. Its checks and the block it fills are those of textsearch/TextOptions; the window
 // only moves values between its controls and them.
 #pragma once
 
@@ -12,31 +12,31 @@ class QLineEdit;
 
 namespace skr {
 
-class TfrmText : public QDialog {
+class TextOptionsDialog : public QDialog {
     Q_OBJECT
 public:
     // Shows `block`: the text search block of the page whose "Change..." was clicked.
-    TfrmText(const TTextSearchParams& block, QWidget* parent = nullptr);
+    TextOptionsDialog(const TextSearchBlock& block, QWidget* parent = nullptr);
 
     bool Accepted() const { return accepted_; }
-    const TTextSearchParams& Result() const { return result_; }
+    const TextSearchBlock& Result() const { return result_; }
     // "O&K": the checks (the first failure is shown, its field focused), then the block.
     bool OkClick();
     // The dialog modally; true and `block` filled when it was accepted.
-    static bool Edit(TTextSearchParams& block, QWidget* parent);
+    static bool Edit(TextSearchBlock& block, QWidget* parent);
 
     QLineEdit* edText;
     QCheckBox *cbHex, *cbFast, *cbCase, *cbWord, *cbOne, *cbLine, *cbLineNr, *cbBefore, *cbAfter;
     QLineEdit *edBefore, *edAfter;
 
 private:
-    void FormShow(const TTextOptionsInput& in);
+    void FormShow(const TextOptionsInput& in);
     void cbFastClick();
     void cbLineClick();
     void cbLineNrClick();
-    TTextOptionsInput Input() const;
+    TextOptionsInput Input() const;
     bool accepted_ = false;
-    TTextSearchParams result_;
+    TextSearchBlock result_;
 };
 
 } // namespace skr

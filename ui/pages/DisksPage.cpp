@@ -1,11 +1,11 @@
 #include "ui/pages/DisksPage.h"
 
-#include "base/FileSystem.h"
-#include "disks/FolderEmptier.h"
-#include "frontend/CoreUi.h"
 #include "base/DateTime.h"
+#include "base/FileSystem.h"
 #include "base/Messages.h"
 #include "base/NumberTexts.h"
+#include "disks/FolderEmptier.h"
+#include "frontend/CoreUi.h"
 #include "results/ShellActions.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/widgets/SearchGroups.h"
@@ -174,7 +174,7 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     connect(gridDrives->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &DisksPage::HeaderClicked);
     connect(gridDrives, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (const TmyDrive* d = DriveAt(row)) ExploreFolder(d->Name);
+        if (const Drive* d = DriveAt(row)) ExploreFolder(d->Name);
     });
     connect(gridDrives, &QWidget::customContextMenuRequested, this, &DisksPage::ContextMenu);
     connect(btnFindLarge, &QPushButton::clicked, this, &DisksPage::FindClick);
@@ -203,9 +203,9 @@ void DisksPage::RefreshDrives() {
     gRefreshing = true;
     gridDrives->setRowCount(0);
     shown_.clear();
-    TDriveList& list = GlobalDriveList();
+    DriveList& list = GlobalDriveList();
     RefreshDriveList(list, Sources);
-    for (const TmyDrive& d : list.All()) {
+    for (const Drive& d : list.All()) {
         if (cbIgnoreCD->isChecked() && d.DriveType == kDriveOptical) continue;
         if (cbInternal->isChecked() && d.DriveType != kDriveFixed) continue;
         shown_.push_back(d);
@@ -218,7 +218,7 @@ void DisksPage::RefreshDrives() {
 void DisksPage::Fill() {
     gridDrives->setRowCount(static_cast<int>(shown_.size()));
     for (int r = 0; r < static_cast<int>(shown_.size()); ++r) {
-        const TmyDrive& d = shown_[static_cast<size_t>(r)];
+        const Drive& d = shown_[static_cast<size_t>(r)];
         gridDrives->setItem(r, 0, new NumberItem(d.TotalBytes));
         gridDrives->setItem(r, 1, new NumberItem(d.FreeBytes));
         QString cells[] = {Q(d.Name),           Q(d.TypeText),    Gb(d.TotalBytes), Gb(d.FreeBytes),
@@ -244,7 +244,7 @@ void DisksPage::Fill() {
     }
 }
 
-const TmyDrive* DisksPage::DriveAt(int row) const {
+const Drive* DisksPage::DriveAt(int row) const {
     QTableWidgetItem* it = gridDrives->item(row, kColDrive);
     if (!it) return nullptr;
     int i = it->data(Qt::UserRole).toInt();
@@ -261,7 +261,7 @@ void DisksPage::HeaderClicked(int column) {
     // One direction for all columns, flipped by every click.
     ascending_ = !ascending_;
     sortColumn_ = column;
-    auto key = [column](const TmyDrive& d) -> QString {
+    auto key = [column](const Drive& d) -> QString {
         switch (column) {
         case 3:
             return Q(d.TypeText);
@@ -276,7 +276,7 @@ void DisksPage::HeaderClicked(int column) {
         }
     };
     bool asc = ascending_;
-    std::stable_sort(shown_.begin(), shown_.end(), [&](const TmyDrive& a, const TmyDrive& b) {
+    std::stable_sort(shown_.begin(), shown_.end(), [&](const Drive& a, const Drive& b) {
         if (column == 0 || column == kColCapacity)
             return asc ? a.TotalBytes < b.TotalBytes : a.TotalBytes > b.TotalBytes;
         if (column == 1 || column == kColFree)
@@ -291,7 +291,7 @@ void DisksPage::ContextMenu(const QPoint& p) {
     int row = gridDrives->rowAt(p.y());
     if (row < 0) return;
     gridDrives->selectRow(row);
-    const TmyDrive* d = DriveAt(row);
+    const Drive* d = DriveAt(row);
     if (!d) return;
     std::string path = d->Name;
     QMenu menu(this);

@@ -31,7 +31,7 @@ public:
     // A click on a header cell: flips the direction and sorts by that column.
     void HeaderClicked(int column);
     // The drive of a grid row; null when none.
-    const TmyDrive* DriveAt(int row) const;
+    const Drive* DriveAt(int row) const;
     // Whether the "Free" cell of a row is shown in red.
     bool FreeIsRed(int row) const;
     // "Find": the checks, then FindLarge with the folder and the count.
@@ -53,7 +53,7 @@ private:
     void Fill();
     void ContextMenu(const QPoint& p);
     void BoldChecks();
-    std::vector<TmyDrive> shown_;
+    std::vector<Drive> shown_;
     bool ascending_ = false;
     int sortColumn_ = -1;
 };

@@ -1,8 +1,8 @@
 #include "ui/pages/DuplicateSetSearchPage.h"
 
+#include "ui/pages/PageParts.h"
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
-#include "ui/pages/PageParts.h"
 #include "ui/widgets/SearchGroups.h"
 
 #include <QGridLayout>
@@ -14,7 +14,7 @@
 
 namespace skr {
 
-DupSetSearchPage::DupSetSearchPage(QWidget* parent) : QWidget(parent) {
+DuplicateSetSearchPage::DuplicateSetSearchPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pgDupSet"));
     QWidget* content;
     QVBoxLayout* box = ScrollingContent(this, content);
@@ -53,10 +53,10 @@ DupSetSearchPage::DupSetSearchPage(QWidget* parent) : QWidget(parent) {
     last->addWidget(btnSearch);
     box->addLayout(last);
 
-    connect(btnSearch, &QPushButton::clicked, this, &DupSetSearchPage::SearchClicked);
+    connect(btnSearch, &QPushButton::clicked, this, &DuplicateSetSearchPage::SearchClicked);
 }
 
-void DupSetSearchPage::Load(const DupSetPage& page) {
+void DuplicateSetSearchPage::Load(const DuplicateSetPageState& page) {
     SourceFolders->Load(page.SourceFolders);
     SearchFolders->Load(page.SearchFolders);
     SourceMasks->Load(page.SourceMasks);
@@ -64,7 +64,7 @@ void DupSetSearchPage::Load(const DupSetPage& page) {
     Dup->Load(page.Dup);
 }
 
-void DupSetSearchPage::Store(DupSetPage& page) const {
+void DuplicateSetSearchPage::Store(DuplicateSetPageState& page) const {
     page.SourceFolders = SourceFolders->Rows();
     page.SearchFolders = SearchFolders->Rows();
     page.SourceMasks = SourceMasks->Masks();

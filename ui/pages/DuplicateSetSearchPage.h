@@ -14,12 +14,12 @@ class DupGroup;
 class FolderGrid;
 class MaskGrid;
 
-class DupSetSearchPage : public QWidget {
+class DuplicateSetSearchPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DupSetSearchPage(QWidget* parent = nullptr);
-    void Load(const DupSetPage& page);
-    void Store(DupSetPage& page) const;
+    explicit DuplicateSetSearchPage(QWidget* parent = nullptr);
+    void Load(const DuplicateSetPageState& page);
+    void Store(DuplicateSetPageState& page) const;
 
     FolderGrid *SourceFolders, *SearchFolders;
     MaskGrid *SourceMasks, *ExclMasks;

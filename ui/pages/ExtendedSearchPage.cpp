@@ -2,12 +2,12 @@
 
 #include "settings/OptionsPageRules.h"
 #include "settings/SizeDateWords.h"
+#include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/DateCriterionDialog.h"
 #include "ui/dialogs/SizeCriterionDialog.h"
+#include "ui/pages/PageParts.h"
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
-#include "ui/pages/PageParts.h"
-#include "ui/adapters/QtCoreUi.h"
 #include "ui/widgets/SearchGroups.h"
 
 #include <QCheckBox>
@@ -23,7 +23,7 @@
 
 namespace skr {
 
-ExtSearchPage::ExtSearchPage(QWidget* parent) : QWidget(parent) {
+ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pgExtended"));
     QWidget* content;
     QVBoxLayout* box = ScrollingContent(this, content);
@@ -137,24 +137,24 @@ ExtSearchPage::ExtSearchPage(QWidget* parent) : QWidget(parent) {
     last->addWidget(btnSearch);
     box->addLayout(last);
 
-    connect(btnSearch, &QPushButton::clicked, this, &ExtSearchPage::SearchClicked);
-    connect(btnSize, &QPushButton::clicked, this, &ExtSearchPage::ChangeSize);
-    connect(btnDate, &QPushButton::clicked, this, &ExtSearchPage::ChangeDate);
-    connect(Text, &TextGroup::ChangeClicked, this, &ExtSearchPage::ChangeTextClicked);
-    connect(btnSavePar, &QPushButton::clicked, this, &ExtSearchPage::SaveSetClicked);
-    connect(btnLoadPar, &QPushButton::clicked, this, &ExtSearchPage::LoadSetClicked);
-    connect(btnDelPar, &QPushButton::clicked, this, &ExtSearchPage::DeleteSetClicked);
-    connect(btnDefaults, &QPushButton::clicked, this, &ExtSearchPage::RestoreDefaultsClicked);
+    connect(btnSearch, &QPushButton::clicked, this, &ExtendedSearchPage::SearchClicked);
+    connect(btnSize, &QPushButton::clicked, this, &ExtendedSearchPage::ChangeSize);
+    connect(btnDate, &QPushButton::clicked, this, &ExtendedSearchPage::ChangeDate);
+    connect(Text, &TextGroup::ChangeClicked, this, &ExtendedSearchPage::ChangeTextClicked);
+    connect(btnSavePar, &QPushButton::clicked, this, &ExtendedSearchPage::SaveSetClicked);
+    connect(btnLoadPar, &QPushButton::clicked, this, &ExtendedSearchPage::LoadSetClicked);
+    connect(btnDelPar, &QPushButton::clicked, this, &ExtendedSearchPage::DeleteSetClicked);
+    connect(btnDefaults, &QPushButton::clicked, this, &ExtendedSearchPage::RestoreDefaultsClicked);
     for (QCheckBox* c : {cbArchive, cbReadOnly, cbHidden, cbSystem})
-        connect(c, &QCheckBox::clicked, this, &ExtSearchPage::AttrClicked);
+        connect(c, &QCheckBox::clicked, this, &ExtendedSearchPage::AttrClicked);
 }
 
-void ExtSearchPage::AttrClicked() {
+void ExtendedSearchPage::AttrClicked() {
     SetBold(grpAttr, cbArchive->isChecked() || cbReadOnly->isChecked() || cbHidden->isChecked() ||
                          cbSystem->isChecked());
 }
 
-void ExtSearchPage::Load(ExtPage& model, int kind) {
+void ExtendedSearchPage::Load(ExtendedPageState& model, int kind) {
     model_ = &model;
     Masks->Load(model.Masks);
     ExclMasks->Load(model.ExclMasks);
@@ -172,7 +172,7 @@ void ExtSearchPage::Load(ExtPage& model, int kind) {
     ShowCriteria();
 }
 
-void ExtSearchPage::Store(ExtPage& model) const {
+void ExtendedSearchPage::Store(ExtendedPageState& model) const {
     model.Masks = Masks->Masks();
     model.ExclMasks = ExclMasks->Masks();
     model.Folders = Folders->Rows();
@@ -184,7 +184,7 @@ void ExtSearchPage::Store(ExtPage& model) const {
     model.Dup = Dup->Value();
 }
 
-void ExtSearchPage::ShowCriteria() {
+void ExtendedSearchPage::ShowCriteria() {
     if (!model_) return;
     auto size = SizeSummaryLines(model_->Size);
     lSize1->setText(Q(size.first));
@@ -196,25 +196,25 @@ void ExtSearchPage::ShowCriteria() {
     SetBold(grpDate, model_->Date.Type != 0);
 }
 
-void ExtSearchPage::ShowText(const TTextSearchParams& t) {
+void ExtendedSearchPage::ShowText(const TextSearchBlock& t) {
     Text->Show(t);
 }
 
-void ExtSearchPage::ChangeSize() {
-    if (model_ && TfrmFileSize::Edit(model_->Size, this)) ShowCriteria();
+void ExtendedSearchPage::ChangeSize() {
+    if (model_ && SizeCriterionDialog::Edit(model_->Size, this)) ShowCriteria();
 }
 
-void ExtSearchPage::ChangeDate() {
-    if (model_ && TfrmFileDate::Edit(model_->Date, this)) ShowCriteria();
+void ExtendedSearchPage::ChangeDate() {
+    if (model_ && DateCriterionDialog::Edit(model_->Date, this)) ShowCriteria();
 }
 
-void ExtSearchPage::ShowNames(const std::vector<std::string>& names, const std::string& text) {
+void ExtendedSearchPage::ShowNames(const std::vector<std::string>& names, const std::string& text) {
     edParName->clear();
     for (const auto& n : names) edParName->addItem(Q(n));
     edParName->setEditText(Q(text));
 }
 
-QString ExtSearchPage::SetName() const {
+QString ExtendedSearchPage::SetName() const {
     return edParName->currentText();
 }
 

@@ -21,18 +21,18 @@ class FolderGrid;
 class MaskGrid;
 class TextGroup;
 
-class ExtSearchPage : public QWidget {
+class ExtendedSearchPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ExtSearchPage(QWidget* parent = nullptr);
+    explicit ExtendedSearchPage(QWidget* parent = nullptr);
 
     // Shows the model (kept for the criteria dialogs) for a search kind.
-    void Load(ExtPage& model, int kind);
+    void Load(ExtendedPageState& model, int kind);
     // Grids, attributes and duplicate options back into the model.
-    void Store(ExtPage& model) const;
+    void Store(ExtendedPageState& model) const;
     // The size and date summaries and the bold captions from the model.
     void ShowCriteria();
-    void ShowText(const TTextSearchParams& t);
+    void ShowText(const TextSearchBlock& t);
     // The name box of the parameter sets.
     void ShowNames(const std::vector<std::string>& names, const std::string& text);
     QString SetName() const;
@@ -62,7 +62,7 @@ Q_SIGNALS:
 
 private:
     void AttrClicked();
-    ExtPage* model_ = nullptr;
+    ExtendedPageState* model_ = nullptr;
 };
 
 } // namespace skr

@@ -1,15 +1,15 @@
 #include "ui/pages/FoundFilesPage.h"
 
-#include "settings/Options.h"
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
 #include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
 #include "results/CellTexts.h"
 #include "results/ListExport.h"
 #include "results/ListWriter.h"
-#include "ui/widgets/ListPrinter.h"
+#include "settings/Options.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/ListOptionsDialog.h"
+#include "ui/widgets/ListPrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,54 +164,54 @@ void FoundFilesPage::BuildMenu() {
         return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
     };
     add("selGrpNew", "Select in each group all except newest file", {},
-        [this] { WithList([](ThdlFileList& l, int64_t) { l.SelectGroupsExcept(true); }); });
+        [this] { WithList([](ResultList& l, int64_t) { l.SelectGroupsExcept(true); }); });
     add("selGrpOld", "Select in each group all except oldest file", {},
-        [this] { WithList([](ThdlFileList& l, int64_t) { l.SelectGroupsExcept(false); }); });
+        [this] { WithList([](ResultList& l, int64_t) { l.SelectGroupsExcept(false); }); });
     add("selInFolder", "Select all Files in Folder", {}, [this, ctrl] {
         bool keep = ctrl();
-        WithList([keep](ThdlFileList& l, int64_t row) {
+        WithList([keep](ResultList& l, int64_t row) {
             if (row > 0) l.SelectFolderFiles(row, true, keep);
         });
     });
     add("selNotInFolder", "Select all Files NOT in Folder", {}, [this, ctrl] {
         bool keep = ctrl();
-        WithList([keep](ThdlFileList& l, int64_t row) {
+        WithList([keep](ResultList& l, int64_t row) {
             if (row > 0) l.SelectFolderFiles(row, false, keep);
         });
     });
     add("Inversselections1", "Invert selections", {},
-        [this] { WithList([](ThdlFileList& l, int64_t) { l.InvertSelection(); }); });
+        [this] { WithList([](ResultList& l, int64_t) { l.InvertSelection(); }); });
     add("MoreSelections1", "More Selections...", {},
-        [this] { WithList([](ThdlFileList& l, int64_t) { l.MoreSelections(); }); });
+        [this] { WithList([](ResultList& l, int64_t) { l.MoreSelections(); }); });
     menu_->addSeparator();
     add("Open1", "Open/Run", {}, [this] {
-        WithList([](ThdlFileList& l, int64_t row) {
+        WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.OpenRow(row);
         });
     });
     add("Copy1", "Copy...", {},
-        [this] { WithList([](ThdlFileList& l, int64_t) { l.CopySelected(true); }); });
+        [this] { WithList([](ResultList& l, int64_t) { l.CopySelected(true); }); });
     add("Move1", "Move...", {},
-        [this] { WithList([](ThdlFileList& l, int64_t) { l.CopySelected(false); }); });
+        [this] { WithList([](ResultList& l, int64_t) { l.CopySelected(false); }); });
     add("Delete2", "Delete...", QKeySequence(Qt::Key_Delete),
-        [this] { WithList([](ThdlFileList& l, int64_t) { l.DeleteSelected(); }); });
+        [this] { WithList([](ResultList& l, int64_t) { l.DeleteSelected(); }); });
     add("Rename2", "Rename...", QKeySequence(Qt::Key_F2), [this] {
-        WithList([](ThdlFileList& l, int64_t row) {
+        WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.RenameRow(row);
         });
     });
     add("Properties1", "Properties...", {}, [this] {
-        WithList([](ThdlFileList& l, int64_t row) {
+        WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.ShowRowProperties(row);
         });
     });
     add("OpenDirectoryinExplorer1", "Open Directory in Explorer", {}, [this] {
-        WithList([](ThdlFileList& l, int64_t row) {
+        WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.ExploreRow(row);
         });
     });
     menu_->addSeparator();
-    add("ListOptions1", "List Options...", {}, [this] { ListOptionsDialog(); });
+    add("ListOptions1", "List Options...", {}, [this] { ShowListOptions(); });
     add("SaveList1", "Save List...", {}, [this] { SaveListDialog(); });
     add("PrintList1", "Print List...", {}, [this] { PrintDialog(); });
     // The menu also opens from the keyboard: Ctrl+M, or Ctrl with the keypad minus.
@@ -237,7 +237,7 @@ QAction* FoundFilesPage::Action(const QString& name) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void FoundFilesPage::WithList(const std::function<void(ThdlFileList&, int64_t)>& fn) {
+void FoundFilesPage::WithList(const std::function<void(ResultList&, int64_t)>& fn) {
     if (!handler_) return;
     fn(*handler_, grid_->CurrentRow());
     grid_->Repaint();
@@ -250,12 +250,12 @@ void FoundFilesPage::UpdateMenu() {
             a->setEnabled(rows);
 }
 
-void FoundFilesPage::SetList(TVLM* records, int kind) {
+void FoundFilesPage::SetList(RecordList* records, int kind) {
     grid_->UnmergeAll();
     grid_->Model()->SetList(nullptr);
     handler_.reset();
     if (records) {
-        handler_ = std::make_unique<ThdlFileList>(kind, grid_, records);
+        handler_ = std::make_unique<ResultList>(kind, grid_, records);
         grid_->Model()->SetList(handler_.get());
         ApplyListOptions();
         // Shows the rows and removes all merges unless the list is a text search list.
@@ -338,7 +338,7 @@ QString FoundFilesPage::StatusText() const {
 }
 
 void FoundFilesPage::ApplyListOptions() {
-    const TListOptionsRec& o = ListOptions();
+    const ListOptionsRecord& o = ListOptions();
     QFont f = ListFontOf(o);
     grid_->setFont(f);
     QFontMetrics fm(f);
@@ -360,7 +360,7 @@ void FoundFilesPage::UpdateFontButtons() {
 }
 
 void FoundFilesPage::FontPlus() {
-    TListOptionsRec& o = ListOptions();
+    ListOptionsRecord& o = ListOptions();
     int size = o.FontSize > 0 ? o.FontSize : 8;
     if (size > 14) return;
     o.FontSize = size + 1;
@@ -368,18 +368,18 @@ void FoundFilesPage::FontPlus() {
 }
 
 void FoundFilesPage::FontMinus() {
-    TListOptionsRec& o = ListOptions();
+    ListOptionsRecord& o = ListOptions();
     int size = o.FontSize > 0 ? o.FontSize : 8;
     if (size < 7) return;
     o.FontSize = size - 1;
     ApplyListOptions();
 }
 
-void FoundFilesPage::ListOptionsDialog() {
-    TfrmListOptions dlg(this, grid_->font(), ListOptions());
+void FoundFilesPage::ShowListOptions() {
+    ListOptionsDialog dlg(this, grid_->font(), ListOptions());
     if (dlg.exec() != QDialog::Accepted) return;
     ListOptions() = dlg.Result();
-    if (TIni* store = Store())
+    if (SettingsStore* store = Store())
         if (!store->Write(kListOptionsRecord, ListOptions()))
             Ui().Messages->ErrorText("Error in saveOptions (listOpt)");
     ApplyListOptions();

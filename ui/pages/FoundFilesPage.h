@@ -28,10 +28,10 @@ public:
     ~FoundFilesPage() override;
 
     ResultGridView* Grid() const { return grid_; }
-    ThdlFileList* List() const { return handler_.get(); }
+    ResultList* List() const { return handler_.get(); }
     // Shows a result list (`records` not owned; null shows none) made by a search of `kind`:
     // a result list handler is made for it.
-    void SetList(TVLM* records, int kind);
+    void SetList(RecordList* records, int kind);
     bool HasList() const { return List() && List()->RecordCount() > 0; }
     // The page is shown: the handler arranges it for its list kind and resets the selection
     // and sort directions.
@@ -71,13 +71,13 @@ private:
     void UpdateMenu();
     void SaveListDialog();
     void PrintDialog();
-    void ListOptionsDialog();
+    void ShowListOptions();
     void UpdateFontButtons();
     // Runs `fn` with the handler and the current grid row, if there is a handler.
-    void WithList(const std::function<void(ThdlFileList&, int64_t row)>& fn);
+    void WithList(const std::function<void(ResultList&, int64_t row)>& fn);
 
     ResultGridView* grid_;
-    std::unique_ptr<ThdlFileList> handler_;
+    std::unique_ptr<ResultList> handler_;
     QGridLayout* stats_;
     std::map<QString, std::pair<QLabel*, QLabel*>> labels_;
     std::vector<QString> labelOrder_;

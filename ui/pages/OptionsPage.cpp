@@ -1,12 +1,12 @@
 #include "ui/pages/OptionsPage.h"
 
+#include "base/FileSystem.h"
 #include "settings/Options.h"
 #include "settings/OptionsPageRules.h"
-#include "base/FileSystem.h"
 #include "settings/SearchContext.h"
+#include "ui/adapters/QtCoreUi.h"
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
-#include "ui/adapters/QtCoreUi.h"
 #include "ui/widgets/SearchGroups.h"
 
 #include <QCheckBox>
@@ -173,12 +173,12 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     connect(btnExclRemove, &QPushButton::clicked, gridExcl, &FolderGrid::RemoveSelectedRows);
     connect(btnMaskRemove, &QPushButton::clicked, exclFilesOpt, &MaskGrid::RemoveSelectedRows);
     connect(btnExclDefaults, &QPushButton::clicked, this, [this] {
-        TOptionsRec d = DefaultOptions(ProgramFolder());
+        OptionsRecord d = DefaultOptions(ProgramFolder());
         PutExcludedFolderRows(Options(), ExcludedFolderRows(d));
         ShowRecord();
     });
     connect(btnMaskDefaults, &QPushButton::clicked, this, [this] {
-        TOptionsRec d = DefaultOptions(ProgramFolder());
+        OptionsRecord d = DefaultOptions(ProgramFolder());
         PutTextExclusionMasks(Options(), TextExclusionMasks(d));
         ShowRecord();
     });
@@ -192,7 +192,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
 }
 
 void OptionsPage::GeneralClicked() {
-    TOptionsRec& o = Options();
+    OptionsRecord& o = Options();
     uint8_t tray = o.MinimizeToTray;
     o.ShowProgress = cbProgress->isChecked();
     o.ShowFoundInProgress = cbFoundInProgress->isChecked();
@@ -253,7 +253,7 @@ void OptionsPage::ClickMatrix(int function, int type) {
 
 void OptionsPage::ShowRecord() {
     showing_ = true;
-    const TOptionsRec& o = Options();
+    const OptionsRecord& o = Options();
     cbProgress->setChecked(o.ShowProgress);
     cbFoundInProgress->setChecked(o.ShowFoundInProgress);
     cbHidden->setChecked(o.ExcludeHidden);
@@ -269,7 +269,7 @@ void OptionsPage::ShowRecord() {
 }
 
 void OptionsPage::RestoreAll() {
-    if (TIni* store = Store()) Options() = LoadOptions(*store, ProgramFolder());
+    if (SettingsStore* store = Store()) Options() = LoadOptions(*store, ProgramFolder());
     ShowRecord();
     if (TrayChanged) TrayChanged();
 }

@@ -1,7 +1,7 @@
 #include "ui/pages/SimpleSearchPage.h"
 
-#include "ui/widgets/FolderGrid.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/SearchGroups.h"
 
 #include <QComboBox>
@@ -14,7 +14,7 @@
 
 namespace skr {
 
-EasySearchPage::EasySearchPage(QWidget* parent) : QWidget(parent) {
+SimpleSearchPage::SimpleSearchPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pgEasy"));
     auto* box = new QVBoxLayout(this);
     auto* nameRow = new QHBoxLayout;
@@ -59,13 +59,13 @@ EasySearchPage::EasySearchPage(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(btnSearch_);
     box->addLayout(bottom);
 
-    connect(btnSearch_, &QPushButton::clicked, this, &EasySearchPage::SearchClicked);
+    connect(btnSearch_, &QPushButton::clicked, this, &SimpleSearchPage::SearchClicked);
     connect(add, &QPushButton::clicked, grid_, &FolderGrid::AddFromPicker);
     connect(remove, &QPushButton::clicked, grid_, &FolderGrid::RemoveSelectedRows);
-    connect(text_, &TextGroup::ChangeClicked, this, &EasySearchPage::ChangeTextClicked);
+    connect(text_, &TextGroup::ChangeClicked, this, &SimpleSearchPage::ChangeTextClicked);
 }
 
-void EasySearchPage::LoadHistory(const EasyPage& page) {
+void SimpleSearchPage::LoadHistory(const SimplePageState& page) {
     QString text = edFile_->currentText();
     edFile_->clear();
     for (const auto& h : page.History)
@@ -73,7 +73,7 @@ void EasySearchPage::LoadHistory(const EasyPage& page) {
     edFile_->setEditText(page.FileName.empty() ? text : Q(page.FileName));
 }
 
-void EasySearchPage::Load(const EasyPage& page, int kind) {
+void SimpleSearchPage::Load(const SimplePageState& page, int kind) {
     LoadHistory(page);
     edFile_->setEditText(page.FileName.empty() ? QStringLiteral("*") : Q(page.FileName));
     grid_->Load(page.Folders);
@@ -83,11 +83,11 @@ void EasySearchPage::Load(const EasyPage& page, int kind) {
     text_->Show(page.Text);
 }
 
-void EasySearchPage::ShowText(const TTextSearchParams& t) {
+void SimpleSearchPage::ShowText(const TextSearchBlock& t) {
     text_->Show(t);
 }
 
-void EasySearchPage::Store(EasyPage& page) const {
+void SimpleSearchPage::Store(SimplePageState& page) const {
     page.FileName = S(edFile_->currentText());
     page.History.clear();
     for (int i = 0; i < edFile_->count(); ++i) page.History.push_back(S(edFile_->itemText(i)));
@@ -95,11 +95,11 @@ void EasySearchPage::Store(EasyPage& page) const {
     page.Dup = dup_->Value();
 }
 
-void EasySearchPage::AddFolder(const QString& folder, bool sort) {
+void SimpleSearchPage::AddFolder(const QString& folder, bool sort) {
     grid_->AddFolder(folder, sort);
 }
 
-void EasySearchPage::CheckOnly(const QString& folder) {
+void SimpleSearchPage::CheckOnly(const QString& folder) {
     QString f = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     std::vector<FolderRow> rows = grid_->Rows();
     for (auto& r : rows) {

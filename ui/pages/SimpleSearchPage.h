@@ -16,17 +16,17 @@ class DupGroup;
 class FolderGrid;
 class TextGroup;
 
-class EasySearchPage : public QWidget {
+class SimpleSearchPage : public QWidget {
     Q_OBJECT
 public:
-    explicit EasySearchPage(QWidget* parent = nullptr);
+    explicit SimpleSearchPage(QWidget* parent = nullptr);
 
     // Shows a page model for a search kind; takes the widgets' contents back into one.
-    void Load(const EasyPage& page, int kind);
-    void Store(EasyPage& page) const;
+    void Load(const SimplePageState& page, int kind);
+    void Store(SimplePageState& page) const;
     // The file name box's drop-down after a save added to it.
-    void LoadHistory(const EasyPage& page);
-    void ShowText(const TTextSearchParams& t);
+    void LoadHistory(const SimplePageState& page);
+    void ShowText(const TextSearchBlock& t);
 
     void AddFolder(const QString& folder, bool sort);
     // Checks exactly the row of `folder` (both boxes) and unchecks "Search" of every other row.

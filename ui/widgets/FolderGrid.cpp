@@ -1,7 +1,7 @@
 #include "ui/widgets/FolderGrid.h"
 
-#include "frontend/CoreUi.h"
 #include "base/Messages.h"
+#include "frontend/CoreUi.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/FolderPicker.h"
 
@@ -185,7 +185,7 @@ void FolderGrid::RemoveSelectedRows() {
 }
 
 void FolderGrid::AddFromPicker() {
-    QStringList picked = TfrmSelDir::PickFolders(this);
+    QStringList picked = FolderPicker::PickFolders(this);
     if (picked.isEmpty()) return;
     AddFolders(picked);
     Notify();

@@ -16,7 +16,7 @@ uint32_t ToBgr(const QColor& c) {
 
 FoundListModel::FoundListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void FoundListModel::SetList(ThdlFileList* list) {
+void FoundListModel::SetList(ResultList* list) {
     beginResetModel();
     list_ = list;
     endResetModel();
@@ -75,7 +75,7 @@ QVariant FoundListModel::data(const QModelIndex& index, int role) const {
 QVariant FoundListModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
-        return section >= 0 && section < kColumns ? Q(ThdlFileList::HeaderText(section + 2))
+        return section >= 0 && section < kColumns ? Q(ResultList::HeaderText(section + 2))
                                                   : QString();
     }
     if (role == Qt::TextAlignmentRole) {

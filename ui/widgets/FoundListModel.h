@@ -18,8 +18,8 @@ public:
 
     explicit FoundListModel(QObject* parent = nullptr);
     // Shows another list (null: none); not owned.
-    void SetList(ThdlFileList* list);
-    ThdlFileList* List() const { return list_; }
+    void SetList(ResultList* list);
+    ResultList* List() const { return list_; }
     // The list's row count changed: the view asks for everything again.
     void Reset();
 
@@ -31,7 +31,7 @@ public:
     QColor SelectionColour = QColor(0x00, 0x78, 0xD7);
 
 private:
-    ThdlFileList* list_ = nullptr;
+    ResultList* list_ = nullptr;
 };
 
 // 0x00BBGGRR as a Qt colour.

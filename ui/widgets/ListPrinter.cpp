@@ -9,7 +9,7 @@
 
 namespace skr {
 
-bool PrintList(QPrinter& printer, const ThdlFileList& list, int fontSize) {
+bool PrintList(QPrinter& printer, const ResultList& list, int fontSize) {
     printer.setPageOrientation(QPageLayout::Landscape);
     QPainter p;
     if (!p.begin(&printer)) return false;

@@ -9,6 +9,6 @@ class QPrinter;
 namespace skr {
 
 // Prints every row of the list with the five columns; false when the printer cannot start.
-bool PrintList(QPrinter& printer, const ThdlFileList& list, int fontSize);
+bool PrintList(QPrinter& printer, const ResultList& list, int fontSize);
 
 } // namespace skr

@@ -1,7 +1,7 @@
 #include "ui/widgets/ResultGridView.h"
 
-#include "ui/dialogs/SmallProgress.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/dialogs/SmallProgress.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -125,7 +125,7 @@ int ResultGridView::MergedFrom(int64_t r) const {
 }
 
 void ResultGridView::MergeVisibleTextRows() {
-    ThdlFileList* l = List();
+    ResultList* l = List();
     if (!l || l->Kind() != 3) return;
     // Merges are kept only for the rows on screen.
     merged_.clear();
@@ -182,7 +182,7 @@ void ResultGridView::UpdateScrollBars() {
 void ResultGridView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     UpdateGeometries();
-    if (ThdlFileList* l = List()) l->FitColumns();
+    if (ResultList* l = List()) l->FitColumns();
     MergeVisibleTextRows();
 }
 
@@ -364,7 +364,7 @@ void ResultGridView::SetProgressBar(int percent) {
 void ResultGridView::OpenMiniProgress(const std::string& caption, std::function<void()> cancel) {
     CloseMiniProgress();
     // A window of its own: it stays usable while the main window is disabled.
-    mini_ = new TfrmProgMini(Q(caption), std::move(cancel));
+    mini_ = new SmallProgress(Q(caption), std::move(cancel));
     QWidget* w = window();
     mini_->move(w->geometry().center() - mini_->rect().center());
     mini_->show();
@@ -385,7 +385,7 @@ void ResultGridView::CloseMiniProgress() {
 // Mouse and keyboard ---------------------------------------------------------------------------
 
 void ResultGridView::SelectAt(int64_t r, Qt::KeyboardModifiers mods, bool byKey) {
-    ThdlFileList* l = List();
+    ResultList* l = List();
     if (!l || r < 0) return;
     bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier;
     if (shift && anchor_ >= 0) {
@@ -455,7 +455,7 @@ void ResultGridView::KeyboardSearch(const QString& text) {
 }
 
 void ResultGridView::keyPressEvent(QKeyEvent* e) {
-    ThdlFileList* l = List();
+    ResultList* l = List();
     int64_t rows = Records();
     if (!l || rows == 0) {
         e->ignore();

@@ -27,7 +27,7 @@ class ResultGridView : public QAbstractScrollArea, public IResultGrid {
 public:
     explicit ResultGridView(QWidget* parent = nullptr);
     FoundListModel* Model() const { return model_; }
-    ThdlFileList* List() const { return model_->List(); }
+    ResultList* List() const { return model_->List(); }
     // The column header; its sectionClicked asks for sorting.
     QHeaderView* Header() const { return header_; }
 
@@ -56,7 +56,7 @@ public:
 
     // Merges the text-line rows that are visible now (text search lists).
     void MergeVisibleTextRows();
-    class TfrmProgMini* MiniProgress() const {
+    class SmallProgress* MiniProgress() const {
         return mini_;
     }
 
@@ -125,7 +125,7 @@ private:
     QString typed_;
     QElapsedTimer typedAt_;
     bool inGeometries_ = false;
-    class TfrmProgMini* mini_ = nullptr;
+    class SmallProgress* mini_ = nullptr;
     bool busy_ = false;
 };
 

@@ -89,7 +89,7 @@ TextGroup::TextGroup(const QString& prefix, QWidget* parent)
     connect(change_, &QPushButton::clicked, this, &TextGroup::ChangeClicked);
 }
 
-void TextGroup::Show(const TTextSearchParams& t) {
+void TextGroup::Show(const TextSearchBlock& t) {
     std::string text = t.Hex ? GetZ(t.HexText) : GetZ(t.Text);
     if (text.empty()) {
         label_->setText(QStringLiteral("* click on change to enter text *"));

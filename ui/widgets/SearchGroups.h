@@ -32,7 +32,7 @@ class TextGroup : public QGroupBox {
 public:
     explicit TextGroup(const QString& prefix, QWidget* parent = nullptr);
     // Shows the text to search (the hex codes followed by " (Hex)" in hex mode).
-    void Show(const TTextSearchParams& t);
+    void Show(const TextSearchBlock& t);
     QLabel* Label() const { return label_; }
     QPushButton* ChangeButton() const { return change_; }
 
