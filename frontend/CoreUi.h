@@ -3,6 +3,8 @@
 // answer (questions with their default answer).
 #pragma once
 
+#include "records/ListReport.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,12 +17,16 @@ enum class Answer { Yes, YesToAll, No, NoToAll, Cancel };
 class IMessages {
 public:
     virtual ~IMessages() = default;
-    virtual void ErrorMsg(int n);                    // error box for message n
-    virtual void ErrorText(const std::string& text); // error box for a text
-    virtual void PlainMsg(int n);                    // plain message for message n
-    virtual void InfoText(const std::string& text);  // information box for a text
-    virtual bool YesNo(const std::string& text);     // yes/no question; true for Yes
-    virtual Answer AskFive(const std::string& caption, const std::string& text);
+    // Until a front end is set, nothing is shown and every question gets its default answer.
+    virtual void ErrorMsg(int n) { (void)n; }                       // error box for message n
+    virtual void ErrorText(const std::string& text) { (void)text; } // error box for a text
+    virtual void PlainMsg(int n) { (void)n; }                       // plain message for message n
+    virtual void InfoText(const std::string& text) { (void)text; }  // information box
+    virtual bool YesNo(const std::string& text) { return (void)text, false; } // true for Yes
+    virtual Answer AskFive(const std::string& caption, const std::string& text) {
+        (void)caption, (void)text;
+        return Answer::Cancel;
+    }
 };
 
 // The progress window's display operations and the visibility the operations switch.
@@ -86,9 +92,41 @@ struct CoreUi {
     IEvents* Events;
 };
 
+namespace detail {
+inline IMessages gSilentMessages;
+inline IProgressView gSilentProgress;
+inline IMainView gSilentMain;
+inline IEvents gSilentEvents;
+inline CoreUi gUi{&gSilentMessages, &gSilentProgress, &gSilentMain, &gSilentEvents};
+
+// The record lists' errors and progress, shown through the interfaces in use.
+class UiListReport : public ListReport {
+public:
+    void Error(const std::string& text) override;
+    void Progress(int percent) override;
+};
+inline UiListReport gUiListReport;
+} // namespace detail
+
 // The interfaces in use; never null.
-CoreUi& Ui();
+inline CoreUi& Ui() {
+    return detail::gUi;
+}
+
 // Installs interfaces; a null pointer puts back the silent default.
-void SetUi(IMessages* m, IProgressView* p, IMainView* v, IEvents* e);
+inline void SetUi(IMessages* m, IProgressView* p, IMainView* v, IEvents* e) {
+    detail::gUi.Messages = m ? m : &detail::gSilentMessages;
+    detail::gUi.Progress = p ? p : &detail::gSilentProgress;
+    detail::gUi.Main = v ? v : &detail::gSilentMain;
+    detail::gUi.Events = e ? e : &detail::gSilentEvents;
+    SetListReporter(&detail::gUiListReport);
+}
+
+inline void detail::UiListReport::Error(const std::string& text) {
+    Ui().Messages->ErrorText(text);
+}
+inline void detail::UiListReport::Progress(int percent) {
+    Ui().Progress->ShowProgress(percent);
+}
 
 } // namespace skr

@@ -4,6 +4,7 @@
 // hand it clicks through SelectRow/SelectRows/ClearSelection), the grid only draws it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,7 +57,14 @@ public:
 
 // The grid of the "Found Files" page, set by the window program at start-up; null without one
 // (the command line). New search operations put their result list handler on it.
-IResultGrid* MainResultGrid();
-void SetMainResultGrid(IResultGrid* grid);
+namespace detail {
+inline std::atomic<IResultGrid*> gMainGrid{nullptr};
+}
+inline IResultGrid* MainResultGrid() {
+    return detail::gMainGrid.load();
+}
+inline void SetMainResultGrid(IResultGrid* grid) {
+    detail::gMainGrid.store(grid);
+}
 
 } // namespace skr

@@ -2,7 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
-#include "frontend/CoreUi.h"
+#include "records/ListReport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -416,12 +416,12 @@ bool JoinLists(RecordList& target, const std::vector<RecordList*>& sources, bool
             }
             join(target, *s);
             ++done;
-            if (showProgress && n > 0) Ui().Progress->ShowProgress((100 / n) * done);
+            if (showProgress && n > 0) ListReporter().Progress((100 / n) * done);
         }
     } catch (...) {
         ok = false;
     }
-    if (showProgress) Ui().Progress->ShowProgress(0);
+    if (showProgress) ListReporter().Progress(0);
     return ok;
 }
 } // namespace

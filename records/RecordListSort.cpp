@@ -2,7 +2,7 @@
 // sorter sorts that file into a new one, and the new file becomes the spill file with its first
 // records loaded into a new block.
 #include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
+#include "records/ListReport.h"
 #include "records/RecordList.h"
 #include "records/SortOrders.h"
 
@@ -14,7 +14,7 @@ namespace skr {
 
 namespace {
 void ShowSortError() {
-    Ui().Messages->ErrorText("Error in TVLM.dllSort");
+    ListReporter().Error("Error in TVLM.dllSort");
 }
 
 // The sorter's parameter record holds names of up to 259 bytes: a longer name (a deep work

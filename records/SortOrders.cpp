@@ -1,7 +1,7 @@
 #include "records/SortOrders.h"
 
 #include "base/FileSystem.h"
-#include "frontend/CoreUi.h"
+#include "records/ListReport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -115,7 +115,7 @@ bool SortFile(const std::string& input, const std::string& output, int order, in
         char text[513];
         int32_t len = 512;
         SorterMessage(status, text, &len);
-        Ui().Messages->ErrorText(text);
+        ListReporter().Error(text);
     };
     SortHandle* handle = nullptr;
     int32_t st = CreateSorter(&handle, command.c_str(), &params);
