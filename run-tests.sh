@@ -1,24 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: in a normal build, under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and under ThreadSanitizer (clang, no GUI);
-# then builds the fuzz targets (clang) and runs each for a few seconds from its seeds.
+# Installs what is missing, checks the layer order of the includes, then builds and runs every
+# test in each preset of CMakePresets.json: a normal build, AddressSanitizer with
+# UndefinedBehaviorSanitizer, ThreadSanitizer (clang, no GUI), and the fuzz targets (clang),
+# each run for a few seconds from its seeds.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh --test
+python3 scripts/check-layers.py
 jobs=$(nproc)
-run() {
-    local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
-    (cd "$dir" && ctest --output-on-failure -j "${ctest_jobs:-$jobs}")
-}
-run build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run build-asan -DCMAKE_BUILD_TYPE=Debug -DSEEKRAFT_SANITIZE=ON -DSEEKRAFT_GUI=OFF
-clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-    run build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEEKRAFT_TSAN=ON -DSEEKRAFT_GUI=OFF "${clang[@]}"
-# At most four fuzzers at a time: each takes a core for its whole run.
-ctest_jobs=4 run build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEEKRAFT_FUZZ=ON -DSEEKRAFT_TESTS=OFF \
-    -DSEEKRAFT_GUI=OFF "${clang[@]}"
+for preset in default asan tsan fuzz; do
+    echo "== $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    # The fuzz preset sets its own number of jobs: each fuzzer takes a core for its whole run.
+    if [ "$preset" = fuzz ]; then
+        ctest --preset "$preset"
+    else
+        ctest --preset "$preset" -j "$jobs"
+    fi
+done
 echo "All tests passed."

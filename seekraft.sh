@@ -6,8 +6,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/deps.sh"
 if [ ! -x "$here/build/seekraft-cli" ] || [ -n "$(find "$here" -newer "$here/build/seekraft-cli" \
         \( -name '*.cpp' -o -name '*.h' -o -name CMakeLists.txt \) -not -path '*/build*' -print -quit)" ]; then
-    cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$here/build" -j "$(nproc)" >&2
+    (cd "$here" && cmake --preset default >/dev/null && cmake --build --preset default -j "$(nproc)" >&2)
 fi
 case "${1:-}" in
     find|large|disks|params|text|dups|dupset|help|-h|--help)

@@ -1,6 +1,6 @@
 /* The interface between the program and its document text filter libraries.
  *
- * Each filter is a shared library (PDF2TXT.so, RTF2TXT.so, DOCDLL.so, PPTDLL.so, XLSDLL.so) in
+ * Each filter is a shared library (seekraft-filter-pdf.so, seekraft-filter-rtf.so, seekraft-filter-doc.so, seekraft-filter-ppt.so, seekraft-filter-xls.so) in
  * the program's filter folder that exports the four entry points below with C linkage. The
  * program opens the document itself and hands the filter a stream record whose callbacks read
  * it; the filter delivers the document's text, UTF-8 with "\n" line ends, through

@@ -1,4 +1,4 @@
-// PDF2TXT: the text of PDF documents, page by page, through poppler's C++ interface.
+// seekraft-filter-pdf: the text of PDF documents, page by page, through poppler's C++ interface.
 #include "filters/FilterCommon.h"
 
 #include <climits>

@@ -1,4 +1,4 @@
-// RTF2TXT: the text of Rich Text Format documents. Reads the groups and control words of the
+// seekraft-filter-rtf: the text of Rich Text Format documents. Reads the groups and control words of the
 // published RTF syntax, keeps the document's text (body, headers, footers, footnotes, field
 // results, shape text) and drops the tables of fonts, colours and styles, pictures, field
 // instructions and other destinations. Characters come from \uN or from the bytes of the

@@ -1,7 +1,7 @@
 // The document text filters: PDF, RTF, DOC, PPT and XLS documents are turned into plain text
 // by filter libraries before the text search looks into them.
 //
-// The libraries (PDF2TXT.so, RTF2TXT.so, DOCDLL.so, PPTDLL.so, XLSDLL.so; interface in
+// The libraries (seekraft-filter-pdf.so, seekraft-filter-rtf.so, seekraft-filter-doc.so, seekraft-filter-ppt.so, seekraft-filter-xls.so; interface in
 // filters/FilterApi.h) are loaded each when the first document of its kind is converted (or
 // all by LoadFilters), only from the program's own filter folder
 // (FilterFolder(): "filters/" in the program's library folder of base/FileSystem.h, beside
@@ -33,7 +33,7 @@ enum FilterKind : int {
 
 // The program's filter folder, with trailing "/".
 std::string FilterFolder();
-// The library file of a kind ("PDF2TXT.so", ...); empty for an unknown kind.
+// The library file of a kind ("seekraft-filter-pdf.so", ...); empty for an unknown kind.
 std::string FilterLibraryName(int kind);
 
 // Loads the filter libraries present in the folder (FilterFolder() by default), replacing
