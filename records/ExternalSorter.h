@@ -54,6 +54,13 @@ struct SortParamRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(SortParamRecord) == 1069);
+static_assert(offsetof(SortParamRecord, Reserved264) == 264);
+static_assert(offsetof(SortParamRecord, InputFile) == 268);
+static_assert(offsetof(SortParamRecord, Reserved528) == 528);
+static_assert(offsetof(SortParamRecord, OutputFile) == 532);
+static_assert(offsetof(SortParamRecord, Reserved792) == 792);
+static_assert(offsetof(SortParamRecord, LogFile) == 796);
+static_assert(offsetof(SortParamRecord, Reserved1064) == 1064);
 
 // Status codes of the sorter calls; 0 is success.
 enum SortStatus : int32_t {

@@ -179,8 +179,71 @@ static_assert(sizeof(DuplicateSetCriteria) == 92721);
 static_assert(sizeof(SizeCriterion) == 29);
 static_assert(sizeof(DateCriterion) == 50);
 static_assert(sizeof(ArchiveEntryRecord) == 274);
+static_assert(offsetof(ArchiveEntryRecord, Size) == 256);
+static_assert(offsetof(ArchiveEntryRecord, Modified) == 264);
+static_assert(offsetof(ArchiveEntryRecord, Attributes) == 272);
 static_assert(sizeof(FoundRecord) == 804);
 static_assert(sizeof(TextFoundRecord) == 955);
+// Where the fields lie: the stored files depend on each of these offsets.
+static_assert(offsetof(OptionsRecord, ArchiveMatrix) == 1);           // options matrix
+static_assert(offsetof(OptionsRecord, ShowProgress) == 22);           // show progress
+static_assert(offsetof(OptionsRecord, MultiThreaded) == 28);          // multi-threaded
+static_assert(offsetof(OptionsRecord, ExclFolders) == 35);            // excluded folders
+static_assert(offsetof(OptionsRecord, ExclActive) == 25891);          // excl. active
+static_assert(offsetof(OptionsRecord, ExclSubdir) == 25992);          // excl. subdir
+static_assert(offsetof(OptionsRecord, TextExclMasks) == 26093);       // text exclusion masks
+static_assert(offsetof(OptionsRecord, ShowFoundInProgress) == 46394); // found files in progress
+static_assert(offsetof(OptionsRecord, Reserved47416) == 47416);       // last reserved
+static_assert(offsetof(SimpleCriteria, History) == 201);              // easy history
+static_assert(offsetof(SimpleCriteria, HistoryIndex) == 20502);       // easy history index
+static_assert(offsetof(SimpleCriteria, Folders) == 20504);            // easy folders
+static_assert(offsetof(SimpleCriteria, FolderSearch) == 46360);       // easy search flags
+static_assert(offsetof(SimpleCriteria, FolderSubdir) == 46461);       // easy subdir flags
+static_assert(offsetof(SimpleCriteria, SameContent) == 46562);        // easy same content
+static_assert(offsetof(SimpleCriteria, Text) == 46565);               // easy text block
+static_assert(offsetof(ExtendedCriteria, ExclMasks) == 20301);        // ext excluded masks
+static_assert(offsetof(ExtendedCriteria, Folders) == 40602);          // ext folders
+static_assert(offsetof(ExtendedCriteria, FolderSearch) == 66458);     // ext search flags
+static_assert(offsetof(ExtendedCriteria, ExclFolders) == 66660);      // ext excluded folders
+static_assert(offsetof(ExtendedCriteria, ExclSearch) == 92516);       // ext excl. search
+static_assert(offsetof(ExtendedCriteria, AttrReadOnly) == 92718);     // ext read-only
+static_assert(offsetof(ExtendedCriteria, AttrArchive) == 92721);      // ext archive
+static_assert(offsetof(ExtendedCriteria, SameContent) == 92722);      // ext same content
+static_assert(offsetof(ExtendedCriteria, Size) == 92725);             // ext size
+static_assert(offsetof(ExtendedCriteria, Size) + offsetof(SizeCriterion, Lower) ==
+              92736); // ext size lower
+static_assert(offsetof(ExtendedCriteria, Size) + offsetof(SizeCriterion, UpperUnit) ==
+              92753);                                     // ext upper unit
+static_assert(offsetof(ExtendedCriteria, Date) == 92754); // ext date
+static_assert(offsetof(ExtendedCriteria, Date) + offsetof(DateCriterion, Date) ==
+              92756); // ext date value
+static_assert(offsetof(ExtendedCriteria, Date) + offsetof(DateCriterion, LastTime) ==
+              92796);                                                  // ext last time
+static_assert(offsetof(ExtendedCriteria, Text) == 92804);              // ext text block
+static_assert(offsetof(DuplicateSetCriteria, SourceFolders) == 40602); // dupset source folders
+static_assert(offsetof(DuplicateSetCriteria, SearchFolders) == 66458); // dupset search folders
+static_assert(offsetof(DuplicateSetCriteria, SourceSearch) == 92314);  // dupset source flags
+static_assert(offsetof(DuplicateSetCriteria, SearchSubdir) == 92617);  // dupset search subdir
+static_assert(offsetof(DuplicateSetCriteria, SameContent) == 92718);   // dupset same content
+static_assert(offsetof(TextSearchBlock, HexText) == 61);               // text hex
+static_assert(offsetof(TextSearchBlock, TextLength) == 122);           // text length
+static_assert(offsetof(TextSearchBlock, Fast) == 133);                 // text fast
+static_assert(offsetof(FoundRecord, Size) == 8);                       // found size
+static_assert(offsetof(FoundRecord, Attributes) == 16);                // found attributes
+static_assert(offsetof(FoundRecord, Name) == 20);                      // found name
+static_assert(offsetof(FoundRecord, Folder) == 221);                   // found folder
+static_assert(offsetof(FoundRecord, Reserved477) == 477);              // found reserved
+static_assert(offsetof(FoundRecord, LineColour) == 481);               // found line colour
+static_assert(offsetof(FoundRecord, Kind) == 485);                     // found kind
+static_assert(offsetof(FoundRecord, Group) == 487);                    // found group
+static_assert(offsetof(FoundRecord, InArchive) == 491);                // found in archive
+static_assert(offsetof(FoundRecord, Entry) == 492);                    // found entry
+static_assert(offsetof(FoundRecord, SignatureFlag) == 766);            // found signature flag
+static_assert(offsetof(FoundRecord, Truncated) == 767);                // found truncated
+static_assert(offsetof(FoundRecord, Signature) == 768);                // found signature
+static_assert(offsetof(FoundRecord, ArchiveSlot) == 788);              // found archive slot
+static_assert(offsetof(FoundRecord, EntrySlot) == 796);                // found entry slot
+static_assert(offsetof(TextFoundRecord, Line) == 804);                 // text line
 
 constexpr uint16_t kFoundRecSize = sizeof(FoundRecord);
 constexpr uint16_t kTextFoundRecSize = sizeof(TextFoundRecord);

@@ -5,6 +5,7 @@
 
 #include "records/SearchRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace skr {
@@ -54,6 +55,22 @@ static_assert(sizeof(StoreHeader) == 7204);
 static_assert(sizeof(ListOptionsRecord) == 219);
 static_assert(sizeof(CopyFilesRecord) == 26114);
 static_assert(sizeof(ActivePageRecord) == 31);
+// Where the fields lie: the stored files depend on each of these offsets.
+static_assert(offsetof(StoreHeader, Used) == 0);
+static_assert(offsetof(StoreHeader, Names) == 200);
+static_assert(sizeof(StoreHeader::Name) == 31);
+static_assert(offsetof(StoreHeader, Offsets) == 6400);
+static_assert(offsetof(StoreHeader, NextFree) == 7200);
+static_assert(offsetof(ListOptionsRecord, FontSize) == 0);
+static_assert(offsetof(ListOptionsRecord, FontStyle) == 4);
+static_assert(offsetof(ListOptionsRecord, ShortSizes) == 5);
+static_assert(offsetof(ListOptionsRecord, FontName) == 6);
+static_assert(offsetof(ListOptionsRecord, GroupColour1) == 207);
+static_assert(offsetof(ListOptionsRecord, GroupColour2) == 211);
+static_assert(offsetof(ListOptionsRecord, SelectionColour) == 215);
+static_assert(offsetof(CopyFilesRecord, LastTarget) == 0);
+static_assert(offsetof(CopyFilesRecord, History) == 256);
+static_assert(offsetof(CopyFilesRecord, NextSlot) == 26112);
 
 constexpr int32_t kStoreDataStart = sizeof(StoreHeader);
 

@@ -52,15 +52,12 @@ TEST(ArchiveExtension, TypesKindsAndMatrix) {
     EXPECT_EQ(ArchiveReader::ExtensionOf("archive.tar.gz"), ".gz");
 }
 
-TEST(ArchiveEntryRecord, LayoutAndFileNamePart) {
+TEST(ArchiveEntryRecord, RoundTripAndFileNamePart) {
     ArchiveEntry e{std::string(300, 'x'), 1234567890123LL, 40000.5, 0x21};
     e.Name.resize(255);
     ArchiveEntryRecord r = ToEntryRec(e);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(&r);
     EXPECT_EQ(b[0], 255);
-    EXPECT_EQ(offsetof(ArchiveEntryRecord, Size), 256u);
-    EXPECT_EQ(offsetof(ArchiveEntryRecord, Modified), 264u);
-    EXPECT_EQ(offsetof(ArchiveEntryRecord, Attributes), 272u);
     ArchiveEntry back = FromEntryRec(r);
     EXPECT_EQ(back.Name, e.Name);
     EXPECT_EQ(back.Size, e.Size);

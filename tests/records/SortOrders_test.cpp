@@ -83,14 +83,7 @@ TEST(SortFile, CommandTextsAreExactlyTheAgreedLines) {
         }
 }
 
-TEST(SortFile, ParameterRecordLayout) {
-    EXPECT_EQ(offsetof(SortParamRecord, Reserved264), 264u);
-    EXPECT_EQ(offsetof(SortParamRecord, InputFile), 268u);
-    EXPECT_EQ(offsetof(SortParamRecord, Reserved528), 528u);
-    EXPECT_EQ(offsetof(SortParamRecord, OutputFile), 532u);
-    EXPECT_EQ(offsetof(SortParamRecord, Reserved792), 792u);
-    EXPECT_EQ(offsetof(SortParamRecord, LogFile), 796u);
-    EXPECT_EQ(offsetof(SortParamRecord, Reserved1064), 1064u);
+TEST(SortFile, ParameterRecordFields) {
     SortParamRecord p;
     ASSERT_TRUE(MakeSortParams("/w/SKRin", "/w/SKRout", "/d/sortsol.log", p));
     const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
