@@ -1,5 +1,5 @@
 # Installing Seekraft: the programs in bin/, their own files where they look for them from bin/
-# (ProgramFilesFolder in disks/FileSystem.cpp: <prefix>/lib/seekraft/ and
+# (ProgramFilesFolder in base/FileSystem.cpp: <prefix>/lib/seekraft/ and
 # <prefix>/share/seekraft/), the manual pages, bash completion, the desktop entry with its icon
 # and AppStream metadata, and a Debian package built by CPack ("cpack -G DEB" in the build tree).
 include(GNUInstallDirs)
@@ -12,8 +12,9 @@ set(SKR_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(SKR_ICON_SIZES 16 22 24 32 48 64 128 256)
 
 install(TARGETS seekraft-cli RUNTIME DESTINATION bin)
-set(SKR_FILTERS PDF2TXT RTF2TXT DOCDLL PPTDLL XLSDLL)
-if(TARGET PDF2TXT)
+set(SKR_FILTERS seekraft-filter-pdf seekraft-filter-rtf seekraft-filter-doc seekraft-filter-ppt
+    seekraft-filter-xls)
+if(TARGET seekraft-filter-pdf)
     install(TARGETS ${SKR_FILTERS} LIBRARY DESTINATION ${SKR_INSTALL_LIBDIR}/filters)
 endif()
 install(FILES ${SKR_PACKAGING}/skr.ini DESTINATION ${SKR_INSTALL_DATADIR})
@@ -39,6 +40,20 @@ foreach(page ${SKR_MAN_PAGES})
 endforeach()
 add_custom_target(seekraft_man ALL DEPENDS ${SKR_MAN_OUT})
 install(FILES ${SKR_MAN_OUT} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The licence and the package's changelog, where Debian keeps them: the copyright file in
+# Debian's machine-readable format, the changelog compressed as the manual pages are.
+set(SKR_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/seekraft)
+set(SKR_CHANGELOG_OUT ${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz)
+add_custom_command(OUTPUT ${SKR_CHANGELOG_OUT}
+    COMMAND ${CMAKE_COMMAND} -E copy ${SKR_PACKAGING}/debian/changelog
+            ${CMAKE_BINARY_DIR}/doc/changelog.Debian
+    COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/doc/changelog.Debian
+    DEPENDS ${SKR_PACKAGING}/debian/changelog VERBATIM)
+add_custom_target(seekraft_changelog ALL DEPENDS ${SKR_CHANGELOG_OUT})
+install(FILES ${SKR_PACKAGING}/debian/copyright ${SKR_CHANGELOG_OUT} DESTINATION ${SKR_DOCDIR})
+install(FILES ${SKR_PACKAGING}/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME seekraft)
 
 # The desktop entry, its icon (the SVG and PNG sizes rendered from it) and the AppStream
 # metadata belong to the window program.
@@ -74,6 +89,9 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME seekraft)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The package's own revision of that version (5.0-1): its changelog is then the Debian one,
+# packaging/debian/changelog, whose first entry must name this version.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_CONTACT "Seekraft maintainers <maintainers@users.noreply.c-seed-b4e3cc61.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "search files, duplicate files and text in folders and archives")

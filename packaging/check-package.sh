@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build tree with CPack and checks it: its control data and
 # declared dependencies, the files it holds, and the programs run from the unpacked package
-# (their settings, filters, manual pages, bash completion, desktop entry and metadata).
+# (their settings, filters, manual pages, bash completion, desktop entry and metadata), its
+# copyright file and changelog, and what lintian says of it.
 # Usage: check-package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -35,7 +36,10 @@ arch=$(dpkg --print-architecture)
 expect_has "$info" "Package: seekraft" "control"
 expect_has "$info" "Architecture: $arch" "control"
 version=$(sed -n 's/^project(Seekraft VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
-expect_has "$info" "Version: $version" "control"
+# The project's version with the package's own revision.
+pkgversion=$(dpkg-deb -f "$deb" Version)
+[[ -n $version && $pkgversion =~ ^${version//./\\.}-[0-9]+$ ]] ||
+    fail "package version '$pkgversion' is not the project's $version with a revision"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libarchive13 libpoppler-cpp; do
     expect_has "$depends" "$lib" "Depends"
@@ -51,8 +55,9 @@ contents=$(dpkg-deb -c "$deb")
 files=$(awk '{print $NF}' <<<"$contents" | sed 's|^\./|/|')
 want=(/usr/bin/seekraft-cli /usr/share/seekraft/skr.ini
       /usr/share/man/man1/seekraft-cli.1.gz
-      /usr/share/bash-completion/completions/seekraft-cli)
-for f in PDF2TXT RTF2TXT DOCDLL PPTDLL XLSDLL; do want+=("/usr/lib/seekraft/filters/$f.so"); done
+      /usr/share/bash-completion/completions/seekraft-cli
+      /usr/share/doc/seekraft/copyright /usr/share/doc/seekraft/changelog.Debian.gz)
+for f in pdf rtf doc ppt xls; do want+=("/usr/lib/seekraft/filters/seekraft-filter-$f.so"); done
 if [ $gui -eq 1 ]; then
     want+=(/usr/bin/seekraft /usr/share/man/man1/seekraft.1.gz
            /usr/share/applications/org.seekraft.Seekraft.desktop
@@ -72,9 +77,44 @@ grep -qiE 'test|gtest' <<<"$files" && fail "test files in the package: $(grep -i
 owners=$(awk '{print $2}' <<<"$contents" | sort -u)
 [ "$owners" = "root/root" ] || fail "owners other than root/root: $owners"
 
-# The programs, run from the unpacked package as an installed program runs.
+# lintian: no error. Its warnings are shown; the package carries the overrides it needs.
+if command -v lintian >/dev/null; then
+    lintian --fail-on none --info "$deb" >"$tmp/lintian.log" 2>"$tmp/lintian.err" ||
+        { cat "$tmp/lintian.err" >&2; fail "lintian did not run"; }
+    grep -E '^[EW]:' "$tmp/lintian.log" || true
+    errors=$(grep -E '^E:' "$tmp/lintian.log" || true)
+    [ -z "$errors" ] || fail "lintian errors: $errors"
+else
+    echo "SKIP: lintian is not installed (scripts/deps.sh --test installs it)"
+fi
+
+# The unpacked package.
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
+
+# Licence: the copyright file names GPL-3.0+ for all files and points to Debian's copy of the
+# licence, which the LICENSE file of the source is.
+doc=$root/usr/share/doc/seekraft
+grep -qsx 'License: GPL-3.0+' "$doc/copyright" || fail "copyright: no 'License: GPL-3.0+'"
+grep -qsF '/usr/share/common-licenses/GPL-3' "$doc/copyright" ||
+    fail "copyright: no pointer to /usr/share/common-licenses/GPL-3"
+if [ -f /usr/share/common-licenses/GPL-3 ]; then
+    cmp -s "$src/LICENSE" /usr/share/common-licenses/GPL-3 ||
+        fail "LICENSE is not the text of /usr/share/common-licenses/GPL-3"
+fi
+# The changelog: compressed as "gzip -9n" does, and its newest entry is the package's version.
+if gzip -dc "$doc/changelog.Debian.gz" >"$tmp/changelog"; then
+    gzip -9n <"$tmp/changelog" | cmp -s - "$doc/changelog.Debian.gz" ||
+        fail "changelog.Debian.gz is not compressed with gzip -9n"
+    logversion=$(dpkg-parsechangelog -l "$tmp/changelog" -S Version 2>/dev/null) ||
+        fail "changelog.Debian.gz does not parse"
+    [ "$logversion" = "$pkgversion" ] ||
+        fail "changelog's newest entry is '$logversion', the package is '$pkgversion'"
+else
+    fail "changelog.Debian.gz is no gzip file"
+fi
+
+# The programs, run from the unpacked package as an installed program runs.
 cli=$root/usr/bin/seekraft-cli
 export XDG_CONFIG_HOME=$tmp/config HOME=$tmp/home TMPDIR=$tmp/work
 mkdir -p "$HOME" "$TMPDIR"
@@ -206,6 +246,9 @@ if [ $gui -eq 1 ]; then
     done
     appstreamcli validate --no-net "$root/usr/share/metainfo/org.seekraft.Seekraft.metainfo.xml" \
         >"$tmp/as.log" 2>&1 || { cat "$tmp/as.log" >&2; fail "appstreamcli validate"; }
+    grep -qF '<project_license>GPL-3.0-or-later</project_license>' \
+        "$root/usr/share/metainfo/org.seekraft.Seekraft.metainfo.xml" ||
+        fail "metainfo: no project_license GPL-3.0-or-later"
     png=$root/usr/share/icons/hicolor/48x48/apps/org.seekraft.Seekraft.png
     file "$png" | grep -q 'PNG image data, 48 x 48' || fail "48x48 icon: $(file "$png")"
 fi

@@ -9,7 +9,7 @@ test_pkgs=(zip unzip p7zip-full arj gcab tar jlha-utils libarchive-tools xvfb xa
            libclang-rt-14-dev jdupes)
 # Packaging: the icon sizes, the Debian package and the checks of its files.
 build_pkgs+=(librsvg2-bin dpkg-dev file)
-test_pkgs+=(desktop-file-utils libglib2.0-bin appstream man-db bash-completion)
+test_pkgs+=(desktop-file-utils libglib2.0-bin appstream man-db bash-completion lintian)
 want=("${build_pkgs[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
 missing=()
