@@ -18,9 +18,9 @@ if(TARGET seekraft-filter-pdf)
     install(TARGETS ${SKR_FILTERS} LIBRARY DESTINATION ${SKR_INSTALL_LIBDIR}/filters)
 endif()
 install(FILES ${SKR_PACKAGING}/skr.ini DESTINATION ${SKR_INSTALL_DATADIR})
-if(EXISTS ${CMAKE_SOURCE_DIR}/docs/user-guide.html)
-    install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${SKR_INSTALL_DATADIR}/docs)
-endif()
+# The user guide and its pictures (the notes for contributors stay in the source tree).
+install(FILES ${CMAKE_SOURCE_DIR}/docs/user-guide.html DESTINATION ${SKR_INSTALL_DATADIR}/docs)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION ${SKR_INSTALL_DATADIR}/docs)
 install(FILES ${SKR_PACKAGING}/seekraft-cli.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME seekraft-cli)
 
