@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
 # Largest-files benchmark: seekraft-cli large against find | sort | tail on the same tree, warm
-# cache, one run, ratios printed (ours / peer). "ours" looks inside archives as the option's
-# default says (find does not); "ours-no-archives" does the same work as find.
+# cache, hyperfine medians measured side by side in one run, ratios printed (ours / peer).
+# "ours" looks inside archives as the option's default says (find does not); "ours-no-archives"
+# does the same work as find.
 #   bench/large.sh [TREE] [N]
+# TREE defaults to $BENCH_TREE (the gen-tree corpus, made on first use), N to 10. RUNS (default
+# 5) sets the runs per command. See common.sh for the other variables.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-tree=${1:-${BENCH_TREE:-/var/tmp/seekraft-bench/tree}}
+. "$(dirname "$0")/common.sh"
+tree=${1:-$BENCH_TREE}
 n=${2:-10}
-shared=${SKR_SHARED:-$here/../shared}/bench
-[ -d "$tree" ] || { mkdir -p "$(dirname "$tree")"; "$shared/gen-tree" "$tree"; }
-cli=$here/build/seekraft-cli
+runs=${RUNS:-5}
+need hyperfine:hyperfine
+find_cli
+[ "$tree" = "$BENCH_TREE" ] && ensure_tree "$tree"
+[ -d "$tree" ] || { echo "no tree at $tree" >&2; exit 2; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-hyperfine --warmup 1 --runs 5 --output=pipe --style basic --export-json "$out/large.json" \
+machine_line
+hyperfine --warmup 1 --runs "$runs" --output=pipe --style basic --export-json "$out/large.json" \
     -n ours "$cli large --threads -n $n --format tab $tree" \
     -n ours-no-archives "$cli large --threads --no-archives -n $n --format tab $tree" \
     -n find-sort "find $tree -type f -printf '%s %p\n' | sort -n | tail -$n"
-python3 - "$out/large.json" <<'PY'
-import json, sys
-r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-for ours in ("ours", "ours-no-archives"):
-    print(f"{ours} / find|sort: {r[ours] / r['find-sort']:.2f}  ({r[ours]:.3f} s / {r['find-sort']:.3f} s)")
-PY
+ratios "$out/large.json" ours/find-sort ours-no-archives/find-sort
+# The same sizes, largest first (names may differ where sizes tie).
+"$cli" large --threads --no-archives -n "$n" --format json "$tree" |
+    sed -n 's/.*"size":\([0-9]*\).*/\1/p' >"$out/ours"
+find "$tree" -type f -printf '%s\n' | sort -rn | awk -v n="$n" 'NR <= n' >"$out/find"
+if cmp -s "$out/ours" "$out/find"; then
+    echo "  sizes: the same $(wc -l <"$out/ours") as find"
+else
+    echo "  sizes: DIFFERENT from find's"
+    paste "$out/ours" "$out/find"
+fi
+machine_line
