@@ -119,3 +119,11 @@ machine_line() {
 ratios() {
     python3 "$bench_dir/ratios.py" "$@"
 }
+
+# bench_program NAME — sets $prog to the benchmark program NAME of bench/CMakeLists.txt, built
+# (and the build folder configured by the default preset) when needed.
+bench_program() {
+    [ -f "$repo/build/CMakeCache.txt" ] || (cd "$repo" && cmake --preset default >/dev/null)
+    cmake --build "$repo/build" --target "$1" >&2
+    prog=$repo/build/bench/$1
+}
