@@ -260,7 +260,7 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     auto* about = helpMenu_->addAction(QStringLiteral("About Seekraft..."));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, [this] { AboutDialog::ShowAbout(this); });
-    auto* data = helpMenu_->addAction(QStringLiteral("Open Data-Path in Explorer"));
+    auto* data = helpMenu_->addAction(QStringLiteral("Open Data Folder in File Manager"));
     data->setObjectName(QStringLiteral("OpenDataPath1"));
     connect(data, &QAction::triggered, this, &MainWindow::OpenDataFolder);
 
