@@ -3,7 +3,8 @@
 # order 2 (name, folder, size) and order 11 (size, name), against `cp` of the same file to a new
 # file. "file" sorts the file of records as the sorter's call interface does; "list" sorts a
 # record list as a search leaves it (5000 records in memory, the rest in its spill file, on
-# disk) with dllSort, which also writes out the block, replaces the spill file and reloads.
+# disk) with RecordList::Sort, which also writes out the block, replaces the spill file and
+# reloads.
 # Every sort runs right after a cp of its input (REPEAT times each, the page cache warm); every
 # run writes a new file, deleted before the next. Printed are the median seconds of the sort
 # and of its cp runs, the median of the ratios sort / cp of each pair, the peak private memory

@@ -1,5 +1,5 @@
 # Installing Seekraft: the programs in bin/, their own files where they look for them from bin/
-# (ProgramFilesFolder in disks/FileSystem.cpp: <prefix>/lib/seekraft/ and
+# (ProgramFilesFolder in base/FileSystem.cpp: <prefix>/lib/seekraft/ and
 # <prefix>/share/seekraft/), the manual pages, bash completion, the desktop entry with its icon
 # and AppStream metadata, and a Debian package built by CPack ("cpack -G DEB" in the build tree).
 include(GNUInstallDirs)

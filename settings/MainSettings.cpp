@@ -13,8 +13,8 @@
 namespace skr {
 
 namespace {
-// An integer as the INI readers take it: decimal with an optional sign, or hexadecimal led by
-// "$" or "0x"; anything else (or a value outside 32 bits) is no number.
+// An integer value of the INI text: decimal with an optional sign, or hexadecimal led by "$"
+// or "0x"; anything else (or a value outside 32 bits) is no number.
 std::optional<int> ParseInt(std::string_view s) {
     bool neg = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {

@@ -497,7 +497,7 @@ void MainWindow::PageChanged(int index) {
     } else if (index == pgOptions) {
         optionsPage_->ShowRecord();
     } else if (index == pgList) {
-        // Help context 10043; the page is arranged for its list and the progress window goes.
+        // The page is arranged for its list and the progress window goes.
         if (kind_ != -1 && listPage_->List()) listPage_->PrepareView(true);
     }
 }

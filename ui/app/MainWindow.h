@@ -59,7 +59,7 @@ public:
     void SetDupGroupsLabel(const std::string& text) override;
     void SetDupSizeLabel(const std::string& text) override;
 
-    // Start-up step 9: the note on duplicate files and deletions, when its option is on.
+    // At start-up: the note on duplicate files and deletions, when its option is on.
     void ShowStartupNote();
     // The command line (also run by the first show).
     void EvaluateCommandLine();
