@@ -163,11 +163,11 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     // Settings, record store, options and list options.
     SetSettings(ReadMainSettings());
     RemoveLeftoverTempFiles(); // of runs that a crash or a kill ended
-    SettingsStore& store = OpenSettingsStore(Settings().DataFolder);
+    SettingsStore& store = OpenSettingsStore(Settings().dataFolder);
     LoadOptions(store);
     ListOptions() = LoadListOptions(store);
     pages_ = std::make_unique<PageStates>(store);
-    params_ = std::make_unique<ParameterSets>(Settings().DataFolder);
+    params_ = std::make_unique<ParameterSets>(Settings().dataFolder);
     // The drive list (for the folder picker and the grouping of multi-threaded searches) and
     // the volumes offered to pages without a stored state: the slow step the splash covers.
     RefreshDriveList(GlobalDriveList());
@@ -369,7 +369,7 @@ QWidget* MainWindow::BuildStartScreen() {
     sysPanel_ = new SysInfoPanel(w);
     box->addWidget(sysPanel_);
     sysPanel_->AddInfoRow(QStringLiteral("Work Directory:"), Q(WorkFolder()));
-    sysPanel_->AddInfoRow(QStringLiteral("Data Directory:"), Q(Settings().DataFolder));
+    sysPanel_->AddInfoRow(QStringLiteral("Data Directory:"), Q(Settings().dataFolder));
     box->addStretch();
     auto* pic = new QLabel(w);
     pic->setObjectName(QStringLiteral("startPicture"));
@@ -812,7 +812,7 @@ void MainWindow::OpenHelp(const QString& section) {
 }
 
 void MainWindow::OpenDataFolder() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(Settings().DataFolder)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(Settings().dataFolder)));
 }
 
 void MainWindow::changeEvent(QEvent* e) {
