@@ -189,17 +189,18 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     optionsPage_ = new OptionsPage(pager_);
     dupSetPage_ = new DuplicateSetSearchPage(pager_);
     disksPage_ = new DisksPage(pager_);
-    pages[pgEasy] = easyPage_;
-    pages[pgExtended] = extPage_;
-    pages[pgList] = listPage_;
-    pages[pgOptions] = optionsPage_;
-    pages[pgDupSet] = dupSetPage_;
-    pages[pgDisks] = disksPage_;
+    pageWidgets_[pgEasy] = easyPage_;
+    pageWidgets_[pgExtended] = extPage_;
+    pageWidgets_[pgList] = listPage_;
+    pageWidgets_[pgOptions] = optionsPage_;
+    pageWidgets_[pgDupSet] = dupSetPage_;
+    pageWidgets_[pgDisks] = disksPage_;
     optionsPage_->ShowRecord();
     optionsPage_->TrayChanged = [this] { UpdateTray(); };
     const char* captions[] = {"Search Parameters", "Ext.Parameters",   "Found Files",
                               "Options",           "Dup.Files by Set", "Disks Overview"};
-    for (int i = 0; i < kPages; ++i) pager_->addTab(pages[i], QString::fromLatin1(captions[i]));
+    for (int i = 0; i < kPages; ++i)
+        pager_->addTab(pageWidgets_[i], QString::fromLatin1(captions[i]));
     auto* closeBtn = new QToolButton(pager_);
     closeBtn->setObjectName(QStringLiteral("btnClosePages"));
     closeBtn->setText(QStringLiteral("X"));

@@ -147,7 +147,7 @@ private:
     QStackedWidget* right_;
     QWidget* startScreen_;
     QTabWidget* pager_;
-    QWidget* pages[kPages];
+    QWidget* pageWidgets_[kPages];
     SimpleSearchPage* easyPage_;
     ExtendedSearchPage* extPage_;
     DuplicateSetSearchPage* dupSetPage_;
