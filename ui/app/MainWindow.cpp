@@ -196,7 +196,7 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     pageWidgets_[pgDupSet] = dupSetPage_;
     pageWidgets_[pgDisks] = disksPage_;
     optionsPage_->ShowRecord();
-    optionsPage_->TrayChanged = [this] { UpdateTray(); };
+    optionsPage_->trayChanged = [this] { UpdateTray(); };
     const char* captions[] = {"Search Parameters", "Ext.Parameters",   "Found Files",
                               "Options",           "Dup.Files by Set", "Disks Overview"};
     for (int i = 0; i < kPages; ++i)
@@ -231,10 +231,10 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     connect(extPage_, &ExtendedSearchPage::RestoreDefaultsClicked, this,
             &MainWindow::RestoreExtDefaults);
     connect(dupSetPage_, &DuplicateSetSearchPage::SearchClicked, this, &MainWindow::StartSetSearch);
-    disksPage_->FindLarge = [this](const std::string& folder, int count) {
+    disksPage_->findLarge = [this](const std::string& folder, int count) {
         StartLargeSearch(folder, count);
     };
-    disksPage_->Help = [this] { OpenHelp(QStringLiteral("disks")); };
+    disksPage_->help = [this] { OpenHelp(QStringLiteral("disks")); };
     listPage_->OnHelp = [this] { OpenHelp(); };
 
     // Escape: back to the start screen from a page, else closes the window.
