@@ -53,8 +53,8 @@ int OpenRegularFile(const std::string& path);
 // A reader for the file: libarchive's formats first, then ARJ; null when no reader knows it.
 std::unique_ptr<ArchiveFormat> OpenArchiveReader(const std::string& path);
 
-// An entry name as UTF-8: kept when it is valid UTF-8, else read as code page 437 (the code
-// page of the DOS and Windows tools that wrote most such archives).
+// An entry name as UTF-8: kept when it is valid UTF-8, else read as code page 437 (the DOS
+// code page, in which most archives with such names were made).
 std::string EntryNameToUtf8(std::string_view raw);
 
 // Attribute bits of an entry from its Unix mode, as the walker gives them to files on disk

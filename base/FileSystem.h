@@ -37,7 +37,7 @@ enum class ProgramFiles { Libraries, Data };
 std::string ProgramFilesFolder(ProgramFiles kind);
 // The same for a program in the given folder.
 std::string ProgramFilesFolder(ProgramFiles kind, const std::string& programFolder);
-// The kernel folders that stand in for the Windows and system folders: "/proc/", "/sys/".
+// The kernel's folders, which hold no user files: "/proc/" and "/sys/".
 std::string WindowsFolder();
 std::string SystemFolder();
 

@@ -34,7 +34,7 @@ const MainSettings& CliSettings() {
 }
 
 std::string DataFolderOf(const std::string& dataDir) {
-    if (dataDir.empty()) return CliSettings().DataFolder;
+    if (dataDir.empty()) return CliSettings().dataFolder;
     std::string folder = AbsoluteFolder(dataDir);
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

@@ -27,8 +27,8 @@ uint64_t HashRecord(const uint8_t* p, int64_t n) {
 ComparisonStore::ComparisonStore(int64_t recordSize, int64_t capacity)
     : RecordSizeValue(recordSize) {
     if (recordSize <= 0 || capacity < 0) return;
-    FileNameValue = NewTempFileName(&fd_);
-    FileOpen = !FileNameValue.empty() && fd_ >= 0;
+    FileNameValue = NewTempFileName(&Fd);
+    FileOpen = !FileNameValue.empty() && Fd >= 0;
     if (!FileOpen) return;
     A.reset(new (std::nothrow) uint8_t[static_cast<size_t>(recordSize)]);
     if (!A) return;
@@ -54,7 +54,7 @@ ComparisonStore::~ComparisonStore() {
     Archives.clear(); // removes what was extracted for them
     A.reset();
     B.reset();
-    if (fd_ >= 0) close(fd_);
+    if (Fd >= 0) close(Fd);
     if (!FileNameValue.empty()) ForceDeleteFile(FileNameValue);
     Blocks.clear();
 }
@@ -76,8 +76,8 @@ bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last) {
         Archives.clear();
         ArchiveIndex.clear();
         ArchivePaths.clear();
-        archiveOpt_ = Settings().useArchiveOpt;
-        if (archiveOpt_) {
+        ArchiveOpt = Settings().useArchiveOpt;
+        if (ArchiveOpt) {
             for (int64_t k = first; k <= last; ++k) {
                 const uint8_t* p = list.Get(k);
                 if (!p) return false;
@@ -207,7 +207,7 @@ bool ComparisonStore::AddFile(const FoundRecord& r) {
         if (!IdentityOf(path, archiveId)) return false;
         std::string entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
         archiveId.Entry = entry;
-        if (archiveOpt_ && r.ArchiveSlot >= 0 &&
+        if (ArchiveOpt && r.ArchiveSlot >= 0 &&
             r.ArchiveSlot < static_cast<int64_t>(Archives.size())) {
             ArchiveComparisonStore& a = *Archives[static_cast<size_t>(r.ArchiveSlot)];
             std::string file = a.Extracted.PathOf(a.EntryAt(r.EntrySlot));
@@ -257,7 +257,7 @@ bool ComparisonStore::Store(const uint8_t* data) {
         int64_t off = (CountValue - MemCapacityValue + FileHead) * RecordSizeValue;
         size_t done = 0;
         while (done < n) {
-            ssize_t w = pwrite(fd_, data + done, n - done, off + static_cast<int64_t>(done));
+            ssize_t w = pwrite(Fd, data + done, n - done, off + static_cast<int64_t>(done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) return false;
             done += static_cast<size_t>(w);
@@ -275,7 +275,7 @@ uint8_t* ComparisonStore::GetRecord(uint8_t* buffer, int64_t index) {
         return buffer;
     }
     int64_t off = (index - MemCapacityValue + FileHead) * RecordSizeValue;
-    return ReadFullAt(fd_, buffer, n, off) ? buffer : nullptr;
+    return ReadFullAt(Fd, buffer, n, off) ? buffer : nullptr;
 }
 
 const uint8_t* ComparisonStore::RecordInMemory(int64_t index) const {

@@ -82,11 +82,11 @@ private:
     std::vector<std::unique_ptr<ArchiveComparisonStore>> Archives;
     std::unordered_map<std::string, int> ArchiveIndex;
     std::vector<std::string> ArchivePaths;
-    int fd_ = -1;
+    int Fd = -1;
     std::unique_ptr<uint8_t[]> A, B;
     std::vector<FileIdentity> Identities;
     std::vector<uint64_t> Hashes;
-    bool archiveOpt_ = false;
+    bool ArchiveOpt = false;
 };
 
 } // namespace skr

@@ -6,8 +6,8 @@
  * it; the filter delivers the document's text, UTF-8 with "\n" line ends, through
  * ReadFilteredStream until it delivers 0 bytes.
  *
- * The record keeps the order of fields of the original 32-bit record; its pointer slots are
- * pointer-sized, so on 64-bit systems it is 64 bytes long, and `size` holds that real size.
+ * The record's fields have a fixed order; its pointer slots are pointer-sized, so on 64-bit
+ * systems it is 64 bytes long, and `size` holds that real size.
  */
 #ifndef SKR_FILTER_API_H
 #define SKR_FILTER_API_H

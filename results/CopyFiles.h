@@ -23,7 +23,7 @@ public:
     CopyFiles(ResultList& list, bool copyMode);
     void SetView(IDialogView* view) { view_ = view ? view : &NoDialogView(); }
 
-    // FormCreate / FormClose: the stored "copyFiles" record.
+    // The stored "copyFiles" record, loaded when the dialog opens and saved when it closes.
     void Load(const CopyFilesRecord& rec);
     CopyFilesRecord Save() const;
 

@@ -11,7 +11,7 @@ namespace skr {
 
 class RenameFile {
 public:
-    // PrepareRename: takes a copy of the row's record.
+    // Takes a copy of the row's record.
     explicit RenameFile(const FoundRecord& record);
 
     // Whether the record is a folder (directory attribute).

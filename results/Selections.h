@@ -20,8 +20,8 @@ public:
     explicit Selections(ResultList& list);
     void SetView(IDialogView* view) { view_ = view ? view : &NoDialogView(); }
 
-    // PrepareSelections: the fields take the File and Folder texts of the current row (the
-    // file field stays empty for a folder row).
+    // The fields take the File and Folder texts of the current row (the file field stays
+    // empty for a folder row).
     void Prepare();
 
     std::string FileField; // "Filename:"

@@ -36,23 +36,23 @@ ParallelSearch::ParallelSearch(SearchOperation* operation,
 }
 
 void ParallelSearch::Start() {
-    thread_ = std::thread([this] { Execute(); });
+    Thread = std::thread([this] { Execute(); });
 }
 
 ParallelSearch::~ParallelSearch() {
-    if (thread_.joinable()) thread_.join();
+    if (Thread.joinable()) Thread.join();
     for (auto& h : Handles)
         if (h.joinable()) h.join();
 }
 
 void ParallelSearch::Wait() {
-    std::unique_lock<std::mutex> lock(endMutex_);
-    endCv_.wait(lock, [this] { return ended_; });
+    std::unique_lock<std::mutex> lock(EndMutex);
+    EndCv.wait(lock, [this] { return Ended; });
 }
 
 bool ParallelSearch::WaitFor(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(endMutex_);
-    return endCv_.wait_for(lock, timeout, [this] { return ended_; });
+    std::unique_lock<std::mutex> lock(EndMutex);
+    return EndCv.wait_for(lock, timeout, [this] { return Ended; });
 }
 
 int ParallelSearch::RunningCount() const {
@@ -66,9 +66,9 @@ int ParallelSearch::RunningCount() const {
 void ParallelSearch::Execute() {
     using namespace std::chrono_literals;
     try {
-        readAhead_ = FolderWalker::MakeReadAheadPool();
-        if (readAhead_)
-            for (auto& t : Threads) t->ShareReadAhead(*readAhead_);
+        ReadAhead = FolderWalker::MakeReadAheadPool();
+        if (ReadAhead)
+            for (auto& t : Threads) t->ShareReadAhead(*ReadAhead);
         Ui().Events->RunOnUiThread([] {
             Ui().Progress->ShowFound(0);
             Ui().Progress->ShowSearchedDirs(0);
@@ -88,8 +88,8 @@ void ParallelSearch::Execute() {
         while (RunningCount() > 0 && !StopRequested) {
             UpdateProgress();
             // 50 ms between updates, ended early when the last worker ends or a stop comes.
-            std::unique_lock<std::mutex> lock(pollMutex_);
-            pollCv_.wait_for(lock, 50ms, [this] { return RunningCount() == 0 || StopRequested; });
+            std::unique_lock<std::mutex> lock(PollMutex);
+            PollCv.wait_for(lock, 50ms, [this] { return RunningCount() == 0 || StopRequested; });
         }
         while (Stopping) std::this_thread::sleep_for(50ms);
         // Every worker has ended its walk or been told to stop: wait for all of them before
@@ -99,7 +99,7 @@ void ParallelSearch::Execute() {
         // Workers that never walked are done with the read-ahead too; the helpers themselves
         // end once the result is handed over.
         for (auto& t : Threads) t->Walker->LeaveReadAhead();
-        if (readAhead_) readAhead_->StopHelpers();
+        if (ReadAhead) ReadAhead->StopHelpers();
         UpdateProgress();
         Finish();
     } catch (const std::exception& e) {
@@ -107,17 +107,17 @@ void ParallelSearch::Execute() {
         Ui().Events->RunOnUiThread([text] { Ui().Messages->ErrorText(text); });
     }
     {
-        std::lock_guard<std::mutex> lock(endMutex_);
-        ended_ = true;
+        std::lock_guard<std::mutex> lock(EndMutex);
+        Ended = true;
     }
-    endCv_.notify_all();
+    EndCv.notify_all();
     // The helpers are done; their memory is given back while the caller goes on.
-    readAhead_.reset();
+    ReadAhead.reset();
 }
 
 void ParallelSearch::WakePolling() {
-    { std::lock_guard<std::mutex> lock(pollMutex_); }
-    pollCv_.notify_all();
+    { std::lock_guard<std::mutex> lock(PollMutex); }
+    PollCv.notify_all();
 }
 
 void ParallelSearch::UpdateProgress() {
@@ -145,8 +145,8 @@ void ParallelSearch::UpdateProgress() {
     if (static_cast<int64_t>(f) != LastFound) {
         LastFound = static_cast<int64_t>(f);
         step(f, s, w);
-        showF = f % s <= w || !shownNonZero_;
-        if (showF && f > 0) shownNonZero_ = true;
+        showF = f % s <= w || !ShownNonZero;
+        if (showF && f > 0) ShownNonZero = true;
     }
     if (static_cast<int64_t>(d) != LastFolders) {
         LastFolders = static_cast<int64_t>(d);
@@ -163,7 +163,7 @@ void ParallelSearch::UpdateProgress() {
 void ParallelSearch::StopAll() {
     Stopping = true;
     StopRequested = true;
-    std::lock_guard<std::mutex> lock(threadsMutex_);
+    std::lock_guard<std::mutex> lock(ThreadsMutex);
     try {
         for (auto& t : Threads) t->Stop();
     } catch (...) {
@@ -198,7 +198,7 @@ void ParallelSearch::Finish() {
         Combined = Combine();
     }
     {
-        std::lock_guard<std::mutex> lock(threadsMutex_);
+        std::lock_guard<std::mutex> lock(ThreadsMutex);
         Threads.clear();
         Finished = true;
     }

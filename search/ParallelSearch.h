@@ -68,20 +68,20 @@ private:
     std::atomic<bool> Stopping{false};
     std::atomic<int64_t> LastFound{-1};
     int64_t LastFolders = -1;
-    bool shownNonZero_ = false;
-    std::mutex threadsMutex_; // StopAll against the clearing of the workers in Finish
+    bool ShownNonZero = false;
+    std::mutex ThreadsMutex; // StopAll against the clearing of the workers in Finish
     // The coordinator's wait between progress updates, cut short when a worker ends.
-    std::mutex pollMutex_;
-    std::condition_variable pollCv_;
+    std::mutex PollMutex;
+    std::condition_variable PollCv;
     void WakePolling();
     // Set when the coordinator's body has ended, whichever way.
-    std::mutex endMutex_;
-    std::condition_variable endCv_;
-    bool ended_ = false;
+    std::mutex EndMutex;
+    std::condition_variable EndCv;
+    bool Ended = false;
     // Reads the folders of all workers ahead from the start of the run, so that a worker
     // that starts later finds them read; ends after the workers.
-    std::unique_ptr<FolderPrefetcher> readAhead_;
-    std::thread thread_;
+    std::unique_ptr<FolderPrefetcher> ReadAhead;
+    std::thread Thread;
 };
 
 } // namespace skr

@@ -13,8 +13,8 @@
 namespace skr {
 
 namespace {
-// An integer as the INI readers take it: decimal with an optional sign, or hexadecimal led by
-// "$" or "0x"; anything else (or a value outside 32 bits) is no number.
+// An integer value of the INI text: decimal with an optional sign, or hexadecimal led by "$"
+// or "0x"; anything else (or a value outside 32 bits) is no number.
 std::optional<int> ParseInt(std::string_view s) {
     bool neg = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
@@ -87,14 +87,14 @@ MainSettings& Current() {
 
 MainSettings ParseMainSettings(const IniFile& ini) {
     MainSettings s;
-    s.MTByPhysical = ReadBool(ini, "MAIN", "MTByPhysical", s.MTByPhysical);
+    s.mtByPhysical = ReadBool(ini, "MAIN", "MTByPhysical", s.mtByPhysical);
     s.maxThreads = Clamp(ReadInt(ini, "MAIN", "maxThreads", s.maxThreads), 1, 10);
     s.maxFolderThreads = Clamp(ReadInt(ini, "MAIN", "maxFolderThreads", s.maxFolderThreads), 1, 10);
     s.optimizeSearchList = ReadBool(ini, "MAIN", "optimizeSearchList", s.optimizeSearchList);
     s.dataPath = ReadPath(ini, "MAIN", "dataPath");
     s.tempPath = ReadPath(ini, "MAIN", "tempPath");
     s.sortWarningSize = ReadInt(ini, "MAIN", "sortWarningSize", s.sortWarningSize);
-    s.ItemsInMem = InRangeOr(ReadInt(ini, "MAIN", "ItemsInMem", s.ItemsInMem), 20, 100000, 5000);
+    s.itemsInMem = InRangeOr(ReadInt(ini, "MAIN", "ItemsInMem", s.itemsInMem), 20, 100000, 5000);
     s.useOptCompare = ReadBool(ini, "OPT", "useOptCompare", s.useOptCompare);
     s.useArchiveOpt = ReadBool(ini, "OPT", "useArchiveOpt", s.useArchiveOpt);
     s.useMemoryPercent =
@@ -126,8 +126,8 @@ MainSettings ReadMainSettings(const std::string& programFolder, bool makeDataFol
     if (!IsFolder(s.dataPath)) s.dataPath.clear();
     s.tempPath = Absolute(s.tempPath, programFolder);
     if (!s.tempPath.empty() && !IsFolderWritable(s.tempPath)) s.tempPath.clear();
-    s.DataFolder = ResolveDataFolder(s.dataPath, programFolder, makeDataFolder);
-    s.WorkFolder = ChooseWorkFolder(s.tempPath);
+    s.dataFolder = ResolveDataFolder(s.dataPath, programFolder, makeDataFolder);
+    s.workFolder = ChooseWorkFolder(s.tempPath);
     SetSettings(s);
     return s;
 }
@@ -143,10 +143,10 @@ const MainSettings& Settings() {
 void SetSettings(const MainSettings& s) {
     Current() = s;
     EngineTuning& t = Tuning();
-    t.ItemsInMem = s.ItemsInMem;
+    t.ItemsInMem = s.itemsInMem;
     t.MaxThreads = s.maxThreads;
     t.MaxFolderThreads = s.maxFolderThreads;
-    t.MTByPhysical = s.MTByPhysical;
+    t.MTByPhysical = s.mtByPhysical;
     t.SortWarningSize = s.sortWarningSize;
     t.OptimizeSearchList = s.optimizeSearchList;
 }

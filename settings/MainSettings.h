@@ -11,14 +11,14 @@ class IniFile;
 
 struct MainSettings {
     // [MAIN]
-    bool MTByPhysical = true; // group thread jobs by drive number (else by drive of path)
+    bool mtByPhysical = true; // group thread jobs by drive number (else by drive of path)
     int maxThreads = 5;       // 1..10
     int maxFolderThreads = 4; // 1..10
     bool optimizeSearchList = true;
     std::string dataPath;         // as set, kept only when it names an existing folder
     std::string tempPath;         // as set, kept only when a file can be made in it
     int sortWarningSize = 300000; // ask before sorting longer lists
-    int ItemsInMem = 5000;        // records per memory block of a record list, 20..100000
+    int itemsInMem = 5000;        // records per memory block of a record list, 20..100000
     // [OPT]
     bool useOptCompare = true;
     bool useArchiveOpt = false;
@@ -28,8 +28,8 @@ struct MainSettings {
     int maxFileSizeOpt = 10240;  // KB, 10..102400
 
     // Resolved folders, each with a trailing "/".
-    std::string DataFolder; // record store, parameter sets, sort log
-    std::string WorkFolder; // spill files, sort work files, extracted archive members
+    std::string dataFolder; // record store, parameter sets, sort log
+    std::string workFolder; // spill files, sort work files, extracted archive members
 };
 
 // The values of the table from an INI text: missing or non-numeric values take the defaults,

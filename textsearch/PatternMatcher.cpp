@@ -250,8 +250,8 @@ struct PatternMatcher::Compiled {
     std::vector<Unit> units;
     bool exact = false; // case-sensitive: `bytes` compared with memcmp
     std::string bytes;
-    int64_t L = 0;      // length of an occurrence made of primary alternatives only
-    int64_t maxLen = 0; // longest occurrence without zeros
+    int64_t primaryLen = 0; // length of an occurrence made of primary alternatives only
+    int64_t maxLen = 0;     // longest occurrence without zeros
     bool skipZeros = false;
 
     // The two probes of the vector scan (offsets into a primary occurrence).
@@ -405,7 +405,7 @@ void PatternMatcher::Prepare() {
     }
 
     for (const auto& u : c->units) {
-        c->L += u.plen;
+        c->primaryLen += u.plen;
         int mx = u.plen;
         for (const Alt& a : u.odd) {
             mx = std::max<int>(mx, a.len);
@@ -419,8 +419,8 @@ void PatternMatcher::Prepare() {
     c->barrierTable = c->barrier.n > 4;
 
     // Probes: the two offsets whose possible bytes are rarest.
-    if (c->L > 0) {
-        std::vector<ByteSet> at(static_cast<size_t>(c->L));
+    if (c->primaryLen > 0) {
+        std::vector<ByteSet> at(static_cast<size_t>(c->primaryLen));
         int64_t off = 0;
         for (const auto& u : c->units) {
             for (const Alt& a : u.primary)
@@ -434,7 +434,7 @@ void PatternMatcher::Prepare() {
             return worst * 8 + at[k].n;
         };
         int64_t best = -1, second = -1;
-        for (int64_t k = 0; k < c->L; ++k) {
+        for (int64_t k = 0; k < c->primaryLen; ++k) {
             if (at[k].n > 4) continue;
             if (best < 0 || score(k) < score(best)) {
                 second = best;
@@ -461,7 +461,7 @@ void PatternMatcher::Prepare() {
 
 int64_t PatternMatcher::FixedSearch(int64_t from, int64_t end) const {
     const Compiled& c = *compiled_;
-    int64_t last = end - c.L;
+    int64_t last = end - c.primaryLen;
     if (from > last) return -1;
     const uint8_t* d = start_;
     auto ok = [&](int64_t s) { return c.VerifyPrimary(d + s); };
@@ -522,7 +522,7 @@ int64_t PatternMatcher::GeneralMatch(int64_t s) const {
 
 int64_t PatternMatcher::Scan(int64_t from) {
     const Compiled& c = *compiled_;
-    const int64_t L = c.L;
+    const int64_t L = c.primaryLen;
     int64_t pos = from;
     while (pos < length_) {
         if (stop_ && stop_->load(std::memory_order_relaxed)) {

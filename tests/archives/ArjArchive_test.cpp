@@ -95,7 +95,7 @@ TEST_F(ArjTest, TextModeAndFoldersAndUnixHeaders) {
 }
 
 // A DOS archive by hand: main header, one stored entry with DOS time and attributes and a
-// backslash path, end marker. This is the layout DOS and Windows arj writes.
+// backslash path, end marker: the layout of archives made on a DOS host.
 std::string DosArj(const std::string& name, const std::string& data, uint16_t attributes) {
     auto le16 = [](std::string& s, uint32_t v) {
         s += static_cast<char>(v & 0xFF);

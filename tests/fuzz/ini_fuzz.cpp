@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MainSettings s = ParseMainSettings(ini);
     FUZZ_CHECK(s.maxThreads >= 1 && s.maxThreads <= 10);
     FUZZ_CHECK(s.maxFolderThreads >= 1 && s.maxFolderThreads <= 10);
-    FUZZ_CHECK(s.ItemsInMem >= 20 && s.ItemsInMem <= 100000);
+    FUZZ_CHECK(s.itemsInMem >= 20 && s.itemsInMem <= 100000);
     FUZZ_CHECK(s.useMemoryPercent >= 10 && s.useMemoryPercent <= 90);
     FUZZ_CHECK(s.minInMemoryPercent >= 10 && s.minInMemoryPercent <= 100);
     FUZZ_CHECK(s.minItemsGrp >= 5 && s.minItemsGrp <= 1000);

@@ -309,12 +309,12 @@ TEST(SearchOperation, OutcomesAndLabels) {
     EXPECT_EQ(ui.State, "No files found.");
     EXPECT_TRUE(ui.Has("MainWindowButton(1)"));
     EXPECT_FALSE(ui.Has("ShowFoundPage()"));
-    EXPECT_TRUE(ui.Open_);
+    EXPECT_TRUE(ui.WindowOpen);
 
     skr::test::FakeUi ui2;
     Search(Criteria({t.Path()}), Opts());
     EXPECT_TRUE(ui2.Has("ShowFoundPage()"));
-    EXPECT_FALSE(ui2.Open_);
+    EXPECT_FALSE(ui2.WindowOpen);
     EXPECT_EQ(ui2.FoundLabel, "2");
     EXPECT_EQ(ui2.SizeLabel, "7 bytes");
 

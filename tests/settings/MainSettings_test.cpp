@@ -32,12 +32,12 @@ private:
 
 TEST(MainSettings, DefaultsWhenNothingIsSet) {
     MainSettings s = Parse("");
-    EXPECT_TRUE(s.MTByPhysical);
+    EXPECT_TRUE(s.mtByPhysical);
     EXPECT_EQ(s.maxThreads, 5);
     EXPECT_EQ(s.maxFolderThreads, 4);
     EXPECT_TRUE(s.optimizeSearchList);
     EXPECT_EQ(s.sortWarningSize, 300000);
-    EXPECT_EQ(s.ItemsInMem, 5000);
+    EXPECT_EQ(s.itemsInMem, 5000);
     EXPECT_TRUE(s.useOptCompare);
     EXPECT_FALSE(s.useArchiveOpt);
     EXPECT_EQ(s.useMemoryPercent, 50);
@@ -59,9 +59,9 @@ TEST(MainSettings, RangeValidation) {
         {"MAIN", "maxThreads", "7", &MainSettings::maxThreads, 7},
         {"MAIN", "maxFolderThreads", "25", &MainSettings::maxFolderThreads, 10},
         {"MAIN", "maxFolderThreads", "-3", &MainSettings::maxFolderThreads, 1},
-        {"MAIN", "ItemsInMem", "19", &MainSettings::ItemsInMem, 5000},
-        {"MAIN", "ItemsInMem", "20", &MainSettings::ItemsInMem, 20},
-        {"MAIN", "ItemsInMem", "100001", &MainSettings::ItemsInMem, 5000},
+        {"MAIN", "ItemsInMem", "19", &MainSettings::itemsInMem, 5000},
+        {"MAIN", "ItemsInMem", "20", &MainSettings::itemsInMem, 20},
+        {"MAIN", "ItemsInMem", "100001", &MainSettings::itemsInMem, 5000},
         {"MAIN", "sortWarningSize", "-1", &MainSettings::sortWarningSize, -1},
         {"OPT", "useMemoryPercent", "95", &MainSettings::useMemoryPercent, 50},
         {"OPT", "useMemoryPercent", "90", &MainSettings::useMemoryPercent, 90},
@@ -74,8 +74,8 @@ TEST(MainSettings, RangeValidation) {
         // Not a number: the default.
         {"MAIN", "maxThreads", "many", &MainSettings::maxThreads, 5},
         {"MAIN", "maxThreads", "3x", &MainSettings::maxThreads, 5},
-        {"MAIN", "ItemsInMem", "99999999999", &MainSettings::ItemsInMem, 5000},
-        {"MAIN", "ItemsInMem", "$400", &MainSettings::ItemsInMem, 1024},
+        {"MAIN", "ItemsInMem", "99999999999", &MainSettings::itemsInMem, 5000},
+        {"MAIN", "ItemsInMem", "$400", &MainSettings::itemsInMem, 1024},
     };
     for (const auto& c : cases) {
         std::string text = std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n";
@@ -86,7 +86,7 @@ TEST(MainSettings, RangeValidation) {
 TEST(MainSettings, KeysAndSectionsInAnyCaseAndBooleans) {
     MainSettings s =
         Parse("[main]\nMTBYPHYSICAL = 0\noptimizesearchlist=7\n[Opt]\nuseArchiveOpt=1\n");
-    EXPECT_FALSE(s.MTByPhysical);
+    EXPECT_FALSE(s.mtByPhysical);
     EXPECT_TRUE(s.optimizeSearchList);
     EXPECT_TRUE(s.useArchiveOpt);
 }
@@ -109,25 +109,25 @@ TEST(MainSettings, FoldersFromTheTuningFile) {
 
     // No file: the data folder below the configuration folder, made on the way.
     MainSettings s = ReadMainSettings(program);
-    EXPECT_EQ(s.DataFolder, dir.Path() + "config/skr_data/");
+    EXPECT_EQ(s.dataFolder, dir.Path() + "config/skr_data/");
     struct stat st;
-    EXPECT_EQ(stat(s.DataFolder.c_str(), &st), 0);
-    EXPECT_EQ(Settings().DataFolder, s.DataFolder);
+    EXPECT_EQ(stat(s.dataFolder.c_str(), &st), 0);
+    EXPECT_EQ(Settings().dataFolder, s.dataFolder);
 
     // A missing "dataPath" falls back; an existing one is kept (relative to the program).
     dir.File("prog/skr.ini", "[MAIN]\ndataPath=/no/such/folder\ntempPath=/no/such/tmp\n");
     s = ReadMainSettings(program);
     EXPECT_EQ(s.dataPath, "");
-    EXPECT_EQ(s.DataFolder, dir.Path() + "config/skr_data/");
+    EXPECT_EQ(s.dataFolder, dir.Path() + "config/skr_data/");
     EXPECT_EQ(s.tempPath, "");
-    EXPECT_EQ(s.WorkFolder, DefaultWorkFolder());
+    EXPECT_EQ(s.workFolder, DefaultWorkFolder());
 
     dir.Folder("prog/data");
     std::string tmp = dir.Folder("tmp");
     dir.File("prog/skr.ini", "[MAIN]\ndataPath=data\ntempPath=" + tmp + "\n");
     s = ReadMainSettings(program);
-    EXPECT_EQ(s.DataFolder, program + "data/");
-    EXPECT_EQ(s.WorkFolder, tmp);
+    EXPECT_EQ(s.dataFolder, program + "data/");
+    EXPECT_EQ(s.workFolder, tmp);
     EXPECT_EQ(WorkFolder(), tmp);
     SetWorkFolder(saved);
 }

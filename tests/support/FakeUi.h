@@ -15,7 +15,7 @@ struct FakeUi : IMessages, IProgressView, IMainView, IEvents {
     std::vector<std::string> Log;
     std::deque<bool> YesNoAnswers;
     std::deque<Answer> FiveAnswers;
-    bool Open_ = false;
+    bool WindowOpen = false;
     uint64_t Found = 0, Dirs = 0;
     std::string State, Info, FoundLabel, SizeLabel;
     int Pumps = 0;
@@ -47,14 +47,14 @@ struct FakeUi : IMessages, IProgressView, IMainView, IEvents {
     }
 
     void Open(int kind) override {
-        Open_ = true;
+        WindowOpen = true;
         Log.push_back("Open(" + std::to_string(kind) + ")");
     }
     void Close() override {
-        Open_ = false;
+        WindowOpen = false;
         Log.push_back("Close()");
     }
-    bool IsOpen() const override { return Open_; }
+    bool IsOpen() const override { return WindowOpen; }
     void ShowFound(uint64_t c) override { Found = c; }
     void ShowSearchedDirs(uint64_t c) override { Dirs = c; }
     void ShowState(const std::string& t) override {

@@ -339,7 +339,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(page->Text()->ChangeButton(), Qt::LeftButton);
         QCOMPARE(page->Text()->Label()->text(), QStringLiteral("needle"));
-        QCOMPARE(m->ExtPageWidget()->Text->Label()->text(), QStringLiteral("needle"));
+        QCOMPARE(m->ExtPageWidget()->text->Label()->text(), QStringLiteral("needle"));
         Shot(m, "search-text-page");
         QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
@@ -359,13 +359,13 @@ private Q_SLOTS:
         m->ModeButton(1);
         m->Pager()->setCurrentIndex(MainWindow::pgExtended);
         ExtendedSearchPage* page = m->ExtPageWidget();
-        QVERIFY(!page->Dup->isVisible() && !page->Text->isVisible());
+        QVERIFY(!page->dup->isVisible() && !page->text->isVisible());
         QCOMPARE(page->lSize1->text(), QStringLiteral("ignored"));
         // Contradictions are collected into one message; nothing starts.
-        page->Folders->Load({{dir + "skip/", true, true}});
-        page->ExclFolders->Load({{dir, true, true}});
-        page->Masks->Load({"a.txt"});
-        page->ExclMasks->Load({"*.TXT"});
+        page->folders->Load({{dir + "skip/", true, true}});
+        page->exclFolders->Load({{dir, true, true}});
+        page->masks->Load({"a.txt"});
+        page->exclMasks->Load({"*.TXT"});
         QTest::mouseClick(page->btnSearch, Qt::LeftButton);
         QCOMPARE(messages_.Log.size(), 1);
         QCOMPARE(messages_.Log[0],
@@ -374,14 +374,14 @@ private Q_SLOTS:
                    "contradicting.\n)"));
         QVERIFY(!CurrentSearch());
         // An excluded mask that leaves out everything is refused as it is typed.
-        QVERIFY(!page->ExclMasks->EditCell(1, QStringLiteral("*.?")));
-        QVERIFY(page->ExclMasks->EditCell(1, QStringLiteral("*.tx?")));
+        QVERIFY(!page->exclMasks->EditCell(1, QStringLiteral("*.?")));
+        QVERIFY(page->exclMasks->EditCell(1, QStringLiteral("*.tx?")));
         // Search folder, excluded subfolder, a mask and a size: the criteria reach the search.
         messages_.Log.clear();
-        page->Folders->Load({{dir, true, true}});
-        page->ExclFolders->Load({{dir + "skip/", true, true}});
-        page->Masks->Load({"*.txt", "*.doc"});
-        page->ExclMasks->Load({});
+        page->folders->Load({{dir, true, true}});
+        page->exclFolders->Load({{dir + "skip/", true, true}});
+        page->masks->Load({"*.txt", "*.doc"});
+        page->exclMasks->Load({});
         OnModal<SizeCriterionDialog>([](SizeCriterionDialog* d) {
             d->rbSpecific->setChecked(true);
             d->rbLarger->setChecked(true);
@@ -414,8 +414,8 @@ private Q_SLOTS:
         m->ModeButton(1);
         m->Pager()->setCurrentIndex(MainWindow::pgExtended);
         ExtendedSearchPage* page = m->ExtPageWidget();
-        page->Folders->Load({{"/one/", true, false}, {"/two/", false, true}});
-        page->Masks->Load({"*.jpg", "*.png"});
+        page->folders->Load({{"/one/", true, false}, {"/two/", false, true}});
+        page->masks->Load({"*.jpg", "*.png"});
         page->cbHidden->click();
         // A named set with two masks and two folders.
         page->edParName->setEditText(QStringLiteral("pictures"));
@@ -427,28 +427,28 @@ private Q_SLOTS:
         QTest::mouseClick(page->btnSavePar, Qt::LeftButton);
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(8)"));
         // The page as it was left comes back after a restart.
-        page->Masks->Load({"*.mp3"});
+        page->masks->Load({"*.mp3"});
         m->ModeButton(3); // leaving the kind stores its pages
         Restart();
         m = main_.get();
         m->ModeButton(1);
         QCOMPARE(m->ActivePage(), MainWindow::pgExtended);
         page = m->ExtPageWidget();
-        QCOMPARE(page->Masks->Masks(), std::vector<std::string>{"*.mp3"});
-        QCOMPARE(page->Folders->Rows(),
+        QCOMPARE(page->masks->Masks(), std::vector<std::string>{"*.mp3"});
+        QCOMPARE(page->folders->Rows(),
                  (std::vector<FolderRow>{{"/one/", true, false}, {"/two/", false, true}}));
         QVERIFY(page->cbHidden->isChecked() && page->grpAttr->font().bold());
-        QVERIFY(page->Folders->GreyAt(1));
+        QVERIFY(page->folders->GreyAt(1));
         // The saved set loads back; "Restore default entries" gives the defaults.
         QCOMPARE(page->edParName->count(), 1);
         QTest::mouseClick(page->btnDefaults, Qt::LeftButton);
-        QCOMPARE(page->Masks->Masks(), std::vector<std::string>{"*.*"});
+        QCOMPARE(page->masks->Masks(), std::vector<std::string>{"*.*"});
         QVERIFY(!page->cbHidden->isChecked());
         page->edParName->setEditText(QStringLiteral("pictures"));
         QTest::mouseClick(page->btnLoadPar, Qt::LeftButton);
         QCOMPARE(messages_.Log.last(), QStringLiteral("InfoText(Parameters loaded.)"));
-        QCOMPARE(page->Masks->Masks(), (std::vector<std::string>{"*.jpg", "*.png"}));
-        QCOMPARE(page->Folders->Rows()[0], (FolderRow{"/one/", true, false}));
+        QCOMPARE(page->masks->Masks(), (std::vector<std::string>{"*.jpg", "*.png"}));
+        QCOMPARE(page->folders->Rows()[0], (FolderRow{"/one/", true, false}));
         // Deleting asks first (answered Yes here) and empties the name box.
         QTest::mouseClick(page->btnDelPar, Qt::LeftButton);
         QVERIFY(messages_.Log.contains(QStringLiteral("YesNo(Delete?)")));
@@ -483,7 +483,7 @@ private Q_SLOTS:
         DuplicateSetSearchPage* set = m->DupSetPageWidget();
         set->SourceFolders->Load({{dir + "src/", true, true}});
         set->SearchFolders->Load({{dir + "copy/", true, true}});
-        QTest::mouseClick(set->btnSearch, Qt::LeftButton);
+        QTest::mouseClick(set->BtnSearch, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(CurrentSearch()->Kind, kKindDupSet);
         QAbstractItemModel* list = m->ListPage()->Grid()->Model();
@@ -510,7 +510,7 @@ private Q_SLOTS:
         QVERIFY(!page->SourceFolders->GreyAt(0) && page->SearchFolders->GreyAt(0));
         page->SourceMasks->Load({"a.jpg"});
         page->ExclMasks->Load({"*.JPG"});
-        QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+        QTest::mouseClick(page->BtnSearch, Qt::LeftButton);
         QCOMPARE(messages_.Log,
                  QStringList{QStringLiteral(
                      "ErrorText(Enter and select at least one source folder.\n"
@@ -547,7 +547,7 @@ private Q_SLOTS:
         QVERIFY(!o->cbArchives->isChecked());
         o->cbArchives->click();
         for (uint8_t b : Options().ArchiveMatrix) QCOMPARE(int(b), 1);
-        o->Tabs->setCurrentIndex(1);
+        o->tabs->setCurrentIndex(1);
         Shot(m, "options-archives");
         // Exclusions: rows into the record at once; a mask that leaves out everything is
         // refused.
@@ -558,7 +558,7 @@ private Q_SLOTS:
         QVERIFY(!o->exclFilesOpt->EditCell(12, QStringLiteral("*.?")));
         QVERIFY(o->exclFilesOpt->EditCell(12, QStringLiteral("*.bak")));
         QCOMPARE(TextExclusionMasks(Options()).back(), std::string("*.bak"));
-        o->Tabs->setCurrentIndex(2);
+        o->tabs->setCurrentIndex(2);
         Shot(m, "options-exclusions");
         // Kept across a restart.
         Restart();
@@ -595,7 +595,7 @@ private Q_SLOTS:
         }
         MainWindow* m = Start();
         DisksPage* d = m->DisksPageWidget();
-        d->Sources = {root + "mountinfo", root + "dev/", root + "sys/"};
+        d->sources = {root + "mountinfo", root + "dev/", root + "sys/"};
         m->ModeButton(5);
         QCOMPARE(m->ActivePage(), MainWindow::pgDisks);
         auto names = [d] {

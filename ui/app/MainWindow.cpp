@@ -163,11 +163,11 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     // Settings, record store, options and list options.
     SetSettings(ReadMainSettings());
     RemoveLeftoverTempFiles(); // of runs that a crash or a kill ended
-    SettingsStore& store = OpenSettingsStore(Settings().DataFolder);
+    SettingsStore& store = OpenSettingsStore(Settings().dataFolder);
     LoadOptions(store);
     ListOptions() = LoadListOptions(store);
     pages_ = std::make_unique<PageStates>(store);
-    params_ = std::make_unique<ParameterSets>(Settings().DataFolder);
+    params_ = std::make_unique<ParameterSets>(Settings().dataFolder);
     // The drive list (for the folder picker and the grouping of multi-threaded searches) and
     // the volumes offered to pages without a stored state: the slow step the splash covers.
     RefreshDriveList(GlobalDriveList());
@@ -189,17 +189,18 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     optionsPage_ = new OptionsPage(pager_);
     dupSetPage_ = new DuplicateSetSearchPage(pager_);
     disksPage_ = new DisksPage(pager_);
-    pages[pgEasy] = easyPage_;
-    pages[pgExtended] = extPage_;
-    pages[pgList] = listPage_;
-    pages[pgOptions] = optionsPage_;
-    pages[pgDupSet] = dupSetPage_;
-    pages[pgDisks] = disksPage_;
+    pageWidgets_[pgEasy] = easyPage_;
+    pageWidgets_[pgExtended] = extPage_;
+    pageWidgets_[pgList] = listPage_;
+    pageWidgets_[pgOptions] = optionsPage_;
+    pageWidgets_[pgDupSet] = dupSetPage_;
+    pageWidgets_[pgDisks] = disksPage_;
     optionsPage_->ShowRecord();
-    optionsPage_->TrayChanged = [this] { UpdateTray(); };
+    optionsPage_->trayChanged = [this] { UpdateTray(); };
     const char* captions[] = {"Search Parameters", "Ext.Parameters",   "Found Files",
                               "Options",           "Dup.Files by Set", "Disks Overview"};
-    for (int i = 0; i < kPages; ++i) pager_->addTab(pages[i], QString::fromLatin1(captions[i]));
+    for (int i = 0; i < kPages; ++i)
+        pager_->addTab(pageWidgets_[i], QString::fromLatin1(captions[i]));
     auto* closeBtn = new QToolButton(pager_);
     closeBtn->setObjectName(QStringLiteral("btnClosePages"));
     closeBtn->setText(QStringLiteral("X"));
@@ -230,10 +231,10 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     connect(extPage_, &ExtendedSearchPage::RestoreDefaultsClicked, this,
             &MainWindow::RestoreExtDefaults);
     connect(dupSetPage_, &DuplicateSetSearchPage::SearchClicked, this, &MainWindow::StartSetSearch);
-    disksPage_->FindLarge = [this](const std::string& folder, int count) {
+    disksPage_->findLarge = [this](const std::string& folder, int count) {
         StartLargeSearch(folder, count);
     };
-    disksPage_->Help = [this] { OpenHelp(QStringLiteral("disks")); };
+    disksPage_->help = [this] { OpenHelp(QStringLiteral("disks")); };
     listPage_->OnHelp = [this] { OpenHelp(); };
 
     // Escape: back to the start screen from a page, else closes the window.
@@ -260,7 +261,7 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     auto* about = helpMenu_->addAction(QStringLiteral("About Seekraft..."));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, [this] { AboutDialog::ShowAbout(this); });
-    auto* data = helpMenu_->addAction(QStringLiteral("Open Data-Path in Explorer"));
+    auto* data = helpMenu_->addAction(QStringLiteral("Open Data Folder in File Manager"));
     data->setObjectName(QStringLiteral("OpenDataPath1"));
     connect(data, &QAction::triggered, this, &MainWindow::OpenDataFolder);
 
@@ -369,7 +370,7 @@ QWidget* MainWindow::BuildStartScreen() {
     sysPanel_ = new SysInfoPanel(w);
     box->addWidget(sysPanel_);
     sysPanel_->AddInfoRow(QStringLiteral("Work Directory:"), Q(WorkFolder()));
-    sysPanel_->AddInfoRow(QStringLiteral("Data Directory:"), Q(Settings().DataFolder));
+    sysPanel_->AddInfoRow(QStringLiteral("Data Directory:"), Q(Settings().dataFolder));
     box->addStretch();
     auto* pic = new QLabel(w);
     pic->setObjectName(QStringLiteral("startPicture"));
@@ -497,7 +498,7 @@ void MainWindow::PageChanged(int index) {
     } else if (index == pgOptions) {
         optionsPage_->ShowRecord();
     } else if (index == pgList) {
-        // Help context 10043; the page is arranged for its list and the progress window goes.
+        // The page is arranged for its list and the progress window goes.
         if (kind_ != -1 && listPage_->List()) listPage_->PrepareView(true);
     }
 }
@@ -812,7 +813,7 @@ void MainWindow::OpenHelp(const QString& section) {
 }
 
 void MainWindow::OpenDataFolder() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(Settings().DataFolder)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(Settings().dataFolder)));
 }
 
 void MainWindow::changeEvent(QEvent* e) {

@@ -59,7 +59,7 @@ public:
     void SetDupGroupsLabel(const std::string& text) override;
     void SetDupSizeLabel(const std::string& text) override;
 
-    // Start-up step 9: the note on duplicate files and deletions, when its option is on.
+    // At start-up: the note on duplicate files and deletions, when its option is on.
     void ShowStartupNote();
     // The command line (also run by the first show).
     void EvaluateCommandLine();
@@ -147,7 +147,7 @@ private:
     QStackedWidget* right_;
     QWidget* startScreen_;
     QTabWidget* pager_;
-    QWidget* pages[kPages];
+    QWidget* pageWidgets_[kPages];
     SimpleSearchPage* easyPage_;
     ExtendedSearchPage* extPage_;
     DuplicateSetSearchPage* dupSetPage_;

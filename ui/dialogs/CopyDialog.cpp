@@ -26,7 +26,7 @@ QString Q(const std::string& s) {
 CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmCopyFiles"));
     CanClose = [this] { return run_.CanClose(); };
-    // FormCreate: the stored targets.
+    // The stored targets.
     CopyFilesRecord rec{};
     if (LoadCopyFilesBytes(&rec, sizeof rec)) run_.Load(rec);
     setWindowTitle(Q(run.Caption()));
@@ -128,7 +128,7 @@ void CopyDialog::CancelClick() {
 
 void CopyDialog::done(int r) {
     if (!run_.CanClose()) return;
-    // FormClose: the targets are stored.
+    // Closing stores the targets.
     if (!saved_) {
         saved_ = true;
         CopyFilesRecord rec = run_.Save();

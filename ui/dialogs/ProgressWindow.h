@@ -1,4 +1,4 @@
-// The progress window that stands in for the main window while a search runs: counters, the
+// The progress window that takes the main window's place while a search runs: counters, the
 // state in a status bar, the first 1,000 found files, "Stop" and, once the search is over,
 // "Main Window". It is only ever touched on the user-interface thread; search threads reach
 // it through ProgressView.

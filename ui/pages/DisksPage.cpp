@@ -169,7 +169,7 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     connect(cbIgnoreCD, &QCheckBox::clicked, this, &DisksPage::RefreshDrives);
     connect(btnRefresh, &QPushButton::clicked, this, &DisksPage::RefreshDrives);
     connect(btnHelp, &QPushButton::clicked, this, [this] {
-        if (Help) Help();
+        if (help) help();
     });
     connect(gridDrives->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &DisksPage::HeaderClicked);
@@ -204,7 +204,7 @@ void DisksPage::RefreshDrives() {
     gridDrives->setRowCount(0);
     shown_.clear();
     DriveList& list = GlobalDriveList();
-    RefreshDriveList(list, Sources);
+    RefreshDriveList(list, sources);
     for (const Drive& d : list.All()) {
         if (cbIgnoreCD->isChecked() && d.DriveType == kDriveOptical) continue;
         if (cbInternal->isChecked() && d.DriveType != kDriveFixed) continue;
@@ -315,7 +315,7 @@ void DisksPage::FindClick() {
         edLarge->setFocus();
         return;
     }
-    if (FindLarge) FindLarge(WithTrailingSlash(S(folder)), spinLarge->value());
+    if (findLarge) findLarge(WithTrailingSlash(S(folder)), spinLarge->value());
 }
 
 // System information.

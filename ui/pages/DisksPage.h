@@ -34,7 +34,7 @@ public:
     const Drive* DriveAt(int row) const;
     // Whether the "Free" cell of a row is shown in red.
     bool FreeIsRed(int row) const;
-    // "Find": the checks, then FindLarge with the folder and the count.
+    // "Find": the checks, then findLarge with the folder and the count.
     void FindClick();
 
     QTableWidget* gridDrives;
@@ -43,10 +43,10 @@ public:
     QSpinBox* spinLarge;
     QLineEdit* edLarge;
     QTimer* timerRefreshDiskOverview;
-    DriveSources Sources;
+    DriveSources sources;
     // Starts the largest-files search.
-    std::function<void(const std::string& folder, int count)> FindLarge;
-    std::function<void()> Help;
+    std::function<void(const std::string& folder, int count)> findLarge;
+    std::function<void()> help;
     static constexpr int kColDrive = 2, kColCapacity = 4, kColFree = 5;
 
 private:

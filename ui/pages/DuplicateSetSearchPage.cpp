@@ -48,12 +48,12 @@ DuplicateSetSearchPage::DuplicateSetSearchPage(QWidget* parent) : QWidget(parent
     box->addWidget(Dup);
     auto* last = new QHBoxLayout;
     last->addStretch();
-    btnSearch = NamedButton("&Search", QStringLiteral("btnSearchSet"), content);
-    btnSearch->setMinimumWidth(110);
-    last->addWidget(btnSearch);
+    BtnSearch = NamedButton("&Search", QStringLiteral("btnSearchSet"), content);
+    BtnSearch->setMinimumWidth(110);
+    last->addWidget(BtnSearch);
     box->addLayout(last);
 
-    connect(btnSearch, &QPushButton::clicked, this, &DuplicateSetSearchPage::SearchClicked);
+    connect(BtnSearch, &QPushButton::clicked, this, &DuplicateSetSearchPage::SearchClicked);
 }
 
 void DuplicateSetSearchPage::Load(const DuplicateSetPageState& page) {

@@ -24,7 +24,7 @@ public:
     FolderGrid *SourceFolders, *SearchFolders;
     MaskGrid *SourceMasks, *ExclMasks;
     DupGroup* Dup;
-    QPushButton* btnSearch;
+    QPushButton* BtnSearch;
 
 Q_SIGNALS:
     void SearchClicked();

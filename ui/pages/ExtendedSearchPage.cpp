@@ -28,23 +28,23 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     QWidget* content;
     QVBoxLayout* box = ScrollingContent(this, content);
 
-    Folders = new FolderGrid(QStringLiteral("extPaths"), true, true, QStringLiteral("Search"));
-    ExclFolders =
+    folders = new FolderGrid(QStringLiteral("extPaths"), true, true, QStringLiteral("Search"));
+    exclFolders =
         new FolderGrid(QStringLiteral("extExclPaths"), true, true, QStringLiteral("Excl."));
-    Masks = new MaskGrid(QStringLiteral("extFiles"));
-    ExclMasks = new MaskGrid(QStringLiteral("extExclFiles"));
-    ExclMasks->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
+    masks = new MaskGrid(QStringLiteral("extFiles"));
+    exclMasks = new MaskGrid(QStringLiteral("extExclFiles"));
+    exclMasks->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
     auto* grids = new QGridLayout;
-    grids->addWidget(FolderGridBox(QStringLiteral("Search Drives/Folders"), Folders,
+    grids->addWidget(FolderGridBox(QStringLiteral("Search Drives/Folders"), folders,
                                    QStringLiteral("extPaths"), content),
                      0, 0);
-    grids->addWidget(MaskGridBox(QStringLiteral("Search Files"), Masks,
+    grids->addWidget(MaskGridBox(QStringLiteral("Search Files"), masks,
                                  QStringLiteral("extFilesRemove"), content),
                      0, 1);
-    grids->addWidget(FolderGridBox(QStringLiteral("Exclude Drives/Folders"), ExclFolders,
+    grids->addWidget(FolderGridBox(QStringLiteral("Exclude Drives/Folders"), exclFolders,
                                    QStringLiteral("extExclPaths"), content),
                      1, 0);
-    grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), ExclMasks,
+    grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), exclMasks,
                                  QStringLiteral("extExclFilesRemove"), content),
                      1, 1);
     grids->setColumnStretch(0, 3);
@@ -102,10 +102,10 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     crit->addWidget(grpAttr);
     box->addLayout(crit);
 
-    Dup = new DupGroup(QStringLiteral("ext"), false, content);
-    box->addWidget(Dup);
-    Text = new TextGroup(QStringLiteral("ext"), content);
-    box->addWidget(Text);
+    dup = new DupGroup(QStringLiteral("ext"), false, content);
+    box->addWidget(dup);
+    text = new TextGroup(QStringLiteral("ext"), content);
+    box->addWidget(text);
 
     // Named parameter sets, defaults and search.
     auto* bottom = new QHBoxLayout;
@@ -140,7 +140,7 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     connect(btnSearch, &QPushButton::clicked, this, &ExtendedSearchPage::SearchClicked);
     connect(btnSize, &QPushButton::clicked, this, &ExtendedSearchPage::ChangeSize);
     connect(btnDate, &QPushButton::clicked, this, &ExtendedSearchPage::ChangeDate);
-    connect(Text, &TextGroup::ChangeClicked, this, &ExtendedSearchPage::ChangeTextClicked);
+    connect(text, &TextGroup::ChangeClicked, this, &ExtendedSearchPage::ChangeTextClicked);
     connect(btnSavePar, &QPushButton::clicked, this, &ExtendedSearchPage::SaveSetClicked);
     connect(btnLoadPar, &QPushButton::clicked, this, &ExtendedSearchPage::LoadSetClicked);
     connect(btnDelPar, &QPushButton::clicked, this, &ExtendedSearchPage::DeleteSetClicked);
@@ -156,32 +156,32 @@ void ExtendedSearchPage::AttrClicked() {
 
 void ExtendedSearchPage::Load(ExtendedPageState& model, int kind) {
     model_ = &model;
-    Masks->Load(model.Masks);
-    ExclMasks->Load(model.ExclMasks);
-    Folders->Load(model.Folders);
-    ExclFolders->Load(model.ExclFolders);
+    masks->Load(model.Masks);
+    exclMasks->Load(model.ExclMasks);
+    folders->Load(model.Folders);
+    exclFolders->Load(model.ExclFolders);
     cbArchive->setChecked(model.AttrArchive);
     cbReadOnly->setChecked(model.AttrReadOnly);
     cbHidden->setChecked(model.AttrHidden);
     cbSystem->setChecked(model.AttrSystem);
     AttrClicked();
-    Dup->Load(model.Dup);
-    Dup->setVisible(kind == 2);
-    Text->setVisible(kind == 3);
-    Text->Show(model.Text);
+    dup->Load(model.Dup);
+    dup->setVisible(kind == 2);
+    text->setVisible(kind == 3);
+    text->Show(model.Text);
     ShowCriteria();
 }
 
 void ExtendedSearchPage::Store(ExtendedPageState& model) const {
-    model.Masks = Masks->Masks();
-    model.ExclMasks = ExclMasks->Masks();
-    model.Folders = Folders->Rows();
-    model.ExclFolders = ExclFolders->Rows();
+    model.Masks = masks->Masks();
+    model.ExclMasks = exclMasks->Masks();
+    model.Folders = folders->Rows();
+    model.ExclFolders = exclFolders->Rows();
     model.AttrArchive = cbArchive->isChecked();
     model.AttrReadOnly = cbReadOnly->isChecked();
     model.AttrHidden = cbHidden->isChecked();
     model.AttrSystem = cbSystem->isChecked();
-    model.Dup = Dup->Value();
+    model.Dup = dup->Value();
 }
 
 void ExtendedSearchPage::ShowCriteria() {
@@ -197,7 +197,7 @@ void ExtendedSearchPage::ShowCriteria() {
 }
 
 void ExtendedSearchPage::ShowText(const TextSearchBlock& t) {
-    Text->Show(t);
+    text->Show(t);
 }
 
 void ExtendedSearchPage::ChangeSize() {
@@ -208,10 +208,11 @@ void ExtendedSearchPage::ChangeDate() {
     if (model_ && DateCriterionDialog::Edit(model_->Date, this)) ShowCriteria();
 }
 
-void ExtendedSearchPage::ShowNames(const std::vector<std::string>& names, const std::string& text) {
+void ExtendedSearchPage::ShowNames(const std::vector<std::string>& names,
+                                   const std::string& boxText) {
     edParName->clear();
     for (const auto& n : names) edParName->addItem(Q(n));
-    edParName->setEditText(Q(text));
+    edParName->setEditText(Q(boxText));
 }
 
 QString ExtendedSearchPage::SetName() const {

@@ -34,21 +34,21 @@ public:
     void ShowCriteria();
     void ShowText(const TextSearchBlock& t);
     // The name box of the parameter sets.
-    void ShowNames(const std::vector<std::string>& names, const std::string& text);
+    void ShowNames(const std::vector<std::string>& names, const std::string& boxText);
     QString SetName() const;
 
     // "Change..." of the size and date groups: the dialogs on the model's criteria.
     void ChangeSize();
     void ChangeDate();
 
-    FolderGrid *Folders, *ExclFolders;
-    MaskGrid *Masks, *ExclMasks;
+    FolderGrid *folders, *exclFolders;
+    MaskGrid *masks, *exclMasks;
     QCheckBox *cbArchive, *cbReadOnly, *cbHidden, *cbSystem;
     QGroupBox *grpSize, *grpDate, *grpAttr;
     QLabel *lSize1, *lSize2, *lDate1, *lDate2;
     QPushButton *btnSize, *btnDate;
-    DupGroup* Dup;
-    TextGroup* Text;
+    DupGroup* dup;
+    TextGroup* text;
     QComboBox* edParName;
     QPushButton *btnSavePar, *btnLoadPar, *btnDelPar, *btnDefaults, *btnSearch;
 

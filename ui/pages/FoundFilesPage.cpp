@@ -205,7 +205,7 @@ void FoundFilesPage::BuildMenu() {
             if (row > 0) l.ShowRowProperties(row);
         });
     });
-    add("OpenDirectoryinExplorer1", "Open Directory in Explorer", {}, [this] {
+    add("OpenDirectoryinExplorer1", "Open Folder in File Manager", {}, [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.ExploreRow(row);
         });

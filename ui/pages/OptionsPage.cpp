@@ -53,12 +53,12 @@ bool AllMatrixOff() {
 OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pgOptions"));
     auto* box = new QVBoxLayout(this);
-    Tabs = new QTabWidget(this);
-    Tabs->setObjectName(QStringLiteral("optionTabs"));
-    box->addWidget(Tabs, 1);
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("optionTabs"));
+    box->addWidget(tabs, 1);
 
     // General.
-    auto* general = new QScrollArea(Tabs);
+    auto* general = new QScrollArea(tabs);
     general->setWidgetResizable(true);
     general->setFrameShape(QFrame::NoFrame);
     auto* gw = new QWidget(general);
@@ -82,10 +82,10 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
         connect(c, &QCheckBox::clicked, this, &OptionsPage::GeneralClicked);
     }
     gl->addStretch();
-    Tabs->addTab(general, QStringLiteral("General"));
+    tabs->addTab(general, QStringLiteral("General"));
 
     // Archives.
-    auto* arch = new QWidget(Tabs);
+    auto* arch = new QWidget(tabs);
     auto* al = new QVBoxLayout(arch);
     cbArchives = Check("Search inside archives.  Disabling this option will make searches faster "
                        "but obviously won't find files within archives. You can fine-tune "
@@ -117,7 +117,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     gridOpt->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     gridOpt->setSelectionMode(QAbstractItemView::NoSelection);
     al->addWidget(gridOpt, 1);
-    Tabs->addTab(arch, QStringLiteral("Archives"));
+    tabs->addTab(arch, QStringLiteral("Archives"));
     connect(gridOpt, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         if (showing_) return;
         Cell(it->column() + 1, it->row() + 1) = it->checkState() == Qt::Checked ? 1 : 0;
@@ -133,7 +133,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     });
 
     // Exclusions.
-    auto* excl = new QWidget(Tabs);
+    auto* excl = new QWidget(tabs);
     auto* el = new QVBoxLayout(excl);
     el->addWidget(new QLabel(QStringLiteral("Folders excluded from every search:"), excl));
     gridExcl =
@@ -161,7 +161,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     mr->addWidget(btnMaskDefaults);
     mr->addStretch();
     el->addLayout(mr);
-    Tabs->addTab(excl, QStringLiteral("Exclusions"));
+    tabs->addTab(excl, QStringLiteral("Exclusions"));
 
     gridExcl->Changed = [this] {
         if (!showing_) PutExcludedFolderRows(Options(), gridExcl->Rows());
@@ -203,7 +203,7 @@ void OptionsPage::GeneralClicked() {
     o.MinimizeToTray = cbTray->isChecked();
     o.MultiThreaded = cbThreads->isChecked();
     BoldChecks();
-    if (tray != o.MinimizeToTray && TrayChanged) TrayChanged();
+    if (tray != o.MinimizeToTray && trayChanged) trayChanged();
 }
 
 void OptionsPage::BoldChecks() {
@@ -271,7 +271,7 @@ void OptionsPage::ShowRecord() {
 void OptionsPage::RestoreAll() {
     if (SettingsStore* store = Store()) Options() = LoadOptions(*store, ProgramFolder());
     ShowRecord();
-    if (TrayChanged) TrayChanged();
+    if (trayChanged) trayChanged();
 }
 
 } // namespace skr

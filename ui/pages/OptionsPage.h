@@ -33,7 +33,7 @@ public:
     bool TypeStruck(int type) const;
     bool FunctionStruck(int function) const;
 
-    QTabWidget* Tabs;
+    QTabWidget* tabs;
     QCheckBox* cbArchives;
     QTableWidget* gridOpt;
     FolderGrid* gridExcl;
@@ -45,7 +45,7 @@ public:
         *cbFoundInProgress;
 
     // Called when the tray option changes.
-    std::function<void()> TrayChanged;
+    std::function<void()> trayChanged;
 
 private:
     void GeneralClicked();

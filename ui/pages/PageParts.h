@@ -1,4 +1,4 @@
-// Parts that the search pages share: a page whose content scrolls at small window sizes rather
+// Pieces that the search pages share: a page whose content scrolls at small window sizes rather
 // than squeezing its grids, and the folder and mask grids in their groups with their buttons.
 #pragma once
 
