@@ -122,12 +122,12 @@ void LargestFiles::SearchDone() {
     }
     if (!Records) Records = std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize);
     Records->Clear();
-    Counters[0] = Counters[1] = 0;
+    Counters.Found = Counters.FoundSize = 0;
     for (int i = 0; i < Candidates.Count(); ++i) {
         const FoundRecord* r = static_cast<FoundRecord*>(Candidates.Objects(i));
         if (Records->Add(r)) {
-            ++Counters[0];
-            Counters[1] += static_cast<uint64_t>(r->Size);
+            ++Counters.Found;
+            Counters.FoundSize += static_cast<uint64_t>(r->Size);
         }
     }
     Records->Sort(1);

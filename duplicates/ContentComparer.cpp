@@ -593,7 +593,7 @@ void ShowNoDuplicates(SearchOperation& op) {
     pv->SetCompareVisible(false);
     pv->ShowProgress(0);
     pv->ShowState(text);
-    pv->ShowSearchedDirs(op.Counters[3]);
+    pv->ShowSearchedDirs(op.Counters.Folders);
     pv->ShowFound(0);
 }
 
@@ -609,7 +609,7 @@ void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dup
     mv->ShowMainWindow();
     mv->ShowFoundPage();
     mv->SetFoundLabel(CountText(static_cast<int64_t>(foundFiles)));
-    mv->SetSizeLabel(SizeText(static_cast<int64_t>(op.Counters[1])));
+    mv->SetSizeLabel(SizeText(static_cast<int64_t>(op.Counters.FoundSize)));
     mv->SetDeletedLabel("0");
     mv->SetDeletedSizeLabel("0");
     if (auto* stats = dynamic_cast<IDupStatsView*>(mv)) {

@@ -42,7 +42,7 @@ bool DuplicateComparison::IsStopped() const {
 void DuplicateComparison::Execute() {
     LastSize = -1;
     G = 0;
-    N = static_cast<int64_t>(Owner.Counters[0]);
+    N = static_cast<int64_t>(Owner.Counters.Found);
     if (IsStopped() || N < 2 || !Found) {
         ContentFinish();
         return;
@@ -69,7 +69,7 @@ void DuplicateComparison::CompareContents() {
     IProgressView* pv = Ui().Progress;
     pv->ShowState(MessageText(18));
     N = Found->Count();
-    Owner.Counters[0] = static_cast<uint64_t>(N);
+    Owner.Counters.Found = static_cast<uint64_t>(N);
     ProgressStep = N > 1000 ? 100 : 50;
     pv->SetCompareVisible(true);
     Current = 0;
@@ -255,7 +255,7 @@ void DuplicateComparison::Finish() {
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;
     Owner.DupSize = DupSize;
-    FinishDuplicateSearch(Owner, Owner.Counters[0], DupFiles, G, DupSize);
+    FinishDuplicateSearch(Owner, Owner.Counters.Found, DupFiles, G, DupSize);
 }
 
 } // namespace skr

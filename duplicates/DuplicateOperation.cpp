@@ -32,7 +32,7 @@ void DuplicateOperation::ShowWalkEnd(bool nothingToCompare) {
         pv->SetInfoVisible(true);
         pv->SetMainWindowButtonVisible(true);
         pv->SetStopVisible(false);
-        pv->ShowSearchedDirs(Counters[3]);
+        pv->ShowSearchedDirs(Counters.Folders);
     } else {
         pv->SetInfoVisible(false);
         pv->ShowProgress(0);

@@ -52,9 +52,9 @@ void DuplicateSearch::StopCompare() {
 
 void DuplicateSearch::SearchDone() {
     ReportShortList();
-    ShowWalkEnd(Counters[0] == 0 || Stopped);
+    ShowWalkEnd(Counters.Found == 0 || Stopped);
     if (Stopped) return;
-    if (Counters[0] >= 1) {
+    if (Counters.Found >= 1) {
         Ui().Progress->ShowInfo("");
         ClearDuplicates();
         Worker = std::make_unique<DuplicateComparison>(*this);

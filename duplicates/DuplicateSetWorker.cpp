@@ -207,7 +207,7 @@ void DuplicateSetWorker::Finish() {
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;
     Owner.DupSize = DupSize;
-    FinishDuplicateSearch(Owner, Owner.Counters[0], DupFiles, G, DupSize);
+    FinishDuplicateSearch(Owner, Owner.Counters.Found, DupFiles, G, DupSize);
 }
 
 } // namespace skr

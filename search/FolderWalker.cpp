@@ -97,7 +97,7 @@ void FolderWalker::SetCallbacks(FolderFn onFolder, FileFn onFile, FilterFn onFil
 }
 
 void FolderWalker::ResetCounters() {
-    for (auto& c : Counters) c = 0;
+    Counters.Reset();
 }
 
 bool FolderWalker::IsFolderExcluded(const std::string& folder) const {
@@ -151,7 +151,7 @@ void FolderWalker::OnArchiveEntry(const std::string& F, const WalkEntry& archive
     w.Attributes = entry.Attributes;
     if ((w.Attributes & kAttrFolder) || w.Name.empty()) return;
     if (!onFilter_ || !onFilter_(w)) return;
-    if (singleMode_ && progress_) progress_(Counters[kCntFound], Counters[kCntFolders], false);
+    if (singleMode_ && progress_) progress_(Counters.Found, Counters.Folders, false);
     // Found as the archive file's own record carrying the entry.
     WalkEntry found = archiveRec;
     found.InArchive = true;
@@ -358,8 +358,7 @@ void FolderWalker::WalkAt(DirHandle& dir, const std::string& F, bool S,
         WalkEntry rec;
         for (const auto& e : entries) {
             if (Stopped()) return;
-            if (singleMode_ && progress_)
-                progress_(Counters[kCntFound], Counters[kCntFolders], false);
+            if (singleMode_ && progress_) progress_(Counters.Found, Counters.Folders, false);
             // Entries whose status was not read are those that cannot be found (by their
             // listing type and name), or that vanished.
             if (!e.statted && !e.later) continue;
@@ -390,8 +389,7 @@ void FolderWalker::WalkAt(DirHandle& dir, const std::string& F, bool S,
         for (uint32_t i = 0; i < entries.size(); ++i) {
             const auto& e = entries[i];
             if (Stopped()) break;
-            if (singleMode_ && progress_)
-                progress_(Counters[kCntFound], Counters[kCntFolders], true);
+            if (singleMode_ && progress_) progress_(Counters.Found, Counters.Folders, true);
             if (!e.folder) continue;
             P.assign(F).append(L->Name(e), e.nameLen).push_back('/');
             if (!IsFolderExcluded(P)) {

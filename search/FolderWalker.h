@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/MatchMask.h"
+#include "frontend/SearchCounters.h"
 #include "records/SearchRecords.h"
 #include "search/FolderReader.h"
 
@@ -57,7 +58,17 @@ private:
     std::atomic<uint64_t> v_{0};
 };
 
-enum WalkCounter { kCntFound = 0, kCntBytes = 1, kCntExamined = 2, kCntFolders = 3, kCntFifth = 4 };
+// The counters of one walk, written by the walk's thread (SearchCounters tells what each counts).
+struct WalkCounters {
+    RelaxedCounter Found, FoundSize, Examined, Folders;
+    SearchCounters Values() const { return {Found, FoundSize, Examined, Folders}; }
+    void Reset() {
+        Found = 0;
+        FoundSize = 0;
+        Examined = 0;
+        Folders = 0;
+    }
+};
 
 class FolderWalker {
 public:
@@ -113,7 +124,7 @@ public:
     uint32_t Kind() const { return kind_; }
     const OptionsRecord& Options() const { return options_; }
 
-    RelaxedCounter Counters[5];
+    WalkCounters Counters;
 
 private:
     struct Excl {

@@ -92,7 +92,7 @@ uint64_t SearchOperation::RunThreads() {
 
 bool SearchOperation::InitFunc() {
     try {
-        for (auto& c : Counters) c = 0;
+        Counters = {};
         int n = Tuning().MTByPhysical ? PrepDirListsPhysical() : PrepDirListsDrives();
         if (n == 1) n = PrepDirListsFolders();
         if (n <= 0) return false;
@@ -234,20 +234,20 @@ uint64_t SearchOperation::RunSingle() {
     SingleThread->Execute();
     Records = SingleThread->TakeRecords();
     SearchDone();
-    return Counters[0];
+    return Counters.Found;
 }
 
 void SearchOperation::UpdateProgress() {
     if (!SingleThread || !Options().ShowProgress) return;
     IProgressView* pv = Ui().Progress;
     bool shown = false;
-    uint64_t n = Counters[0];
+    uint64_t n = Counters.Found;
     uint64_t s = n <= 50 ? 1 : n <= 300 ? 5 : n <= 1000 ? 10 : 50;
     if (n % s == 0) {
         pv->ShowFound(n);
         shown = true;
     }
-    n = Counters[3];
+    n = Counters.Folders;
     s = n <= 50 ? 1 : n <= 300 ? 5 : 10;
     if (n % s < 5) {
         pv->ShowSearchedDirs(n);
@@ -264,7 +264,7 @@ void SearchOperation::ShowNothingFound() {
     pv->SetMainWindowButtonVisible(true);
     pv->SetStopVisible(false);
     pv->SetInfoVisible(true);
-    pv->ShowSearchedDirs(Counters[3]);
+    pv->ShowSearchedDirs(Counters.Folders);
 }
 
 void SearchOperation::ReportShortList() {
@@ -280,14 +280,14 @@ void SearchOperation::ReportShortList() {
         ++files;
         if (r.Kind != kRecFolder) bytes += static_cast<uint64_t>(std::max<int64_t>(0, r.Size));
     }
-    Counters[0] = files;
-    Counters[1] = bytes;
+    Counters.Found = files;
+    Counters.FoundSize = bytes;
     Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
 }
 
 void SearchOperation::SearchDone() {
     ReportShortList();
-    bool nothing = (Kind == kKindFind && Counters[0] == 0) ||
+    bool nothing = (Kind == kKindFind && Counters.Found == 0) ||
                    ((Kind == kKindSame || Kind == kKindText) && FoundCount() == 0);
     if (nothing) {
         ShowNothingFound();
@@ -305,8 +305,8 @@ void SearchOperation::ShowFoundList() {
     IMainView* mv = Ui().Main;
     mv->ShowMainWindow();
     mv->ShowFoundPage();
-    mv->SetFoundLabel(CountText(static_cast<int64_t>(Counters[0])));
-    mv->SetSizeLabel(SizeText(static_cast<int64_t>(Counters[1])));
+    mv->SetFoundLabel(CountText(static_cast<int64_t>(Counters.Found)));
+    mv->SetSizeLabel(SizeText(static_cast<int64_t>(Counters.FoundSize)));
     mv->SetDeletedLabel("0");
     mv->SetDeletedSizeLabel("0");
     mv->SetSelectedLabel("0");
@@ -314,7 +314,7 @@ void SearchOperation::ShowFoundList() {
 
 uint64_t SearchOperation::Stop() {
     Stopped = true;
-    if (!MultiThreaded) return Counters[0];
+    if (!MultiThreaded) return Counters.Found;
     if (!Handler) return 0;
     Handler->StopAll();
     return static_cast<uint64_t>(std::max<int64_t>(0, Handler->LastFoundShown()));

@@ -3,6 +3,7 @@
 // the steps; derived searches override single steps.
 #pragma once
 
+#include "frontend/SearchCounters.h"
 #include "records/KeyedList.h"
 #include "records/RecordList.h"
 #include "records/SearchRecords.h"
@@ -66,8 +67,8 @@ public:
 
     // Called by the walker of a single-threaded run after it copied its counters.
     virtual void UpdateProgress();
-    // The derived search's own found count (kinds 2 and 3); Counters[0] otherwise.
-    virtual uint64_t FoundCount() const { return Counters[0]; }
+    // The derived search's own found count (kinds 2 and 3); Counters.Found otherwise.
+    virtual uint64_t FoundCount() const { return Counters.Found; }
 
     bool ListsByDisk = false;
     std::atomic<bool> Stopped{false};
@@ -80,7 +81,7 @@ public:
     const ExtendedCriteria* ExtCriteria;
     bool MultiThreaded = false;
     std::unique_ptr<SearchWorker> SingleThread;
-    uint64_t Counters[7] = {};
+    SearchCounters Counters;
     std::mutex Lock; // guards Counters while threads fold theirs in
 
     // Multi-threaded runs.
@@ -108,7 +109,7 @@ protected:
     // set to what the list holds and "Disk is full!" is shown with the work folder.
     void ReportShortList();
     // Closes the progress window, shows the list on the "Found Files" page with the found
-    // count and size of Counters[0] and [1], and the deleted and selected labels at "0".
+    // count and size of the counters, and the deleted and selected labels at "0".
     void ShowFoundList();
 };
 

@@ -289,15 +289,15 @@ void TextSearch::Count(int64_t size, int64_t found) {
     hits_ += found;
     if (w) {
         if (found > 0) {
-            ++w->Counters[kCntFound];
-            w->Counters[kCntBytes] += static_cast<uint64_t>(std::max<int64_t>(0, size));
+            ++w->Counters.Found;
+            w->Counters.FoundSize += static_cast<uint64_t>(std::max<int64_t>(0, size));
         }
-        Counters[0] = w->Counters[kCntFound];
-        Counters[1] = w->Counters[kCntBytes];
-        Counters[3] = w->Counters[kCntFolders];
+        Counters.Found = w->Counters.Found;
+        Counters.FoundSize = w->Counters.FoundSize;
+        Counters.Folders = w->Counters.Folders;
     } else if (found > 0) {
-        ++Counters[0];
-        Counters[1] += static_cast<uint64_t>(std::max<int64_t>(0, size));
+        ++Counters.Found;
+        Counters.FoundSize += static_cast<uint64_t>(std::max<int64_t>(0, size));
     }
 }
 
