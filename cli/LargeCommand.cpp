@@ -55,7 +55,7 @@ int RunLarge(const std::vector<std::string>& argv) {
     RunToEnd(*f);
     Ui().Progress->Close();
     if (!f->Records || f->Records->Count() == 0) return NothingFound(MessageText(5));
-    WriteRecords(std::cout, *f->Records, static_cast<int>(f->Kind), args.OutFormat);
+    WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
     return 0;
 }
 

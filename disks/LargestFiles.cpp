@@ -27,7 +27,8 @@ SimpleCriteria LargeFilesCriteria(const std::string& folder) {
 }
 
 LargestFiles::LargestFiles(int wanted, const SimpleCriteria& criteria)
-    : SearchOperation(kKindLarge, true, nullptr, nullptr), Wanted(wanted < 1 ? 1 : wanted),
+    : SearchOperation(ListKind::LargestFiles, true, nullptr, nullptr),
+      Wanted(wanted < 1 ? 1 : wanted),
       Candidates([](void* p) { delete static_cast<FoundRecord*>(p); }), Criteria(criteria) {
     EasyCriteria = &Criteria;
     mask_ = WildcardMask(GetZ(Criteria.Mask));

@@ -7,7 +7,7 @@
 
 namespace skr {
 
-DuplicateOperation::DuplicateOperation(int kind, bool easyPage, const ExtendedCriteria* ext,
+DuplicateOperation::DuplicateOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
                                        const SimpleCriteria* easy)
     : SearchOperation(kind, easyPage, ext, easy),
       DupList(std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize)) {}

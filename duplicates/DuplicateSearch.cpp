@@ -11,7 +11,7 @@ namespace skr {
 
 DuplicateSearch::DuplicateSearch(bool easyPage, const ExtendedCriteria* ext,
                                  const SimpleCriteria* easy)
-    : DuplicateOperation(kKindSame, easyPage, ext, easy) {
+    : DuplicateOperation(ListKind::Duplicates, easyPage, ext, easy) {
     if (easyPage && easy) {
         SameContent = easy->SameContent != 0;
         SameName = easy->SameFilename != 0;

@@ -13,7 +13,8 @@ namespace skr {
 
 // ---- DuplicateSetWalk ----
 
-DuplicateSetWalk::DuplicateSetWalk() : SearchOperation(kKindDupSetSide, false, nullptr, nullptr) {}
+DuplicateSetWalk::DuplicateSetWalk()
+    : SearchOperation(ListKind::DuplicateSetSide, false, nullptr, nullptr) {}
 
 void DuplicateSetWalk::Prepare(bool isSource, const DuplicateSetCriteria& params,
                                const std::string& setName, DuplicateSetSearch* owner) {
@@ -62,7 +63,7 @@ void DuplicateSetWalk::SearchDone() {
 // ---- DuplicateSetSearch ----
 
 DuplicateSetSearch::DuplicateSetSearch(const DuplicateSetCriteria& params)
-    : DuplicateOperation(kKindDupSet, false, nullptr, nullptr),
+    : DuplicateOperation(ListKind::DuplicateSet, false, nullptr, nullptr),
       Params(std::make_unique<DuplicateSetCriteria>(params)) {
     SameContent = params.SameContent != 0;
     SameName = params.SameFilename != 0;

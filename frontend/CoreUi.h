@@ -3,6 +3,8 @@
 // answer (questions with their default answer).
 #pragma once
 
+#include "records/ListKind.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,7 +29,7 @@ public:
 class IProgressView {
 public:
     virtual ~IProgressView() = default;
-    virtual void Open(int kind) { (void)kind; }
+    virtual void Open(ListKind kind) { (void)kind; }
     virtual void Close() {}
     virtual bool IsOpen() const { return false; }
     // Whether found files are still taken (the window shows only its first rows): a cheap

@@ -6,6 +6,7 @@
 
 #include "base/MatchMask.h"
 #include "frontend/SearchCounters.h"
+#include "records/ListKind.h"
 #include "records/SearchRecords.h"
 #include "search/FolderReader.h"
 
@@ -81,7 +82,7 @@ public:
     // with pumpEvents between subfolders.
     using ProgressFn = std::function<void(uint64_t found, uint64_t folders, bool pumpEvents)>;
 
-    FolderWalker(uint32_t kind, const OptionsRecord& options, const ExtendedCriteria* ext,
+    FolderWalker(ListKind kind, const OptionsRecord& options, const ExtendedCriteria* ext,
                  const SimpleCriteria* easy, bool easyPage, bool singleMode,
                  const WalkListSet& walkLists);
 
@@ -121,7 +122,7 @@ public:
     bool ExtFilter(const WalkEntry& rec) const;
     bool IsFolderExcluded(const std::string& folder) const;
 
-    uint32_t Kind() const { return kind_; }
+    ListKind Kind() const { return kind_; }
     const OptionsRecord& Options() const { return options_; }
 
     WalkCounters Counters;
@@ -170,7 +171,7 @@ private:
     void OnArchiveEntry(const std::string& folder, const WalkEntry& archiveRec,
                         ArchiveReader& archive, const ArchiveEntry& entry, bool& cont);
 
-    uint32_t kind_;
+    ListKind kind_;
     OptionsRecord options_;
     const ExtendedCriteria* ext_;
     const SimpleCriteria* easy_;

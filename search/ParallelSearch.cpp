@@ -191,7 +191,7 @@ bool ParallelSearch::Combine() {
 }
 
 void ParallelSearch::Finish() {
-    if (StopRequested && Operation->Kind == kKindSame) {
+    if (StopRequested && Operation->Kind == ListKind::Duplicates) {
         if (!Threads.empty()) Operation->Records = Threads[0]->TakeRecords();
     } else {
         Ui().Events->RunOnUiThread([] { Ui().Progress->ShowState("Combining found files..."); });

@@ -22,7 +22,7 @@
 
 namespace skr {
 
-SearchOperation::SearchOperation(uint32_t kind, bool easyPage, const ExtendedCriteria* ext,
+SearchOperation::SearchOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
                                  const SimpleCriteria* easy)
     : Kind(kind), FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {}
 
@@ -38,7 +38,7 @@ void SearchOperation::ShowProgress() {
     IProgressView* pv = Ui().Progress;
     mv->HideFoundTab();
     mv->HideMainWindow();
-    pv->Open(static_cast<int>(Kind));
+    pv->Open(Kind);
     pv->ShowProgress(0);
     pv->SetCompareVisible(false);
     pv->SetFileProgressVisible(false);
@@ -49,7 +49,7 @@ void SearchOperation::ShowProgress() {
 uint64_t SearchOperation::Go() {
     try {
         // Text searches always run on one thread.
-        if (Options().MultiThreaded && Kind != kKindText) return RunThreads();
+        if (Options().MultiThreaded && Kind != ListKind::Text) return RunThreads();
         return RunSingle();
     } catch (const std::exception& e) {
         std::string text = std::string("TFunc.Go: ") + e.what();
@@ -258,7 +258,7 @@ void SearchOperation::UpdateProgress() {
 
 void SearchOperation::ShowNothingFound() {
     IProgressView* pv = Ui().Progress;
-    std::string text = MessageText(Kind == kKindText ? 22 : 5);
+    std::string text = MessageText(Kind == ListKind::Text ? 22 : 5);
     pv->ShowInfo(text);
     pv->ShowState(text);
     pv->SetMainWindowButtonVisible(true);
@@ -287,13 +287,13 @@ void SearchOperation::ReportShortList() {
 
 void SearchOperation::SearchDone() {
     ReportShortList();
-    bool nothing = (Kind == kKindFind && Counters.Found == 0) ||
-                   ((Kind == kKindSame || Kind == kKindText) && FoundCount() == 0);
+    bool nothing = (Kind == ListKind::Files && Counters.Found == 0) ||
+                   ((Kind == ListKind::Duplicates || Kind == ListKind::Text) && FoundCount() == 0);
     if (nothing) {
         ShowNothingFound();
-    } else if (Kind == kKindFind || Kind == kKindText) {
+    } else if (Kind == ListKind::Files || Kind == ListKind::Text) {
         ShowFoundList();
-        if (Kind == kKindText)
+        if (Kind == ListKind::Text)
             Ui().Main->SetFoundTextLabel(CountText(static_cast<int64_t>(FoundCount())));
     }
     Ui().Events->ProcessPendingEvents();
@@ -329,7 +329,7 @@ void SearchOperation::HandOver(RecordList* list) {
     IResultGrid* grid = MainResultGrid();
     if (!grid) return;
     grid->SetRowCount((list ? list->Count() : 0) + 1);
-    if (Kind != kKindText) grid->UnmergeAll();
+    if (Kind != ListKind::Text) grid->UnmergeAll();
     grid->Repaint();
 }
 

@@ -5,6 +5,7 @@
 
 #include "frontend/SearchCounters.h"
 #include "records/KeyedList.h"
+#include "records/ListKind.h"
 #include "records/RecordList.h"
 #include "records/SearchRecords.h"
 
@@ -33,20 +34,9 @@ struct FolderListEntry {
     bool Subfolders;
 };
 
-// Search kinds; also the list kinds of the result list.
-enum ListKind : uint32_t {
-    kKindDupSetSide = 0,
-    kKindFind = 1,
-    kKindSame = 2,
-    kKindText = 3,
-    kKindDupSet = 4,
-    kKindDisk = 5,
-    kKindLarge = 6
-};
-
 class SearchOperation {
 public:
-    SearchOperation(uint32_t kind, bool easyPage, const ExtendedCriteria* ext,
+    SearchOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
                     const SimpleCriteria* easy);
     virtual ~SearchOperation();
     SearchOperation(const SearchOperation&) = delete;
@@ -67,12 +57,12 @@ public:
 
     // Called by the walker of a single-threaded run after it copied its counters.
     virtual void UpdateProgress();
-    // The derived search's own found count (kinds 2 and 3); Counters.Found otherwise.
+    // The derived search's own found count (duplicates and text); Counters.Found otherwise.
     virtual uint64_t FoundCount() const { return Counters.Found; }
 
     bool ListsByDisk = false;
     std::atomic<bool> Stopped{false};
-    uint32_t Kind;
+    ListKind Kind;
     std::unique_ptr<RecordList> Records;
     // The list this search gave to the result page when it ended.
     HandedList Handed;
@@ -117,7 +107,7 @@ protected:
 class FileSearch : public SearchOperation {
 public:
     FileSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy)
-        : SearchOperation(kKindFind, easyPage, ext, easy) {}
+        : SearchOperation(ListKind::Files, easyPage, ext, easy) {}
     uint64_t Go() override;
 };
 

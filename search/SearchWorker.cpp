@@ -8,12 +8,13 @@
 
 namespace skr {
 
-SearchWorker::SearchWorker(uint32_t kind, SearchOperation* operation,
+SearchWorker::SearchWorker(ListKind kind, SearchOperation* operation,
                            const std::vector<FolderListEntry>* dirList, const ExtendedCriteria* ext,
                            const SimpleCriteria* easy, bool easyPage, bool singleMode, int index)
     : Index(index), Operation(operation), Kind(kind), SingleMode(singleMode), DirList(dirList),
       FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {
-    uint16_t size = (operation && operation->Kind == kKindText) ? kTextFoundRecSize : kFoundRecSize;
+    uint16_t size =
+        (operation && operation->Kind == ListKind::Text) ? kTextFoundRecSize : kFoundRecSize;
     Records = std::make_unique<RecordList>(Tuning().ItemsInMem, size);
     Walker = std::make_unique<FolderWalker>(kind, Options(), ext, easy, easyPage, singleMode,
                                             WalkLists());

@@ -199,7 +199,7 @@ void ReadFolders(const IniFile& ini, const char* section, char (*slots)[kFolderS
 }
 } // namespace
 
-std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, int kind,
+std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, ListKind kind,
                                          std::string* error) {
     std::string err;
     if (!error) error = &err;
@@ -259,7 +259,7 @@ std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, int kind,
     ini.Append("ParAttr", "ParRdOnly", Flag(rec.AttrReadOnly));
     ini.Append("ParAttr", "ParHidden", Flag(rec.AttrHidden));
     ini.Append("ParAttr", "ParSystem", Flag(rec.AttrSystem));
-    if (kind == 2) {
+    if (kind == ListKind::Duplicates) {
         ini.Append("ParSame", "ParSameCont", Flag(rec.SameContent));
         ini.Append("ParSame", "ParSameName", Flag(rec.SameFilename));
         ini.Append("ParSame", "ParSameIgnore", Flag(rec.IgnoreExtension));
@@ -267,7 +267,7 @@ std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, int kind,
     return ini;
 }
 
-std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, int kind, double now,
+std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind kind, double now,
                                                   std::string* error) {
     std::string err;
     if (!error) error = &err;
@@ -337,7 +337,7 @@ std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, int kind, 
     rec->AttrReadOnly = IsOne(get("ParAttr", "ParRdOnly"));
     rec->AttrHidden = IsOne(get("ParAttr", "ParHidden"));
     rec->AttrSystem = IsOne(get("ParAttr", "ParSystem"));
-    if (kind == 2) {
+    if (kind == ListKind::Duplicates) {
         rec->SameContent = IsOne(get("ParSame", "ParSameCont"));
         rec->SameFilename = IsOne(get("ParSame", "ParSameName"));
         rec->IgnoreExtension = IsOne(get("ParSame", "ParSameIgnore"));
@@ -409,7 +409,7 @@ void ParameterSets::ReadParamNames() {
     if (!names_.empty()) Text = names_.front();
 }
 
-ParamResult ParameterSets::SaveParamSet(PageStates& pages, int kind) {
+ParamResult ParameterSets::SaveParamSet(PageStates& pages, ListKind kind) {
     std::string name = CutChars(TrimBlanks(Text), kMaxParamNameChars);
     if (name.empty()) {
         Ui().Messages->ErrorMsg(8);
@@ -481,7 +481,7 @@ ParamResult ParameterSets::SaveParamSet(PageStates& pages, int kind) {
     return ParamResult::Ok;
 }
 
-ParamResult ParameterSets::ReadParamSet(std::string_view name, int kind, double now,
+ParamResult ParameterSets::ReadParamSet(std::string_view name, ListKind kind, double now,
                                         ExtendedCriteria& out) const {
     const std::string* known = Find(name);
     if (!known) {
@@ -506,7 +506,7 @@ ParamResult ParameterSets::ReadParamSet(std::string_view name, int kind, double 
     return ParamResult::Ok;
 }
 
-ParamResult ParameterSets::LoadParamSet(PageStates& pages, int kind, double now) {
+ParamResult ParameterSets::LoadParamSet(PageStates& pages, ListKind kind, double now) {
     std::string name = TrimBlanks(Text);
     if (name.empty()) {
         Ui().Messages->ErrorMsg(8);

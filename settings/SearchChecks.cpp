@@ -51,13 +51,13 @@ bool HasSearchText(const TextSearchBlock& t) {
     return t.Hex ? GetZ(t.HexText).size() > 0 : GetZ(t.Text).size() > 0;
 }
 
-int CheckEasyPage(const SimpleCriteria& rec, int kind) {
+int CheckEasyPage(const SimpleCriteria& rec, ListKind kind) {
     if (!AnyChecked(rec.Folders, rec.FolderSearch)) return 7;
-    if (kind == 3 && !HasSearchText(rec.Text)) return 26;
+    if (kind == ListKind::Text && !HasSearchText(rec.Text)) return 26;
     return 0;
 }
 
-std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, int kind,
+std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, ListKind kind,
                          const OptionsRecord& options) {
     std::string msg;
     if (!AnyChecked(rec.Folders, rec.FolderSearch)) AddLine(msg, MessageText(7));
@@ -75,7 +75,7 @@ std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, 
     }
     std::vector<std::string> masks = SlotList(rec.Masks);
     MaskContradictions(msg, masks, SlotList(rec.ExclMasks), 67, false);
-    if (kind == 3) {
+    if (kind == ListKind::Text) {
         MaskContradictions(msg, masks, SlotList(options.TextExclMasks), 68, true);
         if (!HasSearchText(rec.Text)) AddLine(msg, MessageText(26));
     }

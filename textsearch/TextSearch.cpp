@@ -81,7 +81,8 @@ private:
 };
 
 TextSearch::TextSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy)
-    : SearchOperation(kKindText, easyPage, ext, easy), params_(ParamsOf(easyPage, ext, easy)) {}
+    : SearchOperation(ListKind::Text, easyPage, ext, easy), params_(ParamsOf(easyPage, ext, easy)) {
+}
 
 TextSearch::~TextSearch() = default;
 

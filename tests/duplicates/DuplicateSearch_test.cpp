@@ -141,7 +141,7 @@ TEST(DuplicateSearch, GroupsInOrderWithAndWithoutStore) {
         EXPECT_EQ(op->DupSize, 2 * 9000 + 3 * 6000 + 5000);
         EXPECT_EQ(op->Shown, op->DupList.get());
         EXPECT_EQ(op->Handed.Records, op->DupList.get());
-        EXPECT_EQ(op->Kind, 2u);
+        EXPECT_EQ(op->Kind, ListKind::Duplicates);
         EXPECT_EQ(ui.DupFilesLabel, "6");
         EXPECT_EQ(ui.DupGroupsLabel, "4");
         EXPECT_EQ(ui.DupSizeLabel, "40.0 KB");

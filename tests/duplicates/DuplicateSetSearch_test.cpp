@@ -97,7 +97,7 @@ TEST(DuplicateSetSearch, SearchFilesThatDuplicateSourceFiles) {
         EXPECT_EQ(op->Counters.Found, 10u); // files found in both sets
         EXPECT_EQ(op->Shown, op->DupList.get());
         EXPECT_EQ(op->Handed.Records, op->DupList.get());
-        EXPECT_EQ(op->Kind, 4u);
+        EXPECT_EQ(op->Kind, ListKind::DuplicateSet);
     }
 }
 

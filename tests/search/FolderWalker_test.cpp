@@ -27,7 +27,7 @@ struct Found {
 
 // Runs a file search over the folders with the given page records and options.
 std::vector<Found> Search(const ExtendedCriteria& ext, const OptionsRecord& opts, bool easy = false,
-                          const SimpleCriteria* easyPar = nullptr, uint32_t kind = kKindFind,
+                          const SimpleCriteria* easyPar = nullptr, ListKind kind = ListKind::Files,
                           SearchCounters* counters = nullptr) {
     Options() = opts;
     static SimpleCriteria noEasy = EmptyEasyPar();
@@ -225,7 +225,7 @@ TEST(Walker, LinkLoopsUnreadableAndMissingFolders) {
     chmod(locked.c_str(), 0);
     SearchCounters c;
     ExtendedCriteria x = Criteria({t.Path(), "/nonexistent-skr-test/"}, "*.txt");
-    auto f = Search(x, Opts(), false, nullptr, kKindFind, &c);
+    auto f = Search(x, Opts(), false, nullptr, ListKind::Files, &c);
     bool root = geteuid() == 0; // root reads the locked folder anyway
     EXPECT_EQ(f.size(), root ? 2u : 1u);
     // root, a, locked and the missing folder all count as walked
@@ -282,10 +282,10 @@ TEST(Walker, TextSearchExclusionMasks) {
     TempDir t;
     t.File("setup.exe", "x");
     t.File("notes.txt", "x");
-    auto f = Search(Criteria({t.Path()}), Opts(), false, nullptr, kKindText);
+    auto f = Search(Criteria({t.Path()}), Opts(), false, nullptr, ListKind::Text);
     EXPECT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0].name, "notes.txt");
-    f = Search(Criteria({t.Path()}), Opts(), false, nullptr, kKindFind);
+    f = Search(Criteria({t.Path()}), Opts(), false, nullptr, ListKind::Files);
     EXPECT_EQ(f.size(), 2u);
 }
 
@@ -295,7 +295,7 @@ TEST(Walker, NeverEntersPseudoFileSystems) {
     for (auto& s : o.ExclFolders) s[0] = 0; // no default exclusions
     ExtendedCriteria x = Criteria({"/proc/"}, "*", true);
     SearchCounters c;
-    auto f = Search(x, o, false, nullptr, kKindFind, &c);
+    auto f = Search(x, o, false, nullptr, ListKind::Files, &c);
     EXPECT_TRUE(f.empty());
 }
 
@@ -319,7 +319,7 @@ TEST(SearchOperation, OutcomesAndLabels) {
     EXPECT_EQ(ui2.SizeLabel, "7 bytes");
 
     skr::test::FakeUi ui3;
-    Search(Criteria({t.Path()}, "*.none"), Opts(), false, nullptr, kKindText);
+    Search(Criteria({t.Path()}, "*.none"), Opts(), false, nullptr, ListKind::Text);
     EXPECT_EQ(ui3.Info, "No text found.");
 }
 

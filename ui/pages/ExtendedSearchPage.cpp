@@ -154,7 +154,7 @@ void ExtendedSearchPage::AttrClicked() {
                          cbSystem->isChecked());
 }
 
-void ExtendedSearchPage::Load(ExtendedPageState& model, int kind) {
+void ExtendedSearchPage::Load(ExtendedPageState& model, ListKind kind) {
     model_ = &model;
     Masks->Load(model.Masks);
     ExclMasks->Load(model.ExclMasks);
@@ -166,8 +166,8 @@ void ExtendedSearchPage::Load(ExtendedPageState& model, int kind) {
     cbSystem->setChecked(model.AttrSystem);
     AttrClicked();
     Dup->Load(model.Dup);
-    Dup->setVisible(kind == 2);
-    Text->setVisible(kind == 3);
+    Dup->setVisible(kind == ListKind::Duplicates);
+    Text->setVisible(kind == ListKind::Text);
     Text->Show(model.Text);
     ShowCriteria();
 }
