@@ -4,6 +4,7 @@
 #include "base/NumberTexts.h"
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
+#include "records/SortOrders.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchWorker.h"
 #include "settings/SearchContext.h"
@@ -131,7 +132,7 @@ void LargestFiles::SearchDone() {
             Counters.FoundSize += static_cast<uint64_t>(r->Size);
         }
     }
-    Records->Sort(1);
+    Records->Sort(kSortSizeDesc);
     ReportShortList();
     ShowFoundList();
     Ui().Events->ProcessPendingEvents();
