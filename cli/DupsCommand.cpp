@@ -63,7 +63,7 @@ const char* kDupSetUsage =
     "and -x masks (Exclude Files) apply to both sets.\n\n";
 
 int WriteDuplicates(RecordList* list, ListKind kind, Format format) {
-    if (!list || list->Count() == 0) return NothingFound(MessageText(17));
+    if (!list || list->Count() == 0) return NothingFound(MessageText(Msg::NoDuplicatesFound));
     // The list writer puts an empty line between groups of a duplicate list.
     ListKind layout =
         (format == Format::Csv || format == Format::Tab) ? ListKind::Duplicates : kind;

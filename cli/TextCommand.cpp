@@ -125,7 +125,7 @@ int RunText(const std::vector<std::string>& argv) {
     if (stream) stream->Finish();
     Ui().Progress->Close();
     if (f->FoundCount() == 0 || !f->Records || f->Records->Count() == 0)
-        return NothingFound(MessageText(22));
+        return NothingFound(MessageText(Msg::NoTextFound));
     if (stream)
         writer.Finish();
     else

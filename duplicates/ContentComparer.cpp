@@ -147,7 +147,7 @@ void ContentComparer::FlushEmitted() {
 }
 
 void ContentComparer::ShowSizeCaption(int64_t size) {
-    Ui().Progress->ShowCompareSize(MessageText(29) + " " + SizeText(size));
+    Ui().Progress->ShowCompareSize(MessageText(Msg::ComparingFilesOfSize) + " " + SizeText(size));
 }
 
 void ContentComparer::UpdateProgress() {
@@ -584,7 +584,7 @@ void ContentComparer::CompareRun(std::vector<RunMember>& run, int64_t size, Comp
 
 void ShowNoDuplicates(SearchOperation& op) {
     IProgressView* pv = Ui().Progress;
-    std::string text = MessageText(17);
+    std::string text = MessageText(Msg::NoDuplicatesFound);
     pv->ShowInfo(text);
     pv->SetInfoVisible(true);
     pv->SetStopVisible(false);

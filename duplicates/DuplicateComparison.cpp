@@ -48,7 +48,7 @@ void DuplicateComparison::Execute() {
         return;
     }
     IProgressView* pv = Ui().Progress;
-    pv->ShowState(MessageText(15));
+    pv->ShowState(MessageText(Msg::SortingFoundFiles));
     pv->ShowProgress(0);
     if (!Owner.SameContent) {
         NameComparison();
@@ -57,7 +57,7 @@ void DuplicateComparison::Execute() {
     if (!Found->Sort(kSortSizeName)) {
         // After the message the search ends like one without duplicates, so that the progress
         // window does not stay with a "Stop" that stops nothing.
-        Ui().Messages->ErrorMsg(48);
+        Ui().Messages->ErrorMsg(Msg::SortBySizeFailed);
         ContentFinish();
         return;
     }
@@ -67,7 +67,7 @@ void DuplicateComparison::Execute() {
 
 void DuplicateComparison::CompareContents() {
     IProgressView* pv = Ui().Progress;
-    pv->ShowState(MessageText(18));
+    pv->ShowState(MessageText(Msg::ComparingFiles));
     N = Found->Count();
     Owner.Counters.Found = static_cast<uint64_t>(N);
     ProgressStep = N > 1000 ? 100 : 50;
@@ -169,14 +169,14 @@ void DuplicateComparison::NameComparison() {
         Finish();
         return;
     }
-    pv->ShowState(MessageText(15));
+    pv->ShowState(MessageText(Msg::SortingFoundFiles));
     pv->ShowProgress(0);
     if (!Found->Sort(kSortNameSize)) {
-        Ui().Messages->ErrorMsg(49);
+        Ui().Messages->ErrorMsg(Msg::SortByNameFailed);
         Finish();
         return;
     }
-    pv->ShowState(MessageText(18));
+    pv->ShowState(MessageText(Msg::ComparingFiles));
     LastPercent = -1;
     N = Found->Count();
     ProgressStep = N > 10000 ? 100 : 50;
@@ -250,7 +250,7 @@ void DuplicateComparison::Finish() {
         // grouped with: none of it is shown, and the user is told why.
         Owner.DupList->Clear();
         G = DupFiles = DupSize = 0;
-        Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
+        Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
     }
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;

@@ -26,7 +26,7 @@ void DuplicateOperation::ClearDuplicates() {
 void DuplicateOperation::ShowWalkEnd(bool nothingToCompare) {
     IProgressView* pv = Ui().Progress;
     if (nothingToCompare && pv->IsOpen()) {
-        std::string text = MessageText(17);
+        std::string text = MessageText(Msg::NoDuplicatesFound);
         pv->ShowInfo(text);
         pv->ShowState(text);
         pv->SetInfoVisible(true);

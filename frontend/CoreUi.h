@@ -3,6 +3,7 @@
 // answer (questions with their default answer).
 #pragma once
 
+#include "base/Messages.h"
 #include "records/ListKind.h"
 
 #include <cstdint>
@@ -20,8 +21,10 @@ public:
     virtual void ErrorMsg(int n);                    // error box for message n
     virtual void ErrorText(const std::string& text); // error box for a text
     virtual void PlainMsg(int n);                    // plain message for message n
-    virtual void InfoText(const std::string& text);  // information box for a text
-    virtual bool YesNo(const std::string& text);     // yes/no question; true for Yes
+    void ErrorMsg(Msg m) { ErrorMsg(static_cast<int>(m)); }
+    void PlainMsg(Msg m) { PlainMsg(static_cast<int>(m)); }
+    virtual void InfoText(const std::string& text); // information box for a text
+    virtual bool YesNo(const std::string& text);    // yes/no question; true for Yes
     virtual Answer AskFive(const std::string& caption, const std::string& text);
 };
 

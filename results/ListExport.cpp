@@ -198,9 +198,9 @@ bool SaveList(const std::string& fileName, int filter, ResultList& list) {
             });
     }
     if (saved)
-        Ui().Messages->PlainMsg(54);
+        Ui().Messages->PlainMsg(Msg::FileSaved);
     else
-        Ui().Messages->ErrorMsg(55);
+        Ui().Messages->ErrorMsg(Msg::FileNotSaved);
     return saved;
 }
 

@@ -360,7 +360,9 @@ void ResultList::SortByColumn(int column) {
     bool sortable = listKind_ == ListKind::Files || listKind_ == ListKind::LargestFiles ||
                     (listKind_ == ListKind::Text && !TextLineRows);
     if (!sortable) return;
-    if (RecordCount() > Tuning().SortWarningSize && !Ui().Messages->YesNo(MessageText(46))) return;
+    if (RecordCount() > Tuning().SortWarningSize &&
+        !Ui().Messages->YesNo(MessageText(Msg::AskSortLongList)))
+        return;
 
     IMainView* mv = Ui().Main;
     mv->SetStatus(0, "Sorting, please wait...");
@@ -420,7 +422,7 @@ void ResultList::RenameRow(int64_t row) {
     FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
     if ((r.Kind != kRecFile && r.Kind != kRecFolder) || r.Truncated) {
-        Ui().Messages->ErrorMsg(60);
+        Ui().Messages->ErrorMsg(Msg::CannotRename);
         return;
     }
     RenameFile dlg(r);
@@ -446,7 +448,7 @@ void ResultList::ApplyRename(int64_t index, const std::string& newName) {
 
 void ResultList::CopySelected(bool copy) {
     if (SelectedCount() == 0) {
-        Ui().Messages->ErrorMsg(34);
+        Ui().Messages->ErrorMsg(Msg::SelectAFile);
         return;
     }
     CopyFiles dlg(*this, copy);
@@ -456,7 +458,7 @@ void ResultList::CopySelected(bool copy) {
 
 void ResultList::DeleteSelected() {
     if (SelectedCount() == 0) {
-        Ui().Messages->ErrorMsg(34);
+        Ui().Messages->ErrorMsg(Msg::SelectAFile);
         return;
     }
     DeleteFiles dlg(*this);

@@ -57,7 +57,7 @@ uint64_t SearchOperation::Go() {
         ShowFailed(text);
         return 0;
     } catch (...) {
-        ShowFailed(MessageText(20));
+        ShowFailed(MessageText(Msg::InitFailed));
         return 0;
     }
 }
@@ -77,8 +77,8 @@ void SearchOperation::WaitForRun() {
 uint64_t SearchOperation::RunThreads() {
     MultiThreaded = true;
     if (!InitFunc()) {
-        Ui().Messages->ErrorMsg(20);
-        ShowFailed(MessageText(20));
+        Ui().Messages->ErrorMsg(Msg::InitFailed);
+        ShowFailed(MessageText(Msg::InitFailed));
         return 0;
     }
     int limit = ListsByDisk ? Tuning().MaxThreads : Tuning().MaxFolderThreads;
@@ -258,7 +258,7 @@ void SearchOperation::UpdateProgress() {
 
 void SearchOperation::ShowNothingFound() {
     IProgressView* pv = Ui().Progress;
-    std::string text = MessageText(Kind == ListKind::Text ? 22 : 5);
+    std::string text = MessageText(Kind == ListKind::Text ? Msg::NoTextFound : Msg::NoFilesFound);
     pv->ShowInfo(text);
     pv->ShowState(text);
     pv->SetMainWindowButtonVisible(true);
@@ -282,7 +282,7 @@ void SearchOperation::ReportShortList() {
     }
     Counters.Found = files;
     Counters.FoundSize = bytes;
-    Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
+    Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
 }
 
 void SearchOperation::SearchDone() {

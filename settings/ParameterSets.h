@@ -19,14 +19,14 @@ constexpr const char* kParamNamesSection = "ParamNames";
 
 enum class ParamResult {
     Ok,
-    EmptyName,    // error 10008 shown; the name box should get the focus
-    TooMany,      // error 10009
+    EmptyName,    // error EnterName shown; the name box should get the focus
+    TooMany,      // error TooManyParamNames
     BadName,      // a name INI cannot hold as a key
-    NoSuchName,   // error 10014 (or, on delete, nothing to do)
-    CannotOpen,   // error 10006
+    NoSuchName,   // error NoSuchParamName (or, on delete, nothing to do)
+    CannotOpen,   // error CannotOpen
     BadValue,     // a word or text that cannot be converted; the set was not used
     NotConfirmed, // "Delete?" answered No, or there are no names
-    CannotDelete  // error 10013; the name is removed all the same
+    CannotDelete  // error CannotDelete; the name is removed all the same
 };
 
 // A set file written from an "ExtPar" record (only used slots; "ParSame" only for duplicates).

@@ -129,7 +129,7 @@ uint64_t TextSearch::Go() {
         if (buffer_) break;
     }
     if (!buffer_) {
-        Ui().Messages->ErrorMsg(50);
+        Ui().Messages->ErrorMsg(Msg::NoTextSearchMemory);
         return 0;
     }
     scan_ = std::make_unique<TextScanner>(setup_, buffer_.get(), TextScanner::BufferSizeFor(block));
@@ -241,7 +241,7 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     if (big) {
         pv->SetFileProgressVisible(true);
         pv->ShowFileProgress(0);
-        pv->ShowCompareSize(MessageText(31) + " " + SizeText(size));
+        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(size));
         pv->SetCompareVisible(true);
         Ui().Events->ProcessPendingEvents();
     }
@@ -344,7 +344,7 @@ void TextSearch::ShowNote(const TextNote& n) {
         noteShown_ = true;
         noteJob_ = n.Job;
         pv->SetFileProgressVisible(true);
-        pv->ShowCompareSize(MessageText(31) + " " + SizeText(n.Size));
+        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(n.Size));
         pv->SetCompareVisible(true);
     }
     int64_t pct = n.Size > 0 ? std::min<int64_t>(100, n.BytesRead * 100 / n.Size) : 0;

@@ -481,7 +481,7 @@ TEST(DuplicateSearch, ManyDifferentFilesOfOneSizeCostNoPairwiseComparison) {
 }
 
 // The buffers: 10 percent of the free memory within 100 KiB and 200 MiB, two halvings, then
-// message 19 and no run.
+// NoCompareBuffers and no run.
 TEST(DuplicateSearch, AllocBuffers) {
     DupUi ui;
     std::vector<int64_t> asked;
@@ -536,7 +536,7 @@ TEST(DuplicateSearch, EntriesInsideArchives) {
     }
 }
 
-// A sort that fails shows message 48 and ends like a search without duplicates.
+// A sort that fails shows SortBySizeFailed and ends like a search without duplicates.
 TEST(DuplicateSearch, SortFailureEndsTheSearch) {
     SettingsScope settings;
     DupUi ui;

@@ -230,7 +230,8 @@ TEST_F(HandlerTest, SortAsksAboveTheWarningSize) {
     auto& h = Make(ListKind::Files, recs);
     ui.YesNoAnswers = {false};
     h.SortByColumn(4);
-    EXPECT_EQ(ui.With("YesNo"), (std::vector<std::string>{"YesNo(" + MessageText(46) + ")"}));
+    EXPECT_EQ(ui.With("YesNo"),
+              (std::vector<std::string>{"YesNo(" + MessageText(Msg::AskSortLongList) + ")"}));
     EXPECT_EQ(At(*list, 0).Size, 3); // No: nothing happens
     EXPECT_TRUE(h.SortsAscending(4));
     Tuning().SortWarningSize = old;

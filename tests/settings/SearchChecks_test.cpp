@@ -25,17 +25,17 @@ TEST(SearchChecks, EasyPageNeedsACheckedFolderAndForTextATextToSearch) {
     SimplePageState p;
     p.Folders = {{"/a/", false, true}};
     auto rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Files), 7);
+    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Files), Msg::NoFolderChosen);
     p.Folders[0].Search = true;
     rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Files), 0);
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Text), 26);
+    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Files), std::nullopt);
+    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Text), Msg::EnterSearchText);
     // In hex mode the hex codes count, not the decoded text.
     SetZ(rec->Text.Text, "abc");
     rec->Text.Hex = 1;
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Text), 26);
+    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Text), Msg::EnterSearchText);
     SetZ(rec->Text.HexText, "616263");
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Text), 0);
+    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Text), std::nullopt);
 }
 
 TEST(SearchChecks, FolderContradictions) {

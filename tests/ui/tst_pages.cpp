@@ -129,7 +129,7 @@ private Q_SLOTS:
         // The empty row takes the next folder.
         grid.AddFolder(QStringLiteral("/x"), false);
         QCOMPARE(grid.RowCount(), 1);
-        // The grid holds 100 folders: the 101st is refused with message 10000, and the rest
+        // The grid holds 100 folders: the 101st is refused with TooManyFolders, and the rest
         // of that addition is dropped.
         QStringList many;
         for (int i = 0; i < 101; ++i)
@@ -266,7 +266,7 @@ private Q_SLOTS:
         dlg.cbLineNr->click();
         dlg.cbLine->click(); // off again: line numbers stay checked but cannot be clicked
         dlg.cbLine->click();
-        // A count of 0 unchecks its box; checked with 0 lines is refused with message 30.
+        // A count of 0 unchecks its box; checked with 0 lines is refused with EnterLineCount.
         dlg.edBefore->clear();
         QTest::keyClicks(dlg.edBefore, QStringLiteral("3"));
         QVERIFY(dlg.cbBefore->isChecked());
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(page->Text()->Label()->text(),
                  QStringLiteral("* click on change to enter text *"));
         page->Folders()->Load({{dir, true, true}});
-        // No text yet: message 26, nothing starts.
+        // No text yet: EnterSearchText, nothing starts.
         QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
         QCOMPARE(messages_.Log, QStringList{QStringLiteral("ErrorMsg(26)")});
         QVERIFY(!CurrentSearch());
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->btnSavePar, Qt::LeftButton);
         QCOMPARE(messages_.Log.last(), QStringLiteral("InfoText(Parameters saved.)"));
         QCOMPARE(m->ParamSets().Names(), std::vector<std::string>{"pictures"});
-        // An empty name: message 8 and the focus on the name box.
+        // An empty name: EnterName and the focus on the name box.
         page->edParName->setEditText(QString());
         QTest::mouseClick(page->btnSavePar, Qt::LeftButton);
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(8)"));

@@ -594,7 +594,7 @@ void MainWindow::EvaluateCommandLine() {
         return;
     QFileInfo folder(args_.value(1));
     if (args_.size() < 2 || args_[1].isEmpty() || !folder.isDir()) {
-        Ui().Messages->ErrorMsg(62);
+        Ui().Messages->ErrorMsg(Msg::CannotSearchFolder);
         return;
     }
     QString path = QDir::cleanPath(folder.absoluteFilePath());
@@ -636,8 +636,8 @@ void MainWindow::StartSearch(bool fromEasy) {
     auto lists = std::make_unique<WalkListSet>();
     MakeWalkLists(fromEasy, pages_->EasyRec, pages_->ExtRec, Tuning().OptimizeSearchList, *lists);
     if (fromEasy) {
-        if (int n = CheckEasyPage(pages_->EasyRec, *kind_)) {
-            Ui().Messages->ErrorMsg(n);
+        if (std::optional<Msg> m = CheckEasyPage(pages_->EasyRec, *kind_)) {
+            Ui().Messages->ErrorMsg(*m);
             return;
         }
     } else {

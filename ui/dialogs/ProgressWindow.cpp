@@ -196,7 +196,7 @@ void ProgressWindow::ShowFileProgress(int position) {
     progressFile_->setValue(position);
 }
 void ProgressWindow::ShowCompareSize(const QString& text) {
-    ltCompare_->setText(Q(MessageText(29)) + QLatin1Char(' ') + text);
+    ltCompare_->setText(Q(MessageText(Msg::ComparingFilesOfSize)) + QLatin1Char(' ') + text);
 }
 void ProgressWindow::ShowSearchText(const QString& text) {
     lText_->setText(text);
