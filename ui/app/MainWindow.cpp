@@ -348,12 +348,12 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
     connect(within, &QAction::triggered, this, [this] { ModeButton(ListKind::Duplicates); });
     auto* against = sameMenu_->addAction(QStringLiteral("Against another set of folders"));
     connect(against, &QAction::triggered, this, [this] { ModeButton(ListKind::DuplicateSet); });
-    ButtonOf(ListKind::Duplicates)->setContextMenuPolicy(Qt::CustomContextMenu);
-    modeButtons_[2]->setToolTip(QStringLiteral(
+    QPushButton* same = ButtonOf(ListKind::Duplicates);
+    same->setContextMenuPolicy(Qt::CustomContextMenu);
+    same->setToolTip(QStringLiteral(
         "Right-click: duplicates within drives & folders, or against another set of folders"));
-    connect(modeButtons_[2], &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        sameMenu_->popup(ButtonOf(ListKind::Duplicates)->mapToGlobal(p));
-    });
+    connect(same, &QWidget::customContextMenuRequested, this,
+            [this, same](const QPoint& p) { sameMenu_->popup(same->mapToGlobal(p)); });
     box->addStretch();
     auto* help = new QPushButton(QStringLiteral("&Help"), panel);
     help->setObjectName(QStringLiteral("mainBtnHelp"));
