@@ -172,25 +172,26 @@ int ArchiveReader::ArchiveType(std::string_view ext) {
     return 0;
 }
 
-int ArchiveReader::ArchiveColumn(int kind) {
+int ArchiveReader::ArchiveColumn(ListKind kind) {
     switch (kind) {
-    case 1:
+    case ListKind::Files:
         return 1; // file search
-    case 2:
+    case ListKind::Duplicates:
         return 2; // duplicate files
-    case 3:
+    case ListKind::Text:
         return 3; // text search
-    case 0:       // one side of a duplicates-by-set walk
-    case 4:
+    // One side of a duplicates-by-set walk, and the search itself.
+    case ListKind::DuplicateSetSide:
+    case ListKind::DuplicateSet:
         return 2; // duplicates by set: duplicates, so the "Duplicate Files" column
-    case 6:
+    case ListKind::LargestFiles:
         return 1; // largest files: the disks page says the "Search Files" column applies
     default:
         return 0;
     }
 }
 
-bool ArchiveReader::IsArchiveExtension(const OptionsRecord& options, int kind,
+bool ArchiveReader::IsArchiveExtension(const OptionsRecord& options, ListKind kind,
                                        std::string_view ext) {
     int type = ArchiveType(ext);
     int column = ArchiveColumn(kind);

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     list.Flush();
     std::printf("records: %lld (list built in %.2f s)\n", static_cast<long long>(n), Seconds(t0));
 
-    ResultList h(2, nullptr, &list);
+    ResultList h(ListKind::Duplicates, nullptr, &list);
     t0 = std::chrono::steady_clock::now();
     h.InvertSelection();
     std::printf("invert, first (reads every kind): %.3f s, %lld selected\n", Seconds(t0),

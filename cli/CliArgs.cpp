@@ -157,7 +157,7 @@ SizeCriterion ParseSize(const std::string& expr) {
         c.Upper = hi;
         c.UpperUnit = hu;
         if (SizeInBytes(c.UpperUnit, c.Upper) < SizeInBytes(c.LowerUnit, c.Lower))
-            throw UsageError(MessageText(3) + ": " + expr);
+            throw UsageError(MessageText(Msg::UpperSizeTooSmall) + ": " + expr);
         return c;
     }
     if (expr.empty()) throw UsageError("empty size criterion");
@@ -169,7 +169,7 @@ SizeCriterion ParseSize(const std::string& expr) {
     ParseSizeValue(v, expr, value, unit);
     c.Value = value;
     c.Unit = unit;
-    if (c.Comparison == 2 && c.Value == 0) throw UsageError(MessageText(2));
+    if (c.Comparison == 2 && c.Value == 0) throw UsageError(MessageText(Msg::SizeBelowZero));
     return c;
 }
 
@@ -187,7 +187,7 @@ DateCriterion ParseDate(const std::string& expr) {
         c.LastDate = ld;
         c.LastTime = lt;
         if (DateTimeToMs(c.LastDate + c.LastTime) < DateTimeToMs(c.FirstDate + c.FirstTime))
-            throw UsageError(MessageText(4) + ": " + expr);
+            throw UsageError(MessageText(Msg::LastDateTooEarly) + ": " + expr);
         return c;
     }
     if (expr.empty()) throw UsageError("empty date criterion");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/CliArgs.h"
+#include "records/ListKind.h"
 
 #include <string>
 #include <vector>
@@ -21,8 +22,8 @@ void PrepareOptions(const CommonArgs& args);
 
 // With --param-set, the criteria of that saved set of the data folder, with those given on
 // the command line in place of the set's; adds the set's folders to args.Folders when the
-// command line gives none. Kind 2 also takes the set's duplicate flags.
-void ApplyParamSet(CommonArgs& args, int kind);
+// command line gives none. Duplicates also take the set's duplicate flags.
+void ApplyParamSet(CommonArgs& args, ListKind kind);
 
 // "params list" and "params show NAME": the saved parameter sets.
 int RunParams(const std::vector<std::string>& args);

@@ -62,10 +62,11 @@ const char* kDupSetUsage =
     "source set), grouped by the source file they duplicate. -m masks (Source File Filters)\n"
     "and -x masks (Exclude Files) apply to both sets.\n\n";
 
-int WriteDuplicates(RecordList* list, int kind, Format format) {
-    if (!list || list->Count() == 0) return NothingFound(MessageText(17));
+int WriteDuplicates(RecordList* list, ListKind kind, Format format) {
+    if (!list || list->Count() == 0) return NothingFound(MessageText(Msg::NoDuplicatesFound));
     // The list writer puts an empty line between groups of a duplicate list.
-    int layout = (format == Format::Csv || format == Format::Tab) ? 2 : kind;
+    ListKind layout =
+        (format == Format::Csv || format == Format::Tab) ? ListKind::Duplicates : kind;
     WriteRecords(std::cout, *list, layout, format);
     return 0;
 }
@@ -82,7 +83,7 @@ int RunDups(const std::vector<std::string>& argv) {
     if (flags.Content) args.Ext.SameContent = 1;
     if (flags.Name) args.Ext.SameFilename = 1;
     if (flags.IgnoreExt) args.Ext.IgnoreExtension = 1;
-    ApplyParamSet(args, 2);
+    ApplyParamSet(args, ListKind::Duplicates);
     if (!args.Ext.SameContent && !args.Ext.SameFilename) args.Ext.SameContent = 1;
     CheckFlags(flags, args.Ext.SameFilename != 0);
     if (args.Folders.empty()) throw UsageError("dups needs at least one FOLDER");
@@ -95,7 +96,7 @@ int RunDups(const std::vector<std::string>& argv) {
     SetCurrentSearch(std::move(op));
     RunToEnd(*s);
     Ui().Progress->Close();
-    return WriteDuplicates(s->Shown, kKindSame, args.OutFormat);
+    return WriteDuplicates(s->Shown, ListKind::Duplicates, args.OutFormat);
 }
 
 int RunDupSet(const std::vector<std::string>& argv) {
@@ -157,7 +158,7 @@ int RunDupSet(const std::vector<std::string>& argv) {
         }
     waiter.join();
     Ui().Progress->Close();
-    return WriteDuplicates(d->Shown, kKindDupSet, args.OutFormat);
+    return WriteDuplicates(d->Shown, ListKind::DuplicateSet, args.OutFormat);
 }
 
 } // namespace skr::cli

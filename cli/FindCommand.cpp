@@ -22,7 +22,7 @@ int RunFind(const std::vector<std::string>& argv) {
                   << CommonHelp();
         return 0;
     }
-    ApplyParamSet(args, 1);
+    ApplyParamSet(args, ListKind::Files);
     if (args.Folders.empty()) throw UsageError("find needs at least one FOLDER");
     PrepareOptions(args);
     SimpleCriteria easy = EmptyEasyPar();
@@ -37,7 +37,7 @@ int RunFind(const std::vector<std::string>& argv) {
     if (!f->Records || f->Records->Count() == 0)
         return NothingFound(progress && !progress->LastInfo.empty() ? progress->LastInfo
                                                                     : "No files found.");
-    WriteRecords(std::cout, *f->Records, static_cast<int>(f->Kind), args.OutFormat);
+    WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
     return 0;
 }
 

@@ -39,11 +39,12 @@ int RunLarge(const std::vector<std::string>& argv) {
                      "Takes -m MASK and the option flags of 'find'.\n";
         return 0;
     }
-    if (args.Folders.empty()) throw UsageError(MessageText(38));
+    if (args.Folders.empty()) throw UsageError(MessageText(Msg::SelectDriveOrFolder));
     if (args.Folders.size() > 1) throw UsageError("large takes one FOLDER");
     std::string folder = AbsoluteFolder(args.Folders[0]);
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw UsageError(MessageText(47));
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw UsageError(MessageText(Msg::FolderNotAccessible));
     PrepareOptions(args);
     SimpleCriteria criteria = LargeFilesCriteria(folder);
     std::string mask = GetZ(args.Ext.Masks[0]);
@@ -54,8 +55,9 @@ int RunLarge(const std::vector<std::string>& argv) {
     SetCurrentSearch(std::move(op));
     RunToEnd(*f);
     Ui().Progress->Close();
-    if (!f->Records || f->Records->Count() == 0) return NothingFound(MessageText(5));
-    WriteRecords(std::cout, *f->Records, static_cast<int>(f->Kind), args.OutFormat);
+    if (!f->Records || f->Records->Count() == 0)
+        return NothingFound(MessageText(Msg::NoFilesFound));
+    WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
     return 0;
 }
 

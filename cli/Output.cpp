@@ -146,7 +146,7 @@ void AppendJson(std::string& buf, const uint8_t* p, bool text) {
 }
 } // namespace
 
-RecordWriter::RecordWriter(std::ostream& out, int listKind, Format format, bool textRecords)
+RecordWriter::RecordWriter(std::ostream& out, ListKind listKind, Format format, bool textRecords)
     : out_(out), listKind_(listKind), format_(format), text_(textRecords),
       lines_(listKind, format == Format::Csv ? ',' : '\t', false, textRecords) {
     buf_.reserve(kPiece + 4096);
@@ -205,7 +205,7 @@ void RecordWriter::AppendText(const uint8_t* p, bool first) {
         buf_ += '\n';
         return;
     }
-    if (listKind_ == 2 || listKind_ == 4) {
+    if (listKind_ == ListKind::Duplicates || listKind_ == ListKind::DuplicateSet) {
         if (!first && r.Group != lastGroup_) buf_ += '\n';
         lastGroup_ = r.Group;
     }
@@ -231,7 +231,7 @@ void RecordWriter::Finish() {
     }
 }
 
-void WriteRecords(std::ostream& out, RecordList& records, int listKind, Format format) {
+void WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format) {
     RecordWriter writer(out, listKind, format, records.RecordSize() >= kTextFoundRecSize);
     for (int64_t i = 0; i < records.Count(); ++i) {
         const uint8_t* p = records.Get(i);

@@ -24,7 +24,7 @@ std::string IsoDateTime(double dt);
 // search that made them; `textRecords`: text-search records.
 class RecordWriter {
 public:
-    RecordWriter(std::ostream& out, int listKind, Format format, bool textRecords);
+    RecordWriter(std::ostream& out, ListKind listKind, Format format, bool textRecords);
     void Add(const uint8_t* record);
     // Writes what is gathered and flushes the stream.
     void Finish();
@@ -36,7 +36,7 @@ private:
     void AppendText(const uint8_t* record, bool first);
     void Put();
     std::ostream& out_;
-    int listKind_;
+    ListKind listKind_;
     Format format_;
     bool text_;
     ListLineWriter lines_;
@@ -52,6 +52,6 @@ int OutputError();
 void NoteOutputError();
 
 // The whole list, as a RecordWriter writes it.
-void WriteRecords(std::ostream& out, RecordList& records, int listKind, Format format);
+void WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format);
 
 } // namespace skr::cli

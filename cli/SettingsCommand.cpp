@@ -120,7 +120,7 @@ void PrepareOptions(const CommonArgs& args) {
         Tuning().TextThreads = std::atoi(tt);
 }
 
-void ApplyParamSet(CommonArgs& args, int kind) {
+void ApplyParamSet(CommonArgs& args, ListKind kind) {
     if (args.ParamSet.empty()) return;
     ParameterSets sets(DataFolderOf(args.DataDir));
     sets.ReadParamNames();
@@ -194,7 +194,8 @@ int RunParams(const std::vector<std::string>& argv) {
         return 0;
     }
     auto rec = std::make_unique<ExtendedCriteria>();
-    if (sets.ReadParamSet(name, 2, NowDateTime(), *rec) != ParamResult::Ok) return 2;
+    if (sets.ReadParamSet(name, ListKind::Duplicates, NowDateTime(), *rec) != ParamResult::Ok)
+        return 2;
     std::ostream& out = std::cout;
     out << "Name:             " << name << "\n";
     out << "File:             " << folder << *sets.FileOf(name) << "\n";

@@ -33,7 +33,7 @@ bool TerminalMessages::YesNo(const std::string& t) {
 
 TerminalProgress::TerminalProgress() : tty_(isatty(STDERR_FILENO) != 0) {}
 
-void TerminalProgress::Open(int) {
+void TerminalProgress::Open(ListKind) {
     found_ = dirs_ = text_ = 0;
     drawn_ = false;
 }

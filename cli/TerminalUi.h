@@ -27,7 +27,7 @@ public:
 class TerminalProgress : public IProgressView {
 public:
     TerminalProgress();
-    void Open(int kind) override;
+    void Open(ListKind kind) override;
     void Close() override;
     bool IsOpen() const override { return false; } // no found-files list on a terminal
     void ShowFound(uint64_t count) override;

@@ -113,7 +113,7 @@ int RunText(const std::vector<std::string>& argv) {
     TextSearch* f = op.get();
     // Into a file or a pipe the lines go out while the search runs (a text search's list is
     // never reordered); a terminal gets the list at the end, after the progress line.
-    RecordWriter writer(std::cout, static_cast<int>(f->Kind), args.OutFormat, true);
+    RecordWriter writer(std::cout, f->Kind, args.OutFormat, true);
     std::unique_ptr<RecordStream> stream;
     if (!isatty(STDOUT_FILENO)) {
         stream = std::make_unique<RecordStream>(writer, [] { RequestStop(); });
@@ -125,11 +125,11 @@ int RunText(const std::vector<std::string>& argv) {
     if (stream) stream->Finish();
     Ui().Progress->Close();
     if (f->FoundCount() == 0 || !f->Records || f->Records->Count() == 0)
-        return NothingFound(MessageText(22));
+        return NothingFound(MessageText(Msg::NoTextFound));
     if (stream)
         writer.Finish();
     else
-        WriteRecords(std::cout, *f->Records, static_cast<int>(f->Kind), args.OutFormat);
+        WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
     return 0;
 }
 

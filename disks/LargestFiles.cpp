@@ -4,6 +4,7 @@
 #include "base/NumberTexts.h"
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
+#include "records/SortOrders.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchWorker.h"
 #include "settings/SearchContext.h"
@@ -27,7 +28,8 @@ SimpleCriteria LargeFilesCriteria(const std::string& folder) {
 }
 
 LargestFiles::LargestFiles(int wanted, const SimpleCriteria& criteria)
-    : SearchOperation(kKindLarge, true, nullptr, nullptr), Wanted(wanted < 1 ? 1 : wanted),
+    : SearchOperation(ListKind::LargestFiles, true, nullptr, nullptr),
+      Wanted(wanted < 1 ? 1 : wanted),
       Candidates([](void* p) { delete static_cast<FoundRecord*>(p); }), Criteria(criteria) {
     EasyCriteria = &Criteria;
     mask_ = WildcardMask(GetZ(Criteria.Mask));
@@ -122,15 +124,15 @@ void LargestFiles::SearchDone() {
     }
     if (!Records) Records = std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize);
     Records->Clear();
-    Counters[0] = Counters[1] = 0;
+    Counters.Found = Counters.FoundSize = 0;
     for (int i = 0; i < Candidates.Count(); ++i) {
         const FoundRecord* r = static_cast<FoundRecord*>(Candidates.Objects(i));
         if (Records->Add(r)) {
-            ++Counters[0];
-            Counters[1] += static_cast<uint64_t>(r->Size);
+            ++Counters.Found;
+            Counters.FoundSize += static_cast<uint64_t>(r->Size);
         }
     }
-    Records->Sort(1);
+    Records->Sort(kSortSizeDesc);
     ReportShortList();
     ShowFoundList();
     Ui().Events->ProcessPendingEvents();

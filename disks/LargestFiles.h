@@ -1,5 +1,5 @@
 // LargestFiles: the largest-files search. It walks one folder with all its subfolders and keeps
-// the N largest files seen so far; the result is a list of kind 6, largest first.
+// the N largest files seen so far; the result is a list of kind LargestFiles, largest first.
 #pragma once
 
 #include "records/KeyedList.h"

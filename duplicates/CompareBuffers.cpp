@@ -50,7 +50,7 @@ bool CompareBuffers::Alloc(int64_t available, const std::function<uint8_t*(int64
         p = allocate(s);
     }
     if (!p) {
-        Ui().Messages->ErrorMsg(19);
+        Ui().Messages->ErrorMsg(Msg::NoCompareBuffers);
         return false;
     }
     Buffer.reset(p);

@@ -147,7 +147,7 @@ void ContentComparer::FlushEmitted() {
 }
 
 void ContentComparer::ShowSizeCaption(int64_t size) {
-    Ui().Progress->ShowCompareSize(MessageText(29) + " " + SizeText(size));
+    Ui().Progress->ShowCompareSize(MessageText(Msg::ComparingFilesOfSize) + " " + SizeText(size));
 }
 
 void ContentComparer::UpdateProgress() {
@@ -584,7 +584,7 @@ void ContentComparer::CompareRun(std::vector<RunMember>& run, int64_t size, Comp
 
 void ShowNoDuplicates(SearchOperation& op) {
     IProgressView* pv = Ui().Progress;
-    std::string text = MessageText(17);
+    std::string text = MessageText(Msg::NoDuplicatesFound);
     pv->ShowInfo(text);
     pv->SetInfoVisible(true);
     pv->SetStopVisible(false);
@@ -593,7 +593,7 @@ void ShowNoDuplicates(SearchOperation& op) {
     pv->SetCompareVisible(false);
     pv->ShowProgress(0);
     pv->ShowState(text);
-    pv->ShowSearchedDirs(op.Counters[3]);
+    pv->ShowSearchedDirs(op.Counters.Folders);
     pv->ShowFound(0);
 }
 
@@ -609,7 +609,7 @@ void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dup
     mv->ShowMainWindow();
     mv->ShowFoundPage();
     mv->SetFoundLabel(CountText(static_cast<int64_t>(foundFiles)));
-    mv->SetSizeLabel(SizeText(static_cast<int64_t>(op.Counters[1])));
+    mv->SetSizeLabel(SizeText(static_cast<int64_t>(op.Counters.FoundSize)));
     mv->SetDeletedLabel("0");
     mv->SetDeletedSizeLabel("0");
     if (auto* stats = dynamic_cast<IDupStatsView*>(mv)) {

@@ -42,13 +42,13 @@ bool DuplicateComparison::IsStopped() const {
 void DuplicateComparison::Execute() {
     LastSize = -1;
     G = 0;
-    N = static_cast<int64_t>(Owner.Counters[0]);
+    N = static_cast<int64_t>(Owner.Counters.Found);
     if (IsStopped() || N < 2 || !Found) {
         ContentFinish();
         return;
     }
     IProgressView* pv = Ui().Progress;
-    pv->ShowState(MessageText(15));
+    pv->ShowState(MessageText(Msg::SortingFoundFiles));
     pv->ShowProgress(0);
     if (!Owner.SameContent) {
         NameComparison();
@@ -57,7 +57,7 @@ void DuplicateComparison::Execute() {
     if (!Found->Sort(kSortSizeName)) {
         // After the message the search ends like one without duplicates, so that the progress
         // window does not stay with a "Stop" that stops nothing.
-        Ui().Messages->ErrorMsg(48);
+        Ui().Messages->ErrorMsg(Msg::SortBySizeFailed);
         ContentFinish();
         return;
     }
@@ -67,9 +67,9 @@ void DuplicateComparison::Execute() {
 
 void DuplicateComparison::CompareContents() {
     IProgressView* pv = Ui().Progress;
-    pv->ShowState(MessageText(18));
+    pv->ShowState(MessageText(Msg::ComparingFiles));
     N = Found->Count();
-    Owner.Counters[0] = static_cast<uint64_t>(N);
+    Owner.Counters.Found = static_cast<uint64_t>(N);
     ProgressStep = N > 1000 ? 100 : 50;
     pv->SetCompareVisible(true);
     Current = 0;
@@ -169,14 +169,14 @@ void DuplicateComparison::NameComparison() {
         Finish();
         return;
     }
-    pv->ShowState(MessageText(15));
+    pv->ShowState(MessageText(Msg::SortingFoundFiles));
     pv->ShowProgress(0);
     if (!Found->Sort(kSortNameSize)) {
-        Ui().Messages->ErrorMsg(49);
+        Ui().Messages->ErrorMsg(Msg::SortByNameFailed);
         Finish();
         return;
     }
-    pv->ShowState(MessageText(18));
+    pv->ShowState(MessageText(Msg::ComparingFiles));
     LastPercent = -1;
     N = Found->Count();
     ProgressStep = N > 10000 ? 100 : 50;
@@ -250,12 +250,12 @@ void DuplicateComparison::Finish() {
         // grouped with: none of it is shown, and the user is told why.
         Owner.DupList->Clear();
         G = DupFiles = DupSize = 0;
-        Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
+        Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
     }
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;
     Owner.DupSize = DupSize;
-    FinishDuplicateSearch(Owner, Owner.Counters[0], DupFiles, G, DupSize);
+    FinishDuplicateSearch(Owner, Owner.Counters.Found, DupFiles, G, DupSize);
 }
 
 } // namespace skr

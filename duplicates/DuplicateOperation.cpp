@@ -7,7 +7,7 @@
 
 namespace skr {
 
-DuplicateOperation::DuplicateOperation(int kind, bool easyPage, const ExtendedCriteria* ext,
+DuplicateOperation::DuplicateOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
                                        const SimpleCriteria* easy)
     : SearchOperation(kind, easyPage, ext, easy),
       DupList(std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize)) {}
@@ -26,13 +26,13 @@ void DuplicateOperation::ClearDuplicates() {
 void DuplicateOperation::ShowWalkEnd(bool nothingToCompare) {
     IProgressView* pv = Ui().Progress;
     if (nothingToCompare && pv->IsOpen()) {
-        std::string text = MessageText(17);
+        std::string text = MessageText(Msg::NoDuplicatesFound);
         pv->ShowInfo(text);
         pv->ShowState(text);
         pv->SetInfoVisible(true);
         pv->SetMainWindowButtonVisible(true);
         pv->SetStopVisible(false);
-        pv->ShowSearchedDirs(Counters[3]);
+        pv->ShowSearchedDirs(Counters.Folders);
     } else {
         pv->SetInfoVisible(false);
         pv->ShowProgress(0);

@@ -13,7 +13,7 @@ namespace skr {
 
 class DuplicateOperation : public SearchOperation {
 public:
-    DuplicateOperation(int kind, bool easyPage, const ExtendedCriteria* ext,
+    DuplicateOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
                        const SimpleCriteria* easy);
 
     void ShowResult() override;

@@ -11,7 +11,7 @@ namespace skr {
 
 DuplicateSearch::DuplicateSearch(bool easyPage, const ExtendedCriteria* ext,
                                  const SimpleCriteria* easy)
-    : DuplicateOperation(kKindSame, easyPage, ext, easy) {
+    : DuplicateOperation(ListKind::Duplicates, easyPage, ext, easy) {
     if (easyPage && easy) {
         SameContent = easy->SameContent != 0;
         SameName = easy->SameFilename != 0;
@@ -52,9 +52,9 @@ void DuplicateSearch::StopCompare() {
 
 void DuplicateSearch::SearchDone() {
     ReportShortList();
-    ShowWalkEnd(Counters[0] == 0 || Stopped);
+    ShowWalkEnd(Counters.Found == 0 || Stopped);
     if (Stopped) return;
-    if (Counters[0] >= 1) {
+    if (Counters.Found >= 1) {
         Ui().Progress->ShowInfo("");
         ClearDuplicates();
         Worker = std::make_unique<DuplicateComparison>(*this);

@@ -1,4 +1,4 @@
-// DuplicateSearch: the duplicate search (kind 2). The walk of the search operation fills the found
+// DuplicateSearch: the duplicate search. The walk of the search operation fills the found
 // list; then the comparison worker sorts it and writes every member of every group of duplicates,
 // with its group number, to the duplicate list: groups in the order they are formed, each
 // group's first file first, the others in found-list order.

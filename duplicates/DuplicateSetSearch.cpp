@@ -13,7 +13,8 @@ namespace skr {
 
 // ---- DuplicateSetWalk ----
 
-DuplicateSetWalk::DuplicateSetWalk() : SearchOperation(kKindDupSetSide, false, nullptr, nullptr) {}
+DuplicateSetWalk::DuplicateSetWalk()
+    : SearchOperation(ListKind::DuplicateSetSide, false, nullptr, nullptr) {}
 
 void DuplicateSetWalk::Prepare(bool isSource, const DuplicateSetCriteria& params,
                                const std::string& setName, DuplicateSetSearch* owner) {
@@ -62,7 +63,7 @@ void DuplicateSetWalk::SearchDone() {
 // ---- DuplicateSetSearch ----
 
 DuplicateSetSearch::DuplicateSetSearch(const DuplicateSetCriteria& params)
-    : DuplicateOperation(kKindDupSet, false, nullptr, nullptr),
+    : DuplicateOperation(ListKind::DuplicateSet, false, nullptr, nullptr),
       Params(std::make_unique<DuplicateSetCriteria>(params)) {
     SameContent = params.SameContent != 0;
     SameName = params.SameFilename != 0;
@@ -81,12 +82,12 @@ uint64_t DuplicateSetSearch::Go() {
     if (!Buffers.Allocated() && !Buffers.Alloc()) return 0;
     ShowProgress();
     Ui().Progress->ShowState("Searching duplicate files...");
-    for (auto& c : Counters) c = 0;
+    Counters = {};
     ClearDuplicates();
     StartWalk(true);
     // A multi-threaded walk may already fold its counters in.
     std::lock_guard<std::mutex> lock(Lock);
-    return Counters[0];
+    return Counters.Found;
 }
 
 void DuplicateSetSearch::StartWalk(bool source) {
@@ -105,7 +106,7 @@ void DuplicateSetSearch::StartWalk(bool source) {
 void DuplicateSetSearch::WalkDone(DuplicateSetWalk& walk) {
     {
         std::lock_guard<std::mutex> lock(Lock);
-        for (int k = 0; k < 5; ++k) Counters[k] += walk.Counters[k];
+        Counters += walk.Counters;
     }
     // Without source files there is nothing to look for in the search folders.
     bool sourceFound = walk.Records && walk.Records->Count() > 0;

@@ -1,4 +1,4 @@
-// DuplicateSetSearch: duplicates by set (kind 4). Two walks, first over the source set and then
+// DuplicateSetSearch: duplicates by set. Two walks, first over the source set and then
 // over the search set, each a DuplicateSetWalk; when the second has ended, the comparison worker
 // lists the files of the search set that duplicate files of the source set.
 //
@@ -21,8 +21,8 @@ namespace skr {
 class DuplicateSetSearch;
 class DuplicateSetWorker;
 
-// One side of a duplicates-by-set search (kind 0): a walk over the source or the search
-// folders with the set's own file filters.
+// One side of a duplicates-by-set search (kind DuplicateSetSide): a walk over the source or the
+// search folders with the set's own file filters.
 class DuplicateSetWalk : public SearchOperation {
 public:
     DuplicateSetWalk();

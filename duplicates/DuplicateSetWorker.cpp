@@ -62,16 +62,16 @@ void DuplicateSetWorker::Execute() {
         return;
     }
     IProgressView* pv = Ui().Progress;
-    pv->ShowState(MessageText(15));
+    pv->ShowState(MessageText(Msg::SortingFoundFiles));
     pv->ShowProgress(0);
     const bool content = Owner.SameContent;
     const int order = content ? kSortSizeName : kSortNameSize;
     if (!source->Sort(order) || !search->Sort(order)) {
-        Ui().Messages->ErrorMsg(content ? 48 : 49);
+        Ui().Messages->ErrorMsg(content ? Msg::SortBySizeFailed : Msg::SortByNameFailed);
         Finish();
         return;
     }
-    pv->ShowState(MessageText(18));
+    pv->ShowState(MessageText(Msg::ComparingFiles));
     N = source->Count() + search->Count();
     ProgressStep = N > 1000 ? 100 : 50;
     if (content)
@@ -203,11 +203,12 @@ void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
 void DuplicateSetWorker::Finish() {
     // Every file listed duplicates a source file, so the list shows what it holds; the user is
     // told that it is not all.
-    if (Owner.DupList->Failed()) Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
+    if (Owner.DupList->Failed())
+        Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;
     Owner.DupSize = DupSize;
-    FinishDuplicateSearch(Owner, Owner.Counters[0], DupFiles, G, DupSize);
+    FinishDuplicateSearch(Owner, Owner.Counters.Found, DupFiles, G, DupSize);
 }
 
 } // namespace skr

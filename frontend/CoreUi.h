@@ -3,6 +3,8 @@
 // answer (questions with their default answer).
 #pragma once
 
+#include "base/Messages.h"
+#include "records/ListKind.h"
 #include "records/ListReport.h"
 
 #include <cstdint>
@@ -21,7 +23,9 @@ public:
     virtual void ErrorMsg(int n) { (void)n; }                       // error box for message n
     virtual void ErrorText(const std::string& text) { (void)text; } // error box for a text
     virtual void PlainMsg(int n) { (void)n; }                       // plain message for message n
-    virtual void InfoText(const std::string& text) { (void)text; }  // information box
+    void ErrorMsg(Msg m) { ErrorMsg(static_cast<int>(m)); }
+    void PlainMsg(Msg m) { PlainMsg(static_cast<int>(m)); }
+    virtual void InfoText(const std::string& text) { (void)text; }            // information box
     virtual bool YesNo(const std::string& text) { return (void)text, false; } // true for Yes
     virtual Answer AskFive(const std::string& caption, const std::string& text) {
         (void)caption, (void)text;
@@ -33,7 +37,7 @@ public:
 class IProgressView {
 public:
     virtual ~IProgressView() = default;
-    virtual void Open(int kind) { (void)kind; }
+    virtual void Open(ListKind kind) { (void)kind; }
     virtual void Close() {}
     virtual bool IsOpen() const { return false; }
     // Whether found files are still taken (the window shows only its first rows): a cheap

@@ -4,6 +4,8 @@
 // hand it clicks through SelectRow/SelectRows/ClearSelection), the grid only draws it.
 #pragma once
 
+#include "records/ListKind.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -39,8 +41,8 @@ public:
 
     // The page around the grid.
     // Arranges the statistics labels, the found-text label and the two group-selection menu
-    // items for a list kind (1 file search, 2 duplicates, 3 text, 4 duplicate set, 6 largest).
-    virtual void ArrangeForKind(int listKind) { (void)listKind; }
+    // items for a list kind.
+    virtual void ArrangeForKind(ListKind listKind) { (void)listKind; }
     // A long command runs: the main window is disabled and shows the hourglass; false gives
     // the window back (enabled, normal cursor, focus).
     virtual void SetBusy(bool busy) { (void)busy; }

@@ -39,42 +39,42 @@ std::string SortCommandText(int order, int recordSize) {
     const std::string sizeDesc = Fmt("KEY(Longint64, DESC, 0, %d)", 8);
     std::string keys;
     switch (order) {
-    case 0:
+    case kSortSizeAsc:
         keys = Fmt("KEY(Longint64, ASC, 0, %d)", 8) + crlf;
         break;
-    case 1:
+    case kSortSizeDesc:
         keys = sizeDesc + crlf;
         break;
-    case 2:
+    case kSortNameAsc:
         keys = Fmt("KEY(StringN, ASC,  0, %d, %d)", 21, 200) + crlf + folderAsc + crlf + sizeDesc +
                crlf;
         break;
-    case 3:
+    case kSortNameDesc:
         keys = Fmt("KEY(StringN, DESC, 0, %d, %d)", 21, 200) + crlf + folderAsc + crlf + sizeDesc +
                crlf;
         break;
-    case 4:
+    case kSortFolderAsc:
         keys = folderAsc + crlf;
         break;
-    case 5:
+    case kSortFolderDesc:
         keys = Fmt("KEY(StringN, DESC, 0, %d, %d)", 222, 255) + crlf;
         break;
-    case 6:
+    case kSortModifiedAsc:
         keys = Fmt("KEY(Double, ASC,    0, %d)", 0) + crlf;
         break;
-    case 7:
+    case kSortModifiedDesc:
         keys = Fmt("KEY(Double, DESC,   0, %d)", 0) + crlf;
         break;
-    case 8:
+    case kSortAttrAsc:
         keys = Fmt("KEY(LongInt, ASC,    0, %d)", 16) + crlf;
         break;
-    case 9:
+    case kSortAttrDesc:
         keys = Fmt("KEY(LongInt, DESC,   0, %d)", 16) + crlf;
         break;
-    case 10:
+    case kSortNameSize:
         keys = nameAsc + crlf + Fmt("KEY(LongInt64, DESC, 0, %d)", 8);
         break;
-    case 11:
+    case kSortSizeName:
         keys = Fmt("KEY(LongInt64, DESC, 0, %d)", 8) + crlf + nameAsc;
         break;
     default:

@@ -37,8 +37,8 @@ bool MakeSortParams(const std::string& input, const std::string& output, const s
 void SetSortDataFolder(const std::string& folder);
 std::string SortDataFolder();
 
-// Sorts `input` into `output` by the order; true on success. For orders 10 and 11 a failure of
-// the sorter is shown as an error with the sorter's message.
+// Sorts `input` into `output` by the order; true on success. For kSortNameSize and kSortSizeName
+// a failure of the sorter is shown as an error with the sorter's message.
 bool SortFile(const std::string& input, const std::string& output, int order, int recordSize);
 
 } // namespace skr

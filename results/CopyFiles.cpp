@@ -107,7 +107,7 @@ void CopyFiles::Run() {
     // Only a full path says where the files go; a relative one would depend on where the
     // program happened to be started.
     if (text.empty() || text[0] != '/') {
-        msg->ErrorMsg(35);
+        msg->ErrorMsg(Msg::EnterTargetFolder);
         view_->FocusInput();
         return;
     }
@@ -115,17 +115,17 @@ void CopyFiles::Run() {
     RememberTarget(target);
     if (!IsFolder(target)) {
         if (EntryExists(NoTrailingSlash(target))) { // a file of that name is in the way
-            msg->ErrorMsg(37);
+            msg->ErrorMsg(Msg::CannotCreateTargetFolder);
             return;
         }
-        if (!msg->YesNo(MessageText(63))) return;
+        if (!msg->YesNo(MessageText(Msg::AskCreateTargetFolder))) return;
         if (!MakeFolders(target)) {
-            msg->ErrorMsg(37);
+            msg->ErrorMsg(Msg::CannotCreateTargetFolder);
             return;
         }
     }
     if (!IsFolderWritable(target)) {
-        msg->ErrorMsg(36);
+        msg->ErrorMsg(Msg::CannotWriteFolder);
         view_->FocusInput();
         return;
     }
@@ -170,7 +170,7 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
     if (KeepFolders) {
         destFolder += NoTrailingSlash(PathWithoutDrive(folder));
         if (!MakeFolders(destFolder.empty() ? "/" : destFolder)) {
-            msg->ErrorMsg(37);
+            msg->ErrorMsg(Msg::CannotCreateTargetFolder);
             return Step::Stop;
         }
     }
@@ -237,7 +237,7 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
                        : MoveOrCopyFile(source, dest, replace, pump);
     if (code == kCopyCancelled) return Step::Stop;
     if (code == kCopyDiskFull) {
-        msg->ErrorMsg(33);
+        msg->ErrorMsg(Msg::DiskFull);
         return Step::Stop;
     }
     if (code != kCopyDone && code != kCopySourceStays) {

@@ -88,7 +88,8 @@ void DeleteFiles::Run() {
             d.busy_ = false;
             d.totalCount_ += d.runCount_;
             d.view_->SetDoneCount(d.runCount_);
-            Ui().Messages->InfoText(MessageText(61) + " " + std::to_string(d.runCount_));
+            Ui().Messages->InfoText(MessageText(Msg::DeletedFiles) + " " +
+                                    std::to_string(d.runCount_));
             if (d.runCount_ > 0) d.clearSelectionOnClose_ = true;
             if (d.runCount_ == d.selectedCount_) d.view_->CloseDialog();
         }

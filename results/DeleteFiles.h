@@ -1,7 +1,7 @@
 // The delete dialog's core: deletes every selected file row to the trash, by overwriting it
 // first, or plainly; optionally removes folders left empty. Files with the system, read-only
 // or hidden attribute are deleted only after a question that can be answered for all of them.
-// Deleted rows stay in the list as kind 4.
+// Deleted rows stay in the list as kRecDeleted records.
 #pragma once
 
 #include "results/FileDialogs.h"

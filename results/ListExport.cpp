@@ -178,8 +178,9 @@ void ExportText(std::ostream& out, ResultList& list) {
 bool SaveList(const std::string& fileName, int filter, ResultList& list) {
     bool saved = false;
     if (filter == kExportCsv || filter == kExportTab) {
+        // A list of no kind is written as a file list: no line rows, no group breaks.
         saved = list.Records() &&
-                WriteListFile(fileName, *list.Records(), list.Kind(),
+                WriteListFile(fileName, *list.Records(), list.Kind().value_or(ListKind::Files),
                               filter == kExportCsv ? ',' : '\t', list.Display.ShortSizes);
     } else {
         size_t dot = fileName.find_last_of("./");
@@ -197,9 +198,9 @@ bool SaveList(const std::string& fileName, int filter, ResultList& list) {
             });
     }
     if (saved)
-        Ui().Messages->PlainMsg(54);
+        Ui().Messages->PlainMsg(Msg::FileSaved);
     else
-        Ui().Messages->ErrorMsg(55);
+        Ui().Messages->ErrorMsg(Msg::FileNotSaved);
     return saved;
 }
 

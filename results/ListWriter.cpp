@@ -30,12 +30,12 @@ void ListLineWriter::Line(std::string& out, const uint8_t* p) {
     std::memcpy(&r, p, sizeof r);
     const bool first = first_;
     first_ = false;
-    if (listKind_ == 3 && r.Kind == kRecTextLine && text_) {
+    if (listKind_ == ListKind::Text && r.Kind == kRecTextLine && text_) {
         AppendSlot(out, p + sizeof(FoundRecord), 151);
         out += "\r\n";
         return;
     }
-    if (listKind_ == 2 && !first && r.Group != lastGroup_) out += "\r\n";
+    if (listKind_ == ListKind::Duplicates && !first && r.Group != lastGroup_) out += "\r\n";
     lastGroup_ = r.Group;
     if (r.Kind == kRecFolder || r.Kind == kRecArchived)
         out += NameText(r);
@@ -52,7 +52,8 @@ void ListLineWriter::Line(std::string& out, const uint8_t* p) {
     out += "\r\n";
 }
 
-void WriteList(std::ostream& out, RecordList& records, int listKind, char sep, bool shortSize) {
+void WriteList(std::ostream& out, RecordList& records, ListKind listKind, char sep,
+               bool shortSize) {
     ListLineWriter lines(listKind, sep, shortSize, records.RecordSize() >= kTextFoundRecSize);
     // Lines are gathered in one buffer and written in large pieces.
     std::string buf;
@@ -70,8 +71,8 @@ void WriteList(std::ostream& out, RecordList& records, int listKind, char sep, b
     out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
 }
 
-bool WriteListFile(const std::string& fileName, RecordList& records, int listKind, char separator,
-                   bool shortSize) {
+bool WriteListFile(const std::string& fileName, RecordList& records, ListKind listKind,
+                   char separator, bool shortSize) {
     return WriteFileAtomically(fileName, [&](std::ostream& out) {
         WriteList(out, records, listKind, separator, shortSize);
         return true;

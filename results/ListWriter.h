@@ -2,6 +2,7 @@
 // separated by a given character, CR LF line ends, the cell texts exactly as the grid shows them.
 #pragma once
 
+#include "records/ListKind.h"
 #include "records/RecordList.h"
 
 #include <ostream>
@@ -14,13 +15,13 @@ namespace skr {
 // begins). `textRecords`: the records are text-search records (a line's text after the record).
 class ListLineWriter {
 public:
-    ListLineWriter(int listKind, char separator, bool shortSize, bool textRecords)
+    ListLineWriter(ListKind listKind, char separator, bool shortSize, bool textRecords)
         : listKind_(listKind), sep_(separator), shortSize_(shortSize), text_(textRecords) {}
     void Header(std::string& out) const;
     void Line(std::string& out, const uint8_t* record);
 
 private:
-    int listKind_;
+    ListKind listKind_;
     char sep_;
     bool shortSize_, text_;
     bool first_ = true;
@@ -29,9 +30,9 @@ private:
 
 // `listKind` is the kind of the search that made the list (text-line records are written as
 // their line alone in text lists, an empty line separates duplicate groups in duplicate lists).
-void WriteList(std::ostream& out, RecordList& records, int listKind, char separator,
+void WriteList(std::ostream& out, RecordList& records, ListKind listKind, char separator,
                bool shortSize);
-bool WriteListFile(const std::string& fileName, RecordList& records, int listKind, char separator,
-                   bool shortSize);
+bool WriteListFile(const std::string& fileName, RecordList& records, ListKind listKind,
+                   char separator, bool shortSize);
 
 } // namespace skr

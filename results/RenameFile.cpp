@@ -42,17 +42,17 @@ bool RenameFile::Rename(const std::string& typed) {
     const std::string folder = GetShortString(record_.Folder, sizeof record_.Folder);
     std::string oldPath, newPath, word;
     if (IsFolder()) {
-        word = MessageText(57);
+        word = MessageText(Msg::WordDirectory);
         oldPath = folder;
         newPath = typed;
         // The new path must be a full path on the folder's own volume (the "drive").
         if (newPath[0] != '/' ||
             DriveOfPath(WithTrailingSlash(ParentOf(newPath))) != DriveOfPath(oldPath)) {
-            msg->ErrorMsg(56);
+            msg->ErrorMsg(Msg::MustBeOnSameDrive);
             return false;
         }
     } else {
-        word = MessageText(58);
+        word = MessageText(Msg::WordFile);
         oldPath = folder + GetShortString(record_.Name, sizeof record_.Name);
         // A file keeps its folder: a name with a "/" (or "." and "..") would put it elsewhere.
         if (typed.find('/') != std::string::npos || typed == "." || typed == "..") {

@@ -86,7 +86,7 @@ private:
     bool mini_ = false;
 };
 
-ResultList::ResultList(int listKind, IResultGrid* grid, RecordList* records)
+ResultList::ResultList(std::optional<ListKind> listKind, IResultGrid* grid, RecordList* records)
     : grid_(grid), listKind_(listKind) {
     SetRecords(records);
 }
@@ -101,7 +101,7 @@ void ResultList::ShowList() {
     SyncRows();
     if (!grid_) return;
     grid_->SetRowCount(RecordCount() + 1);
-    if (listKind_ != 3) grid_->UnmergeAll();
+    if (listKind_ != ListKind::Text) grid_->UnmergeAll();
     grid_->Repaint();
 }
 
@@ -200,7 +200,7 @@ uint32_t ResultList::RowColor(int64_t index, uint32_t defaultColour) const {
     const uint8_t* p = Raw(index);
     if (!p) return defaultColour;
     if (p[offsetof(FoundRecord, Kind)] == kRecDeleted) return kDeletedRowColour;
-    if (listKind_ == 2) {
+    if (listKind_ == ListKind::Duplicates) {
         int32_t group = Field<int32_t>(p, offsetof(FoundRecord, Group));
         return group % 2 == 0 ? Display.GroupColour1 : Display.GroupColour2;
     }
@@ -213,7 +213,8 @@ bool ResultList::CanSelectRow(int64_t index) const {
 }
 
 bool ResultList::TextRow(int64_t index, std::string& text, uint32_t& colour) const {
-    if (listKind_ != 3 || !records_ || records_->RecordSize() < kTextFoundRecSize) return false;
+    if (listKind_ != ListKind::Text || !records_ || records_->RecordSize() < kTextFoundRecSize)
+        return false;
     const uint8_t* p = Raw(index);
     if (!p || p[offsetof(FoundRecord, Kind)] != kRecTextLine) return false;
     text = GetShortString(p + offsetof(TextFoundRecord, Line), sizeof(TextFoundRecord::Line));
@@ -222,7 +223,7 @@ bool ResultList::TextRow(int64_t index, std::string& text, uint32_t& colour) con
 }
 
 void ResultList::MergeTextRows() {
-    if (listKind_ != 3 || !grid_) return;
+    if (listKind_ != ListKind::Text || !grid_) return;
     int64_t top = grid_->TopRow();
     int64_t end = top + grid_->VisibleRows();
     for (int64_t row = top; row < end && row <= RecordCount(); ++row)
@@ -230,9 +231,9 @@ void ResultList::MergeTextRows() {
 }
 
 void ResultList::PrepareView(bool closeProgress) {
-    if (listKind_ == -1) return;
-    if (grid_) grid_->ArrangeForKind(listKind_);
-    if (listKind_ == 3) MergeTextRows();
+    if (!listKind_) return;
+    if (grid_) grid_->ArrangeForKind(*listKind_);
+    if (listKind_ == ListKind::Text) MergeTextRows();
     for (bool& a : sortAscending_) a = true;
     Ui().Main->SetSelectedLabel("0");
     Ui().Main->SetStatus(0, "-> Right-click into the list to see all options.");
@@ -356,9 +357,12 @@ bool ResultList::SortsAscending(int column) const {
 
 void ResultList::SortByColumn(int column) {
     if (column < 2 || column > 6 || !records_) return;
-    bool sortable = listKind_ == 1 || listKind_ == 6 || (listKind_ == 3 && !TextLineRows);
+    bool sortable = listKind_ == ListKind::Files || listKind_ == ListKind::LargestFiles ||
+                    (listKind_ == ListKind::Text && !TextLineRows);
     if (!sortable) return;
-    if (RecordCount() > Tuning().SortWarningSize && !Ui().Messages->YesNo(MessageText(46))) return;
+    if (RecordCount() > Tuning().SortWarningSize &&
+        !Ui().Messages->YesNo(MessageText(Msg::AskSortLongList)))
+        return;
 
     IMainView* mv = Ui().Main;
     mv->SetStatus(0, "Sorting, please wait...");
@@ -418,7 +422,7 @@ void ResultList::RenameRow(int64_t row) {
     FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
     if ((r.Kind != kRecFile && r.Kind != kRecFolder) || r.Truncated) {
-        Ui().Messages->ErrorMsg(60);
+        Ui().Messages->ErrorMsg(Msg::CannotRename);
         return;
     }
     RenameFile dlg(r);
@@ -444,7 +448,7 @@ void ResultList::ApplyRename(int64_t index, const std::string& newName) {
 
 void ResultList::CopySelected(bool copy) {
     if (SelectedCount() == 0) {
-        Ui().Messages->ErrorMsg(34);
+        Ui().Messages->ErrorMsg(Msg::SelectAFile);
         return;
     }
     CopyFiles dlg(*this, copy);
@@ -454,7 +458,7 @@ void ResultList::CopySelected(bool copy) {
 
 void ResultList::DeleteSelected() {
     if (SelectedCount() == 0) {
-        Ui().Messages->ErrorMsg(34);
+        Ui().Messages->ErrorMsg(Msg::SelectAFile);
         return;
     }
     DeleteFiles dlg(*this);

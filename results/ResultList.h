@@ -13,6 +13,7 @@
 #include "results/RowSelection.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,15 @@ constexpr int64_t kMiniProgressGroupRows = 1000;
 
 class ResultList {
 public:
-    ResultList(int listKind, IResultGrid* grid, RecordList* records = nullptr);
+    // A list of no kind (nullopt) is shown but never arranged.
+    ResultList(std::optional<ListKind> listKind, IResultGrid* grid, RecordList* records = nullptr);
 
     // Attaches the record list (not owned); the selection starts empty.
     void SetRecords(RecordList* records);
     RecordList* Records() const { return records_; }
     IResultGrid* Grid() const { return grid_; }
     void SetGrid(IResultGrid* grid) { grid_ = grid; }
-    int Kind() const { return listKind_; }
+    std::optional<ListKind> Kind() const { return listKind_; }
     bool Idle() const { return idle_; }
     bool StopRequested() const { return stopRequested_; }
 
@@ -136,7 +138,7 @@ private:
     bool idle_ = true;
     RecordList* records_ = nullptr;
     IResultGrid* grid_ = nullptr;
-    int listKind_;
+    std::optional<ListKind> listKind_;
     bool sortAscending_[5] = {true, true, true, true, true};
     RowSelection selection_;
     // Record kinds read so far, in list order: the bulk selections need only these.

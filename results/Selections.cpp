@@ -47,7 +47,7 @@ void Selections::Pass() {
     FileField = TrimBlanks(FileField);
     PathField = TrimBlanks(PathField);
     if (FileField.empty() && PathField.empty()) {
-        Ui().Messages->ErrorMsg(32);
+        Ui().Messages->ErrorMsg(Msg::EnterFileOrFolderName);
         view_->FocusInput();
         return;
     }

@@ -45,7 +45,7 @@ uint32_t AttributesOf(mode_t mode, const std::string& name) {
     return a;
 }
 
-FolderWalker::FolderWalker(uint32_t kind, const OptionsRecord& options, const ExtendedCriteria* ext,
+FolderWalker::FolderWalker(ListKind kind, const OptionsRecord& options, const ExtendedCriteria* ext,
                            const SimpleCriteria* easy, bool easyPage, bool singleMode,
                            const WalkListSet& walkLists)
     : kind_(kind), options_(options), ext_(ext), easy_(easy), easyPage_(easyPage),
@@ -63,7 +63,7 @@ FolderWalker::FolderWalker(uint32_t kind, const OptionsRecord& options, const Ex
     }
     const TextSearchBlock* text =
         easyPage_ ? (easy_ ? &easy_->Text : nullptr) : (ext_ ? &ext_->Text : nullptr);
-    textExclusion_ = kind_ == 3 && !(text && text->Hex);
+    textExclusion_ = kind_ == ListKind::Text && !(text && text->Hex);
     if (textExclusion_)
         for (const auto& m : SlotList(options_.TextExclMasks)) textExclMasks_.emplace_back(m);
     // Every slot of the excluded walk list is tried, empty ones match nothing.
@@ -81,7 +81,7 @@ FolderWalker::FolderWalker(uint32_t kind, const OptionsRecord& options, const Ex
     // and attribute tests.
     auto active = [](uint8_t type) { return type == 1 || type == 2; };
     statusLaterAllowed_ =
-        kind_ == 3 &&
+        kind_ == ListKind::Text &&
         (easyPage_ ? easy_ != nullptr
                    : ext_ && !attrTest_ && !active(ext_->Size.Type) && !active(ext_->Date.Type));
     pseudoDevices_ = PseudoDevices();
@@ -97,7 +97,7 @@ void FolderWalker::SetCallbacks(FolderFn onFolder, FileFn onFile, FilterFn onFil
 }
 
 void FolderWalker::ResetCounters() {
-    for (auto& c : Counters) c = 0;
+    Counters.Reset();
 }
 
 bool FolderWalker::IsFolderExcluded(const std::string& folder) const {
@@ -119,7 +119,7 @@ bool FolderWalker::TextExcluded(const std::string& name) const {
 
 bool FolderWalker::MayBeArchive(std::string_view name) const {
     std::string_view ext = ArchiveReader::ExtensionOf(name);
-    if (ArchiveReader::IsArchiveExtension(options_, static_cast<int>(kind_), ext)) return true;
+    if (ArchiveReader::IsArchiveExtension(options_, kind_, ext)) return true;
     return ext.size() == 4 && (ext[1] | 0x20) == 'e' && (ext[2] | 0x20) == 'x' &&
            (ext[3] | 0x20) == 'e';
 }
@@ -151,7 +151,7 @@ void FolderWalker::OnArchiveEntry(const std::string& F, const WalkEntry& archive
     w.Attributes = entry.Attributes;
     if ((w.Attributes & kAttrFolder) || w.Name.empty()) return;
     if (!onFilter_ || !onFilter_(w)) return;
-    if (singleMode_ && progress_) progress_(Counters[kCntFound], Counters[kCntFolders], false);
+    if (singleMode_ && progress_) progress_(Counters.Found, Counters.Folders, false);
     // Found as the archive file's own record carrying the entry.
     WalkEntry found = archiveRec;
     found.InArchive = true;
@@ -173,9 +173,9 @@ bool FolderWalker::PassedOver(const std::string& name, bool folder, uint32_t att
     textExcluded = TextExcluded(name);
     // An archive that a mask such as "*.ZIP" names is still opened, so that its entries are
     // searched; the archive file itself stays out of the text search.
-    return textExcluded && !(options_.SearchArchives &&
-                             ArchiveReader::IsArchiveExtension(options_, static_cast<int>(kind_),
-                                                               ArchiveReader::ExtensionOf(name)));
+    return textExcluded &&
+           !(options_.SearchArchives &&
+             ArchiveReader::IsArchiveExtension(options_, kind_, ArchiveReader::ExtensionOf(name)));
 }
 
 bool FolderWalker::NameMayMatch(std::string_view name) const {
@@ -358,8 +358,7 @@ void FolderWalker::WalkAt(DirHandle& dir, const std::string& F, bool S,
         WalkEntry rec;
         for (const auto& e : entries) {
             if (Stopped()) return;
-            if (singleMode_ && progress_)
-                progress_(Counters[kCntFound], Counters[kCntFolders], false);
+            if (singleMode_ && progress_) progress_(Counters.Found, Counters.Folders, false);
             // Entries whose status was not read are those that cannot be found (by their
             // listing type and name), or that vanished.
             if (!e.statted && !e.later) continue;
@@ -390,8 +389,7 @@ void FolderWalker::WalkAt(DirHandle& dir, const std::string& F, bool S,
         for (uint32_t i = 0; i < entries.size(); ++i) {
             const auto& e = entries[i];
             if (Stopped()) break;
-            if (singleMode_ && progress_)
-                progress_(Counters[kCntFound], Counters[kCntFolders], true);
+            if (singleMode_ && progress_) progress_(Counters.Found, Counters.Folders, true);
             if (!e.folder) continue;
             P.assign(F).append(L->Name(e), e.nameLen).push_back('/');
             if (!IsFolderExcluded(P)) {

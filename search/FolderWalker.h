@@ -5,6 +5,8 @@
 #pragma once
 
 #include "base/MatchMask.h"
+#include "frontend/SearchCounters.h"
+#include "records/ListKind.h"
 #include "records/SearchRecords.h"
 #include "search/FolderReader.h"
 
@@ -57,7 +59,17 @@ private:
     std::atomic<uint64_t> v_{0};
 };
 
-enum WalkCounter { kCntFound = 0, kCntBytes = 1, kCntExamined = 2, kCntFolders = 3, kCntFifth = 4 };
+// The counters of one walk, written by the walk's thread (SearchCounters tells what each counts).
+struct WalkCounters {
+    RelaxedCounter Found, FoundSize, Examined, Folders;
+    SearchCounters Values() const { return {Found, FoundSize, Examined, Folders}; }
+    void Reset() {
+        Found = 0;
+        FoundSize = 0;
+        Examined = 0;
+        Folders = 0;
+    }
+};
 
 class FolderWalker {
 public:
@@ -70,7 +82,7 @@ public:
     // with pumpEvents between subfolders.
     using ProgressFn = std::function<void(uint64_t found, uint64_t folders, bool pumpEvents)>;
 
-    FolderWalker(uint32_t kind, const OptionsRecord& options, const ExtendedCriteria* ext,
+    FolderWalker(ListKind kind, const OptionsRecord& options, const ExtendedCriteria* ext,
                  const SimpleCriteria* easy, bool easyPage, bool singleMode,
                  const WalkListSet& walkLists);
 
@@ -110,10 +122,10 @@ public:
     bool ExtFilter(const WalkEntry& rec) const;
     bool IsFolderExcluded(const std::string& folder) const;
 
-    uint32_t Kind() const { return kind_; }
+    ListKind Kind() const { return kind_; }
     const OptionsRecord& Options() const { return options_; }
 
-    RelaxedCounter Counters[5];
+    WalkCounters Counters;
 
 private:
     struct Excl {
@@ -159,7 +171,7 @@ private:
     void OnArchiveEntry(const std::string& folder, const WalkEntry& archiveRec,
                         ArchiveReader& archive, const ArchiveEntry& entry, bool& cont);
 
-    uint32_t kind_;
+    ListKind kind_;
     OptionsRecord options_;
     const ExtendedCriteria* ext_;
     const SimpleCriteria* easy_;

@@ -125,8 +125,8 @@ void ParallelSearch::UpdateProgress() {
     if (StopRequested) return;
     uint64_t f = 0, d = 0;
     for (const auto& t : Threads) {
-        f += t->Walker->Counters[kCntFound];
-        d += t->Walker->Counters[kCntFolders];
+        f += t->Walker->Counters.Found;
+        d += t->Walker->Counters.Folders;
     }
     if (!Options().ShowProgress) return;
     auto step = [](uint64_t v, uint64_t& s, uint64_t& w) {
@@ -191,7 +191,7 @@ bool ParallelSearch::Combine() {
 }
 
 void ParallelSearch::Finish() {
-    if (StopRequested && Operation->Kind == kKindSame) {
+    if (StopRequested && Operation->Kind == ListKind::Duplicates) {
         if (!Threads.empty()) Operation->Records = Threads[0]->TakeRecords();
     } else {
         Ui().Events->RunOnUiThread([] { Ui().Progress->ShowState("Combining found files..."); });

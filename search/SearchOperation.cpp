@@ -22,7 +22,7 @@
 
 namespace skr {
 
-SearchOperation::SearchOperation(uint32_t kind, bool easyPage, const ExtendedCriteria* ext,
+SearchOperation::SearchOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
                                  const SimpleCriteria* easy)
     : Kind(kind), FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {}
 
@@ -38,7 +38,7 @@ void SearchOperation::ShowProgress() {
     IProgressView* pv = Ui().Progress;
     mv->HideFoundTab();
     mv->HideMainWindow();
-    pv->Open(static_cast<int>(Kind));
+    pv->Open(Kind);
     pv->ShowProgress(0);
     pv->SetCompareVisible(false);
     pv->SetFileProgressVisible(false);
@@ -49,7 +49,7 @@ void SearchOperation::ShowProgress() {
 uint64_t SearchOperation::Go() {
     try {
         // Text searches always run on one thread.
-        if (Options().MultiThreaded && Kind != kKindText) return RunThreads();
+        if (Options().MultiThreaded && Kind != ListKind::Text) return RunThreads();
         return RunSingle();
     } catch (const std::exception& e) {
         std::string text = std::string("TFunc.Go: ") + e.what();
@@ -57,7 +57,7 @@ uint64_t SearchOperation::Go() {
         ShowFailed(text);
         return 0;
     } catch (...) {
-        ShowFailed(MessageText(20));
+        ShowFailed(MessageText(Msg::InitFailed));
         return 0;
     }
 }
@@ -77,8 +77,8 @@ void SearchOperation::WaitForRun() {
 uint64_t SearchOperation::RunThreads() {
     MultiThreaded = true;
     if (!InitFunc()) {
-        Ui().Messages->ErrorMsg(20);
-        ShowFailed(MessageText(20));
+        Ui().Messages->ErrorMsg(Msg::InitFailed);
+        ShowFailed(MessageText(Msg::InitFailed));
         return 0;
     }
     int limit = ListsByDisk ? Tuning().MaxThreads : Tuning().MaxFolderThreads;
@@ -92,7 +92,7 @@ uint64_t SearchOperation::RunThreads() {
 
 bool SearchOperation::InitFunc() {
     try {
-        for (auto& c : Counters) c = 0;
+        Counters = {};
         int n = Tuning().MTByPhysical ? PrepDirListsPhysical() : PrepDirListsDrives();
         if (n == 1) n = PrepDirListsFolders();
         if (n <= 0) return false;
@@ -234,20 +234,20 @@ uint64_t SearchOperation::RunSingle() {
     SingleThread->Execute();
     Records = SingleThread->TakeRecords();
     SearchDone();
-    return Counters[0];
+    return Counters.Found;
 }
 
 void SearchOperation::UpdateProgress() {
     if (!SingleThread || !Options().ShowProgress) return;
     IProgressView* pv = Ui().Progress;
     bool shown = false;
-    uint64_t n = Counters[0];
+    uint64_t n = Counters.Found;
     uint64_t s = n <= 50 ? 1 : n <= 300 ? 5 : n <= 1000 ? 10 : 50;
     if (n % s == 0) {
         pv->ShowFound(n);
         shown = true;
     }
-    n = Counters[3];
+    n = Counters.Folders;
     s = n <= 50 ? 1 : n <= 300 ? 5 : 10;
     if (n % s < 5) {
         pv->ShowSearchedDirs(n);
@@ -258,13 +258,13 @@ void SearchOperation::UpdateProgress() {
 
 void SearchOperation::ShowNothingFound() {
     IProgressView* pv = Ui().Progress;
-    std::string text = MessageText(Kind == kKindText ? 22 : 5);
+    std::string text = MessageText(Kind == ListKind::Text ? Msg::NoTextFound : Msg::NoFilesFound);
     pv->ShowInfo(text);
     pv->ShowState(text);
     pv->SetMainWindowButtonVisible(true);
     pv->SetStopVisible(false);
     pv->SetInfoVisible(true);
-    pv->ShowSearchedDirs(Counters[3]);
+    pv->ShowSearchedDirs(Counters.Folders);
 }
 
 void SearchOperation::ReportShortList() {
@@ -280,20 +280,20 @@ void SearchOperation::ReportShortList() {
         ++files;
         if (r.Kind != kRecFolder) bytes += static_cast<uint64_t>(std::max<int64_t>(0, r.Size));
     }
-    Counters[0] = files;
-    Counters[1] = bytes;
-    Ui().Messages->ErrorText(MessageText(33) + " " + WorkFolder());
+    Counters.Found = files;
+    Counters.FoundSize = bytes;
+    Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
 }
 
 void SearchOperation::SearchDone() {
     ReportShortList();
-    bool nothing = (Kind == kKindFind && Counters[0] == 0) ||
-                   ((Kind == kKindSame || Kind == kKindText) && FoundCount() == 0);
+    bool nothing = (Kind == ListKind::Files && Counters.Found == 0) ||
+                   ((Kind == ListKind::Duplicates || Kind == ListKind::Text) && FoundCount() == 0);
     if (nothing) {
         ShowNothingFound();
-    } else if (Kind == kKindFind || Kind == kKindText) {
+    } else if (Kind == ListKind::Files || Kind == ListKind::Text) {
         ShowFoundList();
-        if (Kind == kKindText)
+        if (Kind == ListKind::Text)
             Ui().Main->SetFoundTextLabel(CountText(static_cast<int64_t>(FoundCount())));
     }
     Ui().Events->ProcessPendingEvents();
@@ -305,8 +305,8 @@ void SearchOperation::ShowFoundList() {
     IMainView* mv = Ui().Main;
     mv->ShowMainWindow();
     mv->ShowFoundPage();
-    mv->SetFoundLabel(CountText(static_cast<int64_t>(Counters[0])));
-    mv->SetSizeLabel(SizeText(static_cast<int64_t>(Counters[1])));
+    mv->SetFoundLabel(CountText(static_cast<int64_t>(Counters.Found)));
+    mv->SetSizeLabel(SizeText(static_cast<int64_t>(Counters.FoundSize)));
     mv->SetDeletedLabel("0");
     mv->SetDeletedSizeLabel("0");
     mv->SetSelectedLabel("0");
@@ -314,7 +314,7 @@ void SearchOperation::ShowFoundList() {
 
 uint64_t SearchOperation::Stop() {
     Stopped = true;
-    if (!MultiThreaded) return Counters[0];
+    if (!MultiThreaded) return Counters.Found;
     if (!Handler) return 0;
     Handler->StopAll();
     return static_cast<uint64_t>(std::max<int64_t>(0, Handler->LastFoundShown()));
@@ -329,7 +329,7 @@ void SearchOperation::HandOver(RecordList* list) {
     IResultGrid* grid = MainResultGrid();
     if (!grid) return;
     grid->SetRowCount((list ? list->Count() : 0) + 1);
-    if (Kind != kKindText) grid->UnmergeAll();
+    if (Kind != ListKind::Text) grid->UnmergeAll();
     grid->Repaint();
 }
 

@@ -3,7 +3,9 @@
 // the steps; derived searches override single steps.
 #pragma once
 
+#include "frontend/SearchCounters.h"
 #include "records/KeyedList.h"
+#include "records/ListKind.h"
 #include "records/RecordList.h"
 #include "records/SearchRecords.h"
 
@@ -32,20 +34,9 @@ struct FolderListEntry {
     bool Subfolders;
 };
 
-// Search kinds; also the list kinds of the result list.
-enum ListKind : uint32_t {
-    kKindDupSetSide = 0,
-    kKindFind = 1,
-    kKindSame = 2,
-    kKindText = 3,
-    kKindDupSet = 4,
-    kKindDisk = 5,
-    kKindLarge = 6
-};
-
 class SearchOperation {
 public:
-    SearchOperation(uint32_t kind, bool easyPage, const ExtendedCriteria* ext,
+    SearchOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
                     const SimpleCriteria* easy);
     virtual ~SearchOperation();
     SearchOperation(const SearchOperation&) = delete;
@@ -66,12 +57,12 @@ public:
 
     // Called by the walker of a single-threaded run after it copied its counters.
     virtual void UpdateProgress();
-    // The derived search's own found count (kinds 2 and 3); Counters[0] otherwise.
-    virtual uint64_t FoundCount() const { return Counters[0]; }
+    // The derived search's own found count (duplicates and text); Counters.Found otherwise.
+    virtual uint64_t FoundCount() const { return Counters.Found; }
 
     bool ListsByDisk = false;
     std::atomic<bool> Stopped{false};
-    uint32_t Kind;
+    ListKind Kind;
     std::unique_ptr<RecordList> Records;
     // The list this search gave to the result page when it ended.
     HandedList Handed;
@@ -80,7 +71,7 @@ public:
     const ExtendedCriteria* ExtCriteria;
     bool MultiThreaded = false;
     std::unique_ptr<SearchWorker> SingleThread;
-    uint64_t Counters[7] = {};
+    SearchCounters Counters;
     std::mutex Lock; // guards Counters while threads fold theirs in
 
     // Multi-threaded runs.
@@ -108,7 +99,7 @@ protected:
     // set to what the list holds and "Disk is full!" is shown with the work folder.
     void ReportShortList();
     // Closes the progress window, shows the list on the "Found Files" page with the found
-    // count and size of Counters[0] and [1], and the deleted and selected labels at "0".
+    // count and size of the counters, and the deleted and selected labels at "0".
     void ShowFoundList();
 };
 
@@ -116,7 +107,7 @@ protected:
 class FileSearch : public SearchOperation {
 public:
     FileSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy)
-        : SearchOperation(kKindFind, easyPage, ext, easy) {}
+        : SearchOperation(ListKind::Files, easyPage, ext, easy) {}
     uint64_t Go() override;
 };
 

@@ -8,12 +8,13 @@
 
 namespace skr {
 
-SearchWorker::SearchWorker(uint32_t kind, SearchOperation* operation,
+SearchWorker::SearchWorker(ListKind kind, SearchOperation* operation,
                            const std::vector<FolderListEntry>* dirList, const ExtendedCriteria* ext,
                            const SimpleCriteria* easy, bool easyPage, bool singleMode, int index)
     : Index(index), Operation(operation), Kind(kind), SingleMode(singleMode), DirList(dirList),
       FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {
-    uint16_t size = (operation && operation->Kind == kKindText) ? kTextFoundRecSize : kFoundRecSize;
+    uint16_t size =
+        (operation && operation->Kind == ListKind::Text) ? kTextFoundRecSize : kFoundRecSize;
     Records = std::make_unique<RecordList>(Tuning().ItemsInMem, size);
     Walker = std::make_unique<FolderWalker>(kind, Options(), ext, easy, easyPage, singleMode,
                                             WalkLists());
@@ -21,10 +22,10 @@ SearchWorker::SearchWorker(uint32_t kind, SearchOperation* operation,
     Walker->SetCallbacks(
         [this, w](const std::string& folder) {
             if (Stopped) return;
-            ++w->Counters[kCntFolders];
+            ++w->Counters.Folders;
             CurrentFolder = folder;
         },
-        [w](const std::string&, const std::string&) { ++w->Counters[kCntExamined]; },
+        [w](const std::string&, const std::string&) { ++w->Counters.Examined; },
         [this, w](const WalkEntry& rec) {
             if (Stopped) return false;
             return FromSimplePage ? w->EasyFilter(rec) : w->ExtFilter(rec);
@@ -38,9 +39,9 @@ SearchWorker::SearchWorker(uint32_t kind, SearchOperation* operation,
                 w->Stop();
                 return;
             }
-            ++w->Counters[kCntFound];
+            ++w->Counters.Found;
             if (!(rec.Attributes & kAttrFolder))
-                w->Counters[kCntBytes] +=
+                w->Counters.FoundSize +=
                     static_cast<uint64_t>(rec.InArchive ? rec.Entry.Size : rec.Size);
             IProgressView* pv = Ui().Progress;
             if (pv->WantsFoundFiles()) {
@@ -55,8 +56,8 @@ SearchWorker::SearchWorker(uint32_t kind, SearchOperation* operation,
     Walker->SetNamePrefilter(true);
     if (singleMode && operation) {
         Walker->SetProgress([operation](uint64_t found, uint64_t folders, bool pump) {
-            operation->Counters[0] = found;
-            operation->Counters[3] = folders;
+            operation->Counters.Found = found;
+            operation->Counters.Folders = folders;
             operation->UpdateProgress();
             if (pump) Ui().Events->ProcessPendingEvents();
         });
@@ -116,14 +117,14 @@ void SearchWorker::FoldCounters() {
     if (!Operation || !Walker) return;
     if (SingleMode) {
         if (CountersFolded) return;
-        for (int k = 0; k < 5; ++k) Operation->Counters[k] = Walker->Counters[k];
+        Operation->Counters = Walker->Counters.Values();
         CountersFolded = true;
     } else {
         // A stop folds them from another thread while the walk may still end on its own: the
         // lock makes sure they are folded once.
         std::lock_guard<std::mutex> lock(Operation->Lock);
         if (CountersFolded) return;
-        for (int k = 0; k < 5; ++k) Operation->Counters[k] += Walker->Counters[k];
+        Operation->Counters += Walker->Counters.Values();
         CountersFolded = true;
     }
 }

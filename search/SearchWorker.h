@@ -14,7 +14,7 @@ namespace skr {
 
 class SearchWorker {
 public:
-    SearchWorker(uint32_t kind, SearchOperation* operation,
+    SearchWorker(ListKind kind, SearchOperation* operation,
                  const std::vector<FolderListEntry>* dirList, const ExtendedCriteria* ext,
                  const SimpleCriteria* easy, bool easyPage, bool singleMode, int index);
     virtual ~SearchWorker() = default;
@@ -40,7 +40,7 @@ public:
 
     int Index;
     SearchOperation* Operation;
-    uint32_t Kind;
+    ListKind Kind;
     bool SingleMode;
     std::atomic<bool> Stopped{false};
     bool CountersFolded = false;

@@ -45,7 +45,7 @@ bool AddExcludedFolder(std::vector<FolderRow>& rows, const std::string& folder) 
     for (const auto& r : rows)
         if (r.Folder == f) return true;
     if (static_cast<int>(rows.size()) >= kGridRows) {
-        Ui().Messages->ErrorText(FormatMessage(0, std::to_string(kGridRows)));
+        Ui().Messages->ErrorText(FormatMessage(Msg::TooManyFolders, std::to_string(kGridRows)));
         return false;
     }
     rows.push_back({f, true, true});

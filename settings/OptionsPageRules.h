@@ -17,8 +17,8 @@ std::vector<FolderRow> ExcludedFolderRows(const OptionsRecord& o);
 // Grid row r goes to entry r - 1; the record's list is cleared first.
 void PutExcludedFolderRows(OptionsRecord& o, const std::vector<FolderRow>& rows);
 // "Add": the folder (with trailing "/") with both check boxes set, unless it is listed
-// already (exact comparison); the grid is then sorted by folder. At 100 rows shows message
-// 10000 with 100 and returns false.
+// already (exact comparison); the grid is then sorted by folder. At 100 rows shows
+// TooManyFolders with 100 and returns false.
 bool AddExcludedFolder(std::vector<FolderRow>& rows, const std::string& folder);
 
 // An edited text-search exclusion mask is refused when it holds "*" and, as a pattern,

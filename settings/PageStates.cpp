@@ -13,8 +13,8 @@ namespace skr {
 
 namespace {
 // Page records exist for the kinds with search pages.
-std::string PageKindName(int kind) {
-    return kind >= 1 && kind <= 3 ? KindName(kind) : "";
+std::string PageKindName(ListKind kind) {
+    return HasSearchPages(kind) ? KindName(kind) : "";
 }
 
 void ApplyDupRule(DupChecks& d) {
@@ -95,17 +95,17 @@ void ClampDate(DateCriterion& d, double now) {
 }
 } // namespace
 
-std::string KindName(int kind) {
+std::string KindName(ListKind kind) {
     switch (kind) {
-    case 1:
+    case ListKind::Files:
         return "Find";
-    case 2:
+    case ListKind::Duplicates:
         return "Same";
-    case 3:
+    case ListKind::Text:
         return "Text";
-    case 4:
+    case ListKind::DuplicateSet:
         return "DupSet";
-    case 5:
+    case ListKind::Disks:
         return "Disk";
     default:
         return "";
@@ -240,21 +240,22 @@ DuplicateSetPageState DupSetPageFromRecord(const DuplicateSetCriteria& rec) {
     return p;
 }
 
-SimplePageState DefaultEasyPage(int kind, const std::vector<std::string>& folders) {
+SimplePageState DefaultEasyPage(ListKind kind, const std::vector<std::string>& folders) {
     SimplePageState p;
     p.Folders = Rows(folders);
-    if (kind == 2) p.Dup = {true, false, false};
+    if (kind == ListKind::Duplicates) p.Dup = {true, false, false};
     return p;
 }
 
-ExtendedPageState DefaultExtPage(int kind, const std::vector<std::string>& folders, double now) {
+ExtendedPageState DefaultExtPage(ListKind kind, const std::vector<std::string>& folders,
+                                 double now) {
     ExtendedPageState p;
     p.Folders = Rows(folders);
     p.Masks = {"*.*"};
     p.Size.Comparison = 1; // "larger than"
     double today = static_cast<double>(CalendarDay(now));
     p.Date.Date = p.Date.FirstDate = p.Date.LastDate = today;
-    if (kind == 2) p.Dup = {true, false, false};
+    if (kind == ListKind::Duplicates) p.Dup = {true, false, false};
     return p;
 }
 
@@ -266,7 +267,7 @@ DuplicateSetPageState DefaultDupSetPage() {
 
 PageStates::PageStates(SettingsStore& store) : store_(store) {}
 
-bool PageStates::SaveEasyPar(int kind) {
+bool PageStates::SaveEasyPar(ListKind kind) {
     EasyRec = EasyPageToRecord(Easy);
     std::string name = PageKindName(kind);
     if (name.empty()) return true;
@@ -275,7 +276,7 @@ bool PageStates::SaveEasyPar(int kind) {
     return false;
 }
 
-void PageStates::LoadEasyPar(int kind) {
+void PageStates::LoadEasyPar(ListKind kind) {
     if (extShown_) SaveExtPar(kind, true);
     easyShown_ = true;
     std::string name = PageKindName(kind);
@@ -289,7 +290,7 @@ void PageStates::LoadEasyPar(int kind) {
     }
 }
 
-bool PageStates::SaveExtPar(int kind, bool store) {
+bool PageStates::SaveExtPar(ListKind kind, bool store) {
     ExtRec = ExtPageToRecord(Ext);
     std::string name = PageKindName(kind);
     if (!store || name.empty()) return true;
@@ -298,7 +299,7 @@ bool PageStates::SaveExtPar(int kind, bool store) {
     return false;
 }
 
-void PageStates::LoadExtPar(int kind, double now) {
+void PageStates::LoadExtPar(ListKind kind, double now) {
     if (easyShown_) SaveEasyPar(kind);
     extShown_ = true;
     std::string name = PageKindName(kind);
@@ -312,13 +313,13 @@ void PageStates::LoadExtPar(int kind, double now) {
     }
 }
 
-void PageStates::RestoreExtDefaults(int kind, double now) {
+void PageStates::RestoreExtDefaults(ListKind kind, double now) {
     TextSearchBlock text = Ext.Text; // the text to search is no page entry
     Ext = DefaultExtPage(kind, DefaultFolders, now);
     Ext.Text = text;
 }
 
-void PageStates::SetSearchText(int kind, const TextSearchBlock& text) {
+void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text) {
     Easy.Text = Ext.Text = text;
     EasyRec.Text = ExtRec.Text = text;
     std::string name = PageKindName(kind);
@@ -361,7 +362,7 @@ void PageStates::LoadDupSetPar() {
     }
 }
 
-bool PageStates::SaveActivePage(int kind, std::string_view pageName) {
+bool PageStates::SaveActivePage(ListKind kind, std::string_view pageName) {
     std::string name = PageKindName(kind);
     if (name.empty() || (pageName != "pgEasy" && pageName != "pgExtended")) return true;
     ActivePageRecord rec = ZeroRecord<ActivePageRecord>();
@@ -371,7 +372,7 @@ bool PageStates::SaveActivePage(int kind, std::string_view pageName) {
     return false;
 }
 
-std::string PageStates::ReadActivePage(int kind) {
+std::string PageStates::ReadActivePage(ListKind kind) {
     std::string name = PageKindName(kind);
     ActivePageRecord rec;
     if (!name.empty() && store_.Read("searchActivePage" + name, rec)) {

@@ -4,6 +4,7 @@
 // defaulted and written is decided here.
 #pragma once
 
+#include "records/ListKind.h"
 #include "records/SearchRecords.h"
 #include "settings/SettingsStore.h"
 
@@ -16,9 +17,9 @@ namespace skr {
 constexpr int kGridRows = 100;     // data rows of a folder or mask grid
 constexpr int kHistoryItems = 100; // items of the file name box's drop-down
 
-// The kind names of the search kinds 1 "Find", 2 "Same", 3 "Text", 4 "DupSet", 5 "Disk";
-// empty for any other kind.
-std::string KindName(int kind);
+// The kind names: "Find" (files), "Same" (duplicates), "Text", "DupSet" (duplicates by set),
+// "Disk" (disks overview); empty for any other kind.
+std::string KindName(ListKind kind);
 
 // A row of a folder grid: the folder (with trailing "/") and its two check boxes.
 struct FolderRow {
@@ -87,8 +88,9 @@ DuplicateSetPageState DupSetPageFromRecord(const DuplicateSetCriteria& rec);
 
 // The pages when no record is stored. `folders` are the drives whose volume was readable at
 // start-up, each becoming a row with both check boxes on.
-SimplePageState DefaultEasyPage(int kind, const std::vector<std::string>& folders);
-ExtendedPageState DefaultExtPage(int kind, const std::vector<std::string>& folders, double now);
+SimplePageState DefaultEasyPage(ListKind kind, const std::vector<std::string>& folders);
+ExtendedPageState DefaultExtPage(ListKind kind, const std::vector<std::string>& folders,
+                                 double now);
 DuplicateSetPageState DefaultDupSetPage();
 
 // Brings the values of a stored record that index something into their ranges.
@@ -98,7 +100,7 @@ void ClampRecord(ExtendedCriteria& rec, double now);
 
 // The page states of the main window: the models the pages show, the in-memory page records
 // that the searches read, and their saving and loading in the store. Page records are stored
-// per kind for the kinds 1 to 3; other kinds only fill the in-memory records.
+// per kind for the kinds with search pages; other kinds only fill the in-memory records.
 class PageStates {
 public:
     explicit PageStates(SettingsStore& store);
@@ -114,19 +116,19 @@ public:
 
     // "Search Parameters": fills EasyRec from Easy and stores it as "EasyPar" + kind name.
     // A failed write shows "Error in ini.save, saveEasyPar()".
-    bool SaveEasyPar(int kind);
+    bool SaveEasyPar(ListKind kind);
     // Shows "EasyPar" + kind name (or the defaults) in Easy. When "Ext.Parameters" has been
     // shown since start-up, it is saved under this kind first.
-    void LoadEasyPar(int kind);
+    void LoadEasyPar(ListKind kind);
 
     // "Ext.Parameters": fills ExtRec from Ext; with `store`, writes "ExtPar" + kind name
     // ("Error in ini.save, SaveExtPar()" on failure).
-    bool SaveExtPar(int kind, bool store);
+    bool SaveExtPar(ListKind kind, bool store);
     // Shows "ExtPar" + kind name (or the defaults) in Ext, saving "Search Parameters" first
     // when it has been shown since start-up.
-    void LoadExtPar(int kind, double now);
+    void LoadExtPar(ListKind kind, double now);
     // "Restore default entries".
-    void RestoreExtDefaults(int kind, double now);
+    void RestoreExtDefaults(ListKind kind, double now);
 
     // "Dup.Files by Set", record "DupSet" ("Error in ini.save, saveDupSetPar()").
     bool SaveDupSetPar();
@@ -135,13 +137,13 @@ public:
     // The text search block confirmed in the "Text Search" dialog: copied into both pages and
     // both page records, and both page states stored. A page not shown since start-up keeps its
     // other contents: only the block of its stored record changes.
-    void SetSearchText(int kind, const TextSearchBlock& text);
+    void SetSearchText(ListKind kind, const TextSearchBlock& text);
 
     // The last active page of a kind: only "pgEasy" and "pgExtended" are stored, any other
     // name leaves the record as it is ("Error in saveSearchActivePage" on failure).
-    bool SaveActivePage(int kind, std::string_view pageName);
+    bool SaveActivePage(ListKind kind, std::string_view pageName);
     // "pgEasy" when nothing (or nothing valid) is stored.
-    std::string ReadActivePage(int kind);
+    std::string ReadActivePage(ListKind kind);
 
     bool EasyShown() const { return easyShown_; }
     bool ExtShown() const { return extShown_; }

@@ -59,8 +59,8 @@ bool IsOne(const std::optional<std::string>& v) {
     return v && *v == "1";
 }
 
-std::string FillTwo(int n, const std::string& a, const std::string& b) {
-    std::string t = MessageText(n);
+std::string FillTwo(Msg m, const std::string& a, const std::string& b) {
+    std::string t = MessageText(m);
     auto p = t.find("%s");
     if (p != std::string::npos) t.replace(p, 2, a);
     p = t.find("%s", p == std::string::npos ? 0 : p + a.size());
@@ -199,7 +199,7 @@ void ReadFolders(const IniFile& ini, const char* section, char (*slots)[kFolderS
 }
 } // namespace
 
-std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, int kind,
+std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, ListKind kind,
                                          std::string* error) {
     std::string err;
     if (!error) error = &err;
@@ -259,7 +259,7 @@ std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, int kind,
     ini.Append("ParAttr", "ParRdOnly", Flag(rec.AttrReadOnly));
     ini.Append("ParAttr", "ParHidden", Flag(rec.AttrHidden));
     ini.Append("ParAttr", "ParSystem", Flag(rec.AttrSystem));
-    if (kind == 2) {
+    if (kind == ListKind::Duplicates) {
         ini.Append("ParSame", "ParSameCont", Flag(rec.SameContent));
         ini.Append("ParSame", "ParSameName", Flag(rec.SameFilename));
         ini.Append("ParSame", "ParSameIgnore", Flag(rec.IgnoreExtension));
@@ -267,7 +267,7 @@ std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, int kind,
     return ini;
 }
 
-std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, int kind, double now,
+std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind kind, double now,
                                                   std::string* error) {
     std::string err;
     if (!error) error = &err;
@@ -337,7 +337,7 @@ std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, int kind, 
     rec->AttrReadOnly = IsOne(get("ParAttr", "ParRdOnly"));
     rec->AttrHidden = IsOne(get("ParAttr", "ParHidden"));
     rec->AttrSystem = IsOne(get("ParAttr", "ParSystem"));
-    if (kind == 2) {
+    if (kind == ListKind::Duplicates) {
         rec->SameContent = IsOne(get("ParSame", "ParSameCont"));
         rec->SameFilename = IsOne(get("ParSame", "ParSameName"));
         rec->IgnoreExtension = IsOne(get("ParSame", "ParSameIgnore"));
@@ -409,10 +409,10 @@ void ParameterSets::ReadParamNames() {
     if (!names_.empty()) Text = names_.front();
 }
 
-ParamResult ParameterSets::SaveParamSet(PageStates& pages, int kind) {
+ParamResult ParameterSets::SaveParamSet(PageStates& pages, ListKind kind) {
     std::string name = CutChars(TrimBlanks(Text), kMaxParamNameChars);
     if (name.empty()) {
-        Ui().Messages->ErrorMsg(8);
+        Ui().Messages->ErrorMsg(Msg::EnterName);
         return ParamResult::EmptyName;
     }
     if (!IniFile::CanHoldKey(name)) {
@@ -427,7 +427,7 @@ ParamResult ParameterSets::SaveParamSet(PageStates& pages, int kind) {
         name = *known;
         fileName = files_[name];
     } else if (static_cast<int>(names_.size()) >= kMaxParamSets) {
-        Ui().Messages->ErrorMsg(9);
+        Ui().Messages->ErrorMsg(Msg::TooManyParamNames);
         return ParamResult::TooMany;
     }
     if (fresh) {
@@ -435,7 +435,7 @@ ParamResult ParameterSets::SaveParamSet(PageStates& pages, int kind) {
         for (const auto& [n, f] : files_) used.push_back(f);
         int number = ChooseFileNumber(used);
         if (number > 999) {
-            Ui().Messages->ErrorMsg(9);
+            Ui().Messages->ErrorMsg(Msg::TooManyParamNames);
             return ParamResult::TooMany;
         }
         fileName = SetFileName(number);
@@ -451,7 +451,8 @@ ParamResult ParameterSets::SaveParamSet(PageStates& pages, int kind) {
     std::string path = Path(fileName);
     // The file is replaced as a whole: written beside the old one, then renamed over it.
     if (!file->Save(path)) {
-        Ui().Messages->ErrorText(FillTwo(6, MessageText(52), path));
+        Ui().Messages->ErrorText(
+            FillTwo(Msg::CannotOpen, MessageText(Msg::SaveParamsCaption), path));
         return ParamResult::CannotOpen;
     }
     if (fresh) {
@@ -467,7 +468,8 @@ ParamResult ParameterSets::SaveParamSet(PageStates& pages, int kind) {
         }
         if (!ok) {
             if (!known) unlink(path.c_str());
-            Ui().Messages->ErrorText(FillTwo(6, MessageText(52), listPath));
+            Ui().Messages->ErrorText(
+                FillTwo(Msg::CannotOpen, MessageText(Msg::SaveParamsCaption), listPath));
             return ParamResult::CannotOpen;
         }
         if (!known) {
@@ -477,15 +479,15 @@ ParamResult ParameterSets::SaveParamSet(PageStates& pages, int kind) {
         files_[name] = fileName;
     }
     Text = name;
-    Ui().Messages->InfoText(MessageText(10));
+    Ui().Messages->InfoText(MessageText(Msg::ParamsSaved));
     return ParamResult::Ok;
 }
 
-ParamResult ParameterSets::ReadParamSet(std::string_view name, int kind, double now,
+ParamResult ParameterSets::ReadParamSet(std::string_view name, ListKind kind, double now,
                                         ExtendedCriteria& out) const {
     const std::string* known = Find(name);
     if (!known) {
-        Ui().Messages->ErrorMsg(14);
+        Ui().Messages->ErrorMsg(Msg::NoSuchParamName);
         return ParamResult::NoSuchName;
     }
     std::string fileName = files_.at(*known);
@@ -493,7 +495,8 @@ ParamResult ParameterSets::ReadParamSet(std::string_view name, int kind, double 
     std::optional<IniFile> ini;
     if (IsSetFileName(fileName)) ini = IniFile::Load(path);
     if (!ini) {
-        Ui().Messages->ErrorText(FillTwo(6, MessageText(53), path));
+        Ui().Messages->ErrorText(
+            FillTwo(Msg::CannotOpen, MessageText(Msg::LoadParamsCaption), path));
         return ParamResult::CannotOpen;
     }
     std::string error;
@@ -506,10 +509,10 @@ ParamResult ParameterSets::ReadParamSet(std::string_view name, int kind, double 
     return ParamResult::Ok;
 }
 
-ParamResult ParameterSets::LoadParamSet(PageStates& pages, int kind, double now) {
+ParamResult ParameterSets::LoadParamSet(PageStates& pages, ListKind kind, double now) {
     std::string name = TrimBlanks(Text);
     if (name.empty()) {
-        Ui().Messages->ErrorMsg(8);
+        Ui().Messages->ErrorMsg(Msg::EnterName);
         return ParamResult::EmptyName;
     }
     auto rec = std::make_unique<ExtendedCriteria>();
@@ -517,7 +520,7 @@ ParamResult ParameterSets::LoadParamSet(PageStates& pages, int kind, double now)
     if (r != ParamResult::Ok) return r;
     pages.Ext = ExtPageFromRecord(*rec, now);
     pages.ExtRec = *rec;
-    Ui().Messages->InfoText(MessageText(11));
+    Ui().Messages->InfoText(MessageText(Msg::ParamsLoaded));
     return ParamResult::Ok;
 }
 
@@ -525,7 +528,7 @@ ParamResult ParameterSets::DeleteParamSet() {
     if (names_.empty()) return ParamResult::NotConfirmed;
     std::string name = TrimBlanks(Text);
     if (name.empty()) {
-        Ui().Messages->ErrorMsg(8);
+        Ui().Messages->ErrorMsg(Msg::EnterName);
         return ParamResult::EmptyName;
     }
     const std::string* known = Find(name);
@@ -538,7 +541,7 @@ ParamResult ParameterSets::DeleteParamSet() {
     if (IsSetFileName(fileName)) {
         std::string path = Path(fileName);
         if (!DeleteIfPresent(path)) {
-            Ui().Messages->ErrorText(FormatMessage(13, path));
+            Ui().Messages->ErrorText(FormatMessage(Msg::CannotDelete, path));
             result = ParamResult::CannotDelete;
         }
     }
@@ -546,7 +549,7 @@ ParamResult ParameterSets::DeleteParamSet() {
     if (auto list = IniFile::Load(listPath)) {
         list->Erase(kParamNamesSection, name);
         if (!list->Save(listPath)) {
-            Ui().Messages->ErrorText(FormatMessage(13, listPath));
+            Ui().Messages->ErrorText(FormatMessage(Msg::CannotDelete, listPath));
             result = ParamResult::CannotDelete;
         }
     }

@@ -19,23 +19,24 @@ constexpr const char* kParamNamesSection = "ParamNames";
 
 enum class ParamResult {
     Ok,
-    EmptyName,    // error 10008 shown; the name box should get the focus
-    TooMany,      // error 10009
+    EmptyName,    // error EnterName shown; the name box should get the focus
+    TooMany,      // error TooManyParamNames
     BadName,      // a name INI cannot hold as a key
-    NoSuchName,   // error 10014 (or, on delete, nothing to do)
-    CannotOpen,   // error 10006
+    NoSuchName,   // error NoSuchParamName (or, on delete, nothing to do)
+    CannotOpen,   // error CannotOpen
     BadValue,     // a word or text that cannot be converted; the set was not used
     NotConfirmed, // "Delete?" answered No, or there are no names
-    CannotDelete  // error 10013; the name is removed all the same
+    CannotDelete  // error CannotDelete; the name is removed all the same
 };
 
-// A set file written from an "ExtPar" record (only used slots; "ParSame" only for kind 2).
+// A set file written from an "ExtPar" record (only used slots; "ParSame" only for duplicates).
 // None when a value cannot be written as INI text or a criterion has no word; `error` then
 // holds the text to show.
-std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, int kind, std::string* error);
+std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, ListKind kind,
+                                         std::string* error);
 // An "ExtPar" record read from a set file; `now` fills the dates that are not given. None when
 // a unit or comparison word is unknown; `error` then holds the text to show.
-std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, int kind, double now,
+std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind kind, double now,
                                                   std::string* error);
 
 // The file number for a new set: the lowest gap in the numbers of the given file names (the
@@ -61,12 +62,12 @@ public:
     // and shows the first one.
     void ReadParamNames();
     // Saves Ext.Parameters (pages.Ext, through SaveExtPar without storing) under Text.
-    ParamResult SaveParamSet(PageStates& pages, int kind);
+    ParamResult SaveParamSet(PageStates& pages, ListKind kind);
     // Reads the set named Text and shows it in pages.Ext (and pages.ExtRec); on any failure
     // the page keeps its contents.
-    ParamResult LoadParamSet(PageStates& pages, int kind, double now);
+    ParamResult LoadParamSet(PageStates& pages, ListKind kind, double now);
     // The set's record only, without showing anything but errors.
-    ParamResult ReadParamSet(std::string_view name, int kind, double now,
+    ParamResult ReadParamSet(std::string_view name, ListKind kind, double now,
                              ExtendedCriteria& out) const;
     // Deletes the set named Text after the question "Delete?".
     ParamResult DeleteParamSet();

@@ -26,7 +26,7 @@ bool MasksContradict(const std::string& search, const std::string& excl) {
 }
 
 void MaskContradictions(std::string& msg, const std::vector<std::string>& search,
-                        const std::vector<std::string>& excl, int message, bool skipStarDotStar) {
+                        const std::vector<std::string>& excl, Msg message, bool skipStarDotStar) {
     for (const auto& s : search) {
         if (MatchMask(s, "*")) continue;
         if (skipStarDotStar && MatchMask(s, "*.*")) continue;
@@ -51,16 +51,16 @@ bool HasSearchText(const TextSearchBlock& t) {
     return t.Hex ? GetZ(t.HexText).size() > 0 : GetZ(t.Text).size() > 0;
 }
 
-int CheckEasyPage(const SimpleCriteria& rec, int kind) {
-    if (!AnyChecked(rec.Folders, rec.FolderSearch)) return 7;
-    if (kind == 3 && !HasSearchText(rec.Text)) return 26;
-    return 0;
+std::optional<Msg> CheckEasyPage(const SimpleCriteria& rec, ListKind kind) {
+    if (!AnyChecked(rec.Folders, rec.FolderSearch)) return Msg::NoFolderChosen;
+    if (kind == ListKind::Text && !HasSearchText(rec.Text)) return Msg::EnterSearchText;
+    return std::nullopt;
 }
 
-std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, int kind,
+std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, ListKind kind,
                          const OptionsRecord& options) {
     std::string msg;
-    if (!AnyChecked(rec.Folders, rec.FolderSearch)) AddLine(msg, MessageText(7));
+    if (!AnyChecked(rec.Folders, rec.FolderSearch)) AddLine(msg, MessageText(Msg::NoFolderChosen));
     // Folders: a search folder that is an active excluded folder or lies inside one that
     // excludes its subfolders.
     for (int i = 0; i < lists.Search.Count(); ++i) {
@@ -70,23 +70,27 @@ std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, 
             if (msg.size() > kFolderLimit) break;
             std::string x = GetZ(rec.ExclFolders[j]);
             if (w == x || (rec.ExclSubdir[j] && IsInsideFolder(x, w)))
-                AddLine(msg, FormatMessage(66, {w, x}));
+                AddLine(msg, FormatMessage(Msg::FolderContradiction, {w, x}));
         }
     }
     std::vector<std::string> masks = SlotList(rec.Masks);
-    MaskContradictions(msg, masks, SlotList(rec.ExclMasks), 67, false);
-    if (kind == 3) {
-        MaskContradictions(msg, masks, SlotList(options.TextExclMasks), 68, true);
-        if (!HasSearchText(rec.Text)) AddLine(msg, MessageText(26));
+    MaskContradictions(msg, masks, SlotList(rec.ExclMasks), Msg::MaskContradiction, false);
+    if (kind == ListKind::Text) {
+        MaskContradictions(msg, masks, SlotList(options.TextExclMasks), Msg::TextMaskContradiction,
+                           true);
+        if (!HasSearchText(rec.Text)) AddLine(msg, MessageText(Msg::EnterSearchText));
     }
     return msg;
 }
 
 std::string CheckDupSetPage(const DuplicateSetCriteria& rec) {
     std::string msg;
-    if (!AnyChecked(rec.SourceFolders, rec.SourceSearch)) AddLine(msg, MessageText(64));
-    if (!AnyChecked(rec.SearchFolders, rec.SearchSearch)) AddLine(msg, MessageText(65));
-    MaskContradictions(msg, SlotList(rec.SourceMasks), SlotList(rec.ExclMasks), 69, false);
+    if (!AnyChecked(rec.SourceFolders, rec.SourceSearch))
+        AddLine(msg, MessageText(Msg::NoSourceFolderChosen));
+    if (!AnyChecked(rec.SearchFolders, rec.SearchSearch))
+        AddLine(msg, MessageText(Msg::NoSearchFolderChosen));
+    MaskContradictions(msg, SlotList(rec.SourceMasks), SlotList(rec.ExclMasks),
+                       Msg::SourceMaskContradiction, false);
     return msg;
 }
 

@@ -2,20 +2,23 @@
 // only show the message these give.
 #pragma once
 
+#include "base/Messages.h"
+#include "records/ListKind.h"
 #include "records/SearchRecords.h"
 
+#include <optional>
 #include <string>
 
 namespace skr {
 
-// "Search Parameters": 0 when the search may start, else the message to show (7: no folder
-// checked; 26: a text search without text).
-int CheckEasyPage(const SimpleCriteria& rec, int kind);
+// "Search Parameters": none when the search may start, else the message to show (no folder
+// checked; a text search without text).
+std::optional<Msg> CheckEasyPage(const SimpleCriteria& rec, ListKind kind);
 
 // "Ext.Parameters": every problem on a line of its own (each line ending in "\n"), empty when
 // there is none. `lists` are the walk lists built from the record; `options` give the masks
-// left out of text searches (kind 3).
-std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, int kind,
+// left out of text searches.
+std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, ListKind kind,
                          const OptionsRecord& options);
 
 // "Dup.Files by Set", collected in the same way.

@@ -14,15 +14,16 @@ int64_t DateAndTime(double date, double time) {
 } // namespace
 
 DialogCheck CheckSizeDialog(const SizeCriterion& c) {
-    if (c.Type == 1 && c.Value == 0 && c.Comparison == 2) return {10002, "edSize"};
+    if (c.Type == 1 && c.Value == 0 && c.Comparison == 2)
+        return {StringNumber(Msg::SizeBelowZero), "edSize"};
     if (c.Type == 2 && SizeInBytes(c.UpperUnit, c.Upper) < SizeInBytes(c.LowerUnit, c.Lower))
-        return {10003, "edToSize"};
+        return {StringNumber(Msg::UpperSizeTooSmall), "edToSize"};
     return {};
 }
 
 DialogCheck CheckDateDialog(const DateCriterion& c) {
     if (c.Type == 2 && DateAndTime(c.LastDate, c.LastTime) < DateAndTime(c.FirstDate, c.FirstTime))
-        return {10004, "dtFrom"};
+        return {StringNumber(Msg::LastDateTooEarly), "dtFrom"};
     return {};
 }
 

@@ -19,7 +19,8 @@ int HexValue(char c) {
     return -1;
 }
 
-TextOptionsError Error(int message, TextOptionsField field, std::string detail = {}) {
+TextOptionsError Error(std::optional<Msg> message, TextOptionsField field,
+                       std::string detail = {}) {
     TextOptionsError e;
     e.Message = message;
     e.Field = field;
@@ -29,7 +30,7 @@ TextOptionsError Error(int message, TextOptionsField field, std::string detail =
 } // namespace
 
 std::string TextOptionsError::Text() const {
-    return Message ? MessageText(Message) : Detail;
+    return Message ? MessageText(*Message) : Detail;
 }
 
 std::string NormalizedHex(const std::string& text) {
@@ -46,14 +47,16 @@ TextOptionsError CheckTextOptions(const TextOptionsInput& in) {
     const bool hex = in.Hex && !in.Fast;
     // Hex codes that are nothing but blanks give nothing to search for.
     if (in.Text.empty() || (hex && NormalizedHex(in.Text).empty()))
-        return Error(26, TextOptionsField::Text);
+        return Error(Msg::EnterSearchText, TextOptionsField::Text);
     if (!in.Fast) {
-        if (in.LinesBefore && in.BeforeCount < 1) return Error(30, TextOptionsField::Before);
-        if (in.LinesAfter && in.AfterCount < 1) return Error(30, TextOptionsField::After);
+        if (in.LinesBefore && in.BeforeCount < 1)
+            return Error(Msg::EnterLineCount, TextOptionsField::Before);
+        if (in.LinesAfter && in.AfterCount < 1)
+            return Error(Msg::EnterLineCount, TextOptionsField::After);
         if (in.LinesBefore && in.BeforeCount > 9)
-            return Error(0, TextOptionsField::Before, "At most 9 lines can be shown.");
+            return Error(std::nullopt, TextOptionsField::Before, "At most 9 lines can be shown.");
         if (in.LinesAfter && in.AfterCount > 9)
-            return Error(0, TextOptionsField::After, "At most 9 lines can be shown.");
+            return Error(std::nullopt, TextOptionsField::After, "At most 9 lines can be shown.");
     }
     if (hex) {
         size_t lead = 0;
@@ -61,16 +64,18 @@ TextOptionsError CheckTextOptions(const TextOptionsInput& in) {
         std::string h = NormalizedHex(in.Text);
         for (size_t i = 0; i < h.size(); ++i)
             if (HexValue(h[i]) < 0) {
-                TextOptionsError e = Error(27, TextOptionsField::Text);
+                TextOptionsError e = Error(Msg::InvalidHexCharacter, TextOptionsField::Text);
                 e.SelStart = lead + i;
                 e.SelLength = 1;
                 return e;
             }
-        if (h.size() % 2 != 0) return Error(28, TextOptionsField::Text);
+        if (h.size() % 2 != 0) return Error(Msg::OddHexLength, TextOptionsField::Text);
         if (h.size() > kMaxSearchText)
-            return Error(0, TextOptionsField::Text, "At most 60 hex digits can be searched for.");
+            return Error(std::nullopt, TextOptionsField::Text,
+                         "At most 60 hex digits can be searched for.");
     } else if (in.Text.size() > kMaxSearchText) {
-        return Error(0, TextOptionsField::Text, "The text to be searched is longer than 60 bytes.");
+        return Error(std::nullopt, TextOptionsField::Text,
+                     "The text to be searched is longer than 60 bytes.");
     }
     return {};
 }

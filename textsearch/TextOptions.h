@@ -3,9 +3,11 @@
 // the search text. The dialog's window only moves values between its controls and these.
 #pragma once
 
+#include "base/Messages.h"
 #include "records/SearchRecords.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace skr {
@@ -30,8 +32,8 @@ struct TextOptionsInput {
 enum class TextOptionsField { None, Text, Before, After };
 
 struct TextOptionsError {
-    int Message = 0;    // numbered message (26, 27, 28, 30); 0 with Detail for other errors
-    std::string Detail; // the text of an error without a numbered message
+    std::optional<Msg> Message; // numbered message; none with Detail for other errors
+    std::string Detail;         // the text of an error without a numbered message
     TextOptionsField Field = TextOptionsField::None;
     size_t SelStart = 0; // the offending part of the text box (bytes), for an invalid hex digit
     size_t SelLength = 0;

@@ -81,7 +81,8 @@ private:
 };
 
 TextSearch::TextSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy)
-    : SearchOperation(kKindText, easyPage, ext, easy), params_(ParamsOf(easyPage, ext, easy)) {}
+    : SearchOperation(ListKind::Text, easyPage, ext, easy), params_(ParamsOf(easyPage, ext, easy)) {
+}
 
 TextSearch::~TextSearch() = default;
 
@@ -128,7 +129,7 @@ uint64_t TextSearch::Go() {
         if (buffer_) break;
     }
     if (!buffer_) {
-        Ui().Messages->ErrorMsg(50);
+        Ui().Messages->ErrorMsg(Msg::NoTextSearchMemory);
         return 0;
     }
     scan_ = std::make_unique<TextScanner>(setup_, buffer_.get(), TextScanner::BufferSizeFor(block));
@@ -240,7 +241,7 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     if (big) {
         pv->SetFileProgressVisible(true);
         pv->ShowFileProgress(0);
-        pv->ShowCompareSize(MessageText(31) + " " + SizeText(size));
+        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(size));
         pv->SetCompareVisible(true);
         Ui().Events->ProcessPendingEvents();
     }
@@ -289,15 +290,15 @@ void TextSearch::Count(int64_t size, int64_t found) {
     hits_ += found;
     if (w) {
         if (found > 0) {
-            ++w->Counters[kCntFound];
-            w->Counters[kCntBytes] += static_cast<uint64_t>(std::max<int64_t>(0, size));
+            ++w->Counters.Found;
+            w->Counters.FoundSize += static_cast<uint64_t>(std::max<int64_t>(0, size));
         }
-        Counters[0] = w->Counters[kCntFound];
-        Counters[1] = w->Counters[kCntBytes];
-        Counters[3] = w->Counters[kCntFolders];
+        Counters.Found = w->Counters.Found;
+        Counters.FoundSize = w->Counters.FoundSize;
+        Counters.Folders = w->Counters.Folders;
     } else if (found > 0) {
-        ++Counters[0];
-        Counters[1] += static_cast<uint64_t>(std::max<int64_t>(0, size));
+        ++Counters.Found;
+        Counters.FoundSize += static_cast<uint64_t>(std::max<int64_t>(0, size));
     }
 }
 
@@ -343,7 +344,7 @@ void TextSearch::ShowNote(const TextNote& n) {
         noteShown_ = true;
         noteJob_ = n.Job;
         pv->SetFileProgressVisible(true);
-        pv->ShowCompareSize(MessageText(31) + " " + SizeText(n.Size));
+        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(n.Size));
         pv->SetCompareVisible(true);
     }
     int64_t pct = n.Size > 0 ? std::min<int64_t>(100, n.BytesRead * 100 / n.Size) : 0;

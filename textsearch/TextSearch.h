@@ -1,4 +1,4 @@
-// TextSearch: the text search (kind 3). It walks the chosen folders on one thread and searches
+// TextSearch: the text search. It walks the chosen folders on one thread and searches
 // every file that passes the criteria for a text or a sequence of bytes; for each file with hits
 // its own record and its found and context lines go into the found list. Archive entries are
 // extracted and documents converted to text first.

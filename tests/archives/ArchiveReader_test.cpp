@@ -15,26 +15,56 @@ namespace {
 
 TEST(ArchiveExtension, TypesKindsAndMatrix) {
     OptionsRecord o = DefaultOptions("/opt/skr/");
+    const ListKind files = ListKind::Files;
+    // Numbers that are no kind at all.
+    const ListKind belowAll = static_cast<ListKind>(-1), aboveAll = static_cast<ListKind>(7);
     struct Case {
-        int kind;
+        ListKind kind;
         const char* ext;
         bool expected;
     } cases[] = {
-        {1, ".zip", true},  {1, ".ZIP", true},  {1, ".Docx", true},  {1, ".sxw", true},
-        {1, ".war", true},  {1, ".JAR", true},  {1, ".xpi", true},   {1, ".mmap", true},
-        {1, ".u3i", true},  {1, ".dgn", true},  {1, ".wmd", true},   {1, ".cab", true},
-        {1, ".arj", true},  {1, ".lzh", true},  {1, ".rar", true},   {1, ".tar", true},
-        {1, ".7z", true},   {1, ".7Z", true},   {1, ".exe", false},  {1, ".gz", false},
-        {1, ".lha", false}, {1, "", false},     {1, "zip", false},   {1, ".zipx", false},
-        {2, ".rar", true},  {3, ".7z", true},   {0, ".zip", true},   {4, ".zip", true},
-        {6, ".zip", true},  {5, ".zip", false}, {-1, ".zip", false}, {7, ".zip", false},
+        {files, ".zip", true},
+        {files, ".ZIP", true},
+        {files, ".Docx", true},
+        {files, ".sxw", true},
+        {files, ".war", true},
+        {files, ".JAR", true},
+        {files, ".xpi", true},
+        {files, ".mmap", true},
+        {files, ".u3i", true},
+        {files, ".dgn", true},
+        {files, ".wmd", true},
+        {files, ".cab", true},
+        {files, ".arj", true},
+        {files, ".lzh", true},
+        {files, ".rar", true},
+        {files, ".tar", true},
+        {files, ".7z", true},
+        {files, ".7Z", true},
+        {files, ".exe", false},
+        {files, ".gz", false},
+        {files, ".lha", false},
+        {files, "", false},
+        {files, "zip", false},
+        {files, ".zipx", false},
+        {ListKind::Duplicates, ".rar", true},
+        {ListKind::Text, ".7z", true},
+        {ListKind::DuplicateSetSide, ".zip", true},
+        {ListKind::DuplicateSet, ".zip", true},
+        {ListKind::LargestFiles, ".zip", true},
+        {ListKind::Disks, ".zip", false},
+        {belowAll, ".zip", false},
+        {aboveAll, ".zip", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ArchiveReader::IsArchiveExtension(o, c.kind, c.ext), c.expected)
-            << "kind " << c.kind << " " << c.ext;
+            << "kind " << static_cast<int>(c.kind) << " " << c.ext;
 
-    // Each kind reads its own column: 1 files (and 6), 2 duplicates (and 0 and 4), 3 text.
-    const int kinds[] = {0, 1, 2, 3, 4, 6};
+    // Each kind reads its own column: 1 files (and largest files), 2 duplicates (and both
+    // kinds of duplicates by set), 3 text.
+    const ListKind kinds[] = {ListKind::DuplicateSetSide, ListKind::Files,
+                              ListKind::Duplicates,       ListKind::Text,
+                              ListKind::DuplicateSet,     ListKind::LargestFiles};
     const int column[] = {2, 1, 2, 3, 2, 1};
     for (int col = 1; col <= 3; ++col) {
         for (int type = 1; type <= 7; ++type) {
@@ -44,7 +74,8 @@ TEST(ArchiveExtension, TypesKindsAndMatrix) {
             for (int k = 0; k < 6; ++k)
                 EXPECT_EQ(ArchiveReader::IsArchiveExtension(m, kinds[k], ext[type]),
                           column[k] != col)
-                    << "column " << col << " type " << type << " kind " << kinds[k];
+                    << "column " << col << " type " << type << " kind "
+                    << static_cast<int>(kinds[k]);
         }
     }
     EXPECT_EQ(ArchiveReader::ExtensionOf("report.final.DOCX"), ".DOCX");

@@ -1,4 +1,4 @@
-// Archives in a search: entries found as kind 6 records by their own name, size, date and
+// Archives in a search: entries found as kRecArchived records by their own name, size, date and
 // attributes, the archive types table, ".EXE" always tried, the text-search exemption, stop,
 // damaged archives, and the command line's output of entries.
 #include "tests/archives/ArchiveFixture.h"
@@ -205,7 +205,7 @@ protected:
     struct Report {
         std::vector<std::string> found, files;
     };
-    Report Walk(uint32_t kind, std::function<void(FolderWalker&)> onEntry = {}) {
+    Report Walk(ListKind kind, std::function<void(FolderWalker&)> onEntry = {}) {
         SimpleCriteria noEasy = EmptyEasyPar();
         WalkListSet lists;
         MakeWalkLists(false, noEasy, ext, true, lists);
@@ -235,25 +235,25 @@ TEST_F(ArchiveWalker, TextSearchOpensExcludedArchivesButNotTheirFiles) {
     tmp.File("tree/x/notes.txt", "n");
     // Default exclusions "*.ZIP", "*.EXE", ...: docs.zip is opened, itself not searched; the
     // self-extracting setup.exe is passed over before any archive test.
-    Report r = Walk(kKindText);
+    Report r = Walk(ListKind::Text);
     EXPECT_EQ(r.found, (std::vector<std::string>{"docs.zip:big.bin", "docs.zip:docs/readme.txt",
                                                  "notes.txt"}));
     EXPECT_EQ(std::count(r.files.begin(), r.files.end(), "setup.exe"), 0);
     EXPECT_EQ(std::count(r.files.begin(), r.files.end(), "docs.zip"), 1);
     // ZIP off for "Search Text": the mask excludes docs.zip completely.
     options.ArchiveMatrix[14] = 0;
-    r = Walk(kKindText);
+    r = Walk(ListKind::Text);
     EXPECT_EQ(r.found, std::vector<std::string>{"notes.txt"});
     // A hex search has no exclusion list: the archive is searched too.
     options.ArchiveMatrix[14] = 1;
     ext.Text.Hex = 1;
-    r = Walk(kKindText);
+    r = Walk(ListKind::Text);
     EXPECT_EQ(std::count(r.found.begin(), r.found.end(), "docs.zip"), 1);
     EXPECT_EQ(std::count(r.found.begin(), r.found.end(), "setup.exe:test.txt"), 1);
     // Archives not searched: the exemption goes too.
     ext.Text.Hex = 0;
     options.SearchArchives = 0;
-    r = Walk(kKindText);
+    r = Walk(ListKind::Text);
     EXPECT_EQ(r.found, std::vector<std::string>{"notes.txt"});
 }
 
@@ -261,7 +261,7 @@ TEST_F(ArchiveWalker, StopEndsTheListingAtTheNextEntry) {
     for (int i = 0; i < 200; ++i) tmp.File("z/f" + std::to_string(i) + ".txt", "x");
     Sh("mkdir -p tree && cd z && zip -q ../tree/many.zip *.txt");
     int filtered = 0;
-    Report r = Walk(kKindFind, [&](FolderWalker& w) {
+    Report r = Walk(ListKind::Files, [&](FolderWalker& w) {
         if (++filtered == 5) w.Stop();
     });
     // The fifth entry's filter saw the stop; the listing ended before a sixth.

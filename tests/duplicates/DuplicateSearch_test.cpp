@@ -141,7 +141,7 @@ TEST(DuplicateSearch, GroupsInOrderWithAndWithoutStore) {
         EXPECT_EQ(op->DupSize, 2 * 9000 + 3 * 6000 + 5000);
         EXPECT_EQ(op->Shown, op->DupList.get());
         EXPECT_EQ(op->Handed.Records, op->DupList.get());
-        EXPECT_EQ(op->Kind, 2u);
+        EXPECT_EQ(op->Kind, ListKind::Duplicates);
         EXPECT_EQ(ui.DupFilesLabel, "6");
         EXPECT_EQ(ui.DupGroupsLabel, "4");
         EXPECT_EQ(ui.DupSizeLabel, "40.0 KB");
@@ -481,7 +481,7 @@ TEST(DuplicateSearch, ManyDifferentFilesOfOneSizeCostNoPairwiseComparison) {
 }
 
 // The buffers: 10 percent of the free memory within 100 KiB and 200 MiB, two halvings, then
-// message 19 and no run.
+// NoCompareBuffers and no run.
 TEST(DuplicateSearch, AllocBuffers) {
     DupUi ui;
     std::vector<int64_t> asked;
@@ -536,7 +536,7 @@ TEST(DuplicateSearch, EntriesInsideArchives) {
     }
 }
 
-// A sort that fails shows message 48 and ends like a search without duplicates.
+// A sort that fails shows SortBySizeFailed and ends like a search without duplicates.
 TEST(DuplicateSearch, SortFailureEndsTheSearch) {
     SettingsScope settings;
     DupUi ui;

@@ -94,10 +94,10 @@ TEST(DuplicateSetSearch, SearchFilesThatDuplicateSourceFiles) {
         EXPECT_EQ(op->DupFiles, 3);
         EXPECT_EQ(op->DupGroups, 2);
         EXPECT_EQ(op->DupSize, 5000 + 2 * 300);
-        EXPECT_EQ(op->Counters[0], 10u); // files found in both sets
+        EXPECT_EQ(op->Counters.Found, 10u); // files found in both sets
         EXPECT_EQ(op->Shown, op->DupList.get());
         EXPECT_EQ(op->Handed.Records, op->DupList.get());
-        EXPECT_EQ(op->Kind, 4u);
+        EXPECT_EQ(op->Kind, ListKind::DuplicateSet);
     }
 }
 

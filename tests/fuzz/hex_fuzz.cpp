@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TextOptionsError e = CheckTextOptions(in);
     FUZZ_CHECK(!e.Text().empty() || e.Ok());
-    if (e.Message == 27) {
+    if (e.Message == Msg::InvalidHexCharacter) {
         // The selection is the first character that is no hex digit.
         FUZZ_CHECK(e.SelLength == 1 && e.SelStart < in.Text.size());
         FUZZ_CHECK(HexDigit(in.Text[e.SelStart]) < 0);

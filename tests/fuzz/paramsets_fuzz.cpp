@@ -24,7 +24,7 @@ bool SameRecord(const ExtendedCriteria& a, const ExtendedCriteria& b) {
 
 // Record -> set file -> record is the identity from the second round on (the first round
 // brings the values into the forms a set file holds).
-void RoundTrip(const IniFile& ini, int kind) {
+void RoundTrip(const IniFile& ini, ListKind kind) {
     auto first = RecordFromSetFile(ini, kind, kNow, nullptr);
     if (!first) return;
     auto file1 = SetFileFromRecord(*first, kind, nullptr);
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view set =
         cut == std::string_view::npos ? std::string_view() : input.substr(cut + 6);
 
-    for (int kind = 1; kind <= 3; ++kind) RoundTrip(IniFile::Parse(set), kind);
+    for (ListKind kind : {ListKind::Files, ListKind::Duplicates, ListKind::Text})
+        RoundTrip(IniFile::Parse(set), kind);
 
     fuzz::ClearFolder();
     fuzz::WriteFile(kParamNamesFile, names);
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PageStates pages(store);
     std::vector<std::string> all = sets.Names();
     for (const auto& name : all) {
-        for (int kind = 1; kind <= 3; ++kind) {
+        for (ListKind kind : {ListKind::Files, ListKind::Duplicates, ListKind::Text}) {
             auto rec = std::make_unique<ExtendedCriteria>();
             (void)sets.ReadParamSet(name, kind, kNow, *rec);
             sets.Text = name;
@@ -71,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& name :
          {all.empty() ? std::string("new") : all.front(), std::string("Fuzz set")}) {
         sets.Text = name;
-        if (sets.SaveParamSet(pages, 1) != ParamResult::Ok) continue;
+        if (sets.SaveParamSet(pages, ListKind::Files) != ParamResult::Ok) continue;
         auto first = std::make_unique<ExtendedCriteria>(),
              second = std::make_unique<ExtendedCriteria>();
-        FUZZ_CHECK(sets.ReadParamSet(sets.Text, 1, kNow, *first) == ParamResult::Ok);
-        FUZZ_CHECK(sets.LoadParamSet(pages, 1, kNow) == ParamResult::Ok);
-        FUZZ_CHECK(sets.SaveParamSet(pages, 1) == ParamResult::Ok);
-        FUZZ_CHECK(sets.ReadParamSet(sets.Text, 1, kNow, *second) == ParamResult::Ok);
+        FUZZ_CHECK(sets.ReadParamSet(sets.Text, ListKind::Files, kNow, *first) == ParamResult::Ok);
+        FUZZ_CHECK(sets.LoadParamSet(pages, ListKind::Files, kNow) == ParamResult::Ok);
+        FUZZ_CHECK(sets.SaveParamSet(pages, ListKind::Files) == ParamResult::Ok);
+        FUZZ_CHECK(sets.ReadParamSet(sets.Text, ListKind::Files, kNow, *second) == ParamResult::Ok);
         FUZZ_CHECK(SameRecord(*first, *second));
     }
     // Every name can be deleted.

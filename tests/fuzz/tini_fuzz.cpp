@@ -46,7 +46,8 @@ void LoadEverything(SettingsStore& store, PageStates& pages) {
     (void)LoadOptions(store, "/opt/seekraft/");
     (void)LoadListOptions(store);
     (void)LoadCopyFiles(store);
-    for (int kind = 1; kind <= 4; ++kind) {
+    for (ListKind kind :
+         {ListKind::Files, ListKind::Duplicates, ListKind::Text, ListKind::DuplicateSet}) {
         pages.LoadEasyPar(kind);
         pages.LoadExtPar(kind, kNow);
         (void)pages.ReadActivePage(kind);
@@ -89,12 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             written[kCopyFilesRecord];
         }
-        for (int kind = 1; kind <= 3; ++kind) {
+        for (ListKind kind : {ListKind::Files, ListKind::Duplicates, ListKind::Text}) {
             pages.LoadEasyPar(kind);
             pages.SaveEasyPar(kind);
             pages.LoadExtPar(kind, kNow);
             pages.SaveExtPar(kind, true);
-            pages.SaveActivePage(kind, kind == 2 ? "pgExtended" : "pgEasy");
+            pages.SaveActivePage(kind, kind == ListKind::Duplicates ? "pgExtended" : "pgEasy");
             written["EasyPar" + KindName(kind)];
             written["ExtPar" + KindName(kind)];
             written["searchActivePage" + KindName(kind)];

@@ -61,17 +61,20 @@ template <class Rec> std::vector<int> Ids(const std::vector<Rec>& recs) {
 }
 
 TEST(SortFile, CommandTextsAreExactlyTheAgreedLines) {
-    EXPECT_EQ(SortCommandText(0, 804), "FILETYPE(FIXED,804)\r\nKEY(Longint64, ASC, 0, 8)\r\n");
-    EXPECT_EQ(SortCommandText(2, 955),
+    EXPECT_EQ(SortCommandText(kSortSizeAsc, 804),
+              "FILETYPE(FIXED,804)\r\nKEY(Longint64, ASC, 0, 8)\r\n");
+    EXPECT_EQ(SortCommandText(kSortNameAsc, 955),
               "FILETYPE(FIXED,955)\r\nKEY(StringN, ASC,  0, 21, 200)\r\n"
               "KEY(StringN, ASC, 0, 222, 255)\r\nKEY(Longint64, DESC, 0, 8)\r\n");
-    EXPECT_EQ(SortCommandText(7, 804), "FILETYPE(FIXED,804)\r\nKEY(Double, DESC,   0, 0)\r\n");
-    EXPECT_EQ(SortCommandText(8, 804), "FILETYPE(FIXED,804)\r\nKEY(LongInt, ASC,    0, 16)\r\n");
-    EXPECT_EQ(SortCommandText(10, 804),
+    EXPECT_EQ(SortCommandText(kSortModifiedDesc, 804),
+              "FILETYPE(FIXED,804)\r\nKEY(Double, DESC,   0, 0)\r\n");
+    EXPECT_EQ(SortCommandText(kSortAttrAsc, 804),
+              "FILETYPE(FIXED,804)\r\nKEY(LongInt, ASC,    0, 16)\r\n");
+    EXPECT_EQ(SortCommandText(kSortNameSize, 804),
               "FILETYPE(FIXED,804)\r\nKEY(StringN, ASC, 0, 21, 200)\r\nKEY(LongInt64, DESC, 0, 8)");
-    EXPECT_EQ(SortCommandText(11, 804),
+    EXPECT_EQ(SortCommandText(kSortSizeName, 804),
               "FILETYPE(FIXED,804)\r\nKEY(LongInt64, DESC, 0, 8)\r\nKEY(StringN, ASC, 0, 21, 200)");
-    EXPECT_EQ(SortCommandText(12, 804), "");
+    EXPECT_EQ(SortCommandText(kSortOrderCount, 804), "");
     EXPECT_EQ(SortCommandText(-1, 804), "");
     // Every order's command is one the sorter takes, with keys inside the record.
     for (int order = 0; order < kSortOrderCount; ++order)
@@ -113,18 +116,18 @@ const std::vector<Row> kRows = {
     {"c.bin", "/a/", 7, 4.0, 0x01},   {"b.txt", "/a/", 100, -1.0, 0x22},
 };
 const std::vector<int> kExpected[kSortOrderCount] = {
-    {4, 0, 1, 3, 5, 2}, // 0 size
-    {2, 1, 3, 5, 0, 4}, // 1 size descending
-    {3, 2, 1, 5, 0, 4}, // 2 name, folder, size descending
-    {4, 2, 1, 5, 0, 3}, // 3 name descending, folder, size descending
-    {1, 2, 4, 5, 0, 3}, // 4 folder
-    {3, 0, 1, 2, 4, 5}, // 5 folder descending
-    {5, 1, 2, 0, 4, 3}, // 6 modified
-    {3, 4, 0, 2, 1, 5}, // 7 modified descending
-    {4, 3, 0, 2, 1, 5}, // 8 attributes
-    {5, 1, 0, 2, 3, 4}, // 9 attributes descending
-    {3, 2, 1, 5, 0, 4}, // 10 name, size descending
-    {2, 3, 1, 5, 0, 4}, // 11 size descending, name
+    {4, 0, 1, 3, 5, 2}, // kSortSizeAsc: size
+    {2, 1, 3, 5, 0, 4}, // kSortSizeDesc: size descending
+    {3, 2, 1, 5, 0, 4}, // kSortNameAsc: name, folder, size descending
+    {4, 2, 1, 5, 0, 3}, // kSortNameDesc: name descending, folder, size descending
+    {1, 2, 4, 5, 0, 3}, // kSortFolderAsc: folder
+    {3, 0, 1, 2, 4, 5}, // kSortFolderDesc: folder descending
+    {5, 1, 2, 0, 4, 3}, // kSortModifiedAsc: modified
+    {3, 4, 0, 2, 1, 5}, // kSortModifiedDesc: modified descending
+    {4, 3, 0, 2, 1, 5}, // kSortAttrAsc: attributes
+    {5, 1, 0, 2, 3, 4}, // kSortAttrDesc: attributes descending
+    {3, 2, 1, 5, 0, 4}, // kSortNameSize: name, size descending
+    {2, 3, 1, 5, 0, 4}, // kSortSizeName: size descending, name
 };
 
 class SortFileTest : public ::testing::Test {
@@ -194,7 +197,7 @@ TEST_F(SortFileTest, AFailedSortIsShownOnlyForTheDuplicateOrders) {
     EXPECT_NE(msgs.Errors[0].find("not a whole number of records"), std::string::npos);
     EXPECT_FALSE(SortFile(dir.Path() + "missing", out, kSortNameSize, kFoundRecSize));
     EXPECT_EQ(msgs.Errors.size(), 2u);
-    EXPECT_FALSE(SortFile(in, out, 12, kFoundRecSize));
+    EXPECT_FALSE(SortFile(in, out, kSortOrderCount, kFoundRecSize));
     SetUi(nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -35,7 +35,7 @@ protected:
     // A result list of the records, all of them selected.
     ResultList& Listed(const std::vector<FoundRecord>& recs) {
         list = ListOf(recs, 2);
-        handler = std::make_unique<ResultList>(1, &grid, list.get());
+        handler = std::make_unique<ResultList>(ListKind::Files, &grid, list.get());
         handler->SelectRange(0, static_cast<int64_t>(recs.size()) - 1, true);
         return *handler;
     }
@@ -242,9 +242,18 @@ TEST_F(CopyTest, TargetChecks) {
     } cases[] = {
         {"   ", {}, {"ErrorMsg(35)"}, false},
         {"relative/folder", {}, {"ErrorMsg(35)"}, false},
-        {dir.Path() + "new/x", {false}, {"YesNo(" + MessageText(63) + ")"}, false},
-        {dir.Path() + "new/y", {true}, {"YesNo(" + MessageText(63) + ")"}, true},
-        {dir.Path() + "src/a/t", {true}, {"YesNo(" + MessageText(63) + ")", "ErrorMsg(37)"}, false},
+        {dir.Path() + "new/x",
+         {false},
+         {"YesNo(" + MessageText(Msg::AskCreateTargetFolder) + ")"},
+         false},
+        {dir.Path() + "new/y",
+         {true},
+         {"YesNo(" + MessageText(Msg::AskCreateTargetFolder) + ")"},
+         true},
+        {dir.Path() + "src/a/t",
+         {true},
+         {"YesNo(" + MessageText(Msg::AskCreateTargetFolder) + ")", "ErrorMsg(37)"},
+         false},
         {a, {}, {"ErrorMsg(37)"}, false},
     };
     for (const auto& c : cases) {

@@ -34,7 +34,7 @@ class DeleteTest : public ::testing::Test {
 protected:
     ResultList& Listed(const std::vector<FoundRecord>& recs) {
         list = ListOf(recs, 2);
-        handler = std::make_unique<ResultList>(1, &grid, list.get());
+        handler = std::make_unique<ResultList>(ListKind::Files, &grid, list.get());
         handler->SelectRange(0, static_cast<int64_t>(recs.size()) - 1, true);
         return *handler;
     }

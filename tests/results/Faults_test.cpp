@@ -50,7 +50,7 @@ public:
     void TearDown() override { SetWorkFolder(DefaultWorkFolder()); }
     ResultList& Listed(const std::vector<FoundRecord>& recs) {
         list = ListOf(recs, 2);
-        handler = std::make_unique<ResultList>(1, &grid, list.get());
+        handler = std::make_unique<ResultList>(ListKind::Files, &grid, list.get());
         handler->SelectRange(0, static_cast<int64_t>(recs.size()) - 1, true);
         return *handler;
     }

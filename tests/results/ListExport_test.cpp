@@ -16,7 +16,7 @@ namespace {
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override { SetModifiedFormat("%04d-%02d-%02d", "%02d:%02d:%02d"); }
-    ResultList& Listed(int kind, const std::vector<FoundRecord>& recs,
+    ResultList& Listed(ListKind kind, const std::vector<FoundRecord>& recs,
                        uint16_t size = kFoundRecSize) {
         list = ListOf(recs, 2, size);
         handler = std::make_unique<ResultList>(kind, &grid, list.get());
@@ -32,9 +32,10 @@ protected:
 
 TEST_F(ExportTest, TabListOfDuplicateGroups) {
     double day = 40000.5; // 2009-07-06 12:00:00
-    auto& h = Listed(2, {Rec(kRecFile, "a, b", "/x/", 1234, day, kAttrArchive, 1),
-                         Rec(kRecFile, "c", "/y/", 1234, day, kAttrArchive | kAttrHidden, 1),
-                         Rec(kRecFile, "d", "/x/", 5, day, 0, 2)});
+    auto& h = Listed(ListKind::Duplicates,
+                     {Rec(kRecFile, "a, b", "/x/", 1234, day, kAttrArchive, 1),
+                      Rec(kRecFile, "c", "/y/", 1234, day, kAttrArchive | kAttrHidden, 1),
+                      Rec(kRecFile, "d", "/x/", 5, day, 0, 2)});
     std::string f = dir.Path() + "list.txt";
     ASSERT_TRUE(SaveList(f, kExportTab, h));
     EXPECT_EQ(ReadAll(f), "File\tFolder\tSize\tModified\tAttributes\r\n"
@@ -51,13 +52,13 @@ TEST_F(ExportTest, TabListOfDuplicateGroups) {
 TEST_F(ExportTest, TextSearchLines) {
     std::vector<FoundRecord> recs = {Rec(kRecFile, "a.txt", "/x/", 10),
                                      Rec(kRecTextLine, "", "/x/")};
-    auto& h = Listed(3, recs, kTextFoundRecSize);
+    auto& h = Listed(ListKind::Text, recs, kTextFoundRecSize);
     std::vector<uint8_t> line(kTextFoundRecSize, 0);
     std::memcpy(line.data(), &recs[1], sizeof recs[1]);
     SetShortString(line.data() + sizeof(FoundRecord), 151, "the found <line>");
     ASSERT_TRUE(list->Put(line.data(), 1));
     std::ostringstream out;
-    WriteList(out, *list, 3, ',', false);
+    WriteList(out, *list, ListKind::Text, ',', false);
     EXPECT_NE(out.str().find("a.txt,/x/,10,"), std::string::npos);
     EXPECT_NE(out.str().find("\r\nthe found <line>\r\n"), std::string::npos);
 
@@ -73,8 +74,8 @@ TEST_F(ExportTest, TextSearchLines) {
 }
 
 TEST_F(ExportTest, DisplayedCellExports) {
-    auto& h = Listed(1, {Rec(kRecFile, "say \"hi\", ok", "/x/", 5, 40000.0),
-                         Rec(kRecFile, "äö", "/longer folder/", 123456, 40000.0)});
+    auto& h = Listed(ListKind::Files, {Rec(kRecFile, "say \"hi\", ok", "/x/", 5, 40000.0),
+                                       Rec(kRecFile, "äö", "/longer folder/", 123456, 40000.0)});
     std::ostringstream csv, text;
     ExportCsv(csv, h);
     EXPECT_NE(csv.str().find("\r\n\"say \"\"hi\"\", ok\",/x/,5,2009-07-06,a---\r\n"),
@@ -89,7 +90,7 @@ TEST_F(ExportTest, DisplayedCellExports) {
 }
 
 TEST_F(ExportTest, ExtensionDecidesAndNothingIsLost) {
-    auto& h = Listed(1, {Rec(kRecFile, "a", "/x/", 5)});
+    auto& h = Listed(ListKind::Files, {Rec(kRecFile, "a", "/x/", 5)});
     std::string htm = dir.File("old.htm", "keep me");
     EXPECT_FALSE(SaveList(htm, kExportWebPage, h));
     EXPECT_EQ(ui.Log.back(), "ErrorMsg(55)");
@@ -113,7 +114,7 @@ TEST_F(ExportTest, ExtensionDecidesAndNothingIsLost) {
     if (!vol.Ok()) GTEST_SKIP() << "cannot mount a tmpfs";
     WriteAll(vol.Path() + "big.txt", "previous");
     list = ListOf(std::vector<FoundRecord>(2000, Rec(kRecFile, std::string(150, 'n'), "/x/")), 100);
-    ResultList big(1, &grid, list.get());
+    ResultList big(ListKind::Files, &grid, list.get());
     EXPECT_FALSE(SaveList(vol.Path() + "big.txt", kExportTab, big));
     EXPECT_EQ(ReadAll(vol.Path() + "big.txt"), "previous");
 }

@@ -40,7 +40,9 @@ struct FakeGrid : IResultGrid {
     void UnmergeAll() override { Log.push_back("UnmergeAll"); }
     int ColumnsWidth() const override { return Width; }
     void SetColumnWidth(int c, int px) override { Widths[c] = px; }
-    void ArrangeForKind(int k) override { Log.push_back("Arrange(" + std::to_string(k) + ")"); }
+    void ArrangeForKind(ListKind k) override {
+        Log.push_back("Arrange(" + std::to_string(static_cast<int>(k)) + ")");
+    }
     void SetBusy(bool b) override { Busy += b ? 1 : -1; }
     void SetProgressBar(int p) override { Progress.push_back(p); }
     void OpenMiniProgress(const std::string& caption, std::function<void()> cancel) override {

@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override { SetWorkFolder(DefaultWorkFolder()); }
     // A handler over a list of the records; a small capacity puts most of them in the spill file.
-    ResultList& Make(int kind, const std::vector<FoundRecord>& recs, int64_t capacity = 3) {
+    ResultList& Make(ListKind kind, const std::vector<FoundRecord>& recs, int64_t capacity = 3) {
         list = ListOf(recs, capacity);
         handler = std::make_unique<ResultList>(kind, &grid, list.get());
         handler->ShowList();
@@ -44,10 +44,10 @@ protected:
 TEST_F(HandlerTest, CellTextsColoursAndSelectability) {
     FoundRecord arch = Rec(kRecArchived, "docs.zip", "/x/", 5);
     SetShortString(arch.Entry.Name, sizeof arch.Entry.Name, "docs/readme.txt");
-    auto& h =
-        Make(2, {Rec(kRecFile, "a.txt", "/d/", 102400, 40000.5, kAttrArchive | kAttrReadOnly, 2),
-                 Rec(kRecFolder, "", "/d/sub/", 0, 40000.0, 0, 3),
-                 Rec(kRecDeleted, "b.txt", "/d/", 1), arch, Rec(kRecTextLine, "", "/d/")});
+    auto& h = Make(ListKind::Duplicates,
+                   {Rec(kRecFile, "a.txt", "/d/", 102400, 40000.5, kAttrArchive | kAttrReadOnly, 2),
+                    Rec(kRecFolder, "", "/d/sub/", 0, 40000.0, 0, 3),
+                    Rec(kRecDeleted, "b.txt", "/d/", 1), arch, Rec(kRecTextLine, "", "/d/")});
     grid.Rows = 6;
     h.Display.ShortSizes = false;
     EXPECT_EQ(h.CellText(0, 2), "a.txt");
@@ -64,7 +64,7 @@ TEST_F(HandlerTest, CellTextsColoursAndSelectability) {
     EXPECT_EQ(h.RowColor(0, 7), h.Display.GroupColour1);
     EXPECT_EQ(h.RowColor(1, 7), h.Display.GroupColour2);
     EXPECT_EQ(h.RowColor(2, 7), kDeletedRowColour);
-    ResultList plain(1, &grid, list.get());
+    ResultList plain(ListKind::Files, &grid, list.get());
     EXPECT_EQ(plain.RowColor(0, 7), 7u);
 
     const bool selectable[] = {true, true, false, true, false};
@@ -74,9 +74,9 @@ TEST_F(HandlerTest, CellTextsColoursAndSelectability) {
 }
 
 TEST_F(HandlerTest, InvertFlipsFilesOnly) {
-    auto& h = Make(1, {Rec(kRecFile, "a", "/d/"), Rec(kRecFolder, "", "/d/e/"),
-                       Rec(kRecTextLine, "", "/d/"), Rec(kRecDeleted, "b", "/d/"),
-                       Rec(kRecArchived, "z.zip", "/d/"), Rec(kRecFile, "c", "/d/")});
+    auto& h = Make(ListKind::Files, {Rec(kRecFile, "a", "/d/"), Rec(kRecFolder, "", "/d/e/"),
+                                     Rec(kRecTextLine, "", "/d/"), Rec(kRecDeleted, "b", "/d/"),
+                                     Rec(kRecArchived, "z.zip", "/d/"), Rec(kRecFile, "c", "/d/")});
     h.Select(1, true); // a folder row selected by hand keeps its state
     h.Select(5, true);
     h.InvertSelection();
@@ -103,14 +103,14 @@ TEST_F(HandlerTest, FolderSelections) {
         {true, false, 0, {2}, {2}},   // no current row: nothing at all
     };
     for (const auto& c : cases) {
-        auto& h = Make(1, recs);
+        auto& h = Make(ListKind::Files, recs);
         for (auto i : c.before) h.Select(i, true);
         h.SelectFolderFiles(c.row, c.inFolder, c.keep);
         EXPECT_EQ(Selected(), c.expected) << c.inFolder << c.keep << c.row;
     }
 
     // One record: "NOT in folder" selects nothing (the old selection cleared), "in folder" it.
-    auto& one = Make(1, {Rec(kRecFile, "x", "/A/")});
+    auto& one = Make(ListKind::Files, {Rec(kRecFile, "x", "/A/")});
     one.Select(0, true);
     one.SelectFolderFiles(1, false, false);
     EXPECT_TRUE(Selected().empty());
@@ -141,7 +141,7 @@ TEST_F(HandlerTest, GroupSelectionsKeepOneFilePerGroup) {
     for (const auto& c : cases) {
         std::vector<FoundRecord> recs;
         for (const auto& r : c.rows) recs.push_back(Rec(r.kind, "f", "/d/", 1, r.date, 0, r.group));
-        auto& h = Make(2, recs);
+        auto& h = Make(ListKind::Duplicates, recs);
         h.Select(c.rows.size() - 1, true); // cleared first
         h.SelectGroupsExcept(c.newest);
         EXPECT_EQ(Selected(), c.expected) << c.rows.size() << c.newest;
@@ -150,7 +150,7 @@ TEST_F(HandlerTest, GroupSelectionsKeepOneFilePerGroup) {
 
 TEST_F(HandlerTest, LongBulkSelectionShowsProgressAndStops) {
     std::vector<FoundRecord> recs(20000, Rec(kRecFile, "f", "/d/"));
-    auto& h = Make(1, recs, 100);
+    auto& h = Make(ListKind::Files, recs, 100);
     h.InvertSelection();
     EXPECT_EQ(h.SelectedCount(), 20000);
     auto mini = [&] {
@@ -175,8 +175,10 @@ TEST_F(HandlerTest, LongBulkSelectionShowsProgressAndStops) {
     // Group selection shows the window from 1000 rows on; invert not below 10000.
     ui.OnPump = nullptr;
     grid.Log.clear();
-    Make(2, std::vector<FoundRecord>(1000, Rec(kRecFile, "f", "/d/"))).SelectGroupsExcept(true);
-    Make(1, std::vector<FoundRecord>(9999, Rec(kRecFile, "f", "/d/"))).InvertSelection();
+    Make(ListKind::Duplicates, std::vector<FoundRecord>(1000, Rec(kRecFile, "f", "/d/")))
+        .SelectGroupsExcept(true);
+    Make(ListKind::Files, std::vector<FoundRecord>(9999, Rec(kRecFile, "f", "/d/")))
+        .InvertSelection();
     EXPECT_EQ(mini(), (std::vector<std::string>{"Mini(Selecting Files:)", "MiniClose"}));
 }
 
@@ -188,7 +190,7 @@ TEST_F(HandlerTest, SortByColumn) {
         for (int64_t i = 0; i < list->Count(); ++i) v.push_back(At(*list, i).Size);
         return v;
     };
-    auto& h = Make(1, recs, 2);
+    auto& h = Make(ListKind::Files, recs, 2);
     h.Select(0, true);
     h.SortByColumn(4);
     EXPECT_EQ(sizes(), (std::vector<int64_t>{1, 2, 3}));
@@ -206,13 +208,13 @@ TEST_F(HandlerTest, SortByColumn) {
     EXPECT_TRUE(h.SortsAscending(4));
 
     // Duplicate and duplicate-set lists, and text lists with line rows, are never sorted.
-    for (int kind : {2, 4, 3}) {
+    for (ListKind kind : {ListKind::Duplicates, ListKind::DuplicateSet, ListKind::Text}) {
         auto& other = Make(kind, recs);
         other.TextLineRows = true;
         other.SortByColumn(4);
-        EXPECT_EQ(sizes(), (std::vector<int64_t>{3, 1, 2})) << kind;
+        EXPECT_EQ(sizes(), (std::vector<int64_t>{3, 1, 2})) << static_cast<int>(kind);
     }
-    auto& text = Make(3, recs);
+    auto& text = Make(ListKind::Text, recs);
     text.SortByColumn(4);
     EXPECT_EQ(sizes(), (std::vector<int64_t>{1, 2, 3}));
 }
@@ -222,13 +224,14 @@ TEST_F(HandlerTest, SortAsksAboveTheWarningSize) {
     Tuning().SortWarningSize = 3;
     std::vector<FoundRecord> recs = {Rec(kRecFile, "b", "/", 3), Rec(kRecFile, "c", "/", 1),
                                      Rec(kRecFile, "a", "/", 2)};
-    Make(1, recs).SortByColumn(4); // as many as the setting: no question
+    Make(ListKind::Files, recs).SortByColumn(4); // as many as the setting: no question
     EXPECT_TRUE(ui.With("YesNo").empty());
     recs.push_back(Rec(kRecFile, "d", "/", 0));
-    auto& h = Make(1, recs);
+    auto& h = Make(ListKind::Files, recs);
     ui.YesNoAnswers = {false};
     h.SortByColumn(4);
-    EXPECT_EQ(ui.With("YesNo"), (std::vector<std::string>{"YesNo(" + MessageText(46) + ")"}));
+    EXPECT_EQ(ui.With("YesNo"),
+              (std::vector<std::string>{"YesNo(" + MessageText(Msg::AskSortLongList) + ")"}));
     EXPECT_EQ(At(*list, 0).Size, 3); // No: nothing happens
     EXPECT_TRUE(h.SortsAscending(4));
     Tuning().SortWarningSize = old;
@@ -244,7 +247,7 @@ TEST_F(HandlerTest, PrepareViewAndTextRows) {
     std::memcpy(line.data(), &r, sizeof r);
     SetShortString(line.data() + sizeof(FoundRecord), 151, "found text here");
     list->Put(line.data(), 1);
-    ResultList h(3, &grid, list.get());
+    ResultList h(ListKind::Text, &grid, list.get());
     h.ShowList(); // a text search list keeps its merges
     EXPECT_EQ(grid.Rows, 5);
     grid.Width = 1000;
@@ -269,7 +272,7 @@ TEST_F(HandlerTest, PrepareViewAndTextRows) {
     EXPECT_EQ(colour, 0x0000FFu);
     EXPECT_FALSE(h.TextRow(0, text, colour));
 
-    ResultList none(-1, &grid, list.get());
+    ResultList none(std::nullopt, &grid, list.get());
     grid.Log.clear();
     none.PrepareView(true);
     EXPECT_TRUE(grid.Log.empty());
@@ -280,8 +283,9 @@ TEST_F(HandlerTest, PrepareViewAndTextRows) {
 TEST_F(HandlerTest, ShellActionsOfRows) {
     FakeShell shell;
     std::string f = dir.File("d/a.txt", "x");
-    auto& h = Make(1, {RecOf(f), RecOf(dir.Path() + "d"), Rec(kRecTextLine, "", "/q/"),
-                       Rec(kRecArchived, "z.zip", "/x/")});
+    auto& h =
+        Make(ListKind::Files, {RecOf(f), RecOf(dir.Path() + "d"), Rec(kRecTextLine, "", "/q/"),
+                               Rec(kRecArchived, "z.zip", "/x/")});
     h.OpenRow(1);
     h.OpenRow(2);
     h.OpenRow(3);
@@ -303,8 +307,8 @@ TEST_F(HandlerTest, RenameRowWritesBack) {
     std::string f = dir.File("d/old.txt", "x");
     FoundRecord truncated = RecOf(f);
     truncated.Truncated = 1;
-    auto& h =
-        Make(1, {RecOf(f), RecOf(dir.Path() + "d"), Rec(kRecArchived, "z.zip", "/x/"), truncated});
+    auto& h = Make(ListKind::Files, {RecOf(f), RecOf(dir.Path() + "d"),
+                                     Rec(kRecArchived, "z.zip", "/x/"), truncated});
     std::string typed;
     dialogs.Rename = [&](RenameFile& r) { r.Rename(typed); };
     typed = "new.txt";
@@ -324,7 +328,7 @@ TEST_F(HandlerTest, RenameRowWritesBack) {
 TEST_F(HandlerTest, CommandsNeedASelectionAndDeletedTotalsAddUp) {
     FakeDialogs dialogs;
     std::string a = dir.File("a", "12345"), b = dir.File("b", "123");
-    auto& h = Make(1, {RecOf(a), RecOf(b)});
+    auto& h = Make(ListKind::Files, {RecOf(a), RecOf(b)});
     h.CopySelected(true);
     h.DeleteSelected();
     EXPECT_EQ(ui.With("ErrorMsg"), (std::vector<std::string>{"ErrorMsg(34)", "ErrorMsg(34)"}));
@@ -347,7 +351,7 @@ TEST_F(HandlerTest, CommandsNeedASelectionAndDeletedTotalsAddUp) {
 }
 
 TEST_F(HandlerTest, UpdateSelectedCountOnlyWhenIdle) {
-    auto& h = Make(1, std::vector<FoundRecord>(600, Rec(kRecFile, "a", "/")));
+    auto& h = Make(ListKind::Files, std::vector<FoundRecord>(600, Rec(kRecFile, "a", "/")));
     h.Select(0, true);
     h.Select(1, true);
     h.UpdateSelectedCount();

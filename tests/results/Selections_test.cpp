@@ -29,7 +29,7 @@ protected:
                        Rec(kRecFolder, "", "/data/"), Rec(kRecDeleted, "b.txt", "/data/"),
                        Rec(kRecArchived, "x.zip", "/data/"), Rec(kRecTextLine, "", "/data/")},
                       2);
-        handler = std::make_unique<ResultList>(1, &grid, list.get());
+        handler = std::make_unique<ResultList>(ListKind::Files, &grid, list.get());
     }
     std::vector<int64_t> Selected() const {
         std::vector<int64_t> v;
@@ -86,7 +86,7 @@ TEST_F(SelectionsTest, PrepareFromTheCurrentRow) {
 
 TEST_F(SelectionsTest, StopsOnRequest) {
     list = ListOf(std::vector<FoundRecord>(3000, Rec(kRecFile, "f", "/d/")), 100);
-    handler = std::make_unique<ResultList>(1, &grid, list.get());
+    handler = std::make_unique<ResultList>(ListKind::Files, &grid, list.get());
     Selections s(*handler);
     s.FileField = "f";
     ui.OnPump = [&] {

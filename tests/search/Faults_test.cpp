@@ -127,7 +127,7 @@ TEST_F(EngineFaults, FullWorkFolderWhileTheListSpills) {
             int64_t n = op->Records->Count();
             EXPECT_GT(n, 20);
             EXPECT_LT(n, threads ? 1200 : 600);
-            EXPECT_EQ(op->Counters[0], static_cast<uint64_t>(n)); // counts what the list holds
+            EXPECT_EQ(op->Counters.Found, static_cast<uint64_t>(n)); // counts what the list holds
             EXPECT_TRUE(ui.Has("ErrorText(Disk is full! " + vol.Path() + ")"));
             EXPECT_TRUE(ui.Has("ShowFoundPage()"));
             EXPECT_EQ(ui.FoundLabel, CountText(n));
@@ -312,7 +312,7 @@ TEST_F(EngineFaults, TreeDeeperThanPathMaxWithALinkLoop) {
         std::memcpy(&r, op->Records->Get(0), sizeof r);
         EXPECT_EQ(GetShortString(r.Name, sizeof r.Name), "deep.txt");
         EXPECT_EQ(r.Truncated, 1);
-        found += op->Counters[3];
+        found += op->Counters.Folders;
     }
     EXPECT_GE(found, 2 * depth); // every level, in both runs
     auto op = Find(false, "up");

@@ -27,8 +27,8 @@ struct Found {
 
 // Runs a file search over the folders with the given page records and options.
 std::vector<Found> Search(const ExtendedCriteria& ext, const OptionsRecord& opts, bool easy = false,
-                          const SimpleCriteria* easyPar = nullptr, uint32_t kind = kKindFind,
-                          uint64_t* counters = nullptr) {
+                          const SimpleCriteria* easyPar = nullptr, ListKind kind = ListKind::Files,
+                          SearchCounters* counters = nullptr) {
     Options() = opts;
     static SimpleCriteria noEasy = EmptyEasyPar();
     MakeWalkLists(easy, easyPar ? *easyPar : noEasy, ext, true, WalkLists());
@@ -36,7 +36,7 @@ std::vector<Found> Search(const ExtendedCriteria& ext, const OptionsRecord& opts
     op.Kind = kind;
     op.Go();
     std::vector<Found> out;
-    if (counters) std::copy(op.Counters, op.Counters + 7, counters);
+    if (counters) *counters = op.Counters;
     if (!op.Records) return out;
     for (int64_t i = 0; i < op.Records->Count(); ++i) {
         FoundRecord r;
@@ -223,13 +223,13 @@ TEST(Walker, LinkLoopsUnreadableAndMissingFolders) {
     std::string locked = t.Folder("locked");
     t.File("locked/secret.txt", "x");
     chmod(locked.c_str(), 0);
-    uint64_t c[7];
+    SearchCounters c;
     ExtendedCriteria x = Criteria({t.Path(), "/nonexistent-skr-test/"}, "*.txt");
-    auto f = Search(x, Opts(), false, nullptr, kKindFind, c);
+    auto f = Search(x, Opts(), false, nullptr, ListKind::Files, &c);
     bool root = geteuid() == 0; // root reads the locked folder anyway
     EXPECT_EQ(f.size(), root ? 2u : 1u);
     // root, a, locked and the missing folder all count as walked
-    EXPECT_EQ(c[3], 4u);
+    EXPECT_EQ(c.Folders, 4u);
 }
 
 TEST(Walker, LongAndOddNames) {
@@ -282,10 +282,10 @@ TEST(Walker, TextSearchExclusionMasks) {
     TempDir t;
     t.File("setup.exe", "x");
     t.File("notes.txt", "x");
-    auto f = Search(Criteria({t.Path()}), Opts(), false, nullptr, kKindText);
+    auto f = Search(Criteria({t.Path()}), Opts(), false, nullptr, ListKind::Text);
     EXPECT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0].name, "notes.txt");
-    f = Search(Criteria({t.Path()}), Opts(), false, nullptr, kKindFind);
+    f = Search(Criteria({t.Path()}), Opts(), false, nullptr, ListKind::Files);
     EXPECT_EQ(f.size(), 2u);
 }
 
@@ -294,8 +294,8 @@ TEST(Walker, NeverEntersPseudoFileSystems) {
     OptionsRecord o = Opts();
     for (auto& s : o.ExclFolders) s[0] = 0; // no default exclusions
     ExtendedCriteria x = Criteria({"/proc/"}, "*", true);
-    uint64_t c[7];
-    auto f = Search(x, o, false, nullptr, kKindFind, c);
+    SearchCounters c;
+    auto f = Search(x, o, false, nullptr, ListKind::Files, &c);
     EXPECT_TRUE(f.empty());
 }
 
@@ -319,7 +319,7 @@ TEST(SearchOperation, OutcomesAndLabels) {
     EXPECT_EQ(ui2.SizeLabel, "7 bytes");
 
     skr::test::FakeUi ui3;
-    Search(Criteria({t.Path()}, "*.none"), Opts(), false, nullptr, kKindText);
+    Search(Criteria({t.Path()}, "*.none"), Opts(), false, nullptr, ListKind::Text);
     EXPECT_EQ(ui3.Info, "No text found.");
 }
 
@@ -341,7 +341,7 @@ TEST(SearchOperation, StopEndsAtTheNextEntryAndKeepsWhatWasFound) {
     FileSearch op(false, &x, nullptr);
     // The progress display pumps events; the "Stop" button acts from there.
     ui.OnPump = [&] {
-        if (op.Counters[0] >= 20 && op.SingleThread) {
+        if (op.Counters.Found >= 20 && op.SingleThread) {
             op.SingleThread->Stop();
             op.Stop();
         }

@@ -112,7 +112,7 @@ TEST(ParallelSearch, SameRecordsAsOneThreadWorkerZeroFirst) {
     SearchOperation* op = nullptr;
     auto multi = RunSearch(x, true, &op);
     std::unique_ptr<SearchOperation> hold(op);
-    EXPECT_EQ(op->Counters[0], 40u);
+    EXPECT_EQ(op->Counters.Found, 40u);
     ASSERT_EQ(multi.size(), single.size());
     auto s1 = single, s2 = multi;
     std::sort(s1.begin(), s1.end());
@@ -341,7 +341,7 @@ TEST(ReadAhead, SeveralWalkFoldersArchivesAndExclusions) {
 namespace {
 struct RunOutcome {
     std::vector<std::string> records; // folder + name, in list order
-    std::vector<uint64_t> counters;
+    SearchCounters counters;
 };
 
 RunOutcome RunWithHelpers(const ExtendedCriteria& x, bool threads, int helpers) {
@@ -351,7 +351,7 @@ RunOutcome RunWithHelpers(const ExtendedCriteria& x, bool threads, int helpers) 
     RunOutcome out;
     out.records = RunSearch(x, threads, &op);
     std::unique_ptr<SearchOperation> hold(op);
-    out.counters.assign(op->Counters, op->Counters + 7);
+    out.counters = op->Counters;
     Tuning().ReadAheadThreads = old;
     return out;
 }

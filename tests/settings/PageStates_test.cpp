@@ -130,7 +130,7 @@ TEST(PageStates, FoldersTooLongForTheirSlotAreNotStoredCut) {
 }
 
 TEST(PageStates, ExtPageRoundTrip) {
-    ExtendedPageState p = DefaultExtPage(2, {"/", "/home/"}, kNow);
+    ExtendedPageState p = DefaultExtPage(ListKind::Duplicates, {"/", "/home/"}, kNow);
     EXPECT_EQ(p.Masks, std::vector<std::string>{"*.*"});
     EXPECT_EQ(p.Folders.size(), 2u);
     EXPECT_EQ(p.Size.Comparison, 1);
@@ -187,30 +187,31 @@ TEST(PageStates, PagesAreStoredPerKindAndSavedWhenTheOtherIsShown) {
     auto pages = std::make_unique<PageStates>(store);
     pages->DefaultFolders = {"/"};
 
-    pages->LoadEasyPar(1); // nothing stored: the defaults
+    pages->LoadEasyPar(ListKind::Files); // nothing stored: the defaults
     EXPECT_EQ(pages->Easy.Folders, (std::vector<FolderRow>{{"/", true, true}}));
     pages->Easy.FileName = "notes";
-    pages->LoadExtPar(1, kNow); // saves "Search Parameters" under kind 1 first
+    pages->LoadExtPar(ListKind::Files,
+                      kNow); // saves "Search Parameters" under the files kind first
     SimpleCriteria probe;
     ASSERT_TRUE(store.Read("EasyParFind", probe));
     EXPECT_EQ(GetZ(probe.Mask), "*notes*");
     EXPECT_EQ(pages->Ext.Masks, std::vector<std::string>{"*.*"});
 
     pages->Ext.Masks = {"*.cpp"};
-    pages->LoadEasyPar(3); // mode change: Ext.Parameters goes under the new kind
+    pages->LoadEasyPar(ListKind::Text); // mode change: Ext.Parameters goes under the new kind
     auto ext = std::make_unique<ExtendedCriteria>();
     ASSERT_TRUE(store.Read("ExtParText", *ext));
     EXPECT_EQ(GetZ(ext->Masks[0]), "*.cpp");
     EXPECT_FALSE(store.Read("ExtParFind", *ext));
-    EXPECT_EQ(pages->Easy.FileName, ""); // nothing stored for kind 3
+    EXPECT_EQ(pages->Easy.FileName, ""); // nothing stored for the text kind
 
-    pages->LoadEasyPar(1);
+    pages->LoadEasyPar(ListKind::Files);
     EXPECT_EQ(pages->Easy.FileName, "*notes*");
     EXPECT_EQ(pages->EasyRec.Mask, std::string("*notes*"));
 
     // Kinds without page records only fill the in-memory records.
     pages->Easy.FileName = "x";
-    EXPECT_TRUE(pages->SaveEasyPar(6));
+    EXPECT_TRUE(pages->SaveEasyPar(ListKind::LargestFiles));
     EXPECT_EQ(GetZ(pages->EasyRec.Mask), "*x*");
     EXPECT_FALSE(store.Read("EasyPar", probe));
     EXPECT_TRUE(msgs.Errors.empty());
@@ -220,21 +221,21 @@ TEST(PageStates, SearchTextGoesIntoBothPagesAndTheirRecords) {
     test::TempDir dir;
     test::RecordingMessages msgs;
     SettingsStore store(dir.Path() + "s.cfg");
-    // Ext.Parameters of kind 3 stored in an earlier run, with its own folders.
+    // Ext.Parameters of the text kind stored in an earlier run, with its own folders.
     {
         auto earlier = std::make_unique<PageStates>(store);
-        earlier->LoadExtPar(3, kNow);
+        earlier->LoadExtPar(ListKind::Text, kNow);
         earlier->Ext.Folders = {{"/docs/", true, false}};
-        ASSERT_TRUE(earlier->SaveExtPar(3, true));
+        ASSERT_TRUE(earlier->SaveExtPar(ListKind::Text, true));
     }
     auto pages = std::make_unique<PageStates>(store);
     pages->DefaultFolders = {"/"};
-    pages->LoadEasyPar(3);
+    pages->LoadEasyPar(ListKind::Text);
     pages->Easy.FileName = "*.txt";
     TextSearchBlock t{};
     SetZ(t.Text, "needle");
     t.TextLength = 6;
-    pages->SetSearchText(3, t);
+    pages->SetSearchText(ListKind::Text, t);
     EXPECT_EQ(GetZ(pages->Ext.Text.Text), "needle");
     auto easy = std::make_unique<SimpleCriteria>();
     ASSERT_TRUE(store.Read("EasyParText", *easy));
@@ -246,7 +247,7 @@ TEST(PageStates, SearchTextGoesIntoBothPagesAndTheirRecords) {
     EXPECT_EQ(GetZ(ext->Text.Text), "needle");
     EXPECT_EQ(GetZ(ext->Folders[0]), "/docs/");
     EXPECT_EQ(ext->FolderSubdir[0], 0);
-    pages->LoadExtPar(3, kNow);
+    pages->LoadExtPar(ListKind::Text, kNow);
     EXPECT_EQ(GetZ(pages->Ext.Text.Text), "needle");
     EXPECT_EQ(pages->Ext.Folders, (std::vector<FolderRow>{{"/docs/", true, false}}));
     EXPECT_TRUE(msgs.Errors.empty());
@@ -269,12 +270,12 @@ TEST(PageStates, ActivePage) {
     test::TempDir dir;
     SettingsStore store(dir.Path() + "s.cfg");
     auto pages = std::make_unique<PageStates>(store);
-    EXPECT_EQ(pages->ReadActivePage(2), "pgEasy");
-    EXPECT_TRUE(pages->SaveActivePage(2, "pgExtended"));
-    EXPECT_EQ(pages->ReadActivePage(2), "pgExtended");
-    EXPECT_EQ(pages->ReadActivePage(1), "pgEasy");
-    EXPECT_TRUE(pages->SaveActivePage(2, "pgDupSet")); // not stored
-    EXPECT_EQ(pages->ReadActivePage(2), "pgExtended");
+    EXPECT_EQ(pages->ReadActivePage(ListKind::Duplicates), "pgEasy");
+    EXPECT_TRUE(pages->SaveActivePage(ListKind::Duplicates, "pgExtended"));
+    EXPECT_EQ(pages->ReadActivePage(ListKind::Duplicates), "pgExtended");
+    EXPECT_EQ(pages->ReadActivePage(ListKind::Files), "pgEasy");
+    EXPECT_TRUE(pages->SaveActivePage(ListKind::Duplicates, "pgDupSet")); // not stored
+    EXPECT_EQ(pages->ReadActivePage(ListKind::Duplicates), "pgExtended");
     ActivePageRecord rec;
     ASSERT_TRUE(store.Read("searchActivePageSame", rec));
     EXPECT_EQ(GetZ(rec.Name), "pgExtended");
@@ -286,11 +287,11 @@ TEST(PageStates, AFailedWriteSaysWhere) {
     SettingsStore store(dir.Path() + "s.cfg");
     for (int i = 0; i < 199; ++i) ASSERT_TRUE(store.WriteRec("n" + std::to_string(i), "x", 1));
     auto pages = std::make_unique<PageStates>(store);
-    EXPECT_FALSE(pages->SaveEasyPar(1));
-    EXPECT_FALSE(pages->SaveExtPar(1, true));
-    EXPECT_TRUE(pages->SaveExtPar(1, false));
+    EXPECT_FALSE(pages->SaveEasyPar(ListKind::Files));
+    EXPECT_FALSE(pages->SaveExtPar(ListKind::Files, true));
+    EXPECT_TRUE(pages->SaveExtPar(ListKind::Files, false));
     EXPECT_FALSE(pages->SaveDupSetPar());
-    EXPECT_FALSE(pages->SaveActivePage(1, "pgEasy"));
+    EXPECT_FALSE(pages->SaveActivePage(ListKind::Files, "pgEasy"));
     EXPECT_EQ(msgs.Errors, (std::vector<std::string>{"Error in ini.save, saveEasyPar()",
                                                      "Error in ini.save, SaveExtPar()",
                                                      "Error in ini.save, saveDupSetPar()",

@@ -32,11 +32,11 @@ struct SetsFixture : ::testing::Test {
     std::unique_ptr<PageStates> pages = std::make_unique<PageStates>(*store);
     ParameterSets sets{dir.Path()};
 
-    ParamResult Save(const std::string& name, int kind = 1) {
+    ParamResult Save(const std::string& name, ListKind kind = ListKind::Files) {
         sets.Text = name;
         return sets.SaveParamSet(*pages, kind);
     }
-    ParamResult Load(const std::string& name, int kind = 1) {
+    ParamResult Load(const std::string& name, ListKind kind = ListKind::Files) {
         sets.Text = name;
         return sets.LoadParamSet(*pages, kind, kNow);
     }
@@ -70,7 +70,7 @@ TEST(ParamSetFiles, OnlyTheSetFormIsAFileName) {
 }
 
 TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
-    pages->Ext = DefaultExtPage(2, {}, kNow);
+    pages->Ext = DefaultExtPage(ListKind::Duplicates, {}, kNow);
     pages->Ext.Masks = {"*.txt", "*.md"};
     pages->Ext.Folders = {{"/home/u/a b=c/", true, false}, {"/srv/x;y/", true, true}};
     pages->Ext.ExclMasks = {"~*"};
@@ -83,7 +83,7 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
     pages->Ext.Date.FirstTime = EncodeTime(8, 30);
     pages->Ext.Date.LastDate = EncodeDate(2011, 3, 31);
     pages->Ext.Date.LastTime = EncodeTime(18, 0);
-    ASSERT_EQ(Save("Project docs", 2), ParamResult::Ok);
+    ASSERT_EQ(Save("Project docs", ListKind::Duplicates), ParamResult::Ok);
     EXPECT_EQ(msgs.Infos, std::vector<std::string>{"Parameters saved."});
     EXPECT_EQ(sets.FileOf("Project docs"), "paramfile_000.ini");
     EXPECT_EQ(Slurp(Set("skrPar.ini")), "[ParamNames]\nProject docs=paramfile_000.ini\n");
@@ -102,12 +102,12 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
 
     // Another run reads it back.
     ExtendedPageState before = pages->Ext;
-    pages->Ext = DefaultExtPage(2, {"/"}, kNow);
+    pages->Ext = DefaultExtPage(ListKind::Duplicates, {"/"}, kNow);
     SetZ(pages->Ext.Text.Text, "to search");
     ParameterSets again(dir.Path());
     again.ReadParamNames();
     EXPECT_EQ(again.Text, "Project docs");
-    ASSERT_EQ(again.LoadParamSet(*pages, 2, kNow), ParamResult::Ok);
+    ASSERT_EQ(again.LoadParamSet(*pages, ListKind::Duplicates, kNow), ParamResult::Ok);
     const ExtendedPageState& e = pages->Ext;
     EXPECT_EQ(e.Masks, before.Masks);
     EXPECT_EQ(e.Folders, before.Folders);
@@ -130,8 +130,8 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
     EXPECT_EQ(GetZ(pages->ExtRec.Masks[1]), "*.md");
     EXPECT_EQ(msgs.Infos.back(), "Parameters loaded.");
 
-    // Kind 1 neither writes nor reads the duplicate flags.
-    ASSERT_EQ(Save("Project docs", 1), ParamResult::Ok);
+    // A file search's set neither writes nor reads the duplicate flags.
+    ASSERT_EQ(Save("Project docs", ListKind::Files), ParamResult::Ok);
     EXPECT_EQ(Slurp(Set("paramfile_000.ini")).find("ParSame"), std::string::npos);
 }
 
@@ -314,11 +314,11 @@ TEST(ParamSetFiles, SizeValuesAreWrittenAs32Bits) {
     auto rec = std::make_unique<ExtendedCriteria>(EmptyExtPar());
     SetZ(rec->Masks[0], "*");
     rec->Size = {2, 0, 0, 0, (int64_t(1) << 32) + 5, -2, 0, 3};
-    auto ini = SetFileFromRecord(*rec, 1, nullptr);
+    auto ini = SetFileFromRecord(*rec, ListKind::Files, nullptr);
     ASSERT_TRUE(ini);
     EXPECT_EQ(ini->Get("ParSize", "ParSizeFrom"), "5");
     EXPECT_EQ(ini->Get("ParSize", "ParSizeTo"), "-2");
-    auto back = RecordFromSetFile(*ini, 1, kNow, nullptr);
+    auto back = RecordFromSetFile(*ini, ListKind::Files, kNow, nullptr);
     ASSERT_TRUE(back);
     EXPECT_EQ(+back->Size.Lower, 5);
     EXPECT_EQ(+back->Size.Upper, -2);
@@ -326,7 +326,7 @@ TEST(ParamSetFiles, SizeValuesAreWrittenAs32Bits) {
 
     rec->Size.UpperUnit = 9;
     std::string error;
-    EXPECT_FALSE(SetFileFromRecord(*rec, 1, &error));
+    EXPECT_FALSE(SetFileFromRecord(*rec, ListKind::Files, &error));
     EXPECT_EQ(error, "Invalid value in getMeasureText!");
 }
 

@@ -35,7 +35,7 @@ struct CliFixture : ::testing::Test {
         ParameterSets sets(data.Path());
         sets.ReadParamNames();
         sets.Text = name;
-        ASSERT_EQ(sets.SaveParamSet(*pages, 1), ParamResult::Ok);
+        ASSERT_EQ(sets.SaveParamSet(*pages, ListKind::Files), ParamResult::Ok);
     }
 };
 

@@ -64,11 +64,12 @@ TEST(SizeDateChecks, SizeDialog) {
     auto range = [](int64_t lo, uint8_t lu, int64_t hi, uint8_t hu) {
         return SizeCriterion{2, 0, 0, 0, lo, hi, lu, hu};
     };
-    EXPECT_EQ(CheckSizeDialog(single(0, 2)).Message, 10002);
+    EXPECT_EQ(CheckSizeDialog(single(0, 2)).Message, StringNumber(Msg::SizeBelowZero));
     EXPECT_EQ(CheckSizeDialog(single(0, 2)).Focus, "edSize");
     EXPECT_TRUE(CheckSizeDialog(single(0, 1)).Ok());
     EXPECT_TRUE(CheckSizeDialog(single(1, 2)).Ok());
-    EXPECT_EQ(CheckSizeDialog(range(1, 2, 1000, 1)).Message, 10003); // 1,024,000 < 1,048,576
+    EXPECT_EQ(CheckSizeDialog(range(1, 2, 1000, 1)).Message,
+              StringNumber(Msg::UpperSizeTooSmall)); // 1,024,000 < 1,048,576
     EXPECT_EQ(CheckSizeDialog(range(1, 2, 1000, 1)).Focus, "edToSize");
     EXPECT_TRUE(CheckSizeDialog(range(1, 2, 1024, 1)).Ok());
     EXPECT_TRUE(CheckSizeDialog(SizeCriterion{0, 0, 2, 0, 5, 1, 0, 0}).Ok()); // ignored
@@ -81,14 +82,14 @@ TEST(SizeDateChecks, DateDialog) {
     c.FirstTime = 0;
     c.LastDate = EncodeDate(2011, 3, 1);
     c.LastTime = EncodeTime(23, 59);
-    EXPECT_EQ(CheckDateDialog(c).Message, 10004);
+    EXPECT_EQ(CheckDateDialog(c).Message, StringNumber(Msg::LastDateTooEarly));
     EXPECT_EQ(CheckDateDialog(c).Focus, "dtFrom");
     c.LastDate = EncodeDate(2011, 3, 2); // same day, later time
     EXPECT_TRUE(CheckDateDialog(c).Ok());
     c.LastTime = 0; // the very same moment
     EXPECT_TRUE(CheckDateDialog(c).Ok());
     c.FirstTime = EncodeTime(0, 1);
-    EXPECT_EQ(CheckDateDialog(c).Message, 10004);
+    EXPECT_EQ(CheckDateDialog(c).Message, StringNumber(Msg::LastDateTooEarly));
     c.Type = 1;
     EXPECT_TRUE(CheckDateDialog(c).Ok());
 }

@@ -46,9 +46,9 @@ struct FakeUi : IMessages, IProgressView, IMainView, IEvents {
         return a;
     }
 
-    void Open(int kind) override {
+    void Open(ListKind kind) override {
         WindowOpen = true;
-        Log.push_back("Open(" + std::to_string(kind) + ")");
+        Log.push_back("Open(" + std::to_string(static_cast<int>(kind)) + ")");
     }
     void Close() override {
         WindowOpen = false;

@@ -18,7 +18,7 @@ TEST(TextOptions, ChecksStopAtTheFirstError) {
     struct C {
         const char* name;
         TextOptionsInput in;
-        int message;
+        std::optional<Msg> message;
         TextOptionsField field;
         size_t selStart;
     };
@@ -35,22 +35,24 @@ TEST(TextOptions, ChecksStopAtTheFirstError) {
     TextOptionsInput unchecked0 = Input("x");
     unchecked0.BeforeCount = 0;
     const C cases[] = {
-        {"empty text", Input(""), 26, TextOptionsField::Text, 0},
-        {"empty text first", emptyAndBefore0, 26, TextOptionsField::Text, 0},
-        {"blank hex codes", Input("   ", true), 26, TextOptionsField::Text, 0},
-        {"before checked with 0 lines", before0, 30, TextOptionsField::Before, 0},
-        {"after checked with 0 lines", after0, 30, TextOptionsField::After, 0},
-        {"0 lines unchecked is fine", unchecked0, 0, TextOptionsField::None, 0},
-        {"fast: before not checked", fastBefore0, 0, TextOptionsField::None, 0},
-        {"hex with a blank inside", Input("0d 0a", true), 27, TextOptionsField::Text, 2},
-        {"hex digit selected after the trimmed blanks", Input("  0G", true), 27,
-         TextOptionsField::Text, 3},
-        {"hex of odd length", Input("ABC", true), 28, TextOptionsField::Text, 0},
-        {"hex in lower case", Input(" 0d0a ", true), 0, TextOptionsField::None, 0},
-        {"text of 60 bytes", Input(std::string(60, 'x')), 0, TextOptionsField::None, 0},
-        {"text of 61 bytes", Input(std::string(61, 'x')), 0, TextOptionsField::Text, 0},
-        {"62 hex digits", Input(std::string(62, 'A'), true), 0, TextOptionsField::Text, 0},
-        {"a blank is a text", Input(" "), 0, TextOptionsField::None, 0},
+        {"empty text", Input(""), Msg::EnterSearchText, TextOptionsField::Text, 0},
+        {"empty text first", emptyAndBefore0, Msg::EnterSearchText, TextOptionsField::Text, 0},
+        {"blank hex codes", Input("   ", true), Msg::EnterSearchText, TextOptionsField::Text, 0},
+        {"before checked with 0 lines", before0, Msg::EnterLineCount, TextOptionsField::Before, 0},
+        {"after checked with 0 lines", after0, Msg::EnterLineCount, TextOptionsField::After, 0},
+        {"0 lines unchecked is fine", unchecked0, std::nullopt, TextOptionsField::None, 0},
+        {"fast: before not checked", fastBefore0, std::nullopt, TextOptionsField::None, 0},
+        {"hex with a blank inside", Input("0d 0a", true), Msg::InvalidHexCharacter,
+         TextOptionsField::Text, 2},
+        {"hex digit selected after the trimmed blanks", Input("  0G", true),
+         Msg::InvalidHexCharacter, TextOptionsField::Text, 3},
+        {"hex of odd length", Input("ABC", true), Msg::OddHexLength, TextOptionsField::Text, 0},
+        {"hex in lower case", Input(" 0d0a ", true), std::nullopt, TextOptionsField::None, 0},
+        {"text of 60 bytes", Input(std::string(60, 'x')), std::nullopt, TextOptionsField::None, 0},
+        {"text of 61 bytes", Input(std::string(61, 'x')), std::nullopt, TextOptionsField::Text, 0},
+        {"62 hex digits", Input(std::string(62, 'A'), true), std::nullopt, TextOptionsField::Text,
+         0},
+        {"a blank is a text", Input(" "), std::nullopt, TextOptionsField::None, 0},
     };
     for (const C& c : cases) {
         TextOptionsError e = CheckTextOptions(c.in);

@@ -146,8 +146,8 @@ TEST_F(TextSearchTest, FoundListHoldsFilesAndTheirLinesWithColours) {
     EXPECT_EQ(g["a.txt"].lines, (std::vector<std::string>{"2:cat here" + red, "3:three" + blue}));
     EXPECT_EQ(g["sub/c.txt"].lines, (std::vector<std::string>{"1:cat" + red, "2:CAT cat" + red}));
     // Files with hits and their size; hits on the found-text label.
-    EXPECT_EQ(op->Counters[0], 2u);
-    EXPECT_EQ(op->Counters[1], 19u + 12u);
+    EXPECT_EQ(op->Counters.Found, 2u);
+    EXPECT_EQ(op->Counters.FoundSize, 19u + 12u);
     EXPECT_EQ(ui.FoundLabel, "2");
     EXPECT_EQ(ui.FoundTextLabel, "4");
     EXPECT_EQ(ui.SearchText, "cat");
@@ -208,7 +208,7 @@ TEST_F(TextSearchTest, ArchiveEntriesAreExtractedAndSearched) {
     const Group& e = g["pack.zipdocs/inner.txt"];
     EXPECT_EQ(e.kind, kRecArchived);
     EXPECT_EQ(e.lines, std::vector<std::string>{"a cat inside"});
-    EXPECT_EQ(op->Counters[1], 19u); // the entry's size
+    EXPECT_EQ(op->Counters.FoundSize, 19u); // the entry's size
     EXPECT_EQ(LeftInWorkFolder(*op), "") << "the extracted copies are deleted";
 }
 
@@ -285,7 +285,7 @@ TEST_F(TextSearchTest, FilesOfTwoGigabytesAndMore) {
     in.Fast = true;
     auto op = Run(in);
     EXPECT_EQ(hits, 1u);
-    EXPECT_EQ(op->Counters[1], static_cast<uint64_t>(at + 8));
+    EXPECT_EQ(op->Counters.FoundSize, static_cast<uint64_t>(at + 8));
 
     // The line starts with 2 GiB of zeros, shown as blanks and trimmed.
     in.Fast = false;
@@ -330,7 +330,7 @@ TEST_F(TextSearchTest, HelperThreadsGiveTheSameList) {
     in.LineNumbers = true;
     // The reference: on the walk's thread alone, every status read by the walk.
     auto one = Run(in, 0, 0, true);
-    uint64_t hitsOne = hits, foundOne = one->Counters[0], bytesOne = one->Counters[1];
+    uint64_t hitsOne = hits, foundOne = one->Counters.Found, bytesOne = one->Counters.FoundSize;
     std::vector<std::vector<uint8_t>> a;
     for (int64_t i = 0; i < one->Records->Count(); ++i)
         a.emplace_back(one->Records->Get(i), one->Records->Get(i) + one->Records->RecordSize());
@@ -338,8 +338,8 @@ TEST_F(TextSearchTest, HelperThreadsGiveTheSameList) {
     for (int helpers : {0, 4}) {
         auto many = Run(in, 0, helpers);
         EXPECT_EQ(hits, hitsOne);
-        EXPECT_EQ(many->Counters[0], foundOne);
-        EXPECT_EQ(many->Counters[1], bytesOne);
+        EXPECT_EQ(many->Counters.Found, foundOne);
+        EXPECT_EQ(many->Counters.FoundSize, bytesOne);
         ASSERT_EQ(many->Records->Count(), static_cast<int64_t>(a.size()));
         for (int64_t i = 0; i < many->Records->Count(); ++i)
             ASSERT_EQ(std::vector<uint8_t>(many->Records->Get(i),

@@ -67,10 +67,11 @@ class TestGrid : public QObject {
     std::unique_ptr<RecordList> list_;
     std::unique_ptr<FoundFilesPage> page_;
 
-    // A page of about twelve rows showing a list of `files` records (kind 1, or 3 with lines).
-    ResultGridView* Show(int files, int kind = 1) {
+    // A page of about twelve rows showing a list of `files` records (a file list, or a text list
+    // with lines).
+    ResultGridView* Show(int files, ListKind kind = ListKind::Files) {
         page_.reset();
-        list_ = MakeList(files, kind == 3);
+        list_ = MakeList(files, kind == ListKind::Text);
         page_ = std::make_unique<FoundFilesPage>();
         page_->resize(760, 420);
         page_->show();
@@ -293,7 +294,7 @@ private Q_SLOTS:
     }
 
     void textLinesMergedWhereShown() {
-        ResultGridView* g = Show(200, 3);
+        ResultGridView* g = Show(200, ListKind::Text);
         int full = FullRows(g);
         // Row 1 is the line found in n000.txt: one cell across all columns.
         QCOMPARE(Text(1, FoundListModel::kFile), QStringLiteral("line of n000.txt"));
@@ -321,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(Selected(), int64_t(1));
         // Another list on the page starts at its top, with no current and no merged rows.
         std::unique_ptr<RecordList> other = MakeList(400);
-        page_->SetList(other.get(), 1);
+        page_->SetList(other.get(), ListKind::Files);
         page_->PrepareView(false);
         QCOMPARE(g->TopRecord(), int64_t(0));
         QCOMPARE(g->CurrentRow(), int64_t(0));

@@ -122,9 +122,9 @@ private Q_SLOTS:
         Options().MultiThreaded = threads;
         Options().ShowDupNote = 0;
         QVERIFY(m->PagerShown());
-        QCOMPARE(m->Kind(), 1);
+        QVERIFY(m->Kind() == ListKind::Files);
         QCOMPARE(m->ActivePage(), MainWindow::pgEasy);
-        QVERIFY(m->ModeButtonOf(1)->isChecked());
+        QVERIFY(m->ModeButtonOf(ListKind::Files)->isChecked());
         // The folder is added and is the only row searched.
         QTreeWidget* rows = m->EasyPageWidget()->Folders();
         int checked = 0;
@@ -165,34 +165,42 @@ private Q_SLOTS:
         QVERIFY(messages_.Log.isEmpty());
         QVERIFY(!m->PagerShown());
         m = Start({QStringLiteral("/TEXT"), Q(dir)});
-        QCOMPARE(m->Kind(), 3);
+        QVERIFY(m->Kind() == ListKind::Text);
         QCOMPARE(m->ActivePage(), MainWindow::pgEasy);
-        QVERIFY(m->ModeButtonOf(3)->isChecked());
+        QVERIFY(m->ModeButtonOf(ListKind::Text)->isChecked());
         m = Start({QStringLiteral("/duplicate"), Q(dir)});
-        QCOMPARE(m->Kind(), 2);
+        QVERIFY(m->Kind() == ListKind::Duplicates);
     }
 
     void tabsShownPerMode() {
         MainWindow* m = Start({});
         using P = MainWindow::Page;
         struct Row {
-            int button;
+            std::optional<ListKind> button; // none: "O&ptions"
             std::vector<P> shown;
             P active;
         };
-        const Row table[] = {{1, {P::pgEasy, P::pgExtended}, P::pgEasy},
-                             {2, {P::pgEasy, P::pgExtended}, P::pgEasy},
-                             {3, {P::pgEasy, P::pgExtended}, P::pgEasy},
-                             {4, {P::pgDupSet}, P::pgDupSet},
-                             {5, {P::pgDisks}, P::pgDisks},
-                             {0, {P::pgOptions}, P::pgOptions}};
+        const Row table[] = {{ListKind::Files, {P::pgEasy, P::pgExtended}, P::pgEasy},
+                             {ListKind::Duplicates, {P::pgEasy, P::pgExtended}, P::pgEasy},
+                             {ListKind::Text, {P::pgEasy, P::pgExtended}, P::pgEasy},
+                             {ListKind::DuplicateSet, {P::pgDupSet}, P::pgDupSet},
+                             {ListKind::Disks, {P::pgDisks}, P::pgDisks},
+                             {std::nullopt, {P::pgOptions}, P::pgOptions}};
+        auto press = [&m](const Row& r) {
+            if (r.button)
+                m->ModeButton(*r.button);
+            else
+                m->OptionsButton();
+        };
         for (const auto& r : table) {
-            m->ModeButton(r.button);
+            press(r);
             QVERIFY(m->PagerShown());
             for (int p = 0; p < MainWindow::kPages; ++p) {
                 bool want = std::find(r.shown.begin(), r.shown.end(), P(p)) != r.shown.end();
                 QVERIFY2(m->TabShown(P(p)) == want,
-                         qPrintable(QStringLiteral("button %1 page %2").arg(r.button).arg(p)));
+                         qPrintable(QStringLiteral("button %1 page %2")
+                                        .arg(r.button ? static_cast<int>(*r.button) : 0)
+                                        .arg(p)));
             }
             QCOMPARE(m->ActivePage(), r.active);
         }
@@ -201,7 +209,7 @@ private Q_SLOTS:
         m = Start({QStringLiteral("/search"), Q(dir)});
         Search(m);
         for (const auto& r : table) {
-            m->ModeButton(r.button);
+            press(r);
             QVERIFY(m->TabShown(MainWindow::pgList));
         }
         // Escape: page view back to the start screen, then the window closes.
@@ -214,7 +222,7 @@ private Q_SLOTS:
     void progressWindowButtonsAndEscape() {
         MainWindow* m = Start({});
         Options().ShowFoundInProgress = 1;
-        progress_->Open(kKindFind);
+        progress_->Open(ListKind::Files);
         ProgressWindow* w = progress_->Window();
         QVERIFY(w && w->isVisible());
         QVERIFY(w->Running());

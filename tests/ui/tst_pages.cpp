@@ -129,7 +129,7 @@ private Q_SLOTS:
         // The empty row takes the next folder.
         grid.AddFolder(QStringLiteral("/x"), false);
         QCOMPARE(grid.RowCount(), 1);
-        // The grid holds 100 folders: the 101st is refused with message 10000, and the rest
+        // The grid holds 100 folders: the 101st is refused with TooManyFolders, and the rest
         // of that addition is dropped.
         QStringList many;
         for (int i = 0; i < 101; ++i)
@@ -266,7 +266,7 @@ private Q_SLOTS:
         dlg.cbLineNr->click();
         dlg.cbLine->click(); // off again: line numbers stay checked but cannot be clicked
         dlg.cbLine->click();
-        // A count of 0 unchecks its box; checked with 0 lines is refused with message 30.
+        // A count of 0 unchecks its box; checked with 0 lines is refused with EnterLineCount.
         dlg.edBefore->clear();
         QTest::keyClicks(dlg.edBefore, QStringLiteral("3"));
         QVERIFY(dlg.cbBefore->isChecked());
@@ -318,14 +318,14 @@ private Q_SLOTS:
         home_->File("text/b.txt", "nothing\n");
         home_->File("text/sub/c.log", "Needle\n");
         MainWindow* m = Start();
-        m->ModeButton(3);
+        m->ModeButton(ListKind::Text);
         QCOMPARE(m->ActivePage(), MainWindow::pgEasy);
         SimpleSearchPage* page = m->EasyPageWidget();
         QVERIFY(page->Text()->isVisible() && !page->Dup()->isVisible());
         QCOMPARE(page->Text()->Label()->text(),
                  QStringLiteral("* click on change to enter text *"));
         page->Folders()->Load({{dir, true, true}});
-        // No text yet: message 26, nothing starts.
+        // No text yet: EnterSearchText, nothing starts.
         QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
         QCOMPARE(messages_.Log, QStringList{QStringLiteral("ErrorMsg(26)")});
         QVERIFY(!CurrentSearch());
@@ -343,7 +343,7 @@ private Q_SLOTS:
         Shot(m, "search-text-page");
         QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
-        QCOMPARE(CurrentSearch()->Kind, kKindText);
+        QCOMPARE(CurrentSearch()->Kind, ListKind::Text);
         // a.txt and c.log (without "Match case"), each with its found line.
         QCOMPARE(m->ListPage()->LabelText(QStringLiteral("lFoundFiles")), QStringLiteral("2"));
         QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 4);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         home_->File("ext/keep/b.doc", "bb");
         home_->File("ext/skip/c.txt", "cccccc");
         MainWindow* m = Start();
-        m->ModeButton(1);
+        m->ModeButton(ListKind::Files);
         m->Pager()->setCurrentIndex(MainWindow::pgExtended);
         ExtendedSearchPage* page = m->ExtPageWidget();
         QVERIFY(!page->dup->isVisible() && !page->text->isVisible());
@@ -400,18 +400,18 @@ private Q_SLOTS:
         QTest::mouseClick(page->btnSearch, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QVERIFY(messages_.Log.isEmpty());
-        QCOMPARE(CurrentSearch()->Kind, kKindFind);
+        QCOMPARE(CurrentSearch()->Kind, ListKind::Files);
         // Only a.txt: b.doc is too small and c.txt lies in the excluded folder.
         QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 1);
         QCOMPARE(m->ListPage()->Grid()->Model()->index(0, 0).data().toString(),
                  QStringLiteral("a.txt"));
         // The last active page of the kind is the extended one.
-        QCOMPARE(m->Pages().ReadActivePage(1), std::string("pgExtended"));
+        QCOMPARE(m->Pages().ReadActivePage(ListKind::Files), std::string("pgExtended"));
     }
 
     void pageStatesAndParameterSetsKeptAcrossARestart() {
         MainWindow* m = Start();
-        m->ModeButton(1);
+        m->ModeButton(ListKind::Files);
         m->Pager()->setCurrentIndex(MainWindow::pgExtended);
         ExtendedSearchPage* page = m->ExtPageWidget();
         page->folders->Load({{"/one/", true, false}, {"/two/", false, true}});
@@ -422,16 +422,16 @@ private Q_SLOTS:
         QTest::mouseClick(page->btnSavePar, Qt::LeftButton);
         QCOMPARE(messages_.Log.last(), QStringLiteral("InfoText(Parameters saved.)"));
         QCOMPARE(m->ParamSets().Names(), std::vector<std::string>{"pictures"});
-        // An empty name: message 8 and the focus on the name box.
+        // An empty name: EnterName and the focus on the name box.
         page->edParName->setEditText(QString());
         QTest::mouseClick(page->btnSavePar, Qt::LeftButton);
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(8)"));
         // The page as it was left comes back after a restart.
         page->masks->Load({"*.mp3"});
-        m->ModeButton(3); // leaving the kind stores its pages
+        m->ModeButton(ListKind::Text); // leaving the kind stores its pages
         Restart();
         m = main_.get();
-        m->ModeButton(1);
+        m->ModeButton(ListKind::Files);
         QCOMPARE(m->ActivePage(), MainWindow::pgExtended);
         page = m->ExtPageWidget();
         QCOMPARE(page->masks->Masks(), std::vector<std::string>{"*.mp3"});
@@ -454,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(messages_.Log.contains(QStringLiteral("YesNo(Delete?)")));
         QCOMPARE(page->edParName->count(), 0);
         // The easy page of another kind keeps its own state.
-        m->ModeButton(2);
+        m->ModeButton(ListKind::Duplicates);
         m->Pager()->setCurrentIndex(MainWindow::pgEasy);
         QVERIFY(m->EasyPageWidget()->Dup()->isVisible());
         QVERIFY(m->EasyPageWidget()->Dup()->cbContent->isChecked());
@@ -468,24 +468,24 @@ private Q_SLOTS:
         home_->File("dups/copy/more/photo.jpg", "same bytes");
         MainWindow* m = Start();
         // Within folders, by content, from "Search Parameters".
-        m->ModeButton(2);
+        m->ModeButton(ListKind::Duplicates);
         SimpleSearchPage* easy = m->EasyPageWidget();
         QVERIFY(easy->Dup()->isVisible() && !easy->Text()->isVisible());
         easy->Folders()->Load({{dir, true, true}});
         QTest::mouseClick(easy->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
-        QCOMPARE(CurrentSearch()->Kind, kKindSame);
+        QCOMPARE(CurrentSearch()->Kind, ListKind::Duplicates);
         QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 3);
         QTest::qWait(50); // the page takes its layout for the duplicate statistics
         Shot(m, "found-duplicates");
         // By set: only the copies in the search folders.
-        m->ModeButton(4);
+        m->ModeButton(ListKind::DuplicateSet);
         DuplicateSetSearchPage* set = m->DupSetPageWidget();
         set->SourceFolders->Load({{dir + "src/", true, true}});
         set->SearchFolders->Load({{dir + "copy/", true, true}});
         QTest::mouseClick(set->BtnSearch, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
-        QCOMPARE(CurrentSearch()->Kind, kKindDupSet);
+        QCOMPARE(CurrentSearch()->Kind, ListKind::DuplicateSet);
         QAbstractItemModel* list = m->ListPage()->Grid()->Model();
         QCOMPARE(list->rowCount(), 2);
         for (int r = 0; r < 2; ++r)
@@ -494,9 +494,9 @@ private Q_SLOTS:
 
     void dupSetPageChecks() {
         MainWindow* m = Start();
-        m->ModeButton(4);
+        m->ModeButton(ListKind::DuplicateSet);
         QCOMPARE(m->ActivePage(), MainWindow::pgDupSet);
-        QVERIFY(m->ModeButtonOf(2)->isChecked());
+        QVERIFY(m->ModeButtonOf(ListKind::Duplicates)->isChecked());
         DuplicateSetSearchPage* page = m->DupSetPageWidget();
         QVERIFY(page->Dup->cbContent->isChecked() && !page->Dup->cbIgnoreExt->isEnabled());
         page->SourceFolders->Load({{"/home/me/Pictures/", true, true}});
@@ -519,14 +519,14 @@ private Q_SLOTS:
         QVERIFY(!CurrentSearch());
         // The page was stored when its search was asked for.
         MainWindow* again = Start();
-        again->ModeButton(4);
+        again->ModeButton(ListKind::DuplicateSet);
         QCOMPARE(again->DupSetPageWidget()->SourceMasks->Masks(),
                  std::vector<std::string>{"a.jpg"});
     }
 
     void optionsPage() {
         MainWindow* m = Start();
-        m->ModeButton(0);
+        m->OptionsButton();
         OptionsPage* o = m->OptionsPageWidget();
         QVERIFY(o->cbThreads->isChecked() && o->cbThreads->font().bold());
         o->cbHidden->click();
@@ -565,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(Options().ExcludeHidden);
         QCOMPARE(TextExclusionMasks(Options()).back(), std::string("*.bak"));
         m = main_.get();
-        m->ModeButton(0);
+        m->OptionsButton();
         QVERIFY(m->OptionsPageWidget()->cbHidden->isChecked());
         // "Restore ALL previous settings" goes back to what was stored.
         m->OptionsPageWidget()->cbHidden->click();
@@ -596,7 +596,7 @@ private Q_SLOTS:
         MainWindow* m = Start();
         DisksPage* d = m->DisksPageWidget();
         d->sources = {root + "mountinfo", root + "dev/", root + "sys/"};
-        m->ModeButton(5);
+        m->ModeButton(ListKind::Disks);
         QCOMPARE(m->ActivePage(), MainWindow::pgDisks);
         auto names = [d] {
             QStringList n;
@@ -646,7 +646,7 @@ private Q_SLOTS:
         d->spinLarge->setValue(3);
         QTest::mouseClick(d->btnFindLarge, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
-        QCOMPARE(m->Kind(), int(kKindLarge));
+        QVERIFY(m->Kind() == ListKind::LargestFiles);
         QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 3);
         QCOMPARE(m->ListPage()->Grid()->Model()->index(0, 0).data().toString(),
                  QStringLiteral("f5"));

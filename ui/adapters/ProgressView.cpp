@@ -27,7 +27,7 @@ void ProgressView::WithWindow(const std::function<void(ProgressWindow*)>& fn) {
     if (window_) fn(window_);
 }
 
-void ProgressView::Open(int kind) {
+void ProgressView::Open(ListKind kind) {
     if (!OnUiThread()) {
         Ui().Events->RunOnUiThread([&] { Open(kind); });
         return;

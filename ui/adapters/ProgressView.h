@@ -20,7 +20,7 @@ public:
     ProgressView();
     ~ProgressView() override;
 
-    void Open(int kind) override;
+    void Open(ListKind kind) override;
     void Close() override;
     bool IsOpen() const override { return open_; }
     bool WantsFoundFiles() const override { return open_ && !gridFull_; }
@@ -45,7 +45,7 @@ public:
     // The window, or null when there is none.
     ProgressWindow* Window() const { return window_; }
     // Passed on to every window made.
-    std::function<void(int kind)> OnMainWindow;
+    std::function<void(ListKind kind)> OnMainWindow;
     std::function<bool()> MinimizeToTray;
     // Called when the window has gone (closed by the search or by "Main Window").
     std::function<void()> OnClosed;

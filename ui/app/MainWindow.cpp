@@ -278,7 +278,7 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     }
     UpdateTray();
 
-    progress_->OnMainWindow = [this](int) {
+    progress_->OnMainWindow = [this](ListKind) {
         ShowMainWindow();
         OpenKind();
     };
@@ -317,37 +317,44 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
     modeGroup_ = new QButtonGroup(this);
     modeGroup_->setExclusive(true);
     struct Def {
-        int kind;
+        std::optional<ListKind> kind; // none: "O&ptions"
         const char* name;
         const char* text;
     };
-    const Def defs[] = {{1, "mainBtnSearch", "&Search Files"},
-                        {3, "mainBtnText", "Search &Text"},
-                        {2, "mainBtnSame", "Find &Duplicate Files"},
-                        {5, "mainBtnDisk", "Disks &Overview"},
-                        {0, "mainBtnOptions", "O&ptions"}};
+    const Def defs[] = {{ListKind::Files, "mainBtnSearch", "&Search Files"},
+                        {ListKind::Text, "mainBtnText", "Search &Text"},
+                        {ListKind::Duplicates, "mainBtnSame", "Find &Duplicate Files"},
+                        {ListKind::Disks, "mainBtnDisk", "Disks &Overview"},
+                        {std::nullopt, "mainBtnOptions", "O&ptions"}};
     for (const auto& d : defs) {
         auto* b = new QPushButton(QString::fromLatin1(d.text), panel);
         b->setObjectName(QString::fromLatin1(d.name));
         b->setCheckable(true);
         b->setMinimumHeight(44);
-        modeGroup_->addButton(b, d.kind);
-        modeButtons_[d.kind] = b;
+        // The group's ids: the kind's number, 0 for "O&ptions".
+        modeGroup_->addButton(b, d.kind ? static_cast<int>(*d.kind) : 0);
+        (d.kind ? modeButtons_[static_cast<int>(*d.kind)] : optionsButton_) = b;
         box->addWidget(b);
-        int kind = d.kind;
-        connect(b, &QPushButton::clicked, this, [this, kind] { ModeButton(kind); });
+        std::optional<ListKind> kind = d.kind;
+        connect(b, &QPushButton::clicked, this, [this, kind] {
+            if (kind)
+                ModeButton(*kind);
+            else
+                OptionsButton();
+        });
     }
     // "Find Duplicate Files" also offers both duplicate functions on a right click.
     sameMenu_ = new QMenu(this);
     auto* within = sameMenu_->addAction(QStringLiteral("Within drives && folders"));
-    connect(within, &QAction::triggered, this, [this] { ModeButton(2); });
+    connect(within, &QAction::triggered, this, [this] { ModeButton(ListKind::Duplicates); });
     auto* against = sameMenu_->addAction(QStringLiteral("Against another set of folders"));
-    connect(against, &QAction::triggered, this, [this] { ModeButton(4); });
-    modeButtons_[2]->setContextMenuPolicy(Qt::CustomContextMenu);
-    modeButtons_[2]->setToolTip(QStringLiteral(
+    connect(against, &QAction::triggered, this, [this] { ModeButton(ListKind::DuplicateSet); });
+    QPushButton* same = ButtonOf(ListKind::Duplicates);
+    same->setContextMenuPolicy(Qt::CustomContextMenu);
+    same->setToolTip(QStringLiteral(
         "Right-click: duplicates within drives & folders, or against another set of folders"));
-    connect(modeButtons_[2], &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { sameMenu_->popup(modeButtons_[2]->mapToGlobal(p)); });
+    connect(same, &QWidget::customContextMenuRequested, this,
+            [this, same](const QPoint& p) { sameMenu_->popup(same->mapToGlobal(p)); });
     box->addStretch();
     auto* help = new QPushButton(QStringLiteral("&Help"), panel);
     help->setObjectName(QStringLiteral("mainBtnHelp"));
@@ -408,8 +415,12 @@ MainWindow::Page MainWindow::ActivePage() const {
     return static_cast<Page>(pager_->currentIndex());
 }
 
-QAbstractButton* MainWindow::ModeButtonOf(int kind) const {
-    return kind >= 0 && kind <= 5 ? modeButtons_[kind] : nullptr;
+QAbstractButton* MainWindow::ModeButtonOf(ListKind kind) const {
+    return ButtonOf(kind);
+}
+
+QPushButton* MainWindow::ButtonOf(ListKind kind) const {
+    return kind <= ListKind::Disks ? modeButtons_[static_cast<int>(kind)] : nullptr;
 }
 
 bool MainWindow::HasResult() const {
@@ -436,39 +447,39 @@ void MainWindow::ActivatePage(Page p) {
 }
 
 void MainWindow::SyncWidgets() {
-    if (kind_ < 1 || kind_ > 3) return;
+    if (!OnSearchPages()) return;
     if (pages_->EasyShown()) easyPage_->Store(pages_->Easy);
     if (pages_->ExtShown()) extPage_->Store(pages_->Ext);
 }
 
 void MainWindow::LoadEasy() {
-    if (kind_ < 1 || kind_ > 3) return;
+    if (!OnSearchPages()) return;
     SyncWidgets();
-    pages_->LoadEasyPar(kind_);
-    easyPage_->Load(pages_->Easy, kind_);
+    pages_->LoadEasyPar(*kind_);
+    easyPage_->Load(pages_->Easy, *kind_);
 }
 
 void MainWindow::SaveEasy() {
-    if (kind_ < 1 || kind_ > 3 || !pages_->EasyShown()) return;
+    if (!OnSearchPages() || !pages_->EasyShown()) return;
     easyPage_->Store(pages_->Easy);
-    pages_->SaveEasyPar(kind_);
+    pages_->SaveEasyPar(*kind_);
     // The stored name joined the drop-down.
     easyPage_->LoadHistory(pages_->Easy);
 }
 
 void MainWindow::LoadExt() {
-    if (kind_ < 1 || kind_ > 3) return;
+    if (!OnSearchPages()) return;
     SyncWidgets();
-    pages_->LoadExtPar(kind_, Now());
-    extPage_->Load(pages_->Ext, kind_);
+    pages_->LoadExtPar(*kind_, Now());
+    extPage_->Load(pages_->Ext, *kind_);
     params_->ReadParamNames();
     ShowParamNames();
 }
 
 void MainWindow::SaveExt() {
-    if (kind_ < 1 || kind_ > 3 || !pages_->ExtShown()) return;
+    if (!OnSearchPages() || !pages_->ExtShown()) return;
     extPage_->Store(pages_->Ext);
-    pages_->SaveExtPar(kind_, true);
+    pages_->SaveExtPar(*kind_, true);
 }
 
 void MainWindow::ShowParamNames() {
@@ -492,64 +503,68 @@ void MainWindow::PageChanged(int index) {
     } else if (index == pgExtended) {
         LoadExt();
     } else if (index == pgDupSet) {
-        if (kind_ == kKindDupSet) dupSetPage_->Load(pages_->DupSet);
+        if (kind_ == ListKind::DuplicateSet) dupSetPage_->Load(pages_->DupSet);
     } else if (index == pgDisks) {
         disksPage_->PageShown();
     } else if (index == pgOptions) {
         optionsPage_->ShowRecord();
     } else if (index == pgList) {
         // The page is arranged for its list and the progress window goes.
-        if (kind_ != -1 && listPage_->List()) listPage_->PrepareView(true);
+        if (kind_ && listPage_->List()) listPage_->PrepareView(true);
     }
 }
 
-void MainWindow::ModeButton(int kind) {
+void MainWindow::ModeButton(ListKind kind) {
     LeavePage();
-    if (kind >= 1 && kind <= 3) {
+    if (HasSearchPages(kind)) {
         kind_ = kind;
         OpenKind();
-    } else if (kind == kKindDupSet) {
+    } else if (kind == ListKind::DuplicateSet) {
         kind_ = kind;
         pages_->LoadDupSetPar();
         OpenKind();
-    } else if (kind == kKindDisk) {
+    } else if (kind == ListKind::Disks) {
         kind_ = kind;
         OpenKind();
-    } else if (kind == 0) {
-        ShowTabs({pgOptions});
-        ActivatePage(pgOptions);
     }
-    int pressed = kind == kKindDupSet ? static_cast<int>(kKindSame) : kind;
-    if (modeButtons_[pressed]) modeButtons_[pressed]->setChecked(true);
+    ListKind pressed = kind == ListKind::DuplicateSet ? ListKind::Duplicates : kind;
+    if (QPushButton* b = ButtonOf(pressed)) b->setChecked(true);
+}
+
+void MainWindow::OptionsButton() {
+    LeavePage();
+    ShowTabs({pgOptions});
+    ActivatePage(pgOptions);
+    if (optionsButton_) optionsButton_->setChecked(true);
 }
 
 void MainWindow::OpenKind() {
-    if (kind_ == kKindDupSet) {
+    if (kind_ == ListKind::DuplicateSet) {
         ShowTabs({pgDupSet});
         ActivatePage(pgDupSet);
-        if (modeButtons_[kKindSame]) modeButtons_[kKindSame]->setChecked(true);
+        if (QPushButton* b = ButtonOf(ListKind::Duplicates)) b->setChecked(true);
         return;
     }
-    if (kind_ == kKindDisk || kind_ == kKindLarge) {
+    if (kind_ == ListKind::Disks || kind_ == ListKind::LargestFiles) {
         ShowTabs({pgDisks});
         ActivatePage(pgDisks);
-        if (modeButtons_[kKindDisk]) modeButtons_[kKindDisk]->setChecked(true);
+        if (QPushButton* b = ButtonOf(ListKind::Disks)) b->setChecked(true);
         return;
     }
-    if (kind_ < 1 || kind_ > 3) return;
+    if (!OnSearchPages()) return;
     ShowTabs({pgEasy, pgExtended});
-    Page active = pages_->ReadActivePage(kind_) == "pgExtended" ? pgExtended : pgEasy;
+    Page active = pages_->ReadActivePage(*kind_) == "pgExtended" ? pgExtended : pgEasy;
     ActivatePage(active);
-    if (modeButtons_[kind_]) modeButtons_[kind_]->setChecked(true);
+    if (QPushButton* b = ButtonOf(*kind_)) b->setChecked(true);
 }
 
 void MainWindow::LeavePage() {
-    if (kind_ == -1) return;
-    if (kind_ >= 1 && kind_ <= 3) {
+    if (!kind_) return;
+    if (OnSearchPages()) {
         SaveEasy();
         SaveExt();
-        if (PagerShown()) pages_->SaveActivePage(kind_, kPageNames[ActivePage()]);
-    } else if (kind_ == kKindDupSet && pages_) {
+        if (PagerShown()) pages_->SaveActivePage(*kind_, kPageNames[ActivePage()]);
+    } else if (kind_ == ListKind::DuplicateSet && pages_) {
         dupSetPage_->Store(pages_->DupSet);
     }
 }
@@ -569,18 +584,18 @@ void MainWindow::EvaluateCommandLine() {
     commandLineDone_ = true;
     if (args_.isEmpty()) return;
     QString sw = args_[0].toLower();
-    int kind = 0;
+    ListKind kind;
     if (sw == QLatin1String("/search") || sw == QLatin1String("--search"))
-        kind = kKindFind;
+        kind = ListKind::Files;
     else if (sw == QLatin1String("/text") || sw == QLatin1String("--text"))
-        kind = kKindText;
+        kind = ListKind::Text;
     else if (sw == QLatin1String("/duplicate") || sw == QLatin1String("--duplicate"))
-        kind = kKindSame;
+        kind = ListKind::Duplicates;
     else
         return;
     QFileInfo folder(args_.value(1));
     if (args_.size() < 2 || args_[1].isEmpty() || !folder.isDir()) {
-        Ui().Messages->ErrorMsg(62);
+        Ui().Messages->ErrorMsg(Msg::CannotSearchFolder);
         return;
     }
     QString path = QDir::cleanPath(folder.absoluteFilePath());
@@ -591,12 +606,12 @@ void MainWindow::EvaluateCommandLine() {
     easyPage_->AddFolder(path, true);
     easyPage_->CheckOnly(path);
     SaveEasy();
-    modeButtons_[kind]->setChecked(true);
+    ButtonOf(kind)->setChecked(true);
 }
 
 void MainWindow::FreePrevious() {
     // The previous search and its list go first; then the criteria are copied for the new one.
-    listPage_->SetList(nullptr, -1);
+    listPage_->SetList(nullptr, std::nullopt);
     pager_->setTabVisible(pgList, false);
     FreeCurrentSearch();
 }
@@ -611,9 +626,9 @@ void MainWindow::RunSearch(std::unique_ptr<SearchOperation> op) {
 }
 
 void MainWindow::StartSearch(bool fromEasy) {
-    if (kind_ < 1 || kind_ > 3) return;
+    if (!OnSearchPages()) return;
     SyncWidgets();
-    pages_->SaveActivePage(kind_, fromEasy ? "pgEasy" : "pgExtended");
+    pages_->SaveActivePage(*kind_, fromEasy ? "pgEasy" : "pgExtended");
     SaveEasy();
     SaveExt();
     // The page's own record, also when the other page was never shown in this kind.
@@ -622,12 +637,12 @@ void MainWindow::StartSearch(bool fromEasy) {
     auto lists = std::make_unique<WalkListSet>();
     MakeWalkLists(fromEasy, pages_->EasyRec, pages_->ExtRec, Tuning().OptimizeSearchList, *lists);
     if (fromEasy) {
-        if (int n = CheckEasyPage(pages_->EasyRec, kind_)) {
-            Ui().Messages->ErrorMsg(n);
+        if (std::optional<Msg> m = CheckEasyPage(pages_->EasyRec, *kind_)) {
+            Ui().Messages->ErrorMsg(*m);
             return;
         }
     } else {
-        std::string problems = CheckExtPage(pages_->ExtRec, *lists, kind_, Options());
+        std::string problems = CheckExtPage(pages_->ExtRec, *lists, *kind_, Options());
         if (!problems.empty()) {
             Ui().Messages->ErrorText(problems);
             return;
@@ -638,9 +653,9 @@ void MainWindow::StartSearch(bool fromEasy) {
     gRunExt = std::make_unique<ExtendedCriteria>(pages_->ExtRec);
     WalkLists() = *lists;
     std::unique_ptr<SearchOperation> op;
-    if (kind_ == kKindFind)
+    if (kind_ == ListKind::Files)
         op = std::make_unique<FileSearch>(fromEasy, gRunExt.get(), gRunEasy.get());
-    else if (kind_ == kKindText)
+    else if (kind_ == ListKind::Text)
         op = std::make_unique<TextSearch>(fromEasy, gRunExt.get(), gRunEasy.get());
     else
         op = std::make_unique<DuplicateSearch>(fromEasy, gRunExt.get(), gRunEasy.get());
@@ -663,7 +678,7 @@ void MainWindow::StartSetSearch() {
 }
 
 void MainWindow::StartLargeSearch(const std::string& folder, int count) {
-    kind_ = kKindLarge;
+    kind_ = ListKind::LargestFiles;
     FreePrevious();
     gRunEasy = std::make_unique<SimpleCriteria>(LargeFilesCriteria(folder));
     gRunExt = std::make_unique<ExtendedCriteria>(EmptyExtPar());
@@ -672,11 +687,11 @@ void MainWindow::StartLargeSearch(const std::string& folder, int count) {
 }
 
 void MainWindow::ChangeText(bool fromEasy) {
-    if (kind_ != kKindText) return;
+    if (kind_ != ListKind::Text) return;
     SyncWidgets();
     TextSearchBlock block = fromEasy ? pages_->Easy.Text : pages_->Ext.Text;
     if (!TextOptionsDialog::Edit(block, this)) return;
-    pages_->SetSearchText(kind_, block);
+    pages_->SetSearchText(*kind_, block);
     easyPage_->ShowText(block);
     extPage_->ShowText(block);
 }
@@ -684,7 +699,8 @@ void MainWindow::ChangeText(bool fromEasy) {
 void MainWindow::SaveParamSet() {
     SyncWidgets();
     params_->Text = S(extPage_->SetName());
-    ParamResult r = params_->SaveParamSet(*pages_, kind_);
+    if (!kind_) return; // the page is shown only for a kind
+    ParamResult r = params_->SaveParamSet(*pages_, *kind_);
     ShowParamNames();
     if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
 }
@@ -692,8 +708,9 @@ void MainWindow::SaveParamSet() {
 void MainWindow::LoadParamSet() {
     SyncWidgets();
     params_->Text = S(extPage_->SetName());
-    ParamResult r = params_->LoadParamSet(*pages_, kind_, Now());
-    if (r == ParamResult::Ok) extPage_->Load(pages_->Ext, kind_);
+    if (!kind_) return; // the page is shown only for a kind
+    ParamResult r = params_->LoadParamSet(*pages_, *kind_, Now());
+    if (r == ParamResult::Ok) extPage_->Load(pages_->Ext, *kind_);
     ShowParamNames();
     if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
 }
@@ -706,9 +723,9 @@ void MainWindow::DeleteParamSet() {
 }
 
 void MainWindow::RestoreExtDefaults() {
-    if (kind_ < 1 || kind_ > 3) return;
-    pages_->RestoreExtDefaults(kind_, Now());
-    extPage_->Load(pages_->Ext, kind_);
+    if (!OnSearchPages()) return;
+    pages_->RestoreExtDefaults(*kind_, Now());
+    extPage_->Load(pages_->Ext, *kind_);
 }
 
 // IMainView.
@@ -734,7 +751,7 @@ void MainWindow::ShowFoundPage() {
     // duplicate list), else its found list.
     RecordList* list = op ? op->Handed.Records : nullptr;
     if (!list && op) list = op->Records.get();
-    listPage_->SetList(list, op ? static_cast<int>(op->Kind) : -1);
+    listPage_->SetList(list, op ? std::optional<ListKind>(op->Kind) : std::nullopt);
     // What the search knows about its list (a text search's line rows) goes with it.
     if (op && listPage_->List()) listPage_->List()->TextLineRows = op->Handed.TextLineRows;
     right_->setCurrentWidget(pager_);
@@ -860,7 +877,7 @@ void MainWindow::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
     if (SettingsStore* store = Store()) SaveOptions(*store, Options(), ListOptions());
-    if (kind_ >= 1 && kind_ <= 3) {
+    if (OnSearchPages()) {
         SaveEasy();
         SaveExt();
     }

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -64,9 +65,12 @@ public:
     // The command line (also run by the first show).
     void EvaluateCommandLine();
 
-    int Kind() const { return kind_; }
-    // The mode buttons: kinds 1 to 5, and 0 for "O&ptions".
-    void ModeButton(int kind);
+    // The kind of the mode chosen; none before the first.
+    std::optional<ListKind> Kind() const { return kind_; }
+    // The mode buttons: one per kind from files to disks (duplicates by set shares the
+    // duplicates button), and "O&ptions".
+    void ModeButton(ListKind kind);
+    void OptionsButton();
     void OpenKind();
     void LeavePage();
     void ClosePages();
@@ -97,7 +101,7 @@ public:
     DisksPage* DisksPageWidget() const { return disksPage_; }
     SysInfoPanel* SystemPanel() const { return sysPanel_; }
     ParameterSets& ParamSets() { return *params_; }
-    QAbstractButton* ModeButtonOf(int kind) const;
+    QAbstractButton* ModeButtonOf(ListKind kind) const;
     QMenu* HelpMenu() const { return helpMenu_; }
     QSystemTrayIcon* Tray() const { return tray_; }
     PageStates& Pages() { return *pages_; }
@@ -116,6 +120,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Whether the mode chosen is a kind with the search pages.
+    bool OnSearchPages() const { return kind_ && HasSearchPages(*kind_); }
+    // The mode button of a kind; null for a kind without one.
+    QPushButton* ButtonOf(ListKind kind) const;
     void BuildLeftPanel(QWidget* parent);
     QWidget* BuildStartScreen();
     void ShowTabs(std::initializer_list<Page> pages);
@@ -139,7 +147,7 @@ private:
     QStringList args_;
     bool commandLineDone_ = false;
     bool shutDown_ = false;
-    int kind_ = -1;
+    std::optional<ListKind> kind_;
     ProgressView* progress_;
     std::unique_ptr<PageStates> pages_;
     std::unique_ptr<ParameterSets> params_;
@@ -156,7 +164,8 @@ private:
     SysInfoPanel* sysPanel_;
     FoundFilesPage* listPage_;
     QButtonGroup* modeGroup_;
-    QPushButton* modeButtons_[6] = {};
+    QPushButton* modeButtons_[6] = {}; // by kind; none for DuplicateSetSide and DuplicateSet
+    QPushButton* optionsButton_ = nullptr;
     QMenu* helpMenu_;
     QMenu* sameMenu_;
     QSystemTrayIcon* tray_ = nullptr;

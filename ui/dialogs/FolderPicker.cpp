@@ -162,7 +162,7 @@ bool FolderPicker::TickTyped() {
     if (typed.isEmpty()) return false;
     QFileInfo fi(typed);
     if (!fi.isDir()) {
-        Ui().Messages->ErrorMsg(47);
+        Ui().Messages->ErrorMsg(Msg::FolderNotAccessible);
         return false;
     }
     QString path = QDir::cleanPath(fi.absoluteFilePath());

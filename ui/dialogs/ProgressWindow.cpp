@@ -24,7 +24,7 @@
 
 namespace skr {
 
-ProgressWindow::ProgressWindow(int kind, bool showProgressOption, bool showFoundOption)
+ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool showFoundOption)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowMinimizeButtonHint),
       kind_(kind) {
@@ -65,7 +65,7 @@ ProgressWindow::ProgressWindow(int kind, bool showProgressOption, bool showFound
     auto* capDirs = new QLabel(QStringLiteral("Searched Directories:"), top);
     lSearchedDir_ = value("lSearchedDir");
     // Without a text search the two text rows go and the counters move up into their places.
-    if (kind == kKindText) {
+    if (kind == ListKind::Text) {
         grid->addWidget(capText_, row, 0);
         grid->addWidget(lText_, row++, 1);
         grid->addWidget(capFoundText_, row, 0);
@@ -74,7 +74,7 @@ ProgressWindow::ProgressWindow(int kind, bool showProgressOption, bool showFound
         capText_->hide(), lText_->hide(), capFoundText_->hide(), lFoundText_->hide();
     }
     int firstCounterRow = row;
-    if (kind != kKindLarge) {
+    if (kind != ListKind::LargestFiles) {
         grid->addWidget(capFoundFiles_, row, 0);
         grid->addWidget(lFoundFiles_, row++, 1);
     } else {
@@ -112,7 +112,7 @@ ProgressWindow::ProgressWindow(int kind, bool showProgressOption, bool showFound
     progressFile_->hide();
     grid->addWidget(progressFile_, row++, 0, 1, 3);
 
-    foundPanelShown_ = (kind == kKindFind || kind == kKindText) && showFoundOption;
+    foundPanelShown_ = (kind == ListKind::Files || kind == ListKind::Text) && showFoundOption;
     foundPanel_ = new QWidget(this);
     auto* fp = new QVBoxLayout(foundPanel_);
     fp->setContentsMargins(8, 0, 8, 4);
@@ -196,7 +196,7 @@ void ProgressWindow::ShowFileProgress(int position) {
     progressFile_->setValue(position);
 }
 void ProgressWindow::ShowCompareSize(const QString& text) {
-    ltCompare_->setText(Q(MessageText(29)) + QLatin1Char(' ') + text);
+    ltCompare_->setText(Q(MessageText(Msg::ComparingFilesOfSize)) + QLatin1Char(' ') + text);
 }
 void ProgressWindow::ShowSearchText(const QString& text) {
     lText_->setText(text);

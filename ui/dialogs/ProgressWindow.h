@@ -4,6 +4,8 @@
 // it through ProgressView.
 #pragma once
 
+#include "records/ListKind.h"
+
 #include <QWidget>
 
 #include <array>
@@ -25,8 +27,8 @@ public:
     static constexpr int kGridRows = 1000;
 
     // `kind` is the search kind; it decides which rows and the found-files panel are shown.
-    ProgressWindow(int kind, bool showProgressOption, bool showFoundOption);
-    int Kind() const { return kind_; }
+    ProgressWindow(ListKind kind, bool showProgressOption, bool showFoundOption);
+    ListKind Kind() const { return kind_; }
 
     void ShowFound(uint64_t count);
     void ShowFoundText(uint64_t count);
@@ -59,7 +61,7 @@ public:
     void Release();
 
     // What "Main Window" does besides closing this window (the main window sets it).
-    std::function<void(int kind)> OnMainWindow;
+    std::function<void(ListKind kind)> OnMainWindow;
     // Whether minimising hides the window into the tray.
     std::function<bool()> MinimizeToTray;
 
@@ -72,7 +74,7 @@ private:
     void SortGrid(int column);
     // The height of the contents shown now.
     void Refit();
-    int kind_;
+    ListKind kind_;
     bool somethingFound_ = false;
     bool foundPanelShown_;
     int64_t filled_ = 0;

@@ -170,7 +170,7 @@ bool TextOptionsDialog::OkClick() {
     TextOptionsError e = CheckTextOptions(in);
     if (!e.Ok()) {
         if (e.Message)
-            Ui().Messages->ErrorMsg(e.Message);
+            Ui().Messages->ErrorMsg(*e.Message);
         else
             Ui().Messages->ErrorText(e.Detail);
         if (e.Field == TextOptionsField::Before) {

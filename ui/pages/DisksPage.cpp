@@ -306,12 +306,12 @@ void DisksPage::FindClick() {
     QString folder = edLarge->text().trimmed();
     edLarge->setText(folder);
     if (folder.isEmpty()) {
-        Ui().Messages->ErrorMsg(38);
+        Ui().Messages->ErrorMsg(Msg::SelectDriveOrFolder);
         edLarge->setFocus();
         return;
     }
     if (!QFileInfo(folder).isDir()) {
-        Ui().Messages->ErrorMsg(47);
+        Ui().Messages->ErrorMsg(Msg::FolderNotAccessible);
         edLarge->setFocus();
         return;
     }
@@ -431,7 +431,8 @@ void SysInfoPanel::EmptyClick(int which) {
     // The cache loses all its files, the temp folder only those older than a day.
     EmptyResult r =
         which == 0 ? EmptyFolder(folder, false, 0) : EmptyFolder(folder, true, NowDateTime() - 1.0);
-    Ui().Messages->InfoText(FormatMessage(59, {CountText(r.Count), SizeText(r.Size)}));
+    Ui().Messages->InfoText(
+        FormatMessage(Msg::DeletedFilesAndSize, {CountText(r.Count), SizeText(r.Size)}));
     FillSystemPanel();
 }
 

@@ -154,7 +154,7 @@ void ExtendedSearchPage::AttrClicked() {
                          cbSystem->isChecked());
 }
 
-void ExtendedSearchPage::Load(ExtendedPageState& model, int kind) {
+void ExtendedSearchPage::Load(ExtendedPageState& model, ListKind kind) {
     model_ = &model;
     masks->Load(model.Masks);
     exclMasks->Load(model.ExclMasks);
@@ -166,8 +166,8 @@ void ExtendedSearchPage::Load(ExtendedPageState& model, int kind) {
     cbSystem->setChecked(model.AttrSystem);
     AttrClicked();
     dup->Load(model.Dup);
-    dup->setVisible(kind == 2);
-    text->setVisible(kind == 3);
+    dup->setVisible(kind == ListKind::Duplicates);
+    text->setVisible(kind == ListKind::Text);
     text->Show(model.Text);
     ShowCriteria();
 }

@@ -27,7 +27,7 @@ public:
     explicit ExtendedSearchPage(QWidget* parent = nullptr);
 
     // Shows the model (kept for the criteria dialogs) for a search kind.
-    void Load(ExtendedPageState& model, int kind);
+    void Load(ExtendedPageState& model, ListKind kind);
     // Grids, attributes and duplicate options back into the model.
     void Store(ExtendedPageState& model) const;
     // The size and date summaries and the bold captions from the model.

@@ -128,14 +128,14 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     connect(grid_->Header(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (handler_) handler_->SortByColumn(section + 2);
     });
-    grid_->OnArrange = [this](int kind) { ArrangeForKind(kind); };
+    grid_->OnArrange = [this](ListKind kind) { ArrangeForKind(kind); };
     grid_->OnProgressBar = [this](int percent) { status1_->setValue(percent); };
     connect(grid_, &ResultGridView::ContextMenuAsked, this, [this](const QPoint& at) {
         UpdateMenu();
         menu_->popup(at);
     });
     ApplyListOptions();
-    ArrangeForKind(1);
+    ArrangeForKind(ListKind::Files);
 }
 
 FoundFilesPage::~FoundFilesPage() {
@@ -250,7 +250,7 @@ void FoundFilesPage::UpdateMenu() {
             a->setEnabled(rows);
 }
 
-void FoundFilesPage::SetList(RecordList* records, int kind) {
+void FoundFilesPage::SetList(RecordList* records, std::optional<ListKind> kind) {
     grid_->UnmergeAll();
     grid_->Model()->SetList(nullptr);
     handler_.reset();
@@ -281,16 +281,16 @@ void FoundFilesPage::resizeEvent(QResizeEvent* e) {
     }
 }
 
-void FoundFilesPage::ArrangeForKind(int kind) {
+void FoundFilesPage::ArrangeForKind(ListKind kind) {
     arrangedKind_ = kind;
     // Duplicate labels only for duplicate lists; found text only for text searches.
-    bool dup = kind == 2 || kind == 4;
+    bool dup = kind == ListKind::Duplicates || kind == ListKind::DuplicateSet;
     std::map<QString, bool> shown;
     for (const auto& n : labelOrder_) shown[n] = true;
     if (!dup)
         shown[QStringLiteral("lDupGroups")] = shown[QStringLiteral("lDupFiles")] =
             shown[QStringLiteral("lDupSize")] = false;
-    shown[QStringLiteral("lFoundText")] = kind == 3;
+    shown[QStringLiteral("lFoundText")] = kind == ListKind::Text;
     while (stats_->count() > 0) stats_->takeAt(0);
     int slot = 0;
     for (const auto& n : labelOrder_) {
@@ -305,8 +305,8 @@ void FoundFilesPage::ArrangeForKind(int kind) {
     }
     for (int c = 0; c < 6; ++c)
         stats_->setColumnStretch(c, c % 2 == 1 && c < 2 * statColumns_ ? 1 : 0);
-    Action(QStringLiteral("selGrpNew"))->setVisible(kind == 2);
-    Action(QStringLiteral("selGrpOld"))->setVisible(kind == 2);
+    Action(QStringLiteral("selGrpNew"))->setVisible(kind == ListKind::Duplicates);
+    Action(QStringLiteral("selGrpOld"))->setVisible(kind == ListKind::Duplicates);
     // The labels take their new rows at once, not at the next pass of the event loop.
     stats_->activate();
 }

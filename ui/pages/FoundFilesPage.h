@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGridLayout;
@@ -31,13 +32,13 @@ public:
     ResultList* List() const { return handler_.get(); }
     // Shows a result list (`records` not owned; null shows none) made by a search of `kind`:
     // a result list handler is made for it.
-    void SetList(RecordList* records, int kind);
+    void SetList(RecordList* records, std::optional<ListKind> kind);
     bool HasList() const { return List() && List()->RecordCount() > 0; }
     // The page is shown: the handler arranges it for its list kind and resets the selection
     // and sort directions.
     void PrepareView(bool closeProgress);
     // The labels and group-selection items for a list kind.
-    void ArrangeForKind(int kind);
+    void ArrangeForKind(ListKind kind);
 
     // Statistics values by label name ("lFoundFiles", "lTotalSize", "lDupGroups", "lDupFiles",
     // "lDupSize", "lDelFiles", "lDelSize", "lFoundText", "lSelFiles").
@@ -86,7 +87,7 @@ private:
     QProgressBar* status1_;
     QMenu* menu_;
     std::map<QString, QAction*> actions_;
-    int arrangedKind_ = 1;
+    ListKind arrangedKind_ = ListKind::Files;
     int statColumns_ = 3; // caption and value pairs to a line
 };
 

@@ -73,13 +73,13 @@ void SimpleSearchPage::LoadHistory(const SimplePageState& page) {
     edFile_->setEditText(page.FileName.empty() ? text : Q(page.FileName));
 }
 
-void SimpleSearchPage::Load(const SimplePageState& page, int kind) {
+void SimpleSearchPage::Load(const SimplePageState& page, ListKind kind) {
     LoadHistory(page);
     edFile_->setEditText(page.FileName.empty() ? QStringLiteral("*") : Q(page.FileName));
     grid_->Load(page.Folders);
     dup_->Load(page.Dup);
-    dup_->setVisible(kind == 2);
-    text_->setVisible(kind == 3);
+    dup_->setVisible(kind == ListKind::Duplicates);
+    text_->setVisible(kind == ListKind::Text);
     text_->Show(page.Text);
 }
 

@@ -22,7 +22,7 @@ public:
     explicit SimpleSearchPage(QWidget* parent = nullptr);
 
     // Shows a page model for a search kind; takes the widgets' contents back into one.
-    void Load(const SimplePageState& page, int kind);
+    void Load(const SimplePageState& page, ListKind kind);
     void Store(SimplePageState& page) const;
     // The file name box's drop-down after a save added to it.
     void LoadHistory(const SimplePageState& page);

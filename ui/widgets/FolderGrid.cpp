@@ -149,7 +149,7 @@ bool FolderGrid::AddFolders(const QStringList& folders) {
         bool known = false;
         for (int i = 0; i < RowCount() && !known; ++i) known = FolderAt(i) == WithSlash(f);
         if (!known && Rows().size() >= static_cast<size_t>(kGridRows)) {
-            Ui().Messages->ErrorText(FormatMessage(0, std::to_string(kGridRows)));
+            Ui().Messages->ErrorText(FormatMessage(Msg::TooManyFolders, std::to_string(kGridRows)));
             ok = false;
             break;
         }
@@ -251,7 +251,7 @@ void FolderGrid::Drop(const QMimeData* data) {
         bool known = false;
         for (int i = 0; i < RowCount() && !known; ++i) known = FolderAt(i) == WithSlash(f);
         if (!known && Rows().size() >= static_cast<size_t>(kGridRows)) {
-            Ui().Messages->ErrorText(FormatMessage(0, std::to_string(kGridRows)));
+            Ui().Messages->ErrorText(FormatMessage(Msg::TooManyFolders, std::to_string(kGridRows)));
             break;
         }
         AddFolder(f, true);

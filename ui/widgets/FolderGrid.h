@@ -28,7 +28,7 @@ public:
     // Adds a folder (trailing "/" added) unless a row holds exactly this text; both check
     // boxes on; an empty first row is used first; with `sort` the rows are sorted by folder.
     void AddFolder(const QString& folder, bool sort);
-    // Adds folders in order with the 100-row check before each (message 10000 and stop), then
+    // Adds folders in order with the 100-row check before each (TooManyFolders and stop), then
     // sorts. False when the grid was full.
     bool AddFolders(const QStringList& folders);
     // Replaces the folder of a row unless another row holds it already.

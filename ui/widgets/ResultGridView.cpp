@@ -126,7 +126,7 @@ int ResultGridView::MergedFrom(int64_t r) const {
 
 void ResultGridView::MergeVisibleTextRows() {
     ResultList* l = List();
-    if (!l || l->Kind() != 3) return;
+    if (!l || l->Kind() != ListKind::Text) return;
     // Merges are kept only for the rows on screen.
     merged_.clear();
     l->MergeTextRows();
@@ -338,7 +338,7 @@ bool ResultGridView::viewportEvent(QEvent* e) {
 
 // The page around the grid ---------------------------------------------------------------------
 
-void ResultGridView::ArrangeForKind(int listKind) {
+void ResultGridView::ArrangeForKind(ListKind listKind) {
     if (OnArrange) OnArrange(listKind);
 }
 

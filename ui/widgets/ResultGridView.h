@@ -43,7 +43,7 @@ public:
     void SelectionChanged() override;
     int ColumnsWidth() const override;
     void SetColumnWidth(int column, int pixels) override;
-    void ArrangeForKind(int listKind) override;
+    void ArrangeForKind(ListKind listKind) override;
     void SetBusy(bool busy) override;
     void SetProgressBar(int percent) override;
     void OpenMiniProgress(const std::string& caption, std::function<void()> cancel) override;
@@ -51,7 +51,7 @@ public:
     void CloseMiniProgress() override;
 
     // The page's parts of the grid interface.
-    std::function<void(int listKind)> OnArrange;
+    std::function<void(ListKind listKind)> OnArrange;
     std::function<void(int percent)> OnProgressBar;
 
     // Merges the text-line rows that are visible now (text search lists).
