@@ -77,10 +77,10 @@ std::string CacheFolder() {
 std::string ConfigFolder() {
     return EnvFolder("XDG_CONFIG_HOME", HomeFolder() + ".config/");
 }
-std::string WindowsFolder() {
+std::string ProcFolder() {
     return "/proc/";
 }
-std::string SystemFolder() {
+std::string SysFolder() {
     return "/sys/";
 }
 

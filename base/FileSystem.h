@@ -38,8 +38,8 @@ std::string ProgramFilesFolder(ProgramFiles kind);
 // The same for a program in the given folder.
 std::string ProgramFilesFolder(ProgramFiles kind, const std::string& programFolder);
 // The kernel's folders, which hold no user files: "/proc/" and "/sys/".
-std::string WindowsFolder();
-std::string SystemFolder();
+std::string ProcFolder();
+std::string SysFolder();
 
 // Whether a file with the prefix "SKR" can be made (and is removed again) in the folder.
 bool IsFolderWritable(const std::string& folder);

@@ -393,8 +393,8 @@ void SysInfoPanel::FillSystemPanel() {
         ->SetFullText(QStringLiteral("%1 %2 %3")
                           .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(),
                                QSysInfo::kernelVersion()));
-    SetRow(1, WindowsFolder(), 0, false);
-    SetRow(2, SystemFolder(), 0, false);
+    SetRow(1, ProcFolder(), 0, false);
+    SetRow(2, SysFolder(), 0, false);
     for (int i : {3, 4}) {
         const std::string& f = i == 3 ? CacheFolderPath : TempFolderPath;
         SetRow(i, f, 0, false);

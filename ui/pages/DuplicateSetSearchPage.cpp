@@ -1,6 +1,6 @@
 #include "ui/pages/DuplicateSetSearchPage.h"
 
-#include "ui/pages/PageParts.h"
+#include "ui/pages/PageSections.h"
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
 #include "ui/widgets/SearchGroups.h"

@@ -5,7 +5,7 @@
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/DateCriterionDialog.h"
 #include "ui/dialogs/SizeCriterionDialog.h"
-#include "ui/pages/PageParts.h"
+#include "ui/pages/PageSections.h"
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
 #include "ui/widgets/SearchGroups.h"

@@ -1,4 +1,4 @@
-#include "ui/pages/PageParts.h"
+#include "ui/pages/PageSections.h"
 
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
