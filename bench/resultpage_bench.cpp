@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         long before = StatusKb("VmRSS:");
         QElapsedTimer t;
         t.start();
-        main.EasyPageWidget()->SearchButton()->click();
+        main.SimplePageWidget()->SearchButton()->click();
         if (!WaitFor([&] { return main.TabShown(MainWindow::pgList) && !progress.Window(); },
                      3600 * 1000)) {
             std::fprintf(stderr, "the search did not end\n");

@@ -271,22 +271,22 @@ CommonArgs ParseCommon(const std::vector<std::string>& a, ExtraParser extra, voi
         if (s == "-h" || s == "--help") {
             r.Help = true;
         } else if (s == "-m" || s == "--mask") {
-            AddSlot(r.Ext.Masks, Need(a, i++), "mask");
+            AddSlot(r.Extended.Masks, Need(a, i++), "mask");
             anyMask = true;
         } else if (s == "-x" || s == "--exclude") {
-            AddSlot(r.Ext.ExclMasks, Need(a, i++), "excluded mask");
+            AddSlot(r.Extended.ExclMasks, Need(a, i++), "excluded mask");
         } else if (s == "--exclude-folder") {
-            AddFolderSlot(r.Ext, Need(a, i++), true);
+            AddFolderSlot(r.Extended, Need(a, i++), true);
         } else if (s == "--exclude-folder-only") {
-            AddFolderSlot(r.Ext, Need(a, i++), false);
+            AddFolderSlot(r.Extended, Need(a, i++), false);
         } else if (s == "--no-subdirs") {
             subdirs = false;
         } else if (s == "--size") {
-            r.Ext.Size = ParseSize(Need(a, i++));
+            r.Extended.Size = ParseSize(Need(a, i++));
         } else if (s == "--date") {
-            r.Ext.Date = ParseDate(Need(a, i++));
+            r.Extended.Date = ParseDate(Need(a, i++));
         } else if (s == "--attr") {
-            ParseAttr(Need(a, i++), r.Ext);
+            ParseAttr(Need(a, i++), r.Extended);
         } else if (s == "--format") {
             std::string f = Need(a, i++);
             if (f == "json")
@@ -314,8 +314,8 @@ CommonArgs ParseCommon(const std::vector<std::string>& a, ExtraParser extra, voi
             throw UsageError("unexpected argument " + s);
         }
     }
-    if (!anyMask) SetZ(r.Ext.Masks[0], "*");
-    PutFolders(r.Ext, r.Folders, subdirs);
+    if (!anyMask) SetZ(r.Extended.Masks[0], "*");
+    PutFolders(r.Extended, r.Folders, subdirs);
     return r;
 }
 

@@ -19,7 +19,7 @@ struct UsageError : std::runtime_error {
 enum class Format { Json, Csv, Tab, Text };
 
 struct CommonArgs {
-    ExtendedCriteria Ext = EmptyExtPar();
+    ExtendedCriteria Extended = EmptyExtendedCriteria();
     std::vector<std::string> Folders;
     Format OutFormat = Format::Text;
     std::string DataDir;

@@ -80,18 +80,18 @@ int RunDups(const std::vector<std::string>& argv) {
         std::cout << kDupsUsage << CommonHelp();
         return 0;
     }
-    if (flags.Content) args.Ext.SameContent = 1;
-    if (flags.Name) args.Ext.SameFilename = 1;
-    if (flags.IgnoreExt) args.Ext.IgnoreExtension = 1;
+    if (flags.Content) args.Extended.SameContent = 1;
+    if (flags.Name) args.Extended.SameFilename = 1;
+    if (flags.IgnoreExt) args.Extended.IgnoreExtension = 1;
     ApplyParamSet(args, ListKind::Duplicates);
-    if (!args.Ext.SameContent && !args.Ext.SameFilename) args.Ext.SameContent = 1;
-    CheckFlags(flags, args.Ext.SameFilename != 0);
+    if (!args.Extended.SameContent && !args.Extended.SameFilename) args.Extended.SameContent = 1;
+    CheckFlags(flags, args.Extended.SameFilename != 0);
     if (args.Folders.empty()) throw UsageError("dups needs at least one FOLDER");
     PrepareOptions(args);
-    SimpleCriteria easy = EmptyEasyPar();
-    MakeWalkLists(false, easy, args.Ext, Tuning().OptimizeSearchList, WalkLists());
+    SimpleCriteria simple = EmptySimpleCriteria();
+    MakeWalkLists(false, simple, args.Extended, Tuning().OptimizeSearchList, WalkLists());
 
-    auto op = std::make_unique<DuplicateSearch>(false, &args.Ext, nullptr);
+    auto op = std::make_unique<DuplicateSearch>(false, &args.Extended, nullptr);
     DuplicateSearch* s = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*s);
@@ -107,7 +107,7 @@ int RunDupSet(const std::vector<std::string>& argv) {
         std::cout << kDupSetUsage << CommonHelp();
         return 0;
     }
-    const ExtendedCriteria& x = args.Ext;
+    const ExtendedCriteria& x = args.Extended;
     if (x.Size.Type || x.Date.Type || x.AttrReadOnly || x.AttrSystem || x.AttrHidden ||
         x.AttrArchive || x.ExclFolders[0][0])
         throw UsageError("dupset takes masks (-m, -x) but no --size, --date, --attr or "
@@ -127,7 +127,7 @@ int RunDupSet(const std::vector<std::string>& argv) {
         if (a == "--no-subdirs") subdirs = false;
     auto put = [&](const std::vector<std::string>& folders, char(*slots)[kFolderSlot],
                    uint8_t* search, uint8_t* subdir) {
-        ExtendedCriteria tmp = EmptyExtPar();
+        ExtendedCriteria tmp = EmptyExtendedCriteria();
         PutFolders(tmp, folders, subdirs);
         std::memcpy(slots, tmp.Folders, sizeof tmp.Folders);
         std::memcpy(search, tmp.FolderSearch, kSlots);

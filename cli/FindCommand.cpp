@@ -25,11 +25,11 @@ int RunFind(const std::vector<std::string>& argv) {
     ApplyParamSet(args, ListKind::Files);
     if (args.Folders.empty()) throw UsageError("find needs at least one FOLDER");
     PrepareOptions(args);
-    SimpleCriteria easy = EmptyEasyPar();
-    MakeWalkLists(false, easy, args.Ext, Tuning().OptimizeSearchList, WalkLists());
+    SimpleCriteria simple = EmptySimpleCriteria();
+    MakeWalkLists(false, simple, args.Extended, Tuning().OptimizeSearchList, WalkLists());
 
     TerminalProgress* progress = dynamic_cast<TerminalProgress*>(Ui().Progress);
-    auto op = std::make_unique<FileSearch>(false, &args.Ext, nullptr);
+    auto op = std::make_unique<FileSearch>(false, &args.Extended, nullptr);
     SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*f);

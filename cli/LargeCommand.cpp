@@ -47,9 +47,10 @@ int RunLarge(const std::vector<std::string>& argv) {
         throw UsageError(MessageText(Msg::FolderNotAccessible));
     PrepareOptions(args);
     SimpleCriteria criteria = LargeFilesCriteria(folder);
-    std::string mask = GetZ(args.Ext.Masks[0]);
+    std::string mask = GetZ(args.Extended.Masks[0]);
     if (!mask.empty()) SetZ(criteria.Mask, mask);
-    MakeWalkLists(true, criteria, EmptyExtPar(), Tuning().OptimizeSearchList, WalkLists());
+    MakeWalkLists(true, criteria, EmptyExtendedCriteria(), Tuning().OptimizeSearchList,
+                  WalkLists());
     auto op = std::make_unique<LargestFiles>(la.Wanted, criteria);
     SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));

@@ -128,7 +128,7 @@ void ApplyParamSet(CommonArgs& args, ListKind kind) {
     if (sets.ReadParamSet(args.ParamSet, kind, NowDateTime(), *set) != ParamResult::Ok)
         throw UsageError("the parameter set '" + args.ParamSet + "' cannot be used");
     // Criteria given on the command line replace those of the set.
-    const ExtendedCriteria& cl = args.Ext;
+    const ExtendedCriteria& cl = args.Extended;
     bool masksGiven = !(GetZ(cl.Masks[0]) == "*" && !HasText(cl.Masks[1]));
     if (masksGiven) CopySlots(set->Masks, cl.Masks);
     if (HasText(cl.ExclMasks[0])) CopySlots(set->ExclMasks, cl.ExclMasks);
@@ -159,7 +159,7 @@ void ApplyParamSet(CommonArgs& args, ListKind kind) {
         set->IgnoreExtension = cl.IgnoreExtension;
     }
     set->Text = cl.Text; // the text to search is not part of a set
-    args.Ext = *set;
+    args.Extended = *set;
 }
 
 int RunParams(const std::vector<std::string>& argv) {

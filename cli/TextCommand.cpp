@@ -103,13 +103,13 @@ int RunText(const std::vector<std::string>& argv) {
                          "--line-numbers, --before or --after");
     TextOptionsError e = CheckTextOptions(t.In);
     if (!e.Ok()) throw UsageError(e.Text());
-    args.Ext.Text = FillTextSearchParams(t.In);
+    args.Extended.Text = FillTextSearchParams(t.In);
 
     PrepareOptions(args);
-    SimpleCriteria easy = EmptyEasyPar();
-    MakeWalkLists(false, easy, args.Ext, Tuning().OptimizeSearchList, WalkLists());
+    SimpleCriteria simple = EmptySimpleCriteria();
+    MakeWalkLists(false, simple, args.Extended, Tuning().OptimizeSearchList, WalkLists());
 
-    auto op = std::make_unique<TextSearch>(false, &args.Ext, nullptr);
+    auto op = std::make_unique<TextSearch>(false, &args.Extended, nullptr);
     TextSearch* f = op.get();
     // Into a file or a pipe the lines go out while the search runs (a text search's list is
     // never reordered); a terminal gets the list at the end, after the progress line.

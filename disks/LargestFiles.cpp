@@ -15,7 +15,7 @@
 namespace skr {
 
 SimpleCriteria LargeFilesCriteria(const std::string& folder) {
-    SimpleCriteria e = EmptyEasyPar();
+    SimpleCriteria e = EmptySimpleCriteria();
     SetZ(e.Mask, "*");
     std::string f = folder;
     while (!f.empty() && f.front() == ' ') f.erase(f.begin());
@@ -31,7 +31,7 @@ LargestFiles::LargestFiles(int wanted, const SimpleCriteria& criteria)
     : SearchOperation(ListKind::LargestFiles, true, nullptr, nullptr),
       Wanted(wanted < 1 ? 1 : wanted),
       Candidates([](void* p) { delete static_cast<FoundRecord*>(p); }), Criteria(criteria) {
-    EasyCriteria = &Criteria;
+    Simple = &Criteria;
     mask_ = WildcardMask(GetZ(Criteria.Mask));
 }
 

@@ -7,9 +7,9 @@
 
 namespace skr {
 
-DuplicateOperation::DuplicateOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
-                                       const SimpleCriteria* easy)
-    : SearchOperation(kind, easyPage, ext, easy),
+DuplicateOperation::DuplicateOperation(ListKind kind, bool simplePage, const ExtendedCriteria* ext,
+                                       const SimpleCriteria* simple)
+    : SearchOperation(kind, simplePage, ext, simple),
       DupList(std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize)) {}
 
 void DuplicateOperation::ShowResult() {

@@ -13,8 +13,8 @@ namespace skr {
 
 class DuplicateOperation : public SearchOperation {
 public:
-    DuplicateOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
-                       const SimpleCriteria* easy);
+    DuplicateOperation(ListKind kind, bool simplePage, const ExtendedCriteria* ext,
+                       const SimpleCriteria* simple);
 
     void ShowResult() override;
     uint64_t FoundCount() const override { return static_cast<uint64_t>(DupFiles); }

@@ -9,13 +9,13 @@
 
 namespace skr {
 
-DuplicateSearch::DuplicateSearch(bool easyPage, const ExtendedCriteria* ext,
-                                 const SimpleCriteria* easy)
-    : DuplicateOperation(ListKind::Duplicates, easyPage, ext, easy) {
-    if (easyPage && easy) {
-        SameContent = easy->SameContent != 0;
-        SameName = easy->SameFilename != 0;
-        IgnoreExtension = easy->IgnoreExtension != 0;
+DuplicateSearch::DuplicateSearch(bool simplePage, const ExtendedCriteria* ext,
+                                 const SimpleCriteria* simple)
+    : DuplicateOperation(ListKind::Duplicates, simplePage, ext, simple) {
+    if (simplePage && simple) {
+        SameContent = simple->SameContent != 0;
+        SameName = simple->SameFilename != 0;
+        IgnoreExtension = simple->IgnoreExtension != 0;
     } else if (ext) {
         SameContent = ext->SameContent != 0;
         SameName = ext->SameFilename != 0;

@@ -16,7 +16,7 @@ class DuplicateComparison;
 class DuplicateSearch : public DuplicateOperation {
 public:
     // The three options come from the page record in use.
-    DuplicateSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy);
+    DuplicateSearch(bool simplePage, const ExtendedCriteria* ext, const SimpleCriteria* simple);
     ~DuplicateSearch() override;
 
     uint64_t Go() override;

@@ -22,7 +22,7 @@ void DuplicateSetWalk::Prepare(bool isSource, const DuplicateSetCriteria& params
     SetName = setName;
     Owner = owner;
     Params = std::make_unique<DuplicateSetCriteria>(params);
-    Criteria = std::make_unique<ExtendedCriteria>(EmptyExtPar());
+    Criteria = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
     ExtendedCriteria& x = *Criteria;
     // The set's own file filters; no size, date or attribute criteria.
     std::memcpy(x.Masks, params.SourceMasks, sizeof x.Masks);
@@ -40,13 +40,13 @@ void DuplicateSetWalk::Prepare(bool isSource, const DuplicateSetCriteria& params
     x.SameContent = params.SameContent;
     x.SameFilename = params.SameFilename;
     x.IgnoreExtension = params.IgnoreExtension;
-    SimpleCriteria easy = EmptyEasyPar();
-    MakeWalkLists(false, easy, x, Tuning().OptimizeSearchList, Lists);
+    SimpleCriteria simple = EmptySimpleCriteria();
+    MakeWalkLists(false, simple, x, Tuning().OptimizeSearchList, Lists);
     std::memset(x.ExclFolders, 0, sizeof x.ExclFolders);
     // The walk filters by this record, not by the pages' records.
     FromSimplePage = false;
-    ExtCriteria = Criteria.get();
-    EasyCriteria = nullptr;
+    Extended = Criteria.get();
+    Simple = nullptr;
 }
 
 uint64_t DuplicateSetWalk::Go() {

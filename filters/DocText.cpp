@@ -1,6 +1,6 @@
-// seekraft-filter-doc: the text of Word 97-2003 documents. The text lies in the "WordDocument" stream in
-// pieces; the piece table (the Clx in the table stream named by the file information block)
-// says where each run of character positions is stored, as 16-bit or as 8-bit (Windows-1252)
+// seekraft-filter-doc: the text of Word 97-2003 documents. The text lies in the "WordDocument"
+// stream in pieces; the piece table (the Clx in the table stream named by the file information
+// block) says where each run of character positions is stored, as 16-bit or as 8-bit (Windows-1252)
 // characters. Field instructions are dropped and their results kept; the special characters
 // for paragraphs, cells, breaks and objects become line ends, tabs or nothing.
 #include "filters/CompoundFile.h"

@@ -1,10 +1,10 @@
 /* The interface between the program and its document text filter libraries.
  *
- * Each filter is a shared library (seekraft-filter-pdf.so, seekraft-filter-rtf.so, seekraft-filter-doc.so, seekraft-filter-ppt.so, seekraft-filter-xls.so) in
- * the program's filter folder that exports the four entry points below with C linkage. The
- * program opens the document itself and hands the filter a stream record whose callbacks read
- * it; the filter delivers the document's text, UTF-8 with "\n" line ends, through
- * ReadFilteredStream until it delivers 0 bytes.
+ * Each filter is a shared library (seekraft-filter-pdf.so, seekraft-filter-rtf.so,
+ * seekraft-filter-doc.so, seekraft-filter-ppt.so, seekraft-filter-xls.so) in the program's filter
+ * folder that exports the four entry points below with C linkage. The program opens the document
+ * itself and hands the filter a stream record whose callbacks read it; the filter delivers the
+ * document's text, UTF-8 with "\n" line ends, through ReadFilteredStream until it delivers 0 bytes.
  *
  * The record's fields have a fixed order; its pointer slots are pointer-sized, so on 64-bit
  * systems it is 64 bytes long, and `size` holds that real size.

@@ -1,6 +1,6 @@
-// seekraft-filter-ppt: the text of PowerPoint 97-2003 presentations. The "PowerPoint Document" stream is a
-// tree of records (containers hold records, atoms hold data); the text of slides, notes and
-// shapes lies in text atoms (16-bit characters, or 8-bit characters whose high byte is zero).
+// seekraft-filter-ppt: the text of PowerPoint 97-2003 presentations. The "PowerPoint Document"
+// stream is a tree of records (containers hold records, atoms hold data); the text of slides, notes
+// and shapes lies in text atoms (16-bit characters, or 8-bit characters whose high byte is zero).
 // The placeholder texts of the master slides are left out.
 #include "filters/CompoundFile.h"
 #include "filters/FilterCommon.h"

@@ -1,5 +1,5 @@
-// seekraft-filter-rtf: the text of Rich Text Format documents. Reads the groups and control words of the
-// published RTF syntax, keeps the document's text (body, headers, footers, footnotes, field
+// seekraft-filter-rtf: the text of Rich Text Format documents. Reads the groups and control words
+// of the published RTF syntax, keeps the document's text (body, headers, footers, footnotes, field
 // results, shape text) and drops the tables of fonts, colours and styles, pictures, field
 // instructions and other destinations. Characters come from \uN or from the bytes of the
 // code page in force (\ansicpg, or the charset of the current font).

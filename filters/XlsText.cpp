@@ -1,5 +1,5 @@
-// seekraft-filter-xls: the text of Excel 97-2003 workbooks (BIFF8). The "Workbook" stream is a sequence of
-// records: the global part holds the shared string table (SST, continued in CONTINUE
+// seekraft-filter-xls: the text of Excel 97-2003 workbooks (BIFF8). The "Workbook" stream is a
+// sequence of records: the global part holds the shared string table (SST, continued in CONTINUE
 // records) and the sheet names, each sheet's part its cells. A sheet becomes its name on one
 // line followed by its rows, one line per row with the cell values separated by tabs: shared
 // and inline strings, numbers, formula results and truth values.

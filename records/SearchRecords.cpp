@@ -41,10 +41,10 @@ OptionsRecord DefaultOptions(const std::string& programFolder) {
     return o;
 }
 
-SimpleCriteria EmptyEasyPar() {
+SimpleCriteria EmptySimpleCriteria() {
     return ZeroRecord<SimpleCriteria>();
 }
-ExtendedCriteria EmptyExtPar() {
+ExtendedCriteria EmptyExtendedCriteria() {
     return ZeroRecord<ExtendedCriteria>();
 }
 DuplicateSetCriteria EmptyDupSet() {
@@ -209,14 +209,14 @@ void BuildList(const char (*folders)[kFolderSlot], const uint8_t* search, const 
 }
 } // namespace
 
-void MakeWalkLists(bool easyPage, const SimpleCriteria& easy, const ExtendedCriteria& ext,
+void MakeWalkLists(bool simplePage, const SimpleCriteria& simple, const ExtendedCriteria& ext,
                    bool optimize, WalkListSet& out) {
-    if (easyPage)
-        BuildList(easy.Folders, easy.FolderSearch, easy.FolderSubdir, optimize, out.Search);
+    if (simplePage)
+        BuildList(simple.Folders, simple.FolderSearch, simple.FolderSubdir, optimize, out.Search);
     else
         BuildList(ext.Folders, ext.FolderSearch, ext.FolderSubdir, optimize, out.Search);
     out.Excluded = WalkFolders{};
-    if (!easyPage)
+    if (!simplePage)
         BuildList(ext.ExclFolders, ext.ExclSearch, ext.ExclSubdir, optimize, out.Excluded);
 }
 

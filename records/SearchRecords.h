@@ -194,13 +194,13 @@ static_assert(offsetof(OptionsRecord, ExclSubdir) == 25992);          // excl. s
 static_assert(offsetof(OptionsRecord, TextExclMasks) == 26093);       // text exclusion masks
 static_assert(offsetof(OptionsRecord, ShowFoundInProgress) == 46394); // found files in progress
 static_assert(offsetof(OptionsRecord, Reserved47416) == 47416);       // last reserved
-static_assert(offsetof(SimpleCriteria, History) == 201);              // easy history
-static_assert(offsetof(SimpleCriteria, HistoryIndex) == 20502);       // easy history index
-static_assert(offsetof(SimpleCriteria, Folders) == 20504);            // easy folders
-static_assert(offsetof(SimpleCriteria, FolderSearch) == 46360);       // easy search flags
-static_assert(offsetof(SimpleCriteria, FolderSubdir) == 46461);       // easy subdir flags
-static_assert(offsetof(SimpleCriteria, SameContent) == 46562);        // easy same content
-static_assert(offsetof(SimpleCriteria, Text) == 46565);               // easy text block
+static_assert(offsetof(SimpleCriteria, History) == 201);              // simple history
+static_assert(offsetof(SimpleCriteria, HistoryIndex) == 20502);       // simple history index
+static_assert(offsetof(SimpleCriteria, Folders) == 20504);            // simple folders
+static_assert(offsetof(SimpleCriteria, FolderSearch) == 46360);       // simple search flags
+static_assert(offsetof(SimpleCriteria, FolderSubdir) == 46461);       // simple subdir flags
+static_assert(offsetof(SimpleCriteria, SameContent) == 46562);        // simple same content
+static_assert(offsetof(SimpleCriteria, Text) == 46565);               // simple text block
 static_assert(offsetof(ExtendedCriteria, ExclMasks) == 20301);        // ext excluded masks
 static_assert(offsetof(ExtendedCriteria, Folders) == 40602);          // ext folders
 static_assert(offsetof(ExtendedCriteria, FolderSearch) == 66458);     // ext search flags
@@ -289,8 +289,8 @@ static_assert(std::endian::native == std::endian::little, "stored records are li
 
 // Defaults.
 OptionsRecord DefaultOptions(const std::string& programFolder);
-SimpleCriteria EmptyEasyPar();
-ExtendedCriteria EmptyExtPar();
+SimpleCriteria EmptySimpleCriteria();
+ExtendedCriteria EmptyExtendedCriteria();
 DuplicateSetCriteria EmptyDupSet();
 template <StoredRecord T> T ZeroRecord() {
     T r;
@@ -323,7 +323,7 @@ struct WalkListSet {
 };
 
 // Builds both walk lists from a page record; `optimize` is the "optimizeSearchList" setting.
-void MakeWalkLists(bool easyPage, const SimpleCriteria& easy, const ExtendedCriteria& ext,
+void MakeWalkLists(bool simplePage, const SimpleCriteria& simple, const ExtendedCriteria& ext,
                    bool optimize, WalkListSet& out);
 
 // Lists of strings in records end at their first empty slot.

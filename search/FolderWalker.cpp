@@ -46,11 +46,11 @@ uint32_t AttributesOf(mode_t mode, const std::string& name) {
 }
 
 FolderWalker::FolderWalker(ListKind kind, const OptionsRecord& options, const ExtendedCriteria* ext,
-                           const SimpleCriteria* easy, bool easyPage, bool singleMode,
+                           const SimpleCriteria* simple, bool simplePage, bool singleMode,
                            const WalkListSet& walkLists)
-    : kind_(kind), options_(options), ext_(ext), easy_(easy), easyPage_(easyPage),
+    : kind_(kind), options_(options), ext_(ext), simple_(simple), simplePage_(simplePage),
       singleMode_(singleMode) {
-    if (easy_) easyMask_ = WildcardMask(GetZ(easy_->Mask));
+    if (simple_) simpleMask_ = WildcardMask(GetZ(simple_->Mask));
     if (ext_) {
         for (const auto& m : SlotList(ext_->Masks)) masks_.emplace_back(m);
         for (const auto& m : SlotList(ext_->ExclMasks)) exclMasks_.emplace_back(m);
@@ -62,7 +62,7 @@ FolderWalker::FolderWalker(ListKind kind, const OptionsRecord& options, const Ex
         if (ext_->AttrArchive) attrWanted_ |= kAttrArchive;
     }
     const TextSearchBlock* text =
-        easyPage_ ? (easy_ ? &easy_->Text : nullptr) : (ext_ ? &ext_->Text : nullptr);
+        simplePage_ ? (simple_ ? &simple_->Text : nullptr) : (ext_ ? &ext_->Text : nullptr);
     textExclusion_ = kind_ == ListKind::Text && !(text && text->Hex);
     if (textExclusion_)
         for (const auto& m : SlotList(options_.TextExclMasks)) textExclMasks_.emplace_back(m);
@@ -77,13 +77,13 @@ FolderWalker::FolderWalker(ListKind kind, const OptionsRecord& options, const Ex
         if (options_.ExclActive[i])
             excluded_.push_back({WithTrailingSlash(f), options_.ExclSubdir[i] != 0});
     }
-    // Only the text search's own filter: the easy page's mask, or masks without size, date
+    // Only the text search's own filter: the simple page's mask, or masks without size, date
     // and attribute tests.
     auto active = [](uint8_t type) { return type == 1 || type == 2; };
     statusLaterAllowed_ =
         kind_ == ListKind::Text &&
-        (easyPage_ ? easy_ != nullptr
-                   : ext_ && !attrTest_ && !active(ext_->Size.Type) && !active(ext_->Date.Type));
+        (simplePage_ ? simple_ != nullptr
+                     : ext_ && !attrTest_ && !active(ext_->Size.Type) && !active(ext_->Date.Type));
     pseudoDevices_ = PseudoDevices();
     ResetCounters();
 }
@@ -163,12 +163,12 @@ bool FolderWalker::PassedOver(const std::string& name, bool folder, uint32_t att
                               bool& textExcluded) const {
     if (folder && !options_.SearchFolderNames) return true;
     if (options_.ExcludeHidden && (attrs & kAttrHidden) &&
-        (easyPage_ || !ext_ || !ext_->AttrHidden))
+        (simplePage_ || !ext_ || !ext_->AttrHidden))
         return true;
     if (options_.ExcludeSystem && (attrs & kAttrSystem) &&
-        (easyPage_ || !ext_ || !ext_->AttrSystem))
+        (simplePage_ || !ext_ || !ext_->AttrSystem))
         return true;
-    if (options_.IgnoreZeroLength && !folder && size == 0 && (easyPage_ || !asksForEmpty_))
+    if (options_.IgnoreZeroLength && !folder && size == 0 && (simplePage_ || !asksForEmpty_))
         return true;
     textExcluded = TextExcluded(name);
     // An archive that a mask such as "*.ZIP" names is still opened, so that its entries are
@@ -179,7 +179,7 @@ bool FolderWalker::PassedOver(const std::string& name, bool folder, uint32_t att
 }
 
 bool FolderWalker::NameMayMatch(std::string_view name) const {
-    if (easyPage_) return easyMask_.Match(name);
+    if (simplePage_) return simpleMask_.Match(name);
     if (!ext_) return false;
     bool any = false;
     for (const auto& m : masks_)
@@ -193,12 +193,12 @@ bool FolderWalker::NameMayMatch(std::string_view name) const {
     return true;
 }
 
-bool FolderWalker::EasyFilter(const WalkEntry& rec) const {
+bool FolderWalker::SimpleFilter(const WalkEntry& rec) const {
     if (Stopped()) return false;
-    return easyMask_.Match(rec.Name);
+    return simpleMask_.Match(rec.Name);
 }
 
-bool FolderWalker::ExtFilter(const WalkEntry& rec) const {
+bool FolderWalker::ExtendedFilter(const WalkEntry& rec) const {
     if (Stopped() || !ext_) return false;
     bool any = false;
     for (const auto& m : masks_)

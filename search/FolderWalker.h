@@ -83,7 +83,7 @@ public:
     using ProgressFn = std::function<void(uint64_t found, uint64_t folders, bool pumpEvents)>;
 
     FolderWalker(ListKind kind, const OptionsRecord& options, const ExtendedCriteria* ext,
-                 const SimpleCriteria* easy, bool easyPage, bool singleMode,
+                 const SimpleCriteria* simple, bool simplePage, bool singleMode,
                  const WalkListSet& walkLists);
 
     // A callback given as empty keeps the current one.
@@ -118,8 +118,8 @@ public:
     void SetStatusLater(bool on) { statusLater_ = on && statusLaterAllowed_; }
     bool NameMayMatch(std::string_view name) const;
 
-    bool EasyFilter(const WalkEntry& rec) const;
-    bool ExtFilter(const WalkEntry& rec) const;
+    bool SimpleFilter(const WalkEntry& rec) const;
+    bool ExtendedFilter(const WalkEntry& rec) const;
     bool IsFolderExcluded(const std::string& folder) const;
 
     ListKind Kind() const { return kind_; }
@@ -174,8 +174,8 @@ private:
     ListKind kind_;
     OptionsRecord options_;
     const ExtendedCriteria* ext_;
-    const SimpleCriteria* easy_;
-    bool easyPage_;
+    const SimpleCriteria* simple_;
+    bool simplePage_;
     bool singleMode_;
     bool namePrefilter_ = false;
     bool statusLater_ = false, statusLaterAllowed_ = false;
@@ -188,7 +188,7 @@ private:
     ProgressFn progress_;
 
     // Prepared once from the criteria, which do not change during a search.
-    WildcardMask easyMask_;
+    WildcardMask simpleMask_;
     std::vector<WildcardMask> masks_, exclMasks_, textExclMasks_;
     bool textExclusion_ = false;
     bool asksForEmpty_ = false;

@@ -22,9 +22,9 @@
 
 namespace skr {
 
-SearchOperation::SearchOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
-                                 const SimpleCriteria* easy)
-    : Kind(kind), FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {}
+SearchOperation::SearchOperation(ListKind kind, bool simplePage, const ExtendedCriteria* ext,
+                                 const SimpleCriteria* simple)
+    : Kind(kind), FromSimplePage(simplePage), Simple(simple), Extended(ext) {}
 
 SearchOperation::~SearchOperation() {
     Handler.reset(); // waits for the coordinator
@@ -182,8 +182,7 @@ int SearchOperation::PrepDirListsFolders() {
         DirLists.push_back({{F, false}});
         // A subfolder made a walk root is still subject to the folder exclusions, as it would
         // be when the walk entered it.
-        FolderWalker probe(Kind, Options(), ExtCriteria, EasyCriteria, FromSimplePage, false,
-                           WalkLists());
+        FolderWalker probe(Kind, Options(), Extended, Simple, FromSimplePage, false, WalkLists());
         auto add = [&](std::vector<FolderListEntry>& list, size_t i) {
             std::string p = F + subs[i] + "/";
             if (!probe.IsFolderExcluded(p)) list.push_back({p, true});
@@ -200,8 +199,8 @@ int SearchOperation::PrepDirListsFolders() {
 void SearchOperation::CreateThreads() {
     Threads.clear();
     for (size_t i = 0; i < DirLists.size(); ++i)
-        Threads.push_back(std::make_unique<SearchWorker>(Kind, nullptr, &DirLists[i], ExtCriteria,
-                                                         EasyCriteria, FromSimplePage, false,
+        Threads.push_back(std::make_unique<SearchWorker>(Kind, nullptr, &DirLists[i], Extended,
+                                                         Simple, FromSimplePage, false,
                                                          static_cast<int>(i)));
 }
 
@@ -226,7 +225,7 @@ uint64_t SearchOperation::RunSingle() {
         SearchOperation* f;
         ~Cleanup() { f->SingleThread.reset(); }
     } cleanup{this};
-    SingleThread = std::make_unique<SearchWorker>(Kind, this, &folders, ExtCriteria, EasyCriteria,
+    SingleThread = std::make_unique<SearchWorker>(Kind, this, &folders, Extended, Simple,
                                                   FromSimplePage, true, 0);
     // A stop asked for before the walk began (the progress window pumps events first).
     if (Stopped) SingleThread->Stop();

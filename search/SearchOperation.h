@@ -36,8 +36,8 @@ struct FolderListEntry {
 
 class SearchOperation {
 public:
-    SearchOperation(ListKind kind, bool easyPage, const ExtendedCriteria* ext,
-                    const SimpleCriteria* easy);
+    SearchOperation(ListKind kind, bool simplePage, const ExtendedCriteria* ext,
+                    const SimpleCriteria* simple);
     virtual ~SearchOperation();
     SearchOperation(const SearchOperation&) = delete;
     SearchOperation& operator=(const SearchOperation&) = delete;
@@ -67,8 +67,8 @@ public:
     // The list this search gave to the result page when it ended.
     HandedList Handed;
     bool FromSimplePage;
-    const SimpleCriteria* EasyCriteria;
-    const ExtendedCriteria* ExtCriteria;
+    const SimpleCriteria* Simple;
+    const ExtendedCriteria* Extended;
     bool MultiThreaded = false;
     std::unique_ptr<SearchWorker> SingleThread;
     SearchCounters Counters;
@@ -106,8 +106,8 @@ protected:
 // The file search.
 class FileSearch : public SearchOperation {
 public:
-    FileSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy)
-        : SearchOperation(ListKind::Files, easyPage, ext, easy) {}
+    FileSearch(bool simplePage, const ExtendedCriteria* ext, const SimpleCriteria* simple)
+        : SearchOperation(ListKind::Files, simplePage, ext, simple) {}
     uint64_t Go() override;
 };
 

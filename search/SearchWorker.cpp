@@ -10,13 +10,14 @@ namespace skr {
 
 SearchWorker::SearchWorker(ListKind kind, SearchOperation* operation,
                            const std::vector<FolderListEntry>* dirList, const ExtendedCriteria* ext,
-                           const SimpleCriteria* easy, bool easyPage, bool singleMode, int index)
+                           const SimpleCriteria* simple, bool simplePage, bool singleMode,
+                           int index)
     : Index(index), Operation(operation), Kind(kind), SingleMode(singleMode), DirList(dirList),
-      FromSimplePage(easyPage), EasyCriteria(easy), ExtCriteria(ext) {
+      FromSimplePage(simplePage), Simple(simple), Extended(ext) {
     uint16_t size =
         (operation && operation->Kind == ListKind::Text) ? kTextFoundRecSize : kFoundRecSize;
     Records = std::make_unique<RecordList>(Tuning().ItemsInMem, size);
-    Walker = std::make_unique<FolderWalker>(kind, Options(), ext, easy, easyPage, singleMode,
+    Walker = std::make_unique<FolderWalker>(kind, Options(), ext, simple, simplePage, singleMode,
                                             WalkLists());
     FolderWalker* w = Walker.get();
     Walker->SetCallbacks(
@@ -28,7 +29,7 @@ SearchWorker::SearchWorker(ListKind kind, SearchOperation* operation,
         [w](const std::string&, const std::string&) { ++w->Counters.Examined; },
         [this, w](const WalkEntry& rec) {
             if (Stopped) return false;
-            return FromSimplePage ? w->EasyFilter(rec) : w->ExtFilter(rec);
+            return FromSimplePage ? w->SimpleFilter(rec) : w->ExtendedFilter(rec);
         },
         [this, w](const std::string& folder, const WalkEntry& rec, ArchiveReader*) {
             AddFound(*Records, folder, rec);

@@ -16,7 +16,7 @@ class SearchWorker {
 public:
     SearchWorker(ListKind kind, SearchOperation* operation,
                  const std::vector<FolderListEntry>* dirList, const ExtendedCriteria* ext,
-                 const SimpleCriteria* easy, bool easyPage, bool singleMode, int index);
+                 const SimpleCriteria* simple, bool simplePage, bool singleMode, int index);
     virtual ~SearchWorker() = default;
 
     void SetCallbacks(FolderWalker::FolderFn onFolder, FolderWalker::FileFn onFile,
@@ -51,8 +51,8 @@ public:
     std::atomic<bool> Finished{false};
     std::string CurrentFolder;
     bool FromSimplePage;
-    const SimpleCriteria* EasyCriteria;
-    const ExtendedCriteria* ExtCriteria;
+    const SimpleCriteria* Simple;
+    const ExtendedCriteria* Extended;
     // Multi-threaded runs: the semaphore around the walk.
     std::function<void()> Acquire, Release;
 

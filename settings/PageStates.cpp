@@ -131,8 +131,8 @@ void ClampRecord(ExtendedCriteria& rec, double now) {
     ClampTextParams(rec.Text);
 }
 
-SimpleCriteria EasyPageToRecord(SimplePageState& page) {
-    SimpleCriteria rec = EmptyEasyPar();
+SimpleCriteria SimplePageToRecord(SimplePageState& page) {
+    SimpleCriteria rec = EmptySimpleCriteria();
     page.FileName = TrimBlanks(page.FileName);
     if (page.FileName.empty()) page.FileName.assign(1, '*');
     std::string stored = page.FileName;
@@ -165,7 +165,7 @@ SimpleCriteria EasyPageToRecord(SimplePageState& page) {
     return rec;
 }
 
-SimplePageState EasyPageFromRecord(const SimpleCriteria& rec) {
+SimplePageState SimplePageFromRecord(const SimpleCriteria& rec) {
     SimplePageState p;
     p.FileName = GetZ(rec.Mask);
     p.History = GetMasks(rec.History);
@@ -177,8 +177,8 @@ SimplePageState EasyPageFromRecord(const SimpleCriteria& rec) {
     return p;
 }
 
-ExtendedCriteria ExtPageToRecord(ExtendedPageState& page) {
-    ExtendedCriteria rec = EmptyExtPar();
+ExtendedCriteria ExtendedPageToRecord(ExtendedPageState& page) {
+    ExtendedCriteria rec = EmptyExtendedCriteria();
     PutMasks(page.Masks, rec.Masks, "*");
     PutMasks(page.ExclMasks, rec.ExclMasks, nullptr);
     PutFolders(page.Folders, rec.Folders, rec.FolderSearch, rec.FolderSubdir);
@@ -197,7 +197,7 @@ ExtendedCriteria ExtPageToRecord(ExtendedPageState& page) {
     return rec;
 }
 
-ExtendedPageState ExtPageFromRecord(const ExtendedCriteria& rec, double now) {
+ExtendedPageState ExtendedPageFromRecord(const ExtendedCriteria& rec, double now) {
     ExtendedPageState p;
     p.Masks = GetMasks(rec.Masks);
     p.ExclMasks = GetMasks(rec.ExclMasks);
@@ -240,15 +240,15 @@ DuplicateSetPageState DupSetPageFromRecord(const DuplicateSetCriteria& rec) {
     return p;
 }
 
-SimplePageState DefaultEasyPage(ListKind kind, const std::vector<std::string>& folders) {
+SimplePageState DefaultSimplePage(ListKind kind, const std::vector<std::string>& folders) {
     SimplePageState p;
     p.Folders = Rows(folders);
     if (kind == ListKind::Duplicates) p.Dup = {true, false, false};
     return p;
 }
 
-ExtendedPageState DefaultExtPage(ListKind kind, const std::vector<std::string>& folders,
-                                 double now) {
+ExtendedPageState DefaultExtendedPage(ListKind kind, const std::vector<std::string>& folders,
+                                      double now) {
     ExtendedPageState p;
     p.Folders = Rows(folders);
     p.Masks = {"*.*"};
@@ -267,64 +267,64 @@ DuplicateSetPageState DefaultDupSetPage() {
 
 PageStates::PageStates(SettingsStore& store) : store_(store) {}
 
-bool PageStates::SaveEasyPar(ListKind kind) {
-    EasyRec = EasyPageToRecord(Easy);
+bool PageStates::SaveSimpleCriteria(ListKind kind) {
+    SimpleRec = SimplePageToRecord(Simple);
     std::string name = PageKindName(kind);
     if (name.empty()) return true;
-    if (store_.Write("EasyPar" + name, EasyRec)) return true;
+    if (store_.Write("EasyPar" + name, SimpleRec)) return true;
     Ui().Messages->ErrorText("Error in ini.save, saveEasyPar()");
     return false;
 }
 
-void PageStates::LoadEasyPar(ListKind kind) {
-    if (extShown_) SaveExtPar(kind, true);
-    easyShown_ = true;
+void PageStates::LoadSimpleCriteria(ListKind kind) {
+    if (extShown_) SaveExtendedCriteria(kind, true);
+    simpleShown_ = true;
     std::string name = PageKindName(kind);
     auto rec = std::make_unique<SimpleCriteria>();
     if (!name.empty() && store_.Read("EasyPar" + name, *rec)) {
         ClampRecord(*rec);
-        Easy = EasyPageFromRecord(*rec);
-        EasyRec = *rec;
+        Simple = SimplePageFromRecord(*rec);
+        SimpleRec = *rec;
     } else {
-        Easy = DefaultEasyPage(kind, DefaultFolders);
+        Simple = DefaultSimplePage(kind, DefaultFolders);
     }
 }
 
-bool PageStates::SaveExtPar(ListKind kind, bool store) {
-    ExtRec = ExtPageToRecord(Ext);
+bool PageStates::SaveExtendedCriteria(ListKind kind, bool store) {
+    ExtendedRec = ExtendedPageToRecord(Extended);
     std::string name = PageKindName(kind);
     if (!store || name.empty()) return true;
-    if (store_.Write("ExtPar" + name, ExtRec)) return true;
+    if (store_.Write("ExtPar" + name, ExtendedRec)) return true;
     Ui().Messages->ErrorText("Error in ini.save, SaveExtPar()");
     return false;
 }
 
-void PageStates::LoadExtPar(ListKind kind, double now) {
-    if (easyShown_) SaveEasyPar(kind);
+void PageStates::LoadExtendedCriteria(ListKind kind, double now) {
+    if (simpleShown_) SaveSimpleCriteria(kind);
     extShown_ = true;
     std::string name = PageKindName(kind);
     auto rec = std::make_unique<ExtendedCriteria>();
     if (!name.empty() && store_.Read("ExtPar" + name, *rec)) {
         ClampRecord(*rec, now);
-        Ext = ExtPageFromRecord(*rec, now);
-        ExtRec = *rec;
+        Extended = ExtendedPageFromRecord(*rec, now);
+        ExtendedRec = *rec;
     } else {
-        Ext = DefaultExtPage(kind, DefaultFolders, now);
+        Extended = DefaultExtendedPage(kind, DefaultFolders, now);
     }
 }
 
-void PageStates::RestoreExtDefaults(ListKind kind, double now) {
-    TextSearchBlock text = Ext.Text; // the text to search is no page entry
-    Ext = DefaultExtPage(kind, DefaultFolders, now);
-    Ext.Text = text;
+void PageStates::RestoreExtendedDefaults(ListKind kind, double now) {
+    TextSearchBlock text = Extended.Text; // the text to search is no page entry
+    Extended = DefaultExtendedPage(kind, DefaultFolders, now);
+    Extended.Text = text;
 }
 
 void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text) {
-    Easy.Text = Ext.Text = text;
-    EasyRec.Text = ExtRec.Text = text;
+    Simple.Text = Extended.Text = text;
+    SimpleRec.Text = ExtendedRec.Text = text;
     std::string name = PageKindName(kind);
-    if (easyShown_) {
-        SaveEasyPar(kind);
+    if (simpleShown_) {
+        SaveSimpleCriteria(kind);
     } else if (!name.empty()) {
         auto rec = std::make_unique<SimpleCriteria>();
         if (store_.Read("EasyPar" + name, *rec)) {
@@ -334,7 +334,7 @@ void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text) {
         }
     }
     if (extShown_) {
-        SaveExtPar(kind, true);
+        SaveExtendedCriteria(kind, true);
     } else if (!name.empty()) {
         auto rec = std::make_unique<ExtendedCriteria>();
         if (store_.Read("ExtPar" + name, *rec)) {

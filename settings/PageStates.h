@@ -75,22 +75,22 @@ struct DuplicateSetPageState {
 // trimmed ("*" when empty), the stored name joins the history, and "Same Content" is turned on
 // when neither "Same Content" nor "Same Filename" is. A folder too long for its 255-byte slot
 // is left out rather than stored cut (a cut path would name another folder).
-SimpleCriteria EasyPageToRecord(SimplePageState& page);
-ExtendedCriteria ExtPageToRecord(ExtendedPageState& page);
+SimpleCriteria SimplePageToRecord(SimplePageState& page);
+ExtendedCriteria ExtendedPageToRecord(ExtendedPageState& page);
 DuplicateSetCriteria DupSetPageToRecord(DuplicateSetPageState& page);
 
 // Record to page. Values that index something are brought into their ranges: the history
 // index (0..99), the text search length (0..60) and line counts (0..9), the criterion types,
 // units and comparisons; a date that is no number becomes `now`.
-SimplePageState EasyPageFromRecord(const SimpleCriteria& rec);
-ExtendedPageState ExtPageFromRecord(const ExtendedCriteria& rec, double now);
+SimplePageState SimplePageFromRecord(const SimpleCriteria& rec);
+ExtendedPageState ExtendedPageFromRecord(const ExtendedCriteria& rec, double now);
 DuplicateSetPageState DupSetPageFromRecord(const DuplicateSetCriteria& rec);
 
 // The pages when no record is stored. `folders` are the drives whose volume was readable at
 // start-up, each becoming a row with both check boxes on.
-SimplePageState DefaultEasyPage(ListKind kind, const std::vector<std::string>& folders);
-ExtendedPageState DefaultExtPage(ListKind kind, const std::vector<std::string>& folders,
-                                 double now);
+SimplePageState DefaultSimplePage(ListKind kind, const std::vector<std::string>& folders);
+ExtendedPageState DefaultExtendedPage(ListKind kind, const std::vector<std::string>& folders,
+                                      double now);
 DuplicateSetPageState DefaultDupSetPage();
 
 // Brings the values of a stored record that index something into their ranges.
@@ -105,30 +105,30 @@ class PageStates {
 public:
     explicit PageStates(SettingsStore& store);
 
-    SimplePageState Easy;
-    ExtendedPageState Ext;
+    SimplePageState Simple;
+    ExtendedPageState Extended;
     DuplicateSetPageState DupSet;
-    SimpleCriteria EasyRec = EmptyEasyPar();
-    ExtendedCriteria ExtRec = EmptyExtPar();
+    SimpleCriteria SimpleRec = EmptySimpleCriteria();
+    ExtendedCriteria ExtendedRec = EmptyExtendedCriteria();
     DuplicateSetCriteria DupSetRec = EmptyDupSet();
     // The rows of a page that has no stored record.
     std::vector<std::string> DefaultFolders;
 
-    // "Search Parameters": fills EasyRec from Easy and stores it as "EasyPar" + kind name.
+    // "Search Parameters": fills SimpleRec from Simple and stores it as "EasyPar" + kind name.
     // A failed write shows "Error in ini.save, saveEasyPar()".
-    bool SaveEasyPar(ListKind kind);
-    // Shows "EasyPar" + kind name (or the defaults) in Easy. When "Ext.Parameters" has been
+    bool SaveSimpleCriteria(ListKind kind);
+    // Shows "EasyPar" + kind name (or the defaults) in Simple. When "Ext.Parameters" has been
     // shown since start-up, it is saved under this kind first.
-    void LoadEasyPar(ListKind kind);
+    void LoadSimpleCriteria(ListKind kind);
 
-    // "Ext.Parameters": fills ExtRec from Ext; with `store`, writes "ExtPar" + kind name
+    // "Ext.Parameters": fills ExtendedRec from Extended; with `store`, writes "ExtPar" + kind name
     // ("Error in ini.save, SaveExtPar()" on failure).
-    bool SaveExtPar(ListKind kind, bool store);
-    // Shows "ExtPar" + kind name (or the defaults) in Ext, saving "Search Parameters" first
+    bool SaveExtendedCriteria(ListKind kind, bool store);
+    // Shows "ExtPar" + kind name (or the defaults) in Extended, saving "Search Parameters" first
     // when it has been shown since start-up.
-    void LoadExtPar(ListKind kind, double now);
+    void LoadExtendedCriteria(ListKind kind, double now);
     // "Restore default entries".
-    void RestoreExtDefaults(ListKind kind, double now);
+    void RestoreExtendedDefaults(ListKind kind, double now);
 
     // "Dup.Files by Set", record "DupSet" ("Error in ini.save, saveDupSetPar()").
     bool SaveDupSetPar();
@@ -145,13 +145,13 @@ public:
     // "pgEasy" when nothing (or nothing valid) is stored.
     std::string ReadActivePage(ListKind kind);
 
-    bool EasyShown() const { return easyShown_; }
-    bool ExtShown() const { return extShown_; }
+    bool SimpleShown() const { return simpleShown_; }
+    bool ExtendedShown() const { return extShown_; }
     SettingsStore& GetStore() { return store_; }
 
 private:
     SettingsStore& store_;
-    bool easyShown_ = false;
+    bool simpleShown_ = false;
     bool extShown_ = false;
 };
 

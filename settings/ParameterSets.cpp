@@ -271,7 +271,7 @@ std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind k
                                                   std::string* error) {
     std::string err;
     if (!error) error = &err;
-    auto rec = std::make_unique<ExtendedCriteria>(EmptyExtPar());
+    auto rec = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
     ReadMasks(ini, "ParFiles", rec->Masks);
     ReadFolders(ini, "ParPaths", rec->Folders, rec->FolderSearch, rec->FolderSubdir);
     ReadMasks(ini, "ParFilesExcl", rec->ExclMasks);
@@ -441,9 +441,9 @@ ParamResult ParameterSets::SaveParamSet(PageStates& pages, ListKind kind) {
         fileName = SetFileName(number);
     }
 
-    pages.SaveExtPar(kind, false);
+    pages.SaveExtendedCriteria(kind, false);
     std::string error;
-    auto file = SetFileFromRecord(pages.ExtRec, kind, &error);
+    auto file = SetFileFromRecord(pages.ExtendedRec, kind, &error);
     if (!file) {
         Ui().Messages->ErrorText(error);
         return ParamResult::BadValue;
@@ -518,8 +518,8 @@ ParamResult ParameterSets::LoadParamSet(PageStates& pages, ListKind kind, double
     auto rec = std::make_unique<ExtendedCriteria>();
     ParamResult r = ReadParamSet(name, kind, now, *rec);
     if (r != ParamResult::Ok) return r;
-    pages.Ext = ExtPageFromRecord(*rec, now);
-    pages.ExtRec = *rec;
+    pages.Extended = ExtendedPageFromRecord(*rec, now);
+    pages.ExtendedRec = *rec;
     Ui().Messages->InfoText(MessageText(Msg::ParamsLoaded));
     return ParamResult::Ok;
 }

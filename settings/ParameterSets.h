@@ -61,10 +61,11 @@ public:
     // Fills the names from "skrPar.ini" in file order (a missing value reads as "*******")
     // and shows the first one.
     void ReadParamNames();
-    // Saves Ext.Parameters (pages.Ext, through SaveExtPar without storing) under Text.
+    // Saves Extended.Parameters (pages.Extended, through SaveExtendedCriteria without storing)
+    // under Text.
     ParamResult SaveParamSet(PageStates& pages, ListKind kind);
-    // Reads the set named Text and shows it in pages.Ext (and pages.ExtRec); on any failure
-    // the page keeps its contents.
+    // Reads the set named Text and shows it in pages.Extended (and pages.ExtendedRec); on any
+    // failure the page keeps its contents.
     ParamResult LoadParamSet(PageStates& pages, ListKind kind, double now);
     // The set's record only, without showing anything but errors.
     ParamResult ReadParamSet(std::string_view name, ListKind kind, double now,

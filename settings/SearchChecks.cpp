@@ -51,14 +51,14 @@ bool HasSearchText(const TextSearchBlock& t) {
     return t.Hex ? GetZ(t.HexText).size() > 0 : GetZ(t.Text).size() > 0;
 }
 
-std::optional<Msg> CheckEasyPage(const SimpleCriteria& rec, ListKind kind) {
+std::optional<Msg> CheckSimplePage(const SimpleCriteria& rec, ListKind kind) {
     if (!AnyChecked(rec.Folders, rec.FolderSearch)) return Msg::NoFolderChosen;
     if (kind == ListKind::Text && !HasSearchText(rec.Text)) return Msg::EnterSearchText;
     return std::nullopt;
 }
 
-std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, ListKind kind,
-                         const OptionsRecord& options) {
+std::string CheckExtendedPage(const ExtendedCriteria& rec, const WalkListSet& lists, ListKind kind,
+                              const OptionsRecord& options) {
     std::string msg;
     if (!AnyChecked(rec.Folders, rec.FolderSearch)) AddLine(msg, MessageText(Msg::NoFolderChosen));
     // Folders: a search folder that is an active excluded folder or lies inside one that

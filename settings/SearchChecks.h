@@ -13,13 +13,13 @@ namespace skr {
 
 // "Search Parameters": none when the search may start, else the message to show (no folder
 // checked; a text search without text).
-std::optional<Msg> CheckEasyPage(const SimpleCriteria& rec, ListKind kind);
+std::optional<Msg> CheckSimplePage(const SimpleCriteria& rec, ListKind kind);
 
 // "Ext.Parameters": every problem on a line of its own (each line ending in "\n"), empty when
 // there is none. `lists` are the walk lists built from the record; `options` give the masks
 // left out of text searches.
-std::string CheckExtPage(const ExtendedCriteria& rec, const WalkListSet& lists, ListKind kind,
-                         const OptionsRecord& options);
+std::string CheckExtendedPage(const ExtendedCriteria& rec, const WalkListSet& lists, ListKind kind,
+                              const OptionsRecord& options);
 
 // "Dup.Files by Set", collected in the same way.
 std::string CheckDupSetPage(const DuplicateSetCriteria& rec);

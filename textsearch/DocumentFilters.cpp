@@ -38,8 +38,9 @@ Library gLibraries[kFilterKinds];
 bool gChosen = false;
 bool gTried[kFilterKinds] = {};
 
-const char* const kLibraryNames[kFilterKinds] = {"seekraft-filter-pdf.so", "seekraft-filter-rtf.so", "seekraft-filter-doc.so",
-                                                 "seekraft-filter-ppt.so", "seekraft-filter-xls.so"};
+const char* const kLibraryNames[kFilterKinds] = {"seekraft-filter-pdf.so", "seekraft-filter-rtf.so",
+                                                 "seekraft-filter-doc.so", "seekraft-filter-ppt.so",
+                                                 "seekraft-filter-xls.so"};
 const char* const kExtensions[kFilterKinds] = {".PDF", ".RTF", ".DOC", ".PPT", ".XLS"};
 
 // Upper bound of the text a filter may deliver for one document; more means a broken filter.

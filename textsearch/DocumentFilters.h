@@ -1,11 +1,11 @@
 // The document text filters: PDF, RTF, DOC, PPT and XLS documents are turned into plain text
 // by filter libraries before the text search looks into them.
 //
-// The libraries (seekraft-filter-pdf.so, seekraft-filter-rtf.so, seekraft-filter-doc.so, seekraft-filter-ppt.so, seekraft-filter-xls.so; interface in
-// filters/FilterApi.h) are loaded each when the first document of its kind is converted (or
-// all by LoadFilters), only from the program's own filter folder
-// (FilterFolder(): "filters/" in the program's library folder of base/FileSystem.h, beside
-// the executable in the build tree), never from a library search path. A
+// The libraries (seekraft-filter-pdf.so, seekraft-filter-rtf.so, seekraft-filter-doc.so,
+// seekraft-filter-ppt.so, seekraft-filter-xls.so; interface in filters/FilterApi.h) are loaded each
+// when the first document of its kind is converted (or all by LoadFilters), only from the program's
+// own filter folder (FilterFolder(): "filters/" in the program's library folder of
+// base/FileSystem.h, beside the executable in the build tree), never from a library search path. A
 // library that is missing or lacks an entry point is simply absent, and documents of its kind
 // are then searched as raw bytes.
 //

@@ -23,10 +23,10 @@ namespace skr {
 namespace {
 constexpr int64_t kMinBuffer = 524288, kMaxBuffer = 5242880;
 
-const TextSearchBlock& ParamsOf(bool easyPage, const ExtendedCriteria* ext,
-                                const SimpleCriteria* easy) {
+const TextSearchBlock& ParamsOf(bool simplePage, const ExtendedCriteria* ext,
+                                const SimpleCriteria* simple) {
     static const TextSearchBlock none = ZeroRecord<TextSearchBlock>();
-    if (easyPage) return easy ? easy->Text : none;
+    if (simplePage) return simple ? simple->Text : none;
     return ext ? ext->Text : none;
 }
 } // namespace
@@ -80,9 +80,9 @@ private:
     TextFoundRecord file_, line_;
 };
 
-TextSearch::TextSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy)
-    : SearchOperation(ListKind::Text, easyPage, ext, easy), params_(ParamsOf(easyPage, ext, easy)) {
-}
+TextSearch::TextSearch(bool simplePage, const ExtendedCriteria* ext, const SimpleCriteria* simple)
+    : SearchOperation(ListKind::Text, simplePage, ext, simple),
+      params_(ParamsOf(simplePage, ext, simple)) {}
 
 TextSearch::~TextSearch() = default;
 

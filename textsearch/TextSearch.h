@@ -19,7 +19,7 @@ namespace skr {
 class TextSearch : public SearchOperation {
 public:
     // The text search parameters are those of the criteria of the page in use.
-    TextSearch(bool easyPage, const ExtendedCriteria* ext, const SimpleCriteria* easy);
+    TextSearch(bool simplePage, const ExtendedCriteria* ext, const SimpleCriteria* simple);
     ~TextSearch() override;
 
     void ShowProgress() override;

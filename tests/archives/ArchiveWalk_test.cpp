@@ -30,7 +30,7 @@ protected:
         ArchiveTest::SetUp();
         options = DefaultOptions("/nonexistent/program/");
         options.MultiThreaded = 0;
-        ext = EmptyExtPar();
+        ext = EmptyExtendedCriteria();
         SetZ(ext.Masks[0], "*");
         SetZ(ext.Folders[0], tmp.Path() + "tree/");
         ext.FolderSearch[0] = 1;
@@ -39,8 +39,8 @@ protected:
     // A file search over tree/ with `options` and `ext`.
     std::vector<Row> Find() {
         Options() = options;
-        SimpleCriteria noEasy = EmptyEasyPar();
-        MakeWalkLists(false, noEasy, ext, true, WalkLists());
+        SimpleCriteria noSimple = EmptySimpleCriteria();
+        MakeWalkLists(false, noSimple, ext, true, WalkLists());
         FileSearch op(false, &ext, nullptr);
         op.Go();
         op.WaitForRun();
@@ -206,16 +206,16 @@ protected:
         std::vector<std::string> found, files;
     };
     Report Walk(ListKind kind, std::function<void(FolderWalker&)> onEntry = {}) {
-        SimpleCriteria noEasy = EmptyEasyPar();
+        SimpleCriteria noSimple = EmptySimpleCriteria();
         WalkListSet lists;
-        MakeWalkLists(false, noEasy, ext, true, lists);
+        MakeWalkLists(false, noSimple, ext, true, lists);
         FolderWalker w(kind, options, &ext, nullptr, false, true, lists);
         Report rep;
         w.SetCallbacks([](const std::string&) {},
                        [&](const std::string&, const std::string& n) { rep.files.push_back(n); },
                        [&](const WalkEntry& r) {
                            if (onEntry) onEntry(w);
-                           return w.ExtFilter(r);
+                           return w.ExtendedFilter(r);
                        },
                        [&](const std::string&, const WalkEntry& r, ArchiveReader* a) {
                            EXPECT_EQ(r.InArchive, a != nullptr);

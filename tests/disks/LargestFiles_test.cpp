@@ -72,7 +72,7 @@ TEST(LargestFiles, WalksAndSortsLargestFirst) {
         Options().SearchArchives = 0;
         Options().MultiThreaded = threads;
         SimpleCriteria crit = LargeFilesCriteria(t.Path());
-        MakeWalkLists(true, crit, EmptyExtPar(), true, WalkLists());
+        MakeWalkLists(true, crit, EmptyExtendedCriteria(), true, WalkLists());
         LargestFiles op(3, crit);
         op.Go();
         op.WaitForRun();
@@ -93,7 +93,7 @@ TEST(LargestFiles, WalksAndSortsLargestFirst) {
     skr::test::FakeUi ui;
     Options().MultiThreaded = 0;
     SimpleCriteria crit = LargeFilesCriteria(empty.Path());
-    MakeWalkLists(true, crit, EmptyExtPar(), true, WalkLists());
+    MakeWalkLists(true, crit, EmptyExtendedCriteria(), true, WalkLists());
     LargestFiles op(3, crit);
     op.Go();
     EXPECT_EQ(ui.Info, "No files found.");
@@ -112,7 +112,7 @@ TEST(LargestFiles, ThreadsKeepTheSameLargestAsOneWalk) {
         Options().SearchArchives = 0;
         Options().MultiThreaded = threads;
         SimpleCriteria crit = LargeFilesCriteria(t.Path());
-        MakeWalkLists(true, crit, EmptyExtPar(), true, WalkLists());
+        MakeWalkLists(true, crit, EmptyExtendedCriteria(), true, WalkLists());
         LargestFiles op(40, crit);
         op.Go();
         op.WaitForRun();

@@ -51,7 +51,7 @@ struct SettingsScope {
 };
 
 ExtendedCriteria Criteria(const std::vector<std::string>& folders, Mode m) {
-    ExtendedCriteria x = EmptyExtPar();
+    ExtendedCriteria x = EmptyExtendedCriteria();
     SetZ(x.Masks[0], "*");
     for (size_t i = 0; i < folders.size(); ++i) {
         SetZ(x.Folders[i], folders[i]);
@@ -71,7 +71,7 @@ void PrepareOptions(const ExtendedCriteria& x, bool threads) {
     Options().IgnoreZeroLength = 0;
     Options().ExcludeHidden = 0;
     Options().ExcludeSystem = 0; // links and special files are found, and must not be compared
-    MakeWalkLists(false, EmptyEasyPar(), x, false, WalkLists());
+    MakeWalkLists(false, EmptySimpleCriteria(), x, false, WalkLists());
 }
 
 // "group path" lines of the duplicate list, in list order.

@@ -53,13 +53,13 @@ protected:
     std::unique_ptr<DuplicateSearch> Same(bool threads = false,
                                           const std::function<void(DuplicateSearch&)>& pump = {}) {
         Options().MultiThreaded = threads;
-        ext = EmptyExtPar();
+        ext = EmptyExtendedCriteria();
         SetZ(ext.Masks[0], "*");
         SetZ(ext.Folders[0], root);
         ext.FolderSearch[0] = 1;
         ext.FolderSubdir[0] = 1;
         ext.SameContent = 1;
-        MakeWalkLists(false, EmptyEasyPar(), ext, true, WalkLists());
+        MakeWalkLists(false, EmptySimpleCriteria(), ext, true, WalkLists());
         auto op = std::make_unique<DuplicateSearch>(false, &ext, nullptr);
         DuplicateSearch* p = op.get();
         if (pump) ui.OnPump = [p, pump] { pump(*p); };

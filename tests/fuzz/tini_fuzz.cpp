@@ -48,8 +48,8 @@ void LoadEverything(SettingsStore& store, PageStates& pages) {
     (void)LoadCopyFiles(store);
     for (ListKind kind :
          {ListKind::Files, ListKind::Duplicates, ListKind::Text, ListKind::DuplicateSet}) {
-        pages.LoadEasyPar(kind);
-        pages.LoadExtPar(kind, kNow);
+        pages.LoadSimpleCriteria(kind);
+        pages.LoadExtendedCriteria(kind, kNow);
         (void)pages.ReadActivePage(kind);
     }
     pages.LoadDupSetPar();
@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             written[kCopyFilesRecord];
         }
         for (ListKind kind : {ListKind::Files, ListKind::Duplicates, ListKind::Text}) {
-            pages.LoadEasyPar(kind);
-            pages.SaveEasyPar(kind);
-            pages.LoadExtPar(kind, kNow);
-            pages.SaveExtPar(kind, true);
+            pages.LoadSimpleCriteria(kind);
+            pages.SaveSimpleCriteria(kind);
+            pages.LoadExtendedCriteria(kind, kNow);
+            pages.SaveExtendedCriteria(kind, true);
             pages.SaveActivePage(kind, kind == ListKind::Duplicates ? "pgExtended" : "pgEasy");
             written["EasyPar" + KindName(kind)];
             written["ExtPar" + KindName(kind)];

@@ -30,7 +30,7 @@ TEST(Records, OptionDefaults) {
 }
 
 TEST(Records, RoundTripThroughTheReaderAndWriter) {
-    ExtendedCriteria x = EmptyExtPar();
+    ExtendedCriteria x = EmptyExtendedCriteria();
     SetZ(x.Masks[0], "*.txt");
     x.Size.Type = 2;
     x.Size.Upper = 77;

@@ -120,10 +120,10 @@ void SetFolder(ExtendedCriteria& x, int slot, const char* f, bool search, bool s
 } // namespace
 
 TEST(Criteria, MakeWalkLists) {
-    SimpleCriteria e = EmptyEasyPar();
+    SimpleCriteria e = EmptySimpleCriteria();
     WalkListSet w;
     {
-        ExtendedCriteria x = EmptyExtPar();
+        ExtendedCriteria x = EmptyExtendedCriteria();
         SetFolder(x, 0, "/data/", true, true);
         SetFolder(x, 1, "/data/a/", true, true);
         MakeWalkLists(false, e, x, true, w);
@@ -135,14 +135,14 @@ TEST(Criteria, MakeWalkLists) {
         EXPECT_EQ(w.Search.Count(), 2);
     }
     {
-        ExtendedCriteria x = EmptyExtPar(); // the inner folder first: both stay
+        ExtendedCriteria x = EmptyExtendedCriteria(); // the inner folder first: both stay
         SetFolder(x, 0, "/data/a/", true, true);
         SetFolder(x, 1, "/data/", true, true);
         MakeWalkLists(false, e, x, true, w);
         EXPECT_EQ(w.Search.Count(), 2);
     }
     {
-        ExtendedCriteria x = EmptyExtPar();
+        ExtendedCriteria x = EmptyExtendedCriteria();
         SetFolder(x, 0, "/one", false, true); // unchecked: left out, the next moves up
         SetFolder(x, 1, "/two", true, false);
         SetFolder(x, 3, "/after-gap/", true, true); // after the first empty slot: ignored

@@ -39,7 +39,7 @@ struct FaultUi : test::FakeUi {
 };
 
 ExtendedCriteria Criteria(const std::string& folder, const std::string& mask = "*") {
-    ExtendedCriteria x = EmptyExtPar();
+    ExtendedCriteria x = EmptyExtendedCriteria();
     SetZ(x.Masks[0], mask);
     SetZ(x.Folders[0], folder);
     x.FolderSearch[0] = 1;
@@ -90,7 +90,7 @@ protected:
     std::unique_ptr<FileSearch> Find(bool threads, const std::string& mask = "*") {
         Options().MultiThreaded = threads;
         ext = Criteria(root, mask);
-        MakeWalkLists(false, EmptyEasyPar(), ext, true, WalkLists());
+        MakeWalkLists(false, EmptySimpleCriteria(), ext, true, WalkLists());
         auto op = std::make_unique<FileSearch>(false, &ext, nullptr);
         current = op.get();
         op->Go();
@@ -456,7 +456,7 @@ TEST_F(EngineFaults, StopAtAnyMomentShowsWhatWasFound) {
         ui.Log.clear();
         Options().MultiThreaded = 1;
         ext = Criteria(root);
-        MakeWalkLists(false, EmptyEasyPar(), ext, true, WalkLists());
+        MakeWalkLists(false, EmptySimpleCriteria(), ext, true, WalkLists());
         {
             FileSearch op(false, &ext, nullptr);
             op.Go();

@@ -26,13 +26,13 @@ struct Found {
 };
 
 // Runs a file search over the folders with the given page records and options.
-std::vector<Found> Search(const ExtendedCriteria& ext, const OptionsRecord& opts, bool easy = false,
-                          const SimpleCriteria* easyPar = nullptr, ListKind kind = ListKind::Files,
-                          SearchCounters* counters = nullptr) {
+std::vector<Found> Search(const ExtendedCriteria& ext, const OptionsRecord& opts,
+                          bool simple = false, const SimpleCriteria* simplePar = nullptr,
+                          ListKind kind = ListKind::Files, SearchCounters* counters = nullptr) {
     Options() = opts;
-    static SimpleCriteria noEasy = EmptyEasyPar();
-    MakeWalkLists(easy, easyPar ? *easyPar : noEasy, ext, true, WalkLists());
-    FileSearch op(easy, &ext, easyPar);
+    static SimpleCriteria noSimple = EmptySimpleCriteria();
+    MakeWalkLists(simple, simplePar ? *simplePar : noSimple, ext, true, WalkLists());
+    FileSearch op(simple, &ext, simplePar);
     op.Kind = kind;
     op.Go();
     std::vector<Found> out;
@@ -50,7 +50,7 @@ std::vector<Found> Search(const ExtendedCriteria& ext, const OptionsRecord& opts
 
 ExtendedCriteria Criteria(const std::vector<std::string>& folders, const std::string& mask = "*",
                           bool subdirs = true) {
-    ExtendedCriteria x = EmptyExtPar();
+    ExtendedCriteria x = EmptyExtendedCriteria();
     SetZ(x.Masks[0], mask);
     for (size_t i = 0; i < folders.size(); ++i) {
         SetZ(x.Folders[i], folders[i]);
@@ -147,11 +147,11 @@ TEST(Walker, HiddenSystemAndEmptyFileOptions) {
     EXPECT_EQ(f[0].attrs & kAttrSystem, kAttrSystem);
 
     // Never from the simple page.
-    SimpleCriteria e = EmptyEasyPar();
+    SimpleCriteria e = EmptySimpleCriteria();
     SetZ(e.Mask, "*");
     SetZ(e.Folders[0], t.Path());
     e.FolderSearch[0] = 1;
-    f = Search(EmptyExtPar(), o, true, &e);
+    f = Search(EmptyExtendedCriteria(), o, true, &e);
     EXPECT_FALSE(Has(f, t.Path() + ".hidden"));
 
     // Empty files: found with "equals 0" and "smaller than 1 KB", not with "smaller than 5".
@@ -337,7 +337,7 @@ TEST(SearchOperation, StopEndsAtTheNextEntryAndKeepsWhatWasFound) {
     skr::test::FakeUi ui;
     Options() = Opts();
     ExtendedCriteria x = Criteria({t.Path()});
-    MakeWalkLists(false, EmptyEasyPar(), x, true, WalkLists());
+    MakeWalkLists(false, EmptySimpleCriteria(), x, true, WalkLists());
     FileSearch op(false, &x, nullptr);
     // The progress display pumps events; the "Stop" button acts from there.
     ui.OnPump = [&] {
@@ -360,7 +360,7 @@ TEST(SearchOperation, UpdateItemNameOnlyForFiles) {
     o.SearchFolderNames = 1;
     Options() = o;
     ExtendedCriteria x = Criteria({t.Path()});
-    MakeWalkLists(false, EmptyEasyPar(), x, true, WalkLists());
+    MakeWalkLists(false, EmptySimpleCriteria(), x, true, WalkLists());
     FileSearch op(false, &x, nullptr);
     op.Go();
     ASSERT_EQ(op.Records->Count(), 2);

@@ -27,7 +27,7 @@ using skr::test::TempDir;
 
 namespace {
 ExtendedCriteria Criteria(const std::vector<std::pair<std::string, bool>>& folders) {
-    ExtendedCriteria x = EmptyExtPar();
+    ExtendedCriteria x = EmptyExtendedCriteria();
     SetZ(x.Masks[0], "*");
     for (size_t i = 0; i < folders.size(); ++i) {
         SetZ(x.Folders[i], folders[i].first);
@@ -41,7 +41,7 @@ void Prepare(const ExtendedCriteria& x, bool threads) {
     Options() = DefaultOptions("/nonexistent/");
     Options().SearchArchives = 0;
     Options().MultiThreaded = threads;
-    MakeWalkLists(false, EmptyEasyPar(), x, true, WalkLists());
+    MakeWalkLists(false, EmptySimpleCriteria(), x, true, WalkLists());
 }
 
 std::vector<std::string> RunSearch(const ExtendedCriteria& x, bool threads,

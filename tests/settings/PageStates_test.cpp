@@ -30,7 +30,7 @@ TEST(PageStates, FileNameBoxRules) {
     for (const auto& c : cases) {
         SimplePageState p;
         p.FileName = c.box;
-        auto rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
+        auto rec = std::make_unique<SimpleCriteria>(SimplePageToRecord(p));
         EXPECT_EQ(p.FileName, c.shown) << c.box;
         EXPECT_EQ(GetZ(rec->Mask), c.stored) << c.box;
         ASSERT_EQ(p.History.size(), 1u);
@@ -42,19 +42,19 @@ TEST(PageStates, HistoryWrapsAround) {
     SimplePageState p;
     for (int i = 0; i < 100; ++i) {
         p.FileName = "*" + std::to_string(i);
-        EasyPageToRecord(p);
+        SimplePageToRecord(p);
     }
     ASSERT_EQ(p.History.size(), 100u);
     EXPECT_EQ(+p.HistoryIndex, 0);
     p.FileName = "*new1";
-    EasyPageToRecord(p);
+    SimplePageToRecord(p);
     EXPECT_EQ(p.History[0], "*new1");
     EXPECT_EQ(+p.HistoryIndex, 1);
     p.FileName = "*new1"; // known: nothing changes
-    EasyPageToRecord(p);
+    SimplePageToRecord(p);
     EXPECT_EQ(+p.HistoryIndex, 1);
     p.FileName = "*new2";
-    auto rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
+    auto rec = std::make_unique<SimpleCriteria>(SimplePageToRecord(p));
     EXPECT_EQ(p.History[1], "*new2");
     EXPECT_EQ(rec->HistoryIndex, 2);
     EXPECT_EQ(GetZ(rec->History[1]), "*new2");
@@ -62,19 +62,19 @@ TEST(PageStates, HistoryWrapsAround) {
 
     for (int i = 2; i < 100; ++i) {
         p.FileName = "*again" + std::to_string(i);
-        EasyPageToRecord(p);
+        SimplePageToRecord(p);
     }
     EXPECT_EQ(+p.HistoryIndex, 0); // wrapped from 100 to 0
 }
 
-TEST(PageStates, EasyPageRoundTripAndDuplicateRule) {
+TEST(PageStates, SimplePageRoundTripAndDuplicateRule) {
     SimplePageState p;
     p.FileName = "*.log";
     p.Folders = {{"/home/u/", true, false}, {"/srv/data/", false, true}};
     p.Dup = {false, false, false};
     SetZ(p.Text.Text, "needle");
     p.Text.TextLength = 6;
-    auto rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
+    auto rec = std::make_unique<SimpleCriteria>(SimplePageToRecord(p));
     EXPECT_TRUE(p.Dup.SameContent); // on the page too
     EXPECT_EQ(rec->SameContent, 1);
     EXPECT_EQ(GetZ(rec->Folders[1]), "/srv/data/");
@@ -82,7 +82,7 @@ TEST(PageStates, EasyPageRoundTripAndDuplicateRule) {
     EXPECT_EQ(rec->FolderSubdir[1], 1);
     EXPECT_EQ(GetZ(rec->Folders[2]), "");
 
-    SimplePageState back = EasyPageFromRecord(*rec);
+    SimplePageState back = SimplePageFromRecord(*rec);
     EXPECT_EQ(back.FileName, "*.log");
     EXPECT_EQ(back.Folders, p.Folders);
     EXPECT_EQ(back.History, p.History);
@@ -91,25 +91,25 @@ TEST(PageStates, EasyPageRoundTripAndDuplicateRule) {
 }
 
 TEST(PageStates, StoredIndexesAreClampedOnLoad) {
-    auto rec = std::make_unique<SimpleCriteria>(EmptyEasyPar());
+    auto rec = std::make_unique<SimpleCriteria>(EmptySimpleCriteria());
     rec->HistoryIndex = 4000;
     rec->Text.TextLength = 200;
     rec->Text.BeforeCount = 50;
     rec->Text.AfterCount = 10;
     std::memset(rec->Text.Text, 'x', sizeof rec->Text.Text); // no terminator
-    SimplePageState p = EasyPageFromRecord(*rec);
+    SimplePageState p = SimplePageFromRecord(*rec);
     EXPECT_EQ(+p.HistoryIndex, 0);
     EXPECT_EQ(p.Text.TextLength, 60);
     EXPECT_EQ(p.Text.BeforeCount, 9);
     EXPECT_EQ(p.Text.AfterCount, 9);
     EXPECT_EQ(GetZ(p.Text.Text).size(), 60u);
 
-    auto ext = std::make_unique<ExtendedCriteria>(EmptyExtPar());
+    auto ext = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
     ext->Size = {9, 5, 9, 7, 1, 2, 8, 4};
     ext->Date.Type = 3;
     ext->Date.Comparison = 6;
     ext->Date.Date = std::numeric_limits<double>::quiet_NaN();
-    ExtendedPageState e = ExtPageFromRecord(*ext, kNow);
+    ExtendedPageState e = ExtendedPageFromRecord(*ext, kNow);
     EXPECT_EQ(e.Size.Type, 0);
     EXPECT_EQ(e.Size.Comparison, 1);
     EXPECT_EQ(e.Size.Unit, 0);
@@ -124,13 +124,13 @@ TEST(PageStates, FoldersTooLongForTheirSlotAreNotStoredCut) {
     ExtendedPageState p;
     std::string longFolder = "/" + std::string(300, 'a') + "/";
     p.Folders = {{longFolder, true, true}, {"/ok/", true, true}};
-    auto rec = std::make_unique<ExtendedCriteria>(ExtPageToRecord(p));
+    auto rec = std::make_unique<ExtendedCriteria>(ExtendedPageToRecord(p));
     EXPECT_EQ(GetZ(rec->Folders[0]), "/ok/");
     EXPECT_EQ(GetZ(rec->Folders[1]), "");
 }
 
-TEST(PageStates, ExtPageRoundTrip) {
-    ExtendedPageState p = DefaultExtPage(ListKind::Duplicates, {"/", "/home/"}, kNow);
+TEST(PageStates, ExtendedPageRoundTrip) {
+    ExtendedPageState p = DefaultExtendedPage(ListKind::Duplicates, {"/", "/home/"}, kNow);
     EXPECT_EQ(p.Masks, std::vector<std::string>{"*.*"});
     EXPECT_EQ(p.Folders.size(), 2u);
     EXPECT_EQ(p.Size.Comparison, 1);
@@ -143,11 +143,11 @@ TEST(PageStates, ExtPageRoundTrip) {
     p.ExclFolders = {{"/home/cache/", true, false}};
     p.AttrHidden = true;
     p.Size = {2, 0, 0, 0, 1, 2, 2, 2};
-    auto rec = std::make_unique<ExtendedCriteria>(ExtPageToRecord(p));
+    auto rec = std::make_unique<ExtendedCriteria>(ExtendedPageToRecord(p));
     EXPECT_EQ(GetZ(rec->Masks[0]), "*.txt");
     EXPECT_EQ(GetZ(rec->Masks[1]), "*.md");
     EXPECT_EQ(GetZ(rec->Masks[2]), "");
-    ExtendedPageState back = ExtPageFromRecord(*rec, kNow);
+    ExtendedPageState back = ExtendedPageFromRecord(*rec, kNow);
     EXPECT_EQ(back.Masks, (std::vector<std::string>{"*.txt", "*.md"}));
     EXPECT_EQ(back.ExclMasks, p.ExclMasks);
     EXPECT_EQ(back.Folders, p.Folders);
@@ -158,7 +158,7 @@ TEST(PageStates, ExtPageRoundTrip) {
     EXPECT_EQ(back.Size.UpperUnit, 2);
 
     p.Masks.clear(); // none: "*"
-    rec = std::make_unique<ExtendedCriteria>(ExtPageToRecord(p));
+    rec = std::make_unique<ExtendedCriteria>(ExtendedPageToRecord(p));
     EXPECT_EQ(GetZ(rec->Masks[0]), "*");
     EXPECT_EQ(GetZ(rec->ExclMasks[0]), "*.tmp");
 }
@@ -187,32 +187,33 @@ TEST(PageStates, PagesAreStoredPerKindAndSavedWhenTheOtherIsShown) {
     auto pages = std::make_unique<PageStates>(store);
     pages->DefaultFolders = {"/"};
 
-    pages->LoadEasyPar(ListKind::Files); // nothing stored: the defaults
-    EXPECT_EQ(pages->Easy.Folders, (std::vector<FolderRow>{{"/", true, true}}));
-    pages->Easy.FileName = "notes";
-    pages->LoadExtPar(ListKind::Files,
-                      kNow); // saves "Search Parameters" under the files kind first
+    pages->LoadSimpleCriteria(ListKind::Files); // nothing stored: the defaults
+    EXPECT_EQ(pages->Simple.Folders, (std::vector<FolderRow>{{"/", true, true}}));
+    pages->Simple.FileName = "notes";
+    pages->LoadExtendedCriteria(ListKind::Files,
+                                kNow); // saves "Search Parameters" under the files kind first
     SimpleCriteria probe;
     ASSERT_TRUE(store.Read("EasyParFind", probe));
     EXPECT_EQ(GetZ(probe.Mask), "*notes*");
-    EXPECT_EQ(pages->Ext.Masks, std::vector<std::string>{"*.*"});
+    EXPECT_EQ(pages->Extended.Masks, std::vector<std::string>{"*.*"});
 
-    pages->Ext.Masks = {"*.cpp"};
-    pages->LoadEasyPar(ListKind::Text); // mode change: Ext.Parameters goes under the new kind
+    pages->Extended.Masks = {"*.cpp"};
+    pages->LoadSimpleCriteria(
+        ListKind::Text); // mode change: Extended.Parameters goes under the new kind
     auto ext = std::make_unique<ExtendedCriteria>();
     ASSERT_TRUE(store.Read("ExtParText", *ext));
     EXPECT_EQ(GetZ(ext->Masks[0]), "*.cpp");
     EXPECT_FALSE(store.Read("ExtParFind", *ext));
-    EXPECT_EQ(pages->Easy.FileName, ""); // nothing stored for the text kind
+    EXPECT_EQ(pages->Simple.FileName, ""); // nothing stored for the text kind
 
-    pages->LoadEasyPar(ListKind::Files);
-    EXPECT_EQ(pages->Easy.FileName, "*notes*");
-    EXPECT_EQ(pages->EasyRec.Mask, std::string("*notes*"));
+    pages->LoadSimpleCriteria(ListKind::Files);
+    EXPECT_EQ(pages->Simple.FileName, "*notes*");
+    EXPECT_EQ(pages->SimpleRec.Mask, std::string("*notes*"));
 
     // Kinds without page records only fill the in-memory records.
-    pages->Easy.FileName = "x";
-    EXPECT_TRUE(pages->SaveEasyPar(ListKind::LargestFiles));
-    EXPECT_EQ(GetZ(pages->EasyRec.Mask), "*x*");
+    pages->Simple.FileName = "x";
+    EXPECT_TRUE(pages->SaveSimpleCriteria(ListKind::LargestFiles));
+    EXPECT_EQ(GetZ(pages->SimpleRec.Mask), "*x*");
     EXPECT_FALSE(store.Read("EasyPar", probe));
     EXPECT_TRUE(msgs.Errors.empty());
 }
@@ -221,35 +222,35 @@ TEST(PageStates, SearchTextGoesIntoBothPagesAndTheirRecords) {
     test::TempDir dir;
     test::RecordingMessages msgs;
     SettingsStore store(dir.Path() + "s.cfg");
-    // Ext.Parameters of the text kind stored in an earlier run, with its own folders.
+    // Extended.Parameters of the text kind stored in an earlier run, with its own folders.
     {
         auto earlier = std::make_unique<PageStates>(store);
-        earlier->LoadExtPar(ListKind::Text, kNow);
-        earlier->Ext.Folders = {{"/docs/", true, false}};
-        ASSERT_TRUE(earlier->SaveExtPar(ListKind::Text, true));
+        earlier->LoadExtendedCriteria(ListKind::Text, kNow);
+        earlier->Extended.Folders = {{"/docs/", true, false}};
+        ASSERT_TRUE(earlier->SaveExtendedCriteria(ListKind::Text, true));
     }
     auto pages = std::make_unique<PageStates>(store);
     pages->DefaultFolders = {"/"};
-    pages->LoadEasyPar(ListKind::Text);
-    pages->Easy.FileName = "*.txt";
+    pages->LoadSimpleCriteria(ListKind::Text);
+    pages->Simple.FileName = "*.txt";
     TextSearchBlock t{};
     SetZ(t.Text, "needle");
     t.TextLength = 6;
     pages->SetSearchText(ListKind::Text, t);
-    EXPECT_EQ(GetZ(pages->Ext.Text.Text), "needle");
-    auto easy = std::make_unique<SimpleCriteria>();
-    ASSERT_TRUE(store.Read("EasyParText", *easy));
-    EXPECT_EQ(GetZ(easy->Text.Text), "needle");
-    EXPECT_EQ(GetZ(easy->Mask), "*.txt");
+    EXPECT_EQ(GetZ(pages->Extended.Text.Text), "needle");
+    auto simple = std::make_unique<SimpleCriteria>();
+    ASSERT_TRUE(store.Read("EasyParText", *simple));
+    EXPECT_EQ(GetZ(simple->Text.Text), "needle");
+    EXPECT_EQ(GetZ(simple->Mask), "*.txt");
     // The page not shown yet keeps its stored folders; only its text changed.
     auto ext = std::make_unique<ExtendedCriteria>();
     ASSERT_TRUE(store.Read("ExtParText", *ext));
     EXPECT_EQ(GetZ(ext->Text.Text), "needle");
     EXPECT_EQ(GetZ(ext->Folders[0]), "/docs/");
     EXPECT_EQ(ext->FolderSubdir[0], 0);
-    pages->LoadExtPar(ListKind::Text, kNow);
-    EXPECT_EQ(GetZ(pages->Ext.Text.Text), "needle");
-    EXPECT_EQ(pages->Ext.Folders, (std::vector<FolderRow>{{"/docs/", true, false}}));
+    pages->LoadExtendedCriteria(ListKind::Text, kNow);
+    EXPECT_EQ(GetZ(pages->Extended.Text.Text), "needle");
+    EXPECT_EQ(pages->Extended.Folders, (std::vector<FolderRow>{{"/docs/", true, false}}));
     EXPECT_TRUE(msgs.Errors.empty());
 }
 
@@ -287,9 +288,9 @@ TEST(PageStates, AFailedWriteSaysWhere) {
     SettingsStore store(dir.Path() + "s.cfg");
     for (int i = 0; i < 199; ++i) ASSERT_TRUE(store.WriteRec("n" + std::to_string(i), "x", 1));
     auto pages = std::make_unique<PageStates>(store);
-    EXPECT_FALSE(pages->SaveEasyPar(ListKind::Files));
-    EXPECT_FALSE(pages->SaveExtPar(ListKind::Files, true));
-    EXPECT_TRUE(pages->SaveExtPar(ListKind::Files, false));
+    EXPECT_FALSE(pages->SaveSimpleCriteria(ListKind::Files));
+    EXPECT_FALSE(pages->SaveExtendedCriteria(ListKind::Files, true));
+    EXPECT_TRUE(pages->SaveExtendedCriteria(ListKind::Files, false));
     EXPECT_FALSE(pages->SaveDupSetPar());
     EXPECT_FALSE(pages->SaveActivePage(ListKind::Files, "pgEasy"));
     EXPECT_EQ(msgs.Errors, (std::vector<std::string>{"Error in ini.save, saveEasyPar()",

@@ -70,19 +70,19 @@ TEST(ParamSetFiles, OnlyTheSetFormIsAFileName) {
 }
 
 TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
-    pages->Ext = DefaultExtPage(ListKind::Duplicates, {}, kNow);
-    pages->Ext.Masks = {"*.txt", "*.md"};
-    pages->Ext.Folders = {{"/home/u/a b=c/", true, false}, {"/srv/x;y/", true, true}};
-    pages->Ext.ExclMasks = {"~*"};
-    pages->Ext.ExclFolders = {{"/srv/x;y/tmp/", false, true}};
-    pages->Ext.AttrArchive = pages->Ext.AttrHidden = true;
-    pages->Ext.Dup = {true, true, true};
-    pages->Ext.Size = {1, 10, 1, 1, 0, 0, 0, 0};
-    pages->Ext.Date.Type = 2;
-    pages->Ext.Date.FirstDate = EncodeDate(2011, 3, 1);
-    pages->Ext.Date.FirstTime = EncodeTime(8, 30);
-    pages->Ext.Date.LastDate = EncodeDate(2011, 3, 31);
-    pages->Ext.Date.LastTime = EncodeTime(18, 0);
+    pages->Extended = DefaultExtendedPage(ListKind::Duplicates, {}, kNow);
+    pages->Extended.Masks = {"*.txt", "*.md"};
+    pages->Extended.Folders = {{"/home/u/a b=c/", true, false}, {"/srv/x;y/", true, true}};
+    pages->Extended.ExclMasks = {"~*"};
+    pages->Extended.ExclFolders = {{"/srv/x;y/tmp/", false, true}};
+    pages->Extended.AttrArchive = pages->Extended.AttrHidden = true;
+    pages->Extended.Dup = {true, true, true};
+    pages->Extended.Size = {1, 10, 1, 1, 0, 0, 0, 0};
+    pages->Extended.Date.Type = 2;
+    pages->Extended.Date.FirstDate = EncodeDate(2011, 3, 1);
+    pages->Extended.Date.FirstTime = EncodeTime(8, 30);
+    pages->Extended.Date.LastDate = EncodeDate(2011, 3, 31);
+    pages->Extended.Date.LastTime = EncodeTime(18, 0);
     ASSERT_EQ(Save("Project docs", ListKind::Duplicates), ParamResult::Ok);
     EXPECT_EQ(msgs.Infos, std::vector<std::string>{"Parameters saved."});
     EXPECT_EQ(sets.FileOf("Project docs"), "paramfile_000.ini");
@@ -101,14 +101,14 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
               "[ParSame]\nParSameCont=1\nParSameName=1\nParSameIgnore=1\n");
 
     // Another run reads it back.
-    ExtendedPageState before = pages->Ext;
-    pages->Ext = DefaultExtPage(ListKind::Duplicates, {"/"}, kNow);
-    SetZ(pages->Ext.Text.Text, "to search");
+    ExtendedPageState before = pages->Extended;
+    pages->Extended = DefaultExtendedPage(ListKind::Duplicates, {"/"}, kNow);
+    SetZ(pages->Extended.Text.Text, "to search");
     ParameterSets again(dir.Path());
     again.ReadParamNames();
     EXPECT_EQ(again.Text, "Project docs");
     ASSERT_EQ(again.LoadParamSet(*pages, ListKind::Duplicates, kNow), ParamResult::Ok);
-    const ExtendedPageState& e = pages->Ext;
+    const ExtendedPageState& e = pages->Extended;
     EXPECT_EQ(e.Masks, before.Masks);
     EXPECT_EQ(e.Folders, before.Folders);
     EXPECT_EQ(e.ExclMasks, before.ExclMasks);
@@ -127,7 +127,7 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
     EXPECT_EQ(+e.Date.Date, kNow); // the single date of a range becomes now
     EXPECT_EQ(+e.Date.Time, 0);
     EXPECT_EQ(GetZ(e.Text.Text), ""); // loading clears the text to search
-    EXPECT_EQ(GetZ(pages->ExtRec.Masks[1]), "*.md");
+    EXPECT_EQ(GetZ(pages->ExtendedRec.Masks[1]), "*.md");
     EXPECT_EQ(msgs.Infos.back(), "Parameters loaded.");
 
     // A file search's set neither writes nor reads the duplicate flags.
@@ -136,10 +136,10 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
 }
 
 TEST_F(SetsFixture, SavingAKnownNameRewritesItsFile) {
-    pages->Ext.Masks = {"*.a"};
+    pages->Extended.Masks = {"*.a"};
     ASSERT_EQ(Save("Mine"), ParamResult::Ok);
     ASSERT_EQ(Save("Other"), ParamResult::Ok);
-    pages->Ext.Masks = {"*.b"};
+    pages->Extended.Masks = {"*.b"};
     ASSERT_EQ(Save("  MINE "), ParamResult::Ok); // INI keys match in any case
     EXPECT_EQ(sets.Names(), (std::vector<std::string>{"Mine", "Other"}));
     EXPECT_EQ(Slurp(Set("skrPar.ini")),
@@ -173,12 +173,12 @@ TEST_F(SetsFixture, WordsInAnyCaseAndUnknownWordsRefuseTheSet) {
         "ParSizeType=Specific\nParSizeFrom=-3\nParSizeMeasureFrom=bytes\nParSizeCompare=Larger\n",
         "ParDateType=SPECIFIC\nParDateFrom=2011-03-01\nParTimeFrom=14:30\nParDateCompare=Before\n");
     ASSERT_EQ(Load("s"), ParamResult::Ok);
-    EXPECT_EQ(pages->Ext.Size.Comparison, 1);
-    EXPECT_EQ(+pages->Ext.Size.Value, -3);
-    EXPECT_EQ(pages->Ext.Date.Comparison, 2);
-    EXPECT_EQ(+pages->Ext.Date.Date, EncodeDate(2011, 3, 1));
-    EXPECT_EQ(+DateTimeToMs(pages->Ext.Date.Time), DateTimeToMs(EncodeTime(14, 30)));
-    EXPECT_EQ(+pages->Ext.Date.FirstDate, kNow);
+    EXPECT_EQ(pages->Extended.Size.Comparison, 1);
+    EXPECT_EQ(+pages->Extended.Size.Value, -3);
+    EXPECT_EQ(pages->Extended.Date.Comparison, 2);
+    EXPECT_EQ(+pages->Extended.Date.Date, EncodeDate(2011, 3, 1));
+    EXPECT_EQ(+DateTimeToMs(pages->Extended.Date.Time), DateTimeToMs(EncodeTime(14, 30)));
+    EXPECT_EQ(+pages->Extended.Date.FirstDate, kNow);
 
     struct Case {
         std::string size, date, message;
@@ -191,21 +191,21 @@ TEST_F(SetsFixture, WordsInAnyCaseAndUnknownWordsRefuseTheSet) {
         {"", "ParDateType=specific\nParDateCompare=later\n", "Invalid value in getCompareType2!"},
     };
     for (const auto& c : cases) {
-        pages->Ext.Masks = {"*.keep"};
+        pages->Extended.Masks = {"*.keep"};
         msgs.Clear();
         write(c.size, c.date);
         EXPECT_EQ(Load("s"), ParamResult::BadValue);
         EXPECT_EQ(msgs.Errors, std::vector<std::string>{c.message});
-        EXPECT_EQ(pages->Ext.Masks, std::vector<std::string>{"*.keep"}); // the page keeps it
+        EXPECT_EQ(pages->Extended.Masks, std::vector<std::string>{"*.keep"}); // the page keeps it
     }
 
     // A missing date reads as now, a broken time as 00:00, an unknown type as none.
     write("ParSizeType=huge\n", "ParDateType=range\nParTimeFrom=25:00\nParDateTo=2011-02-30\n");
     ASSERT_EQ(Load("s"), ParamResult::Ok);
-    EXPECT_EQ(pages->Ext.Size.Type, 0);
-    EXPECT_EQ(+pages->Ext.Date.FirstDate, kNow);
-    EXPECT_EQ(+pages->Ext.Date.LastDate, kNow);
-    EXPECT_EQ(+pages->Ext.Date.FirstTime, 0);
+    EXPECT_EQ(pages->Extended.Size.Type, 0);
+    EXPECT_EQ(+pages->Extended.Date.FirstDate, kNow);
+    EXPECT_EQ(+pages->Extended.Date.LastDate, kNow);
+    EXPECT_EQ(+pages->Extended.Date.FirstTime, 0);
 }
 
 TEST_F(SetsFixture, DamagedSetFilesLoadWhatTheyCan) {
@@ -219,12 +219,12 @@ TEST_F(SetsFixture, DamagedSetFilesLoadWhatTheyCan) {
                                       "1=/" + std::string(400, 'p') + "/\n1_x=1\n1_y=1\n" +
                                       std::string("2=/c\0/d/\n", 9) + "2_x=1\n2_y=1\n3=/b\n");
     ASSERT_EQ(Load("s"), ParamResult::Ok);
-    ASSERT_GE(pages->Ext.Masks.size(), 2u);
-    EXPECT_EQ(pages->Ext.Masks[0], "*.ok");
-    EXPECT_EQ(pages->Ext.Masks[1], std::string(200, 'm')); // cut to its slot
+    ASSERT_GE(pages->Extended.Masks.size(), 2u);
+    EXPECT_EQ(pages->Extended.Masks[0], "*.ok");
+    EXPECT_EQ(pages->Extended.Masks[1], std::string(200, 'm')); // cut to its slot
     // The folder too long for its slot is left out, and so is one with a zero byte (cut at it,
     // it would name another folder, without its trailing "/"); a folder gets its trailing "/".
-    EXPECT_EQ(pages->Ext.Folders,
+    EXPECT_EQ(pages->Extended.Folders,
               (std::vector<FolderRow>{{"/a/", true, false}, {"/b/", false, false}}));
 }
 
@@ -263,7 +263,7 @@ TEST_F(SetsFixture, NamesAndMessages) {
 
     // A folder whose name holds a line break cannot be written to a set.
     msgs.Clear();
-    pages->Ext.Folders = {{"/a\nb/", true, true}};
+    pages->Extended.Folders = {{"/a\nb/", true, true}};
     EXPECT_EQ(Save("lines"), ParamResult::BadValue);
     EXPECT_EQ(msgs.Errors.size(), 1u);
     EXPECT_FALSE(sets.FileOf("lines"));
@@ -302,16 +302,16 @@ TEST_F(SetsFixture, DeletingASet) {
 
     // A set whose file is gone: loading says so and the page keeps its contents.
     unlink(Set("paramfile_000.ini").c_str());
-    pages->Ext.Masks = {"*.page"};
+    pages->Extended.Masks = {"*.page"};
     msgs.Clear();
     EXPECT_EQ(Load("keep"), ParamResult::CannotOpen);
     EXPECT_EQ(msgs.Errors, std::vector<std::string>{"Load Parameters - Cannot open " +
                                                     Set("paramfile_000.ini") + "."});
-    EXPECT_EQ(pages->Ext.Masks, std::vector<std::string>{"*.page"});
+    EXPECT_EQ(pages->Extended.Masks, std::vector<std::string>{"*.page"});
 }
 
 TEST(ParamSetFiles, SizeValuesAreWrittenAs32Bits) {
-    auto rec = std::make_unique<ExtendedCriteria>(EmptyExtPar());
+    auto rec = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
     SetZ(rec->Masks[0], "*");
     rec->Size = {2, 0, 0, 0, (int64_t(1) << 32) + 5, -2, 0, 3};
     auto ini = SetFileFromRecord(*rec, ListKind::Files, nullptr);

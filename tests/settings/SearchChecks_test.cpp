@@ -11,31 +11,31 @@ namespace skr {
 namespace {
 
 // The check of "Ext.Parameters" over a page model, with its walk lists built as a search does.
-std::string CheckExt(ExtendedPageState page, ListKind kind,
-                     const OptionsRecord* options = nullptr) {
-    auto rec = std::make_unique<ExtendedCriteria>(ExtPageToRecord(page));
-    auto easy = std::make_unique<SimpleCriteria>(EmptyEasyPar());
+std::string CheckExtended(ExtendedPageState page, ListKind kind,
+                          const OptionsRecord* options = nullptr) {
+    auto rec = std::make_unique<ExtendedCriteria>(ExtendedPageToRecord(page));
+    auto simple = std::make_unique<SimpleCriteria>(EmptySimpleCriteria());
     auto lists = std::make_unique<WalkListSet>();
-    MakeWalkLists(false, *easy, *rec, true, *lists);
+    MakeWalkLists(false, *simple, *rec, true, *lists);
     auto none = std::make_unique<OptionsRecord>(ZeroRecord<OptionsRecord>());
-    return CheckExtPage(*rec, *lists, kind, options ? *options : *none);
+    return CheckExtendedPage(*rec, *lists, kind, options ? *options : *none);
 }
 
-TEST(SearchChecks, EasyPageNeedsACheckedFolderAndForTextATextToSearch) {
+TEST(SearchChecks, SimplePageNeedsACheckedFolderAndForTextATextToSearch) {
     SimplePageState p;
     p.Folders = {{"/a/", false, true}};
-    auto rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Files), Msg::NoFolderChosen);
+    auto rec = std::make_unique<SimpleCriteria>(SimplePageToRecord(p));
+    EXPECT_EQ(CheckSimplePage(*rec, ListKind::Files), Msg::NoFolderChosen);
     p.Folders[0].Search = true;
-    rec = std::make_unique<SimpleCriteria>(EasyPageToRecord(p));
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Files), std::nullopt);
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Text), Msg::EnterSearchText);
+    rec = std::make_unique<SimpleCriteria>(SimplePageToRecord(p));
+    EXPECT_EQ(CheckSimplePage(*rec, ListKind::Files), std::nullopt);
+    EXPECT_EQ(CheckSimplePage(*rec, ListKind::Text), Msg::EnterSearchText);
     // In hex mode the hex codes count, not the decoded text.
     SetZ(rec->Text.Text, "abc");
     rec->Text.Hex = 1;
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Text), Msg::EnterSearchText);
+    EXPECT_EQ(CheckSimplePage(*rec, ListKind::Text), Msg::EnterSearchText);
     SetZ(rec->Text.HexText, "616263");
-    EXPECT_EQ(CheckEasyPage(*rec, ListKind::Text), std::nullopt);
+    EXPECT_EQ(CheckSimplePage(*rec, ListKind::Text), std::nullopt);
 }
 
 TEST(SearchChecks, FolderContradictions) {
@@ -56,7 +56,7 @@ TEST(SearchChecks, FolderContradictions) {
         p.Masks = {"*.*"};
         p.Folders = {c.search};
         p.ExclFolders = {c.excl};
-        std::string msg = CheckExt(p, ListKind::Files);
+        std::string msg = CheckExtended(p, ListKind::Files);
         std::string expect = c.contradicts
                                  ? "Search folder " + c.search.Folder + " and excluded folder " +
                                        c.excl.Folder + " are contradicting.\n"
@@ -87,7 +87,7 @@ TEST(SearchChecks, MaskContradictions) {
                                  ? std::string("Search file ") + c.search + " and excluded file " +
                                        c.excl + " are contradicting.\n"
                                  : "";
-        EXPECT_EQ(CheckExt(p, ListKind::Files), expect) << c.search << " / " << c.excl;
+        EXPECT_EQ(CheckExtended(p, ListKind::Files), expect) << c.search << " / " << c.excl;
     }
 }
 
@@ -98,21 +98,21 @@ TEST(SearchChecks, ProblemsAreCollectedOnePerLine) {
     p.Folders = {{"/data/", false, true}};
     auto options = std::make_unique<OptionsRecord>(ZeroRecord<OptionsRecord>());
     SetZ(options->TextExclMasks[0], "a.*");
-    EXPECT_EQ(CheckExt(p, ListKind::Text, options.get()),
+    EXPECT_EQ(CheckExtended(p, ListKind::Text, options.get()),
               "Enter and select at least one drive/folder to be searched.\n"
               "Search file a.txt and excluded file *.txt are contradicting.\n"
               "Search file a.txt and excluded file a.* are contradicting (from "
               "Options-Window).\n"
               "Enter text to be searched.\n");
     // The options' masks count for text searches only, and skip masks that match "*.*".
-    EXPECT_EQ(CheckExt(p, ListKind::Files, options.get()),
+    EXPECT_EQ(CheckExtended(p, ListKind::Files, options.get()),
               "Enter and select at least one drive/folder to be searched.\n"
               "Search file a.txt and excluded file *.txt are contradicting.\n");
     p.Masks = {"*.*"};
     p.ExclMasks.clear();
     p.Folders[0].Search = true;
     p.Text.Text[0] = 'x';
-    EXPECT_EQ(CheckExt(p, ListKind::Text, options.get()), "");
+    EXPECT_EQ(CheckExtended(p, ListKind::Text, options.get()), "");
 }
 
 TEST(SearchChecks, LongMessagesStopGrowing) {
@@ -121,13 +121,13 @@ TEST(SearchChecks, LongMessagesStopGrowing) {
     p.Masks = {"*.*"};
     for (int i = 0; i < 100; ++i) p.Folders.push_back({"/data/f" + std::to_string(100 + i) + "/"});
     p.ExclFolders = {{"/data/", true, true}};
-    std::string msg = CheckExt(p, ListKind::Files);
+    std::string msg = CheckExtended(p, ListKind::Files);
     EXPECT_GT(msg.size(), 700u);
     EXPECT_LT(msg.size(), 800u);
     // Masks go on to 800.
     for (int i = 0; i < 100; ++i) p.Masks.push_back("m" + std::to_string(100 + i) + ".txt");
     p.ExclMasks = {"*.txt"};
-    msg = CheckExt(p, ListKind::Files);
+    msg = CheckExtended(p, ListKind::Files);
     EXPECT_GT(msg.size(), 800u);
     EXPECT_LT(msg.size(), 900u);
     EXPECT_NE(msg.find("m1"), std::string::npos);

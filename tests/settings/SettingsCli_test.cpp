@@ -31,7 +31,7 @@ struct CliFixture : ::testing::Test {
     void SaveSet(const std::string& name, const ExtendedPageState& page) {
         SettingsStore store(data.Path() + kStoreFileName);
         auto pages = std::make_unique<PageStates>(store);
-        pages->Ext = page;
+        pages->Extended = page;
         ParameterSets sets(data.Path());
         sets.ReadParamNames();
         sets.Text = name;

@@ -54,7 +54,7 @@ protected:
         SetWorkFolder(DefaultWorkFolder());
     }
     std::unique_ptr<TextSearch> Run(const std::string& text, int helpers = 0, bool lines = true) {
-        ext = EmptyExtPar();
+        ext = EmptyExtendedCriteria();
         SetZ(ext.Masks[0], "*");
         SetZ(ext.Folders[0], root);
         ext.FolderSearch[0] = 1;
@@ -63,7 +63,7 @@ protected:
         in.Text = text;
         in.ShowLine = lines;
         ext.Text = FillTextSearchParams(in);
-        MakeWalkLists(false, EmptyEasyPar(), ext, true, WalkLists());
+        MakeWalkLists(false, EmptySimpleCriteria(), ext, true, WalkLists());
         auto op = std::make_unique<TextSearch>(false, &ext, nullptr);
         op->SetHelperThreads(helpers);
         current = op.get();

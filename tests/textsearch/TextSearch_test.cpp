@@ -60,7 +60,7 @@ protected:
     // itself; no file with a hit is empty).
     std::unique_ptr<TextSearch> Run(const TextOptionsInput& in, size_t block = 0, int helpers = -1,
                                     bool sizeCriterion = false) {
-        ext = EmptyExtPar();
+        ext = EmptyExtendedCriteria();
         if (sizeCriterion) {
             ext.Size.Type = 1;
             ext.Size.Comparison = 1;
@@ -71,8 +71,8 @@ protected:
         ext.FolderSubdir[0] = 1;
         EXPECT_TRUE(CheckTextOptions(in).Ok());
         ext.Text = FillTextSearchParams(in);
-        SimpleCriteria easy = EmptyEasyPar();
-        MakeWalkLists(false, easy, ext, true, WalkLists());
+        SimpleCriteria simple = EmptySimpleCriteria();
+        MakeWalkLists(false, simple, ext, true, WalkLists());
         auto op = std::make_unique<TextSearch>(false, &ext, nullptr);
         if (block) op->SetBlockSize(block);
         if (helpers >= 0) op->SetHelperThreads(helpers);

@@ -85,7 +85,7 @@ class TestGui : public QObject {
         return root;
     }
     void Search(MainWindow* m) {
-        QTest::mouseClick(m->EasyPageWidget()->SearchButton(), Qt::LeftButton);
+        QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m->TabShown(MainWindow::pgList) && !progress_->Window(), 20000);
     }
 
@@ -123,10 +123,10 @@ private Q_SLOTS:
         Options().ShowDupNote = 0;
         QVERIFY(m->PagerShown());
         QVERIFY(m->Kind() == ListKind::Files);
-        QCOMPARE(m->ActivePage(), MainWindow::pgEasy);
+        QCOMPARE(m->ActivePage(), MainWindow::pgSimple);
         QVERIFY(m->ModeButtonOf(ListKind::Files)->isChecked());
         // The folder is added and is the only row searched.
-        QTreeWidget* rows = m->EasyPageWidget()->Folders();
+        QTreeWidget* rows = m->SimplePageWidget()->Folders();
         int checked = 0;
         for (int i = 0; i < rows->topLevelItemCount(); ++i)
             if (rows->topLevelItem(i)->checkState(0) == Qt::Checked) {
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(!m->PagerShown());
         m = Start({QStringLiteral("/TEXT"), Q(dir)});
         QVERIFY(m->Kind() == ListKind::Text);
-        QCOMPARE(m->ActivePage(), MainWindow::pgEasy);
+        QCOMPARE(m->ActivePage(), MainWindow::pgSimple);
         QVERIFY(m->ModeButtonOf(ListKind::Text)->isChecked());
         m = Start({QStringLiteral("/duplicate"), Q(dir)});
         QVERIFY(m->Kind() == ListKind::Duplicates);
@@ -180,9 +180,9 @@ private Q_SLOTS:
             std::vector<P> shown;
             P active;
         };
-        const Row table[] = {{ListKind::Files, {P::pgEasy, P::pgExtended}, P::pgEasy},
-                             {ListKind::Duplicates, {P::pgEasy, P::pgExtended}, P::pgEasy},
-                             {ListKind::Text, {P::pgEasy, P::pgExtended}, P::pgEasy},
+        const Row table[] = {{ListKind::Files, {P::pgSimple, P::pgExtended}, P::pgSimple},
+                             {ListKind::Duplicates, {P::pgSimple, P::pgExtended}, P::pgSimple},
+                             {ListKind::Text, {P::pgSimple, P::pgExtended}, P::pgSimple},
                              {ListKind::DuplicateSet, {P::pgDupSet}, P::pgDupSet},
                              {ListKind::Disks, {P::pgDisks}, P::pgDisks},
                              {std::nullopt, {P::pgOptions}, P::pgOptions}};

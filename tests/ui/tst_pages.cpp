@@ -312,15 +312,15 @@ private Q_SLOTS:
         QCOMPARE(again.edText->text(), QStringLiteral("abc"));
     }
 
-    void easyPageTextSearch() {
+    void simplePageTextSearch() {
         std::string dir = Folder("text");
         home_->File("text/a.txt", "one needle here\n");
         home_->File("text/b.txt", "nothing\n");
         home_->File("text/sub/c.log", "Needle\n");
         MainWindow* m = Start();
         m->ModeButton(ListKind::Text);
-        QCOMPARE(m->ActivePage(), MainWindow::pgEasy);
-        SimpleSearchPage* page = m->EasyPageWidget();
+        QCOMPARE(m->ActivePage(), MainWindow::pgSimple);
+        SimpleSearchPage* page = m->SimplePageWidget();
         QVERIFY(page->Text()->isVisible() && !page->Dup()->isVisible());
         QCOMPARE(page->Text()->Label()->text(),
                  QStringLiteral("* click on change to enter text *"));
@@ -339,7 +339,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(page->Text()->ChangeButton(), Qt::LeftButton);
         QCOMPARE(page->Text()->Label()->text(), QStringLiteral("needle"));
-        QCOMPARE(m->ExtPageWidget()->text->Label()->text(), QStringLiteral("needle"));
+        QCOMPARE(m->ExtendedPageWidget()->text->Label()->text(), QStringLiteral("needle"));
         Shot(m, "search-text-page");
         QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
@@ -358,7 +358,7 @@ private Q_SLOTS:
         MainWindow* m = Start();
         m->ModeButton(ListKind::Files);
         m->Pager()->setCurrentIndex(MainWindow::pgExtended);
-        ExtendedSearchPage* page = m->ExtPageWidget();
+        ExtendedSearchPage* page = m->ExtendedPageWidget();
         QVERIFY(!page->dup->isVisible() && !page->text->isVisible());
         QCOMPARE(page->lSize1->text(), QStringLiteral("ignored"));
         // Contradictions are collected into one message; nothing starts.
@@ -413,7 +413,7 @@ private Q_SLOTS:
         MainWindow* m = Start();
         m->ModeButton(ListKind::Files);
         m->Pager()->setCurrentIndex(MainWindow::pgExtended);
-        ExtendedSearchPage* page = m->ExtPageWidget();
+        ExtendedSearchPage* page = m->ExtendedPageWidget();
         page->folders->Load({{"/one/", true, false}, {"/two/", false, true}});
         page->masks->Load({"*.jpg", "*.png"});
         page->cbHidden->click();
@@ -433,7 +433,7 @@ private Q_SLOTS:
         m = main_.get();
         m->ModeButton(ListKind::Files);
         QCOMPARE(m->ActivePage(), MainWindow::pgExtended);
-        page = m->ExtPageWidget();
+        page = m->ExtendedPageWidget();
         QCOMPARE(page->masks->Masks(), std::vector<std::string>{"*.mp3"});
         QCOMPARE(page->folders->Rows(),
                  (std::vector<FolderRow>{{"/one/", true, false}, {"/two/", false, true}}));
@@ -453,11 +453,11 @@ private Q_SLOTS:
         QTest::mouseClick(page->btnDelPar, Qt::LeftButton);
         QVERIFY(messages_.Log.contains(QStringLiteral("YesNo(Delete?)")));
         QCOMPARE(page->edParName->count(), 0);
-        // The easy page of another kind keeps its own state.
+        // The simple page of another kind keeps its own state.
         m->ModeButton(ListKind::Duplicates);
-        m->Pager()->setCurrentIndex(MainWindow::pgEasy);
-        QVERIFY(m->EasyPageWidget()->Dup()->isVisible());
-        QVERIFY(m->EasyPageWidget()->Dup()->cbContent->isChecked());
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        QVERIFY(m->SimplePageWidget()->Dup()->isVisible());
+        QVERIFY(m->SimplePageWidget()->Dup()->cbContent->isChecked());
     }
 
     void duplicateSearches() {
@@ -469,10 +469,10 @@ private Q_SLOTS:
         MainWindow* m = Start();
         // Within folders, by content, from "Search Parameters".
         m->ModeButton(ListKind::Duplicates);
-        SimpleSearchPage* easy = m->EasyPageWidget();
-        QVERIFY(easy->Dup()->isVisible() && !easy->Text()->isVisible());
-        easy->Folders()->Load({{dir, true, true}});
-        QTest::mouseClick(easy->SearchButton(), Qt::LeftButton);
+        SimpleSearchPage* simple = m->SimplePageWidget();
+        QVERIFY(simple->Dup()->isVisible() && !simple->Text()->isVisible());
+        simple->Folders()->Load({{dir, true, true}});
+        QTest::mouseClick(simple->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(CurrentSearch()->Kind, ListKind::Duplicates);
         QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 3);

@@ -69,8 +69,8 @@ namespace {
 MainWindow* gMain = nullptr;
 
 // The criteria records the current search reads: they live until the next search starts.
-std::unique_ptr<SimpleCriteria> gRunEasy;
-std::unique_ptr<ExtendedCriteria> gRunExt;
+std::unique_ptr<SimpleCriteria> gRunSimple;
+std::unique_ptr<ExtendedCriteria> gRunExtended;
 std::unique_ptr<DuplicateSetCriteria> gRunDupSet;
 bool gInGo = false;
 bool gClosePending = false;
@@ -183,13 +183,13 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
 
     pager_ = new QTabWidget(right_);
     pager_->setObjectName(QStringLiteral("pager"));
-    easyPage_ = new SimpleSearchPage(pager_);
+    simplePage_ = new SimpleSearchPage(pager_);
     extPage_ = new ExtendedSearchPage(pager_);
     listPage_ = new FoundFilesPage(pager_);
     optionsPage_ = new OptionsPage(pager_);
     dupSetPage_ = new DuplicateSetSearchPage(pager_);
     disksPage_ = new DisksPage(pager_);
-    pageWidgets_[pgEasy] = easyPage_;
+    pageWidgets_[pgSimple] = simplePage_;
     pageWidgets_[pgExtended] = extPage_;
     pageWidgets_[pgList] = listPage_;
     pageWidgets_[pgOptions] = optionsPage_;
@@ -221,15 +221,15 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     row->addWidget(right_, 1);
     setCentralWidget(central);
     connect(pager_, &QTabWidget::currentChanged, this, &MainWindow::PageChanged);
-    connect(easyPage_, &SimpleSearchPage::SearchClicked, this, [this] { StartSearch(true); });
-    connect(easyPage_, &SimpleSearchPage::ChangeTextClicked, this, [this] { ChangeText(true); });
+    connect(simplePage_, &SimpleSearchPage::SearchClicked, this, [this] { StartSearch(true); });
+    connect(simplePage_, &SimpleSearchPage::ChangeTextClicked, this, [this] { ChangeText(true); });
     connect(extPage_, &ExtendedSearchPage::SearchClicked, this, [this] { StartSearch(false); });
     connect(extPage_, &ExtendedSearchPage::ChangeTextClicked, this, [this] { ChangeText(false); });
     connect(extPage_, &ExtendedSearchPage::SaveSetClicked, this, &MainWindow::SaveParamSet);
     connect(extPage_, &ExtendedSearchPage::LoadSetClicked, this, &MainWindow::LoadParamSet);
     connect(extPage_, &ExtendedSearchPage::DeleteSetClicked, this, &MainWindow::DeleteParamSet);
     connect(extPage_, &ExtendedSearchPage::RestoreDefaultsClicked, this,
-            &MainWindow::RestoreExtDefaults);
+            &MainWindow::RestoreExtendedDefaults);
     connect(dupSetPage_, &DuplicateSetSearchPage::SearchClicked, this, &MainWindow::StartSetSearch);
     disksPage_->findLarge = [this](const std::string& folder, int count) {
         StartLargeSearch(folder, count);
@@ -448,38 +448,38 @@ void MainWindow::ActivatePage(Page p) {
 
 void MainWindow::SyncWidgets() {
     if (!OnSearchPages()) return;
-    if (pages_->EasyShown()) easyPage_->Store(pages_->Easy);
-    if (pages_->ExtShown()) extPage_->Store(pages_->Ext);
+    if (pages_->SimpleShown()) simplePage_->Store(pages_->Simple);
+    if (pages_->ExtendedShown()) extPage_->Store(pages_->Extended);
 }
 
-void MainWindow::LoadEasy() {
+void MainWindow::LoadSimple() {
     if (!OnSearchPages()) return;
     SyncWidgets();
-    pages_->LoadEasyPar(*kind_);
-    easyPage_->Load(pages_->Easy, *kind_);
+    pages_->LoadSimpleCriteria(*kind_);
+    simplePage_->Load(pages_->Simple, *kind_);
 }
 
-void MainWindow::SaveEasy() {
-    if (!OnSearchPages() || !pages_->EasyShown()) return;
-    easyPage_->Store(pages_->Easy);
-    pages_->SaveEasyPar(*kind_);
+void MainWindow::SaveSimple() {
+    if (!OnSearchPages() || !pages_->SimpleShown()) return;
+    simplePage_->Store(pages_->Simple);
+    pages_->SaveSimpleCriteria(*kind_);
     // The stored name joined the drop-down.
-    easyPage_->LoadHistory(pages_->Easy);
+    simplePage_->LoadHistory(pages_->Simple);
 }
 
-void MainWindow::LoadExt() {
+void MainWindow::LoadExtended() {
     if (!OnSearchPages()) return;
     SyncWidgets();
-    pages_->LoadExtPar(*kind_, Now());
-    extPage_->Load(pages_->Ext, *kind_);
+    pages_->LoadExtendedCriteria(*kind_, Now());
+    extPage_->Load(pages_->Extended, *kind_);
     params_->ReadParamNames();
     ShowParamNames();
 }
 
-void MainWindow::SaveExt() {
-    if (!OnSearchPages() || !pages_->ExtShown()) return;
-    extPage_->Store(pages_->Ext);
-    pages_->SaveExtPar(*kind_, true);
+void MainWindow::SaveExtended() {
+    if (!OnSearchPages() || !pages_->ExtendedShown()) return;
+    extPage_->Store(pages_->Extended);
+    pages_->SaveExtendedCriteria(*kind_, true);
 }
 
 void MainWindow::ShowParamNames() {
@@ -491,17 +491,17 @@ void MainWindow::PageChanged(int index) {
     lastPage_ = index;
     if (last == index) {
         // Shown again (a mode button on the open page): read it as a first visit would.
-    } else if (last == pgEasy) {
-        SaveEasy();
+    } else if (last == pgSimple) {
+        SaveSimple();
     } else if (last == pgExtended) {
-        SaveExt();
+        SaveExtended();
     } else if (last == pgDisks) {
         disksPage_->timerRefreshDiskOverview->stop();
     }
-    if (index == pgEasy) {
-        LoadEasy();
+    if (index == pgSimple) {
+        LoadSimple();
     } else if (index == pgExtended) {
-        LoadExt();
+        LoadExtended();
     } else if (index == pgDupSet) {
         if (kind_ == ListKind::DuplicateSet) dupSetPage_->Load(pages_->DupSet);
     } else if (index == pgDisks) {
@@ -552,8 +552,8 @@ void MainWindow::OpenKind() {
         return;
     }
     if (!OnSearchPages()) return;
-    ShowTabs({pgEasy, pgExtended});
-    Page active = pages_->ReadActivePage(*kind_) == "pgExtended" ? pgExtended : pgEasy;
+    ShowTabs({pgSimple, pgExtended});
+    Page active = pages_->ReadActivePage(*kind_) == "pgExtended" ? pgExtended : pgSimple;
     ActivatePage(active);
     if (QPushButton* b = ButtonOf(*kind_)) b->setChecked(true);
 }
@@ -561,8 +561,8 @@ void MainWindow::OpenKind() {
 void MainWindow::LeavePage() {
     if (!kind_) return;
     if (OnSearchPages()) {
-        SaveEasy();
-        SaveExt();
+        SaveSimple();
+        SaveExtended();
         if (PagerShown()) pages_->SaveActivePage(*kind_, kPageNames[ActivePage()]);
     } else if (kind_ == ListKind::DuplicateSet && pages_) {
         dupSetPage_->Store(pages_->DupSet);
@@ -602,10 +602,10 @@ void MainWindow::EvaluateCommandLine() {
     LeavePage();
     kind_ = kind;
     OpenKind();
-    ActivatePage(pgEasy);
-    easyPage_->AddFolder(path, true);
-    easyPage_->CheckOnly(path);
-    SaveEasy();
+    ActivatePage(pgSimple);
+    simplePage_->AddFolder(path, true);
+    simplePage_->CheckOnly(path);
+    SaveSimple();
     ButtonOf(kind)->setChecked(true);
 }
 
@@ -625,40 +625,41 @@ void MainWindow::RunSearch(std::unique_ptr<SearchOperation> op) {
     if (gClosePending) QTimer::singleShot(0, this, [this] { close(); });
 }
 
-void MainWindow::StartSearch(bool fromEasy) {
+void MainWindow::StartSearch(bool fromSimple) {
     if (!OnSearchPages()) return;
     SyncWidgets();
-    pages_->SaveActivePage(*kind_, fromEasy ? "pgEasy" : "pgExtended");
-    SaveEasy();
-    SaveExt();
+    pages_->SaveActivePage(*kind_, fromSimple ? "pgEasy" : "pgExtended");
+    SaveSimple();
+    SaveExtended();
     // The page's own record, also when the other page was never shown in this kind.
-    if (fromEasy && !pages_->EasyShown()) return;
-    if (!fromEasy && !pages_->ExtShown()) return;
+    if (fromSimple && !pages_->SimpleShown()) return;
+    if (!fromSimple && !pages_->ExtendedShown()) return;
     auto lists = std::make_unique<WalkListSet>();
-    MakeWalkLists(fromEasy, pages_->EasyRec, pages_->ExtRec, Tuning().OptimizeSearchList, *lists);
-    if (fromEasy) {
-        if (std::optional<Msg> m = CheckEasyPage(pages_->EasyRec, *kind_)) {
+    MakeWalkLists(fromSimple, pages_->SimpleRec, pages_->ExtendedRec, Tuning().OptimizeSearchList,
+                  *lists);
+    if (fromSimple) {
+        if (std::optional<Msg> m = CheckSimplePage(pages_->SimpleRec, *kind_)) {
             Ui().Messages->ErrorMsg(*m);
             return;
         }
     } else {
-        std::string problems = CheckExtPage(pages_->ExtRec, *lists, *kind_, Options());
+        std::string problems = CheckExtendedPage(pages_->ExtendedRec, *lists, *kind_, Options());
         if (!problems.empty()) {
             Ui().Messages->ErrorText(problems);
             return;
         }
     }
     FreePrevious();
-    gRunEasy = std::make_unique<SimpleCriteria>(pages_->EasyRec);
-    gRunExt = std::make_unique<ExtendedCriteria>(pages_->ExtRec);
+    gRunSimple = std::make_unique<SimpleCriteria>(pages_->SimpleRec);
+    gRunExtended = std::make_unique<ExtendedCriteria>(pages_->ExtendedRec);
     WalkLists() = *lists;
     std::unique_ptr<SearchOperation> op;
     if (kind_ == ListKind::Files)
-        op = std::make_unique<FileSearch>(fromEasy, gRunExt.get(), gRunEasy.get());
+        op = std::make_unique<FileSearch>(fromSimple, gRunExtended.get(), gRunSimple.get());
     else if (kind_ == ListKind::Text)
-        op = std::make_unique<TextSearch>(fromEasy, gRunExt.get(), gRunEasy.get());
+        op = std::make_unique<TextSearch>(fromSimple, gRunExtended.get(), gRunSimple.get());
     else
-        op = std::make_unique<DuplicateSearch>(fromEasy, gRunExt.get(), gRunEasy.get());
+        op = std::make_unique<DuplicateSearch>(fromSimple, gRunExtended.get(), gRunSimple.get());
     RunSearch(std::move(op));
 }
 
@@ -680,19 +681,19 @@ void MainWindow::StartSetSearch() {
 void MainWindow::StartLargeSearch(const std::string& folder, int count) {
     kind_ = ListKind::LargestFiles;
     FreePrevious();
-    gRunEasy = std::make_unique<SimpleCriteria>(LargeFilesCriteria(folder));
-    gRunExt = std::make_unique<ExtendedCriteria>(EmptyExtPar());
-    MakeWalkLists(true, *gRunEasy, *gRunExt, Tuning().OptimizeSearchList, WalkLists());
-    RunSearch(std::make_unique<LargestFiles>(count, *gRunEasy));
+    gRunSimple = std::make_unique<SimpleCriteria>(LargeFilesCriteria(folder));
+    gRunExtended = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
+    MakeWalkLists(true, *gRunSimple, *gRunExtended, Tuning().OptimizeSearchList, WalkLists());
+    RunSearch(std::make_unique<LargestFiles>(count, *gRunSimple));
 }
 
-void MainWindow::ChangeText(bool fromEasy) {
+void MainWindow::ChangeText(bool fromSimple) {
     if (kind_ != ListKind::Text) return;
     SyncWidgets();
-    TextSearchBlock block = fromEasy ? pages_->Easy.Text : pages_->Ext.Text;
+    TextSearchBlock block = fromSimple ? pages_->Simple.Text : pages_->Extended.Text;
     if (!TextOptionsDialog::Edit(block, this)) return;
     pages_->SetSearchText(*kind_, block);
-    easyPage_->ShowText(block);
+    simplePage_->ShowText(block);
     extPage_->ShowText(block);
 }
 
@@ -710,7 +711,7 @@ void MainWindow::LoadParamSet() {
     params_->Text = S(extPage_->SetName());
     if (!kind_) return; // the page is shown only for a kind
     ParamResult r = params_->LoadParamSet(*pages_, *kind_, Now());
-    if (r == ParamResult::Ok) extPage_->Load(pages_->Ext, *kind_);
+    if (r == ParamResult::Ok) extPage_->Load(pages_->Extended, *kind_);
     ShowParamNames();
     if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
 }
@@ -722,10 +723,10 @@ void MainWindow::DeleteParamSet() {
     if (r == ParamResult::EmptyName) extPage_->edParName->setFocus();
 }
 
-void MainWindow::RestoreExtDefaults() {
+void MainWindow::RestoreExtendedDefaults() {
     if (!OnSearchPages()) return;
-    pages_->RestoreExtDefaults(*kind_, Now());
-    extPage_->Load(pages_->Ext, *kind_);
+    pages_->RestoreExtendedDefaults(*kind_, Now());
+    extPage_->Load(pages_->Extended, *kind_);
 }
 
 // IMainView.
@@ -878,8 +879,8 @@ void MainWindow::ShutDown() {
     shutDown_ = true;
     if (SettingsStore* store = Store()) SaveOptions(*store, Options(), ListOptions());
     if (OnSearchPages()) {
-        SaveEasy();
-        SaveExt();
+        SaveSimple();
+        SaveExtended();
     }
     progress_->Close();
     if (tray_) tray_->hide();

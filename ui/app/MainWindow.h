@@ -38,7 +38,7 @@ class MainWindow : public QMainWindow, public IMainView, public IDupStatsView {
     Q_OBJECT
 public:
     // The pages in pager order.
-    enum Page { pgEasy, pgExtended, pgList, pgOptions, pgDupSet, pgDisks, kPages };
+    enum Page { pgSimple, pgExtended, pgList, pgOptions, pgDupSet, pgDisks, kPages };
     // `args` are the program's arguments (without the program name).
     MainWindow(const QStringList& args, ProgressView* progress);
     ~MainWindow() override;
@@ -76,26 +76,26 @@ public:
     void ClosePages();
     // "&Search" of "Search Parameters" (true) or "Ext.Parameters" (false): the checks, then
     // the search of the current kind.
-    void StartSearch(bool fromEasy);
+    void StartSearch(bool fromSimple);
     // "&Search" of "Dup.Files by Set".
     void StartSetSearch();
     // "Find" of "Disks Overview": the largest files below a folder.
     void StartLargeSearch(const std::string& folder, int count);
     // "Change..." of a text group: the "Text Search" dialog on that page's block.
-    void ChangeText(bool fromEasy);
+    void ChangeText(bool fromSimple);
     // The parameter-set buttons and "Restore default entries" of "Ext.Parameters".
     void SaveParamSet();
     void LoadParamSet();
     void DeleteParamSet();
-    void RestoreExtDefaults();
+    void RestoreExtendedDefaults();
 
     QTabWidget* Pager() const { return pager_; }
     bool PagerShown() const;
     bool TabShown(Page p) const;
     Page ActivePage() const;
     FoundFilesPage* ListPage() const { return listPage_; }
-    SimpleSearchPage* EasyPageWidget() const { return easyPage_; }
-    ExtendedSearchPage* ExtPageWidget() const { return extPage_; }
+    SimpleSearchPage* SimplePageWidget() const { return simplePage_; }
+    ExtendedSearchPage* ExtendedPageWidget() const { return extPage_; }
     DuplicateSetSearchPage* DupSetPageWidget() const { return dupSetPage_; }
     OptionsPage* OptionsPageWidget() const { return optionsPage_; }
     DisksPage* DisksPageWidget() const { return disksPage_; }
@@ -129,10 +129,10 @@ private:
     void ShowTabs(std::initializer_list<Page> pages);
     void ActivatePage(Page p);
     void PageChanged(int index);
-    void LoadEasy();
-    void SaveEasy();
-    void LoadExt();
-    void SaveExt();
+    void LoadSimple();
+    void SaveSimple();
+    void LoadExtended();
+    void SaveExtended();
     // The shown pages' widgets into their page models, before the models are saved.
     void SyncWidgets();
     // Ends the previous search and its list before a new one starts.
@@ -156,7 +156,7 @@ private:
     QWidget* startScreen_;
     QTabWidget* pager_;
     QWidget* pageWidgets_[kPages];
-    SimpleSearchPage* easyPage_;
+    SimpleSearchPage* simplePage_;
     ExtendedSearchPage* extPage_;
     DuplicateSetSearchPage* dupSetPage_;
     OptionsPage* optionsPage_;
