@@ -185,9 +185,9 @@ bool ComparisonStore::ExtractArchives() {
     for (size_t i = 0; i < Archives.size(); ++i) {
         ArchiveComparisonStore& a = *Archives[i];
         std::vector<std::string> names = a.EntryNames();
-        ArchiveReader hdl(ArchivePaths[i]);
-        if (!hdl.IsArchive()) return false;
-        if (!hdl.ExtractEntries(names, a.Extracted)) return false;
+        ArchiveReader reader(ArchivePaths[i]);
+        if (!reader.IsArchive()) return false;
+        if (!reader.ExtractEntries(names, a.Extracted)) return false;
         for (const auto& n : names)
             if (a.Extracted.PathOf(n).empty()) return false;
     }
@@ -216,8 +216,8 @@ bool ComparisonStore::AddFile(const FoundRecord& r) {
         }
         // One entry on its own; what was extracted is removed when `one` goes.
         Extraction one;
-        ArchiveReader hdl(path);
-        if (!hdl.IsArchive() || !hdl.ExtractEntry(entry, one)) return false;
+        ArchiveReader reader(path);
+        if (!reader.IsArchive() || !reader.ExtractEntry(entry, one)) return false;
         std::string file = one.PathOf(entry);
         return !file.empty() && ReadInto(file, &archiveId, entry);
     }

@@ -173,8 +173,8 @@ bool ContentComparer::Extract(RunMember& m) {
     id.Entry = m.Entry;
     m.Id = id;
     auto ex = std::make_unique<Extraction>();
-    ArchiveReader hdl(m.Path);
-    if (!hdl.IsArchive() || !hdl.ExtractEntry(m.Entry, *ex)) return false;
+    ArchiveReader reader(m.Path);
+    if (!reader.IsArchive() || !reader.ExtractEntry(m.Entry, *ex)) return false;
     m.ReadPath = ex->PathOf(m.Entry);
     if (m.ReadPath.empty()) return false;
     m.Extracted = std::move(ex);

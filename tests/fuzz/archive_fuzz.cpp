@@ -54,24 +54,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(xfszIgnored);
     std::string path = fuzz::WriteFile("archive.bin", data, size);
     std::vector<std::string> names;
-    ArchiveReader hdl(path, [&](const ArchiveEntry& e, bool& cont) {
+    ArchiveReader reader(path, [&](const ArchiveEntry& e, bool& cont) {
         FUZZ_CHECK(e.Name.size() <= kMaxEntryName);
         FUZZ_CHECK(e.Size >= 0);
         names.push_back(e.Name);
         cont = names.size() < 1000;
     });
-    if (!hdl.IsArchive()) return 0;
-    hdl.ListEntries();
+    if (!reader.IsArchive()) return 0;
+    reader.ListEntries();
     size_t first = names.size();
     names.clear();
-    hdl.ListEntries(); // a second listing opens the archive again and sees the same
+    reader.ListEntries(); // a second listing opens the archive again and sees the same
     FUZZ_CHECK(names.size() == first);
     {
         Extraction out;
-        hdl.ExtractEntries(names, out);
+        reader.ExtractEntries(names, out);
         CheckFiles(out);
         if (!names.empty()) {
-            hdl.ExtractEntry(names.back(), out);
+            reader.ExtractEntry(names.back(), out);
             CheckFiles(out);
         }
     }

@@ -276,10 +276,10 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
     std::string zip = dir.Path() + "x.zip";
     std::string zipBytes = ReadAll(zip);
     ArchiveEntry entry;
-    ArchiveReader hdl(zip, [&](const ArchiveEntry& e, bool&) {
+    ArchiveReader reader(zip, [&](const ArchiveEntry& e, bool&) {
         if (e.Name == "docs/a.txt") entry = e;
     });
-    ASSERT_TRUE(hdl.ListEntries());
+    ASSERT_TRUE(reader.ListEntries());
     ASSERT_EQ(entry.Name, "docs/a.txt");
     WalkEntry w;
     w.Name = "x.zip";
