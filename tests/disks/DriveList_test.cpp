@@ -127,7 +127,7 @@ TEST_F(DriveListTest, VolumesWithTheirTypesLabelsAndSerials) {
     EXPECT_EQ(list.DriveOf("relative/path"), nullptr);
 }
 
-TEST(Drives, FileSystemCodesAndSerials) {
+TEST(DriveList, FileSystemCodesAndSerials) {
     struct {
         const char* Name;
         uint8_t Code;
@@ -146,7 +146,7 @@ TEST(Drives, FileSystemCodesAndSerials) {
     for (const auto& c : ser) EXPECT_EQ(SerialFromUuid(c.Uuid), c.Serial) << c.Uuid;
 }
 
-TEST(Drives, TheMachinesOwnVolumes) {
+TEST(DriveList, TheMachinesOwnVolumes) {
     test::TempDir dir;
     DriveList& list = GlobalDriveList();
     RefreshDriveList(list);
@@ -173,7 +173,7 @@ TEST(Drives, TheMachinesOwnVolumes) {
     EXPECT_EQ(avail + total + free, 0);
 }
 
-TEST(Drives, FreeSpaceWarning) {
+TEST(DriveList, FreeSpaceWarning) {
     const int64_t gb = 1000000000;
     struct Case {
         uint8_t type;

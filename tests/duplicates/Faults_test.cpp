@@ -33,7 +33,7 @@ std::string Content(size_t n, int seed) {
     return s;
 }
 
-class DupFaults : public testing::Test {
+class DuplicateFaults : public testing::Test {
 protected:
     void SetUp() override {
         Options() = DefaultOptions("/nonexistent/program/");
@@ -104,7 +104,7 @@ protected:
 // A file of a group is removed, renamed, made unreadable, cut, changed in place or turned into
 // a FIFO once the comparison has begun: it joins no group, the others still form theirs, and
 // the comparison ends; with and without the comparison store.
-TEST_F(DupFaults, FileChangedWhileCompared) {
+TEST_F(DuplicateFaults, FileChangedWhileCompared) {
     test::ActAsNobody nobody(t.Path());
     struct Case {
         const char* name;
@@ -169,7 +169,7 @@ TEST_F(DupFaults, FileChangedWhileCompared) {
 
 // Stop at any moment of the walk or the comparison: the search ends, the duplicate list holds
 // only whole pairs (no group of one), and nothing of it stays in the work folder once freed.
-TEST_F(DupFaults, StopAtAnyMoment) {
+TEST_F(DuplicateFaults, StopAtAnyMoment) {
     Tuning().ItemsInMem = 20;
     for (int i = 0; i < 60; ++i)
         t.File("tree/d" + std::to_string(i % 5) + "/f" + std::to_string(i),
@@ -208,7 +208,7 @@ TEST_F(DupFaults, StopAtAnyMoment) {
 // Stop at any moment of a search for duplicates by set, as the progress window gives it: the
 // walk under way ends at its next entry, only search files are listed, and nothing stays in
 // the work folder once the search is freed.
-TEST_F(DupFaults, StopAtAnyMomentOfDuplicatesBySet) {
+TEST_F(DuplicateFaults, StopAtAnyMomentOfDuplicatesBySet) {
     for (int i = 0; i < 6; ++i) t.File("tree/source/s" + std::to_string(i), Content(30000 + i, i));
     for (int i = 0; i < 60; ++i)
         t.File("tree/search/d" + std::to_string(i % 4) + "/f" + std::to_string(i),
@@ -254,7 +254,7 @@ TEST_F(DupFaults, StopAtAnyMomentOfDuplicatesBySet) {
 
 // The work folder fills up: while the found list spills the search says "Disk is full!";
 // when the sorter finds no room the search ends as one without duplicates; nothing stays.
-TEST_F(DupFaults, FullWorkFolder) {
+TEST_F(DuplicateFaults, FullWorkFolder) {
     test::SmallFs vol("256k");
     if (!vol.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
     SetWorkFolder(vol.Path());

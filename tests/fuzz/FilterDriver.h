@@ -1,4 +1,4 @@
-// Drives a document text filter through its four entry points, as the program does: a stream
+// DriveList a document text filter through its four entry points, as the program does: a stream
 // record whose callbacks read the input bytes, then the text read in blocks of the program's
 // buffer size until the filter delivers nothing more. The text must be valid UTF-8 and bounded
 // by the document's size.

@@ -53,7 +53,7 @@ std::string Message(int32_t status) {
     return std::string(buf, static_cast<size_t>(len));
 }
 
-TEST(SortSol, AcceptsCommandsWithFreeSpacingAndCase) {
+TEST(ExternalSorter, AcceptsCommandsWithFreeSpacingAndCase) {
     SortCommand cmd;
     std::string err;
     ASSERT_TRUE(ParseSortCommand(
@@ -74,7 +74,7 @@ TEST(SortSol, AcceptsCommandsWithFreeSpacingAndCase) {
     EXPECT_EQ(cmd.Keys[3].Offset, 16u);
 }
 
-TEST(SortSol, RefusesMalformedCommandsWithAClearMessage) {
+TEST(ExternalSorter, RefusesMalformedCommandsWithAClearMessage) {
     struct Case {
         const char* Command;
         const char* Says; // part of the message
@@ -117,7 +117,7 @@ TEST(SortSol, RefusesMalformedCommandsWithAClearMessage) {
     EXPECT_FALSE(ParseSortCommand(nullptr, cmd, err));
 }
 
-TEST(SortSol, RefusesBadParameterRecordsAndHandles) {
+TEST(ExternalSorter, RefusesBadParameterRecordsAndHandles) {
     test::TempDir dir;
     std::string in = dir.File("in", std::string(16, 'x'));
     const std::string cmd = "FILETYPE(FIXED,8)\r\nKEY(Longint64, ASC, 0, 0)\r\n";
@@ -141,7 +141,7 @@ TEST(SortSol, RefusesBadParameterRecordsAndHandles) {
     EXPECT_EQ(FreeSorter(nullptr), kSortBadHandle);
 }
 
-TEST(SortSol, TextKeysIgnoreCaseAndFollowCodePoints) {
+TEST(ExternalSorter, TextKeysIgnoreCaseAndFollowCodePoints) {
     struct Case {
         const char* A;
         const char* B;
@@ -232,7 +232,7 @@ std::vector<uint8_t> Expected(const std::vector<uint8_t>& data, const std::strin
     return out;
 }
 
-class SortSolFiles : public ::testing::Test {
+class ExternalSorterFiles : public ::testing::Test {
 protected:
     void TearDown() override {
         SetSortMemoryLimit(64u << 20);
@@ -280,7 +280,7 @@ std::vector<uint8_t> FoundLikeRecords(size_t n, uint32_t seed) {
     return data;
 }
 
-TEST_F(SortSolFiles, LargeInputsMatchAStableSortOnEveryPath) {
+TEST_F(ExternalSorterFiles, LargeInputsMatchAStableSortOnEveryPath) {
     // 80,000 records: enough for the helper threads, two runs in 4 MiB, many in 256 KiB. Name,
     // folder, size as the result list sorts them, size then name as the duplicate search does, and
     // names descending.
@@ -319,7 +319,7 @@ TEST_F(SortSolFiles, LargeInputsMatchAStableSortOnEveryPath) {
     }
 }
 
-TEST_F(SortSolFiles, SpillsToRunsAndMergesInSeveralPasses) {
+TEST_F(ExternalSorterFiles, SpillsToRunsAndMergesInSeveralPasses) {
     const std::string commands[] = {
         "FILETYPE(FIXED,40)\r\nKEY(StringN, ASC, 0, 0, 10)\r\nKEY(Double, DESC, 0, 10)\r\n",
         "FILETYPE(FIXED,40)\r\nKEY(Longint64, DESC, 0, 18)\r\nKEY(LongInt, ASC, 0, 26)\r\n"
@@ -357,7 +357,7 @@ TEST_F(SortSolFiles, SpillsToRunsAndMergesInSeveralPasses) {
     EXPECT_EQ(ReadAll(in), std::string(data.begin(), data.end()));
 }
 
-TEST_F(SortSolFiles, LongTextKeysThatShareTheirStart) {
+TEST_F(ExternalSorterFiles, LongTextKeysThatShareTheirStart) {
     // Texts of up to 60 bytes that agree in their first 29 and differ in case, in characters of
     // two and three bytes that straddle byte 32, and in invalid bytes further on.
     const char* middles[] = {"e", "E", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "\xFF", ""};
@@ -386,7 +386,7 @@ TEST_F(SortSolFiles, LongTextKeysThatShareTheirStart) {
     }
 }
 
-TEST_F(SortSolFiles, EmptyInputGivesEmptyOutput) {
+TEST_F(ExternalSorterFiles, EmptyInputGivesEmptyOutput) {
     std::string in = dir.File("in");
     std::string out = dir.File("out", "old contents");
     EXPECT_EQ(SortWith("FILETYPE(FIXED,804)\r\nKEY(Longint64, ASC, 0, 8)\r\n", Params(in, out)),
@@ -394,7 +394,7 @@ TEST_F(SortSolFiles, EmptyInputGivesEmptyOutput) {
     EXPECT_EQ(ReadAll(out), "");
 }
 
-TEST_F(SortSolFiles, FailuresLeaveNoOutputAndAreLogged) {
+TEST_F(ExternalSorterFiles, FailuresLeaveNoOutputAndAreLogged) {
     const std::string cmd = "FILETYPE(FIXED,8)\r\nKEY(Longint64, ASC, 0, 0)\r\n";
     std::string log = dir.Path() + "sortsol.log";
     std::string out = dir.Path() + "out";
@@ -412,7 +412,7 @@ TEST_F(SortSolFiles, FailuresLeaveNoOutputAndAreLogged) {
     EXPECT_EQ(SortWith(cmd, Params(in, out, dir.Path() + "no/such/sortsol.log")), kSortOk);
 }
 
-TEST_F(SortSolFiles, ADiskThatFillsUpFailsTheSort) {
+TEST_F(ExternalSorterFiles, ADiskThatFillsUpFailsTheSort) {
     // A file size limit makes every write beyond it fail as a full disk would.
     SetSortMemoryLimit(64 * 1024);
     std::vector<uint8_t> data = RandomRecords(8000, 40, 3); // 320,000 bytes
@@ -433,7 +433,7 @@ TEST_F(SortSolFiles, ADiskThatFillsUpFailsTheSort) {
     EXPECT_EQ(ReadAll(in), std::string(data.begin(), data.end()));
 }
 
-TEST(SortSol, ErrorMessageIsCutToTheBuffer) {
+TEST(ExternalSorter, ErrorMessageIsCutToTheBuffer) {
     char buf[8];
     int32_t len = 8;
     SorterMessage(kSortNoMemory, buf, &len);

@@ -130,13 +130,13 @@ const std::vector<int> kExpected[kSortOrderCount] = {
     {2, 3, 1, 5, 0, 4}, // kSortSizeName: size descending, name
 };
 
-class SortFileTest : public ::testing::Test {
+class SortOrdersTest : public ::testing::Test {
 protected:
     void SetUp() override { SetSortDataFolder(dir.Folder("data")); }
     test::TempDir dir;
 };
 
-TEST_F(SortFileTest, EveryOrderOnFoundFileAndTextRecords) {
+TEST_F(SortOrdersTest, EveryOrderOnFoundFileAndTextRecords) {
     std::string in = dir.Path() + "in", out = dir.Path() + "out";
     for (int order = 0; order < kSortOrderCount; ++order) {
         WriteRecs<FoundRecord>(in, kRows);
@@ -156,7 +156,7 @@ TEST_F(SortFileTest, EveryOrderOnFoundFileAndTextRecords) {
     EXPECT_TRUE(log.good());
 }
 
-TEST_F(SortFileTest, NamesThatDifferInCaseStandTogether) {
+TEST_F(SortOrdersTest, NamesThatDifferInCaseStandTogether) {
     std::vector<Row> rows = {
         {"Readme.txt", "/a/", 10, 0, 0x20},
         {"readme.md", "/a/", 10, 0, 0x20},
@@ -174,7 +174,7 @@ TEST_F(SortFileTest, NamesThatDifferInCaseStandTogether) {
     EXPECT_EQ(Ids(ReadRecs<FoundRecord>(out)), (std::vector<int>{1, 3, 4, 0, 6, 5, 2}));
 }
 
-TEST_F(SortFileTest, EmptyListSortsToAnEmptyFile) {
+TEST_F(SortOrdersTest, EmptyListSortsToAnEmptyFile) {
     std::string in = dir.File("in"), out = dir.File("out");
     EXPECT_TRUE(SortFile(in, out, kSortSizeName, kFoundRecSize));
     EXPECT_TRUE(ReadRecs<FoundRecord>(out).empty());
@@ -185,7 +185,7 @@ struct RecordingMessages : IMessages {
     void ErrorText(const std::string& t) override { Errors.push_back(t); }
 };
 
-TEST_F(SortFileTest, AFailedSortIsShownOnlyForTheDuplicateOrders) {
+TEST_F(SortOrdersTest, AFailedSortIsShownOnlyForTheDuplicateOrders) {
     RecordingMessages msgs;
     SetUi(&msgs, nullptr, nullptr, nullptr);
     std::string in = dir.File("in", std::string(100, 'x')); // not whole records

@@ -13,7 +13,7 @@
 namespace skr::rtest {
 namespace {
 
-class HandlerTest : public ::testing::Test {
+class ResultListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetWorkFolder(dir.Folder("work"));
@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<ResultList> handler;
 };
 
-TEST_F(HandlerTest, CellTextsColoursAndSelectability) {
+TEST_F(ResultListTest, CellTextsColoursAndSelectability) {
     FoundRecord arch = Rec(kRecArchived, "docs.zip", "/x/", 5);
     SetShortString(arch.Entry.Name, sizeof arch.Entry.Name, "docs/readme.txt");
     auto& h = Make(ListKind::Duplicates,
@@ -73,7 +73,7 @@ TEST_F(HandlerTest, CellTextsColoursAndSelectability) {
     EXPECT_EQ(Selected(), (std::vector<int64_t>{0, 1, 3}));
 }
 
-TEST_F(HandlerTest, InvertFlipsFilesOnly) {
+TEST_F(ResultListTest, InvertFlipsFilesOnly) {
     auto& h = Make(ListKind::Files, {Rec(kRecFile, "a", "/d/"), Rec(kRecFolder, "", "/d/e/"),
                                      Rec(kRecTextLine, "", "/d/"), Rec(kRecDeleted, "b", "/d/"),
                                      Rec(kRecArchived, "z.zip", "/d/"), Rec(kRecFile, "c", "/d/")});
@@ -86,7 +86,7 @@ TEST_F(HandlerTest, InvertFlipsFilesOnly) {
     EXPECT_TRUE(h.Idle());
 }
 
-TEST_F(HandlerTest, FolderSelections) {
+TEST_F(ResultListTest, FolderSelections) {
     std::vector<FoundRecord> recs = {Rec(kRecFile, "x", "/A/"),         Rec(kRecFile, "y", "/a/"),
                                      Rec(kRecFile, "z", "/A/B/"),       Rec(kRecFolder, "", "/A/"),
                                      Rec(kRecArchived, "k.zip", "/A/"), Rec(kRecFile, "w", "/A")};
@@ -118,7 +118,7 @@ TEST_F(HandlerTest, FolderSelections) {
     EXPECT_EQ(Selected(), (std::vector<int64_t>{0}));
 }
 
-TEST_F(HandlerTest, GroupSelectionsKeepOneFilePerGroup) {
+TEST_F(ResultListTest, GroupSelectionsKeepOneFilePerGroup) {
     struct Row {
         uint8_t kind;
         double date;
@@ -148,7 +148,7 @@ TEST_F(HandlerTest, GroupSelectionsKeepOneFilePerGroup) {
     }
 }
 
-TEST_F(HandlerTest, LongBulkSelectionShowsProgressAndStops) {
+TEST_F(ResultListTest, LongBulkSelectionShowsProgressAndStops) {
     std::vector<FoundRecord> recs(20000, Rec(kRecFile, "f", "/d/"));
     auto& h = Make(ListKind::Files, recs, 100);
     h.InvertSelection();
@@ -182,7 +182,7 @@ TEST_F(HandlerTest, LongBulkSelectionShowsProgressAndStops) {
     EXPECT_EQ(mini(), (std::vector<std::string>{"Mini(Selecting Files:)", "MiniClose"}));
 }
 
-TEST_F(HandlerTest, SortByColumn) {
+TEST_F(ResultListTest, SortByColumn) {
     std::vector<FoundRecord> recs = {Rec(kRecFile, "b", "/2/", 3), Rec(kRecFile, "c", "/1/", 1),
                                      Rec(kRecFile, "a", "/3/", 2)};
     auto sizes = [&] {
@@ -219,7 +219,7 @@ TEST_F(HandlerTest, SortByColumn) {
     EXPECT_EQ(sizes(), (std::vector<int64_t>{1, 2, 3}));
 }
 
-TEST_F(HandlerTest, SortAsksAboveTheWarningSize) {
+TEST_F(ResultListTest, SortAsksAboveTheWarningSize) {
     int64_t old = Tuning().SortWarningSize;
     Tuning().SortWarningSize = 3;
     std::vector<FoundRecord> recs = {Rec(kRecFile, "b", "/", 3), Rec(kRecFile, "c", "/", 1),
@@ -237,7 +237,7 @@ TEST_F(HandlerTest, SortAsksAboveTheWarningSize) {
     Tuning().SortWarningSize = old;
 }
 
-TEST_F(HandlerTest, PrepareViewAndTextRows) {
+TEST_F(ResultListTest, PrepareViewAndTextRows) {
     std::vector<FoundRecord> recs = {Rec(kRecFile, "a", "/d/"), Rec(kRecTextLine, "", "/d/"),
                                      Rec(kRecTextLine, "", "/d/"), Rec(kRecFile, "b", "/d/")};
     list = ListOf(recs, 2, kTextFoundRecSize);
@@ -280,7 +280,7 @@ TEST_F(HandlerTest, PrepareViewAndTextRows) {
     EXPECT_EQ(grid.Log, (std::vector<std::string>{"UnmergeAll"}));
 }
 
-TEST_F(HandlerTest, ShellActionsOfRows) {
+TEST_F(ResultListTest, ShellActionsOfRows) {
     FakeShell shell;
     std::string f = dir.File("d/a.txt", "x");
     auto& h =
@@ -302,7 +302,7 @@ TEST_F(HandlerTest, ShellActionsOfRows) {
                                         "Properties(" + dir.Path() + "d,Folder)"}));
 }
 
-TEST_F(HandlerTest, RenameRowWritesBack) {
+TEST_F(ResultListTest, RenameRowWritesBack) {
     FakeDialogs dialogs;
     std::string f = dir.File("d/old.txt", "x");
     FoundRecord truncated = RecOf(f);
@@ -325,7 +325,7 @@ TEST_F(HandlerTest, RenameRowWritesBack) {
     EXPECT_EQ(ui.With("ErrorMsg"), (std::vector<std::string>{"ErrorMsg(60)", "ErrorMsg(60)"}));
 }
 
-TEST_F(HandlerTest, CommandsNeedASelectionAndDeletedTotalsAddUp) {
+TEST_F(ResultListTest, CommandsNeedASelectionAndDeletedTotalsAddUp) {
     FakeDialogs dialogs;
     std::string a = dir.File("a", "12345"), b = dir.File("b", "123");
     auto& h = Make(ListKind::Files, {RecOf(a), RecOf(b)});
@@ -350,7 +350,7 @@ TEST_F(HandlerTest, CommandsNeedASelectionAndDeletedTotalsAddUp) {
     EXPECT_FALSE(h.CanSelectRow(0));
 }
 
-TEST_F(HandlerTest, UpdateSelectedCountOnlyWhenIdle) {
+TEST_F(ResultListTest, UpdateSelectedCountOnlyWhenIdle) {
     auto& h = Make(ListKind::Files, std::vector<FoundRecord>(600, Rec(kRecFile, "a", "/")));
     h.Select(0, true);
     h.Select(1, true);

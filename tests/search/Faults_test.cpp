@@ -71,7 +71,7 @@ bool Contains(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-class EngineFaults : public testing::Test {
+class SearchFaults : public testing::Test {
 protected:
     void SetUp() override {
         Options() = DefaultOptions("/nonexistent/program/");
@@ -109,7 +109,7 @@ protected:
 // The work folder fills up while the found list spills to its file: the search ends with
 // "Disk is full!", shows the records that were stored (and counts only those), and the work
 // folder is empty once the search is freed.
-TEST_F(EngineFaults, FullWorkFolderWhileTheListSpills) {
+TEST_F(SearchFaults, FullWorkFolderWhileTheListSpills) {
     for (bool threads : {false, true}) {
         SCOPED_TRACE(threads ? "threads" : "one thread");
         test::SmallFs vol("256k");
@@ -145,7 +145,7 @@ TEST_F(EngineFaults, FullWorkFolderWhileTheListSpills) {
 
 // The sorter finds no room for its output: "Error in TVLM.dllSort", the list keeps its
 // records in their order, and nothing of the sort stays in the work folder.
-TEST_F(EngineFaults, FullWorkFolderWhileTheSorterWrites) {
+TEST_F(SearchFaults, FullWorkFolderWhileTheSorterWrites) {
     test::SmallFs vol("1m");
     if (!vol.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
     SetWorkFolder(vol.Path());
@@ -180,7 +180,7 @@ TEST_F(EngineFaults, FullWorkFolderWhileTheSorterWrites) {
 // The work folder goes while the program runs (a cleaner of old temporary files): the next
 // search makes it again; when its parent went too, the search ends with a message and a
 // progress window that lets the user go back, not one that waits forever.
-TEST_F(EngineFaults, WorkFolderRemovedWhileTheProgramRuns) {
+TEST_F(SearchFaults, WorkFolderRemovedWhileTheProgramRuns) {
     t.File("tree/a.txt", "x");
     const std::string work = t.Path() + "gone/work/";
     for (bool threads : {false, true}) {
@@ -208,7 +208,7 @@ TEST_F(EngineFaults, WorkFolderRemovedWhileTheProgramRuns) {
 
 // A folder of the tree is removed, renamed, made unreadable or replaced by a file while the
 // walk is on its way to it: the walk goes on with the rest of the tree.
-TEST_F(EngineFaults, FolderChangedDuringTheWalk) {
+TEST_F(SearchFaults, FolderChangedDuringTheWalk) {
     struct Case {
         const char* name;
         std::function<void(const std::string& b)> change;
@@ -258,7 +258,7 @@ TEST_F(EngineFaults, FolderChangedDuringTheWalk) {
 
 // Another thread keeps removing and making folders while a multi-threaded walk runs over
 // them: the walk ends, each record names a path that was in the tree, no file twice.
-TEST_F(EngineFaults, FoldersComeAndGoDuringAMultiThreadedWalk) {
+TEST_F(SearchFaults, FoldersComeAndGoDuringAMultiThreadedWalk) {
     for (int d = 0; d < 30; ++d)
         for (int f = 0; f < 20; ++f)
             t.File("tree/d" + std::to_string(d) + "/f" + std::to_string(f));
@@ -284,7 +284,7 @@ TEST_F(EngineFaults, FoldersComeAndGoDuringAMultiThreadedWalk) {
 // A tree deeper than a path may be long (PATH_MAX), with a link loop at its bottom: every
 // level is walked, the deep file is found with its record marked as cut, and the loop is
 // listed as a link of its own.
-TEST_F(EngineFaults, TreeDeeperThanPathMaxWithALinkLoop) {
+TEST_F(SearchFaults, TreeDeeperThanPathMaxWithALinkLoop) {
     const std::string level(200, 'L');
     int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
@@ -329,7 +329,7 @@ TEST_F(EngineFaults, TreeDeeperThanPathMaxWithALinkLoop) {
 
 // A FIFO, a socket and a device in the tree are listed as system entries and never opened:
 // a FIFO without a writer would block a read forever.
-TEST_F(EngineFaults, FifoSocketAndDeviceAreListedNotOpened) {
+TEST_F(SearchFaults, FifoSocketAndDeviceAreListedNotOpened) {
     t.File("tree/plain.txt", "x");
     ASSERT_EQ(mkfifo((root + "fifo").c_str(), 0600), 0);
     int s = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -366,7 +366,7 @@ TEST_F(EngineFaults, FifoSocketAndDeviceAreListedNotOpened) {
 
 // Names with a line break, a byte that is no UTF-8 and 255 bytes are found as their bytes; the
 // longest is marked as cut (its field holds 200 bytes).
-TEST_F(EngineFaults, NamesWithABreakABadByteAnd255Bytes) {
+TEST_F(SearchFaults, NamesWithABreakABadByteAnd255Bytes) {
     const std::string names[] = {"line\nbreak.txt",
                                  "bad\xE9"
                                  "byte.txt",
@@ -390,7 +390,7 @@ TEST_F(EngineFaults, NamesWithABreakABadByteAnd255Bytes) {
 
 // Stop at any moment: after the stop the walk takes no further file, the found list shows
 // exactly what was found until then, and once the search is freed the work folder is empty.
-TEST_F(EngineFaults, StopAtAnyMomentShowsWhatWasFound) {
+TEST_F(SearchFaults, StopAtAnyMomentShowsWhatWasFound) {
     Tuning().ItemsInMem = 20; // the list spills, so that its file is there to be removed
     for (int i = 0; i < 400; ++i)
         t.File("tree/d" + std::to_string(i % 20) + "/s" + std::to_string(i % 3) + "/f" +

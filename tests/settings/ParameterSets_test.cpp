@@ -43,7 +43,7 @@ struct SetsFixture : ::testing::Test {
     std::string Set(const std::string& file) { return dir.Path() + file; }
 };
 
-TEST(ParamSetFiles, FileNumbers) {
+TEST(ParameterSetFiles, FileNumbers) {
     struct Case {
         std::vector<std::string> files;
         int expected;
@@ -61,7 +61,7 @@ TEST(ParamSetFiles, FileNumbers) {
     EXPECT_EQ(SetFileName(0), "paramfile_000.ini");
 }
 
-TEST(ParamSetFiles, OnlyTheSetFormIsAFileName) {
+TEST(ParameterSetFiles, OnlyTheSetFormIsAFileName) {
     EXPECT_TRUE(IsSetFileName("paramfile_007.ini"));
     for (const char* bad :
          {"../paramfile_007.ini", "paramfile_07.ini", "/etc/passwd", "paramfile_007.ini/",
@@ -310,7 +310,7 @@ TEST_F(SetsFixture, DeletingASet) {
     EXPECT_EQ(pages->Extended.Masks, std::vector<std::string>{"*.page"});
 }
 
-TEST(ParamSetFiles, SizeValuesAreWrittenAs32Bits) {
+TEST(ParameterSetFiles, SizeValuesAreWrittenAs32Bits) {
     auto rec = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
     SetZ(rec->Masks[0], "*");
     rec->Size = {2, 0, 0, 0, (int64_t(1) << 32) + 5, -2, 0, 3};

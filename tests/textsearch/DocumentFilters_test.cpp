@@ -34,13 +34,13 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-class DocFilters : public ::testing::Test {
+class DocumentFilters : public ::testing::Test {
 protected:
     void TearDown() override { UnloadFilters(); }
     test::TempDir in_, out_;
 };
 
-TEST_F(DocFilters, KindByExtension) {
+TEST_F(DocumentFilters, KindByExtension) {
     const struct {
         const char* path;
         int kind;
@@ -60,7 +60,7 @@ TEST_F(DocFilters, KindByExtension) {
     for (const auto& c : cases) EXPECT_EQ(FilterKindOf(c.path), c.kind) << c.path;
 }
 
-TEST_F(DocFilters, LoadedOnlyFromTheGivenFolderAndOnlyWithAllEntryPoints) {
+TEST_F(DocumentFilters, LoadedOnlyFromTheGivenFolderAndOnlyWithAllEntryPoints) {
     // The program's own folder holds all five.
     EXPECT_EQ(FilterFolder(), ProgramFolder() + "filters/");
     EXPECT_EQ(LoadFilters(), kFilterKinds);
@@ -76,14 +76,14 @@ TEST_F(DocFilters, LoadedOnlyFromTheGivenFolderAndOnlyWithAllEntryPoints) {
     EXPECT_EQ(FilesIn(out_.Path()), std::vector<std::string>{});
 }
 
-TEST_F(DocFilters, LowerCaseExtensionListNeverMatches) {
+TEST_F(DocumentFilters, LowerCaseExtensionListNeverMatches) {
     ASSERT_EQ(LoadFilters(TestFilterFolder("lowercase")), 1);
     std::string pdf = in_.File("a.pdf", "text");
     EXPECT_EQ(ConvertToText(kFilterPdf, pdf, out_.Path()), "");
     EXPECT_EQ(FilesIn(out_.Path()), std::vector<std::string>{});
 }
 
-TEST_F(DocFilters, CallbacksAnswerTheFilter) {
+TEST_F(DocumentFilters, CallbacksAnswerTheFilter) {
     ASSERT_EQ(LoadFilters(TestFilterFolder("probe")), 1);
     std::string pdf = in_.File("Grüße.pdf", "0123456789xyz");
     std::string txt = ConvertToText(kFilterPdf, pdf, out_.Path());
@@ -101,7 +101,7 @@ TEST_F(DocFilters, CallbacksAnswerTheFilter) {
     EXPECT_EQ(txt.substr(txt.size() - tail.size()), tail);
 }
 
-TEST_F(DocFilters, FailedConversionDeletesOnlyWhatItMade) {
+TEST_F(DocumentFilters, FailedConversionDeletesOnlyWhatItMade) {
     ASSERT_EQ(LoadFilters(TestFilterFolder("failing")), 1);
     std::string pdf = in_.File("report.pdf", std::string(200000, 'x'));
     // A file of the name a plain "report.txt" scheme would use is someone else's.
@@ -111,7 +111,7 @@ TEST_F(DocFilters, FailedConversionDeletesOnlyWhatItMade) {
     EXPECT_EQ(ReadFile(other), "keep me");
 }
 
-TEST_F(DocFilters, SourcesThatAreNotReadableFilesAreNotConverted) {
+TEST_F(DocumentFilters, SourcesThatAreNotReadableFilesAreNotConverted) {
     ASSERT_EQ(LoadFilters(TestFilterFolder("probe")), 1);
     std::string fifo = in_.Path() + "pipe.pdf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

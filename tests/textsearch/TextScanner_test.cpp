@@ -197,7 +197,7 @@ struct Case {
     Lines lines;
 };
 
-TEST(TextScan, TableOfCases) {
+TEST(TextScanner, TableOfCases) {
     const std::string longLine(200, 'x');
     std::string umlauts;
     for (int i = 0; i < 100; ++i) umlauts += "ä";
@@ -365,7 +365,7 @@ TEST(TextScan, TableOfCases) {
     }
 }
 
-TEST(TextScan, Delimiters) {
+TEST(TextScanner, Delimiters) {
     struct D {
         std::string text;
         size_t at;
@@ -396,7 +396,7 @@ TEST(TextScan, Delimiters) {
         EXPECT_TRUE(TextScanner::IsDelimiterAt(reinterpret_cast<const uint8_t*>(&c), 1, 0)) << c;
 }
 
-TEST(TextScan, CountLineFeeds) {
+TEST(TextScanner, CountLineFeeds) {
     std::mt19937 rng(7);
     std::string s(1000, 'x');
     for (auto& c : s) c = rng() % 5 == 0 ? '\n' : static_cast<char>(rng());
@@ -410,7 +410,7 @@ TEST(TextScan, CountLineFeeds) {
 
 // Random files, patterns, options and block sizes: the block-wise search gives exactly what
 // the byte-by-byte reference gives over the whole file.
-TEST(TextScan, AgreesWithByteByByteReference) {
+TEST(TextScanner, AgreesWithByteByByteReference) {
     std::mt19937 rng(20261220);
     const std::vector<std::string> pieces = {
         "a",   "a",  "a",  "b", "b",        "A",        "c", "\n", "\n", " ",    ".",
@@ -457,7 +457,7 @@ TEST(TextScan, AgreesWithByteByByteReference) {
     EXPECT_GT(checked, 500); // most rounds find something
 }
 
-TEST(TextScan, FilesThatCannotBeOpenedAreSkipped) {
+TEST(TextScanner, FilesThatCannotBeOpenedAreSkipped) {
     test::TempDir t;
     std::vector<uint8_t> buf(TextScanner::BufferSizeFor(4096));
     for (const char* flags : {"", "F"}) {
@@ -477,7 +477,7 @@ TEST(TextScan, FilesThatCannotBeOpenedAreSkipped) {
     }
 }
 
-TEST(TextScan, StopEndsTheFileAtTheNextBlock) {
+TEST(TextScanner, StopEndsTheFileAtTheNextBlock) {
     ScanFiles files;
     std::string data;
     for (int i = 0; i < 1000; ++i) data += "cat\n";
@@ -503,7 +503,7 @@ TEST(TextScan, StopEndsTheFileAtTheNextBlock) {
 namespace skr {
 namespace {
 
-TEST(TextScan, FileThatChangedSizeIsSearchedAsFarAsItCanBe) {
+TEST(TextScanner, FileThatChangedSizeIsSearchedAsFarAsItCanBe) {
     ScanFiles files;
     std::vector<uint8_t> buf(TextScanner::BufferSizeFor(8));
     TextScanner scan(Opts("cat", "n"), buf.data(), buf.size());

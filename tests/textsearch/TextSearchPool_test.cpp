@@ -35,7 +35,7 @@ private:
     const WalkEntry& rec_;
 };
 
-TEST(TextPool, JobsComeBackInOrderWithTheirRecords) {
+TEST(TextSearchPool, JobsComeBackInOrderWithTheirRecords) {
     test::TempDir t;
     struct File {
         std::string folder;
