@@ -108,8 +108,8 @@ int RunDupSet(const std::vector<std::string>& argv) {
         return 0;
     }
     const ExtendedCriteria& x = args.Extended;
-    if (x.Size.Type || x.Date.Type || x.AttrReadOnly || x.AttrSystem || x.AttrHidden ||
-        x.AttrArchive || x.ExclFolders[0][0])
+    if (x.Size.Type != kCriterionNone || x.Date.Type != kCriterionNone || x.AttrReadOnly ||
+        x.AttrSystem || x.AttrHidden || x.AttrArchive || x.ExclFolders[0][0])
         throw UsageError("dupset takes masks (-m, -x) but no --size, --date, --attr or "
                          "--exclude-folder");
     if (!args.ParamSet.empty()) throw UsageError("dupset takes no --param-set");

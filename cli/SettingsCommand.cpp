@@ -64,17 +64,18 @@ std::string DateText(double date, double time) {
 
 std::string SizeSummary(const SizeCriterion& s) {
     auto unit = [](int u) { return MeasureText(u).value_or(kUnknownWord); };
-    if (s.Type == 1)
+    if (s.Type == kCriterionSingle)
         return SizeCompareText(s.Comparison) + " " + std::to_string(s.Value) + " " + unit(s.Unit);
-    if (s.Type == 2)
+    if (s.Type == kCriterionRange)
         return "between " + std::to_string(s.Lower) + " " + unit(s.LowerUnit) + " and " +
                std::to_string(s.Upper) + " " + unit(s.UpperUnit);
     return "ignored";
 }
 
 std::string DateSummary(const DateCriterion& d) {
-    if (d.Type == 1) return DateCompareText(d.Comparison) + " " + DateText(d.Date, d.Time);
-    if (d.Type == 2)
+    if (d.Type == kCriterionSingle)
+        return DateCompareText(d.Comparison) + " " + DateText(d.Date, d.Time);
+    if (d.Type == kCriterionRange)
         return "between " + DateText(d.FirstDate, d.FirstTime) + " and " +
                DateText(d.LastDate, d.LastTime);
     return "ignored";
@@ -145,8 +146,8 @@ void ApplyParamSet(CommonArgs& args, ListKind kind) {
         std::memcpy(set->ExclSearch, cl.ExclSearch, kSlots);
         std::memcpy(set->ExclSubdir, cl.ExclSubdir, kSlots);
     }
-    if (cl.Size.Type != 0) set->Size = cl.Size;
-    if (cl.Date.Type != 0) set->Date = cl.Date;
+    if (cl.Size.Type != kCriterionNone) set->Size = cl.Size;
+    if (cl.Date.Type != kCriterionNone) set->Date = cl.Date;
     if (cl.AttrReadOnly || cl.AttrSystem || cl.AttrHidden || cl.AttrArchive) {
         set->AttrReadOnly = cl.AttrReadOnly;
         set->AttrSystem = cl.AttrSystem;

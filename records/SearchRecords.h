@@ -75,11 +75,32 @@ struct SimpleCriteria {
     TextSearchBlock Text;
 };
 
+// The codes stored in the size and date criteria. The fields stay bytes (the layout is fixed);
+// the codes have the byte as their type, so they compare with and go into the fields as they
+// are. A stored byte outside its codes is possible (an old or damaged file) and is handled where
+// the field is read.
+
+// What a size or date criterion asks for (Type).
+enum CriterionType : uint8_t {
+    kCriterionNone = 0,   // no criterion: every file passes ("ignore")
+    kCriterionSingle = 1, // one value and a comparison ("specific")
+    kCriterionRange = 2   // from one value to another, both included ("range")
+};
+
+// How a file's size is compared with a single size value (SizeCriterion::Comparison).
+enum SizeComparison : uint8_t { kSizeEquals = 0, kSizeLarger = 1, kSizeSmaller = 2 };
+
+// The unit of a size value (Unit, LowerUnit, UpperUnit): bytes = value * 1024^code.
+enum SizeUnit : uint8_t { kUnitBytes = 0, kUnitKB = 1, kUnitMB = 2, kUnitGB = 3 };
+
+// How a file's modification time is compared with a single date (DateCriterion::Comparison).
+enum DateComparison : uint8_t { kDateEquals = 0, kDateAfter = 1, kDateBefore = 2 };
+
 struct SizeCriterion {
-    uint8_t Type; // 0 none, 1 single value, 2 range
+    uint8_t Type; // CriterionType
     int64_t Value;
-    uint8_t Comparison; // 0 equals, 1 larger than, 2 smaller than
-    uint8_t Unit;       // 0 bytes, 1 KB, 2 MB, 3 GB
+    uint8_t Comparison; // SizeComparison
+    uint8_t Unit;       // SizeUnit
     int64_t Lower;
     int64_t Upper;
     uint8_t LowerUnit;
@@ -87,8 +108,8 @@ struct SizeCriterion {
 };
 
 struct DateCriterion {
-    uint8_t Type;       // 0 none, 1 single date, 2 range
-    uint8_t Comparison; // 0 equals, 1 after, 2 before
+    uint8_t Type;       // CriterionType
+    uint8_t Comparison; // DateComparison
     double Date;        // days since 1899-12-30
     double Time;        // fraction of a day
     double FirstDate;
@@ -301,7 +322,7 @@ template <StoredRecord T> T ZeroRecord() {
 // Whether function f (1 file search, 2 duplicates, 3 text) looks inside archive type t (1..7).
 bool ArchiveMatrixOn(const OptionsRecord& o, int function, int type);
 
-// Size and date criteria.
+// Size and date criteria. SizeInBytes: `value` in `unit` (a SizeUnit) as bytes; 0 for no unit.
 int64_t SizeInBytes(int unit, int64_t value);
 bool SizeTest(const SizeCriterion& c, int64_t size);
 bool DateTest(const DateCriterion& c, double modified);

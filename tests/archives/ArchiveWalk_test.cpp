@@ -108,17 +108,17 @@ TEST_F(ArchiveWalk, EntryIsAKindSixRecordOfTheArchive) {
 
 TEST_F(ArchiveWalk, EntriesFilteredByTheirOwnSizeDateAndAttributes) {
     MakeDocsZip();
-    ext.Size.Type = 1;
-    ext.Size.Comparison = 1; // larger than 10 KB
+    ext.Size.Type = kCriterionSingle;
+    ext.Size.Comparison = kSizeLarger;
     ext.Size.Value = 10;
-    ext.Size.Unit = 1;
+    ext.Size.Unit = kUnitKB;
     EXPECT_EQ(Entries(Find()), std::vector<std::string>{"docs.zip:big.bin"});
-    ext.Size.Type = 0;
-    ext.Date.Type = 1;
-    ext.Date.Comparison = 2; // before 2012
+    ext.Size.Type = kCriterionNone;
+    ext.Date.Type = kCriterionSingle;
+    ext.Date.Comparison = kDateBefore;
     ext.Date.Date = EncodeDate(2012, 1, 1);
     EXPECT_EQ(Entries(Find()), std::vector<std::string>{"docs.zip:docs/readme.txt"});
-    ext.Date.Type = 0;
+    ext.Date.Type = kCriterionNone;
     ext.AttrReadOnly = 1; // no entry is read-only
     EXPECT_TRUE(Entries(Find()).empty());
 }

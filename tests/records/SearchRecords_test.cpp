@@ -32,7 +32,7 @@ TEST(Records, OptionDefaults) {
 TEST(Records, RoundTripThroughTheReaderAndWriter) {
     ExtendedCriteria x = EmptyExtendedCriteria();
     SetZ(x.Masks[0], "*.txt");
-    x.Size.Type = 2;
+    x.Size.Type = kCriterionRange;
     x.Size.Upper = 77;
     auto bytes = RecordBytes(x);
     ASSERT_EQ(bytes.size(), 92938u);

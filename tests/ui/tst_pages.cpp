@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void sizeAndDateDialogs() {
         SizeCriterion size{};
-        size.Comparison = 1;
+        size.Comparison = kSizeLarger;
         SizeCriterionDialog dlg(size);
         QVERIFY(dlg.rbIgnore->isChecked() && !dlg.edSize->isEnabled() &&
                 !dlg.grpRange->isEnabled());
@@ -227,12 +227,12 @@ private Q_SLOTS:
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(10003)"));
         dlg.edToSize->setText(QStringLiteral("1024"));
         QVERIFY(dlg.OkClick());
-        QCOMPARE(dlg.Data().Type, 2);
+        QCOMPARE(dlg.Data().Type, kCriterionRange);
         QCOMPARE(int64_t{dlg.Data().Lower},
                  int64_t{1}); // copies: the packed fields are not aligned
-        QCOMPARE(dlg.Data().LowerUnit, 2);
+        QCOMPARE(dlg.Data().LowerUnit, kUnitMB);
         QCOMPARE(int64_t{dlg.Data().Upper}, int64_t{1024});
-        QCOMPARE(dlg.Data().UpperUnit, 1);
+        QCOMPARE(dlg.Data().UpperUnit, kUnitKB);
 
         DateCriterion date{};
         DateCriterionDialog dd(date, EncodeDate(2011, 3, 15) + EncodeTime(9, 30));
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(10004)"));
         dd.dtTo->setDate(QDate(2011, 3, 2));
         QVERIFY(dd.OkClick());
-        QCOMPARE(dd.Data().Type, 2);
+        QCOMPARE(dd.Data().Type, kCriterionRange);
         QCOMPARE(double{dd.Data().LastTime}, EncodeTime(23, 59));
     }
 
