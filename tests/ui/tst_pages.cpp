@@ -664,19 +664,21 @@ private Q_SLOTS:
         test::SetMTime(temp + "old.tmp", time(nullptr) - 3 * 86400);
         p->TempFolderPath = temp;
         p->FillSystemPanel();
-        QTRY_VERIFY(p->Rows[4].Value->toolTip().contains(QStringLiteral("bytes")));
-        QCOMPARE(p->Rows[3].Value->toolTip(), QStringLiteral("* not available *"));
-        QVERIFY(!p->Rows[3].Open->isEnabled() && !p->Rows[3].Empty->isEnabled());
-        QVERIFY(p->Rows[4].Open->isEnabled() && p->Rows[4].Empty->isEnabled());
-        QCOMPARE(p->Rows[4].Value->toolTip(), Q(temp + " - (8 bytes)"));
+        const SysInfoPanel::Row& cacheRow = p->Rows[SysInfoPanel::kRowCache];
+        const SysInfoPanel::Row& tempRow = p->Rows[SysInfoPanel::kRowTemp];
+        QTRY_VERIFY(tempRow.Value->toolTip().contains(QStringLiteral("bytes")));
+        QCOMPARE(cacheRow.Value->toolTip(), QStringLiteral("* not available *"));
+        QVERIFY(!cacheRow.Open->isEnabled() && !cacheRow.Empty->isEnabled());
+        QVERIFY(tempRow.Open->isEnabled() && tempRow.Empty->isEnabled());
+        QCOMPARE(tempRow.Value->toolTip(), Q(temp + " - (8 bytes)"));
         // "Empty" on the temp folder removes only files older than a day.
-        QTest::mouseClick(p->Rows[4].Empty, Qt::LeftButton);
+        QTest::mouseClick(tempRow.Empty, Qt::LeftButton);
         QVERIFY(messages_.Log.contains(Q("YesNo(Delete all files in: \n" + temp + ")")));
         QVERIFY(
             messages_.Log.contains(QStringLiteral("InfoText(Deleted files: 1, size: 5 bytes)")));
         QVERIFY(access((temp + "new.tmp").c_str(), F_OK) == 0);
         QVERIFY(access((temp + "old.tmp").c_str(), F_OK) != 0);
-        QTRY_COMPARE(p->Rows[4].Value->toolTip(), Q(temp + " - (3 bytes)"));
+        QTRY_COMPARE(tempRow.Value->toolTip(), Q(temp + " - (3 bytes)"));
         Shot(m, "start-screen");
     }
 
