@@ -52,8 +52,10 @@ DuplicateSetCriteria EmptyDupSet() {
 }
 
 bool ArchiveMatrixOn(const OptionsRecord& o, int function, int type) {
-    if (function < 1 || function > 3 || type < 1 || type > 7) return false;
-    return o.ArchiveMatrix[7 * (function - 1) + (type - 1)] != 0;
+    if (function < kArchiveFileSearch || function > kArchiveTextSearch || type < kArchiveZip ||
+        type > kArchive7z)
+        return false;
+    return o.ArchiveMatrix[ArchiveMatrixSlot(function, type)] != 0;
 }
 
 int64_t SizeInBytes(int unit, int64_t value) {

@@ -533,17 +533,18 @@ private Q_SLOTS:
         QVERIFY(Options().ExcludeHidden && o->cbHidden->font().bold());
         // Matrix: a row or column with all cells off is struck out; all 21 off turns the
         // archive search off, and turning it on again turns all cells on.
-        for (int t = 1; t <= 7; ++t) o->ClickMatrix(1, t);
-        QVERIFY(o->FunctionStruck(1) && !o->FunctionStruck(2) && !o->TypeStruck(1));
-        for (int f = 2; f <= 3; ++f) o->ClickMatrix(f, 1);
-        QVERIFY(o->TypeStruck(1));
-        for (int f = 2; f <= 3; ++f)
-            for (int t = 2; t <= 7; ++t) o->ClickMatrix(f, t);
+        for (int t = kArchiveZip; t <= kArchive7z; ++t) o->ClickMatrix(kArchiveFileSearch, t);
+        QVERIFY(o->FunctionStruck(kArchiveFileSearch) && !o->FunctionStruck(kArchiveDuplicates) &&
+                !o->TypeStruck(kArchiveZip));
+        for (int f : {kArchiveDuplicates, kArchiveTextSearch}) o->ClickMatrix(f, kArchiveZip);
+        QVERIFY(o->TypeStruck(kArchiveZip));
+        for (int f : {kArchiveDuplicates, kArchiveTextSearch})
+            for (int t = kArchiveCab; t <= kArchive7z; ++t) o->ClickMatrix(f, t);
         QVERIFY(!Options().SearchArchives && !o->cbArchives->isChecked());
-        o->ClickMatrix(2, 3);
+        o->ClickMatrix(kArchiveDuplicates, kArchiveArj);
         QVERIFY(Options().SearchArchives && o->cbArchives->isChecked());
-        QCOMPARE(int(Options().ArchiveMatrix[7 + 2]), 1);
-        o->ClickMatrix(2, 3);
+        QCOMPARE(int(Options().ArchiveMatrix[7 + 2]), 1); // duplicates, ARJ
+        o->ClickMatrix(kArchiveDuplicates, kArchiveArj);
         QVERIFY(!o->cbArchives->isChecked());
         o->cbArchives->click();
         for (uint8_t b : Options().ArchiveMatrix) QCOMPARE(int(b), 1);
