@@ -23,10 +23,10 @@ QFont ListFontOf(const ListOptionsRecord& opt) {
     std::string name(opt.FontName, strnlen(opt.FontName, sizeof opt.FontName));
     QFont f(name.empty() ? QStringLiteral("Arial") : Q(name));
     f.setPointSize(opt.FontSize > 0 ? opt.FontSize : 8);
-    f.setBold(opt.FontStyle & 1);
-    f.setItalic(opt.FontStyle & 2);
-    f.setUnderline(opt.FontStyle & 4);
-    f.setStrikeOut(opt.FontStyle & 8);
+    f.setBold(opt.FontStyle & kFontBold);
+    f.setItalic(opt.FontStyle & kFontItalic);
+    f.setUnderline(opt.FontStyle & kFontUnderline);
+    f.setStrikeOut(opt.FontStyle & kFontStrikeOut);
     return f;
 }
 
@@ -36,8 +36,12 @@ void SetListFont(ListOptionsRecord& opt, const QFont& f) {
     std::memset(opt.FontName, 0, sizeof opt.FontName);
     std::memcpy(opt.FontName, name.data(), name.size());
     opt.FontSize = f.pointSize() > 0 ? f.pointSize() : 8;
-    opt.FontStyle = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
-                    (f.strikeOut() ? 8 : 0);
+    uint8_t style = 0;
+    if (f.bold()) style |= kFontBold;
+    if (f.italic()) style |= kFontItalic;
+    if (f.underline()) style |= kFontUnderline;
+    if (f.strikeOut()) style |= kFontStrikeOut;
+    opt.FontStyle = style;
 }
 
 ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
