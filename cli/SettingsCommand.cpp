@@ -169,7 +169,7 @@ int RunParams(const std::vector<std::string>& argv) {
         const std::string& a = argv[i];
         if (a == "-h" || a == "--help") {
             std::cout << kParamsUsage;
-            return 0;
+            return kExitOk;
         } else if (a == "--data-dir") {
             if (i + 1 >= argv.size()) throw UsageError("option --data-dir needs a value");
             dataDir = argv[++i];
@@ -192,11 +192,11 @@ int RunParams(const std::vector<std::string>& argv) {
     if (what == "list") {
         if (sets.Names().empty()) return NothingFound("No parameter sets.");
         for (const auto& n : sets.Names()) std::cout << n << "\n";
-        return 0;
+        return kExitOk;
     }
     auto rec = std::make_unique<ExtendedCriteria>();
     if (sets.ReadParamSet(name, ListKind::Duplicates, NowDateTime(), *rec) != ParamResult::Ok)
-        return 2;
+        return kExitFailure;
     std::ostream& out = std::cout;
     out << "Name:             " << name << "\n";
     out << "File:             " << folder << *sets.FileOf(name) << "\n";
@@ -219,7 +219,7 @@ int RunParams(const std::vector<std::string>& argv) {
         if (rec->IgnoreExtension) dup += ", ignoring the extension";
         out << "Duplicates:       " << dup.substr(2) << "\n";
     }
-    return 0;
+    return kExitOk;
 }
 
 } // namespace skr::cli
