@@ -49,9 +49,9 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
     : QDialog(parent), font_(listFont), opt_(opt) {
     setObjectName(QStringLiteral("frmListOptions"));
     setWindowTitle(QStringLiteral("File list options"));
-    colours_[0] = FromBgr(opt.GroupColour1);
-    colours_[1] = FromBgr(opt.GroupColour2);
-    colours_[2] = FromBgr(opt.SelectionColour);
+    colours_[kGroupColour1] = FromBgr(opt.GroupColour1);
+    colours_[kGroupColour2] = FromBgr(opt.GroupColour2);
+    colours_[kSelectionColour] = FromBgr(opt.SelectionColour);
     auto* box = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     auto* fontRow = new QHBoxLayout;
@@ -68,9 +68,10 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
         QFont f = QFontDialog::getFont(&ok, font_, this);
         if (ok) SetChosenFont(f);
     });
-    const char* names[] = {"Color 1 for duplicate files group", "Color 2 for duplicate files group",
-                           "Color of of selected lines"};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[kColours] = {"Color 1 for duplicate files group",
+                                   "Color 2 for duplicate files group",
+                                   "Color of of selected lines"};
+    for (int i = 0; i < kColours; ++i) {
         colourButtons_[i] = new QPushButton(this);
         colourButtons_[i]->setObjectName(QStringLiteral("btnColour%1").arg(i + 1));
         colourButtons_[i]->setFixedSize(80, 24);
@@ -132,9 +133,9 @@ ListOptionsRecord ListOptionsDialog::Result() const {
     ListOptionsRecord r = opt_;
     SetListFont(r, font_);
     r.ShortSizes = rbShort_->isChecked() ? 1 : 0;
-    r.GroupColour1 = ToBgr(colours_[0]);
-    r.GroupColour2 = ToBgr(colours_[1]);
-    r.SelectionColour = ToBgr(colours_[2]);
+    r.GroupColour1 = ToBgr(colours_[kGroupColour1]);
+    r.GroupColour2 = ToBgr(colours_[kGroupColour2]);
+    r.SelectionColour = ToBgr(colours_[kSelectionColour]);
     return r;
 }
 
