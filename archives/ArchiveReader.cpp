@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace skr {
 
@@ -149,10 +150,12 @@ std::string_view ArchiveReader::ExtensionOf(std::string_view name) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
-int ArchiveReader::ArchiveType(std::string_view ext) {
+ArchiveKind ArchiveReader::ArchiveType(std::string_view ext) {
     static const char* const kZipBased[] = {".ZIP", ".SXW",  ".DOCX", ".WAR", ".JAR",
                                             ".XPI", ".MMAP", ".U3I",  ".DGN", ".WMD"};
-    static const char* const kTypes[] = {".ZIP", ".CAB", ".ARJ", ".LZH", ".RAR", ".TAR", ".7Z"};
+    static const std::pair<const char*, ArchiveKind> kTypes[] = {
+        {".ZIP", kArchiveZip}, {".CAB", kArchiveCab}, {".ARJ", kArchiveArj}, {".LZH", kArchiveLzh},
+        {".RAR", kArchiveRar}, {".TAR", kArchiveTar}, {".7Z", kArchive7z}};
     // Compared without regard to ASCII case and without copies: this runs for every entry.
     auto same = [ext](const char* upper) {
         size_t i = 0;
@@ -164,38 +167,39 @@ int ArchiveReader::ArchiveType(std::string_view ext) {
         }
         return i == ext.size();
     };
-    if (ext.size() < 3 || ext.size() > 5) return 0;
+    if (ext.size() < 3 || ext.size() > 5) return kNotAnArchive;
     for (const char* z : kZipBased)
-        if (same(z)) return 1;
-    for (int t = 0; t < 7; ++t)
-        if (same(kTypes[t])) return t + 1;
-    return 0;
+        if (same(z)) return kArchiveZip;
+    for (const auto& [typeExt, type] : kTypes)
+        if (same(typeExt)) return type;
+    return kNotAnArchive;
 }
 
-int ArchiveReader::ArchiveColumn(ListKind kind) {
+ArchiveFunction ArchiveReader::ArchiveColumn(ListKind kind) {
     switch (kind) {
     case ListKind::Files:
-        return 1; // file search
+        return kArchiveFileSearch;
     case ListKind::Duplicates:
-        return 2; // duplicate files
+        return kArchiveDuplicates;
     case ListKind::Text:
-        return 3; // text search
+        return kArchiveTextSearch;
     // One side of a duplicates-by-set walk, and the search itself.
     case ListKind::DuplicateSetSide:
     case ListKind::DuplicateSet:
-        return 2; // duplicates by set: duplicates, so the "Duplicate Files" column
+        return kArchiveDuplicates; // duplicates by set: duplicates, so the "Duplicate Files" column
     case ListKind::LargestFiles:
-        return 1; // largest files: the disks page says the "Search Files" column applies
+        return kArchiveFileSearch; // the disks page says the "Search Files" column applies
     default:
-        return 0;
+        return kNoArchiveFunction;
     }
 }
 
 bool ArchiveReader::IsArchiveExtension(const OptionsRecord& options, ListKind kind,
                                        std::string_view ext) {
-    int type = ArchiveType(ext);
-    int column = ArchiveColumn(kind);
-    return type != 0 && column != 0 && ArchiveMatrixOn(options, column, type);
+    ArchiveKind type = ArchiveType(ext);
+    ArchiveFunction column = ArchiveColumn(kind);
+    return type != kNotAnArchive && column != kNoArchiveFunction &&
+           ArchiveMatrixOn(options, column, type);
 }
 
 bool ArchiveReader::ListEntries() {

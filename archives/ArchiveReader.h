@@ -88,12 +88,12 @@ public:
     // search of this kind, after the archive types table of the options.
     static bool IsArchiveExtension(const OptionsRecord& options, ListKind kind,
                                    std::string_view ext);
-    // The archive type (1 ZIP and the ZIP-based types, 2 CAB, 3 ARJ, 4 LZH, 5 RAR, 6 TAR, 7 7Z)
-    // of an extension; 0 for none.
-    static int ArchiveType(std::string_view ext);
-    // The column of the archive types table that a search kind uses (1 "Search Files",
-    // 2 "Duplicate Files", 3 "Search Text"); 0 when the kind never looks inside archives.
-    static int ArchiveColumn(ListKind kind);
+    // The archive type of an extension (kArchiveZip also for the ZIP-based types);
+    // kNotAnArchive for none.
+    static ArchiveKind ArchiveType(std::string_view ext);
+    // The column of the archive types table that a search kind uses; kNoArchiveFunction when
+    // the kind never looks inside archives.
+    static ArchiveFunction ArchiveColumn(ListKind kind);
     // The extension of a file name, with its dot; empty when it has none.
     static std::string_view ExtensionOf(std::string_view name);
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace skr::cli {
 
@@ -54,21 +55,21 @@ int64_t ParseNumber(const std::string& s, const std::string& expr) {
     return v;
 }
 
-// "10KB" -> value 10, unit 1.
-void ParseSizeValue(const std::string& s, const std::string& expr, int64_t& value, uint8_t& unit) {
+// "10KB" -> value 10, unit kUnitKB.
+void ParseSizeValue(const std::string& s, const std::string& expr, int64_t& value, SizeUnit& unit) {
     size_t i = 0;
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
     value = ParseNumber(s.substr(0, i), expr);
     std::string u = s.substr(i);
     for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (u.empty() || u == "B")
-        unit = 0;
+        unit = kUnitBytes;
     else if (u == "KB" || u == "K")
-        unit = 1;
+        unit = kUnitKB;
     else if (u == "MB" || u == "M")
-        unit = 2;
+        unit = kUnitMB;
     else if (u == "GB" || u == "G")
-        unit = 3;
+        unit = kUnitGB;
     else
         throw UsageError("unknown size unit in " + expr + " (use B, KB, MB, GB)");
     // The size in bytes must fit 64 bits.
@@ -101,16 +102,19 @@ void ParseDateValue(const std::string& s, const std::string& expr, double& date,
     date = EncodeDate(y, m, d);
     time = EncodeTime(hh, mm);
 }
-// "=V", ">V", "<V" or "V" (equals): the comparison 0, 1 or 2 and the value text.
-uint8_t SplitComparison(const std::string& expr, std::string& value) {
-    const char ops[] = {'=', '>', '<'};
-    for (uint8_t k = 0; k < 3; ++k)
-        if (expr[0] == ops[k]) {
+// "=V", ">V", "<V" or "V" (equals): the comparison of the sign, out of the codes the criterion
+// has for equal, above and below, and the value text.
+template <class Comparison>
+Comparison SplitComparison(const std::string& expr, std::string& value, Comparison equal,
+                           Comparison above, Comparison below) {
+    const std::pair<char, Comparison> ops[] = {{'=', equal}, {'>', above}, {'<', below}};
+    for (const auto& [sign, code] : ops)
+        if (expr[0] == sign) {
             value = expr.substr(1);
-            return k;
+            return code;
         }
     value = expr;
-    return 0;
+    return equal;
 }
 } // namespace
 
@@ -146,10 +150,10 @@ SizeCriterion ParseSize(const std::string& expr) {
     std::memset(&c, 0, sizeof c);
     auto dots = expr.find("..");
     if (dots != std::string::npos) {
-        c.Type = 2;
+        c.Type = kCriterionRange;
         // Locals: the packed record's fields cannot be bound to references.
         int64_t lo, hi;
-        uint8_t lu, hu;
+        SizeUnit lu, hu;
         ParseSizeValue(expr.substr(0, dots), expr, lo, lu);
         ParseSizeValue(expr.substr(dots + 2), expr, hi, hu);
         c.Lower = lo;
@@ -161,15 +165,16 @@ SizeCriterion ParseSize(const std::string& expr) {
         return c;
     }
     if (expr.empty()) throw UsageError("empty size criterion");
-    c.Type = 1;
+    c.Type = kCriterionSingle;
     std::string v;
-    c.Comparison = SplitComparison(expr, v);
+    c.Comparison = SplitComparison(expr, v, kSizeEquals, kSizeLarger, kSizeSmaller);
     int64_t value;
-    uint8_t unit;
+    SizeUnit unit;
     ParseSizeValue(v, expr, value, unit);
     c.Value = value;
     c.Unit = unit;
-    if (c.Comparison == 2 && c.Value == 0) throw UsageError(MessageText(Msg::SizeBelowZero));
+    if (c.Comparison == kSizeSmaller && c.Value == 0)
+        throw UsageError(MessageText(Msg::SizeBelowZero));
     return c;
 }
 
@@ -178,7 +183,7 @@ DateCriterion ParseDate(const std::string& expr) {
     std::memset(&c, 0, sizeof c);
     auto dots = expr.find("..");
     if (dots != std::string::npos) {
-        c.Type = 2;
+        c.Type = kCriterionRange;
         double fd, ft, ld, lt;
         ParseDateValue(expr.substr(0, dots), expr, fd, ft);
         ParseDateValue(expr.substr(dots + 2), expr, ld, lt);
@@ -191,9 +196,9 @@ DateCriterion ParseDate(const std::string& expr) {
         return c;
     }
     if (expr.empty()) throw UsageError("empty date criterion");
-    c.Type = 1;
+    c.Type = kCriterionSingle;
     std::string v;
-    c.Comparison = SplitComparison(expr, v);
+    c.Comparison = SplitComparison(expr, v, kDateEquals, kDateAfter, kDateBefore);
     double date, time;
     ParseDateValue(v, expr, date, time);
     c.Date = date;

@@ -9,6 +9,14 @@
 
 namespace skr::cli {
 
+// The exit statuses of seekraft-cli.
+enum ExitStatus : int {
+    kExitOk = 0,           // something found, or what was asked for shown
+    kExitNothingFound = 1, // the search or list is empty
+    kExitFailure = 2,      // bad usage, or input or output that could not be read or written
+    kExitStopped = 130     // stopped by Ctrl-C or SIGTERM (what was found until then is written)
+};
+
 int RunFind(const std::vector<std::string>& args);
 int RunText(const std::vector<std::string>& args);
 int RunLarge(const std::vector<std::string>& args);
@@ -28,7 +36,7 @@ void ApplyParamSet(CommonArgs& args, ListKind kind);
 // "params list" and "params show NAME": the saved parameter sets.
 int RunParams(const std::vector<std::string>& args);
 
-// Prints the outcome of a search that found nothing and returns 1.
+// Prints the outcome of a search that found nothing and returns kExitNothingFound.
 int NothingFound(const std::string& text);
 
 } // namespace skr::cli

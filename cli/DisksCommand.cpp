@@ -69,7 +69,7 @@ int RunDisks(const std::vector<std::string>& args) {
             std::cout << "Usage: seekraft-cli disks [--format json|csv|tab|text]\n"
                          "Lists the mounted volumes with type, capacity, free space, file "
                          "system, label and serial.\n";
-            return 0;
+            return kExitOk;
         }
         if (a != "--format") throw UsageError("unknown argument " + a + " (see disks --help)");
         if (i + 1 >= args.size()) throw UsageError("--format needs a value");
@@ -102,7 +102,7 @@ int RunDisks(const std::vector<std::string>& args) {
         WriteText(std::cout, list, ' ', true);
         break;
     }
-    return 0;
+    return kExitOk;
 }
 
 } // namespace skr::cli

@@ -68,7 +68,7 @@ int WriteDuplicates(RecordList* list, ListKind kind, Format format) {
     ListKind layout =
         (format == Format::Csv || format == Format::Tab) ? ListKind::Duplicates : kind;
     WriteRecords(std::cout, *list, layout, format);
-    return 0;
+    return kExitOk;
 }
 
 } // namespace
@@ -78,7 +78,7 @@ int RunDups(const std::vector<std::string>& argv) {
     CommonArgs args = ParseCommon(argv, ParseDupArg, &flags);
     if (args.Help) {
         std::cout << kDupsUsage << CommonHelp();
-        return 0;
+        return kExitOk;
     }
     if (flags.Content) args.Extended.SameContent = 1;
     if (flags.Name) args.Extended.SameFilename = 1;
@@ -105,11 +105,11 @@ int RunDupSet(const std::vector<std::string>& argv) {
     CommonArgs args = ParseCommon(argv, ParseDupArg, &flags, false);
     if (args.Help) {
         std::cout << kDupSetUsage << CommonHelp();
-        return 0;
+        return kExitOk;
     }
     const ExtendedCriteria& x = args.Extended;
-    if (x.Size.Type || x.Date.Type || x.AttrReadOnly || x.AttrSystem || x.AttrHidden ||
-        x.AttrArchive || x.ExclFolders[0][0])
+    if (x.Size.Type != kCriterionNone || x.Date.Type != kCriterionNone || x.AttrReadOnly ||
+        x.AttrSystem || x.AttrHidden || x.AttrArchive || x.ExclFolders[0][0])
         throw UsageError("dupset takes masks (-m, -x) but no --size, --date, --attr or "
                          "--exclude-folder");
     if (!args.ParamSet.empty()) throw UsageError("dupset takes no --param-set");

@@ -11,7 +11,7 @@ namespace skr::cli {
 
 int NothingFound(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
-    return 1;
+    return kExitNothingFound;
 }
 
 int RunFind(const std::vector<std::string>& argv) {
@@ -20,7 +20,7 @@ int RunFind(const std::vector<std::string>& argv) {
         std::cout << "Usage: seekraft-cli find [criteria] FOLDER...\n"
                      "Finds files (and folders with --folders) below the folders.\n\n"
                   << CommonHelp();
-        return 0;
+        return kExitOk;
     }
     ApplyParamSet(args, ListKind::Files);
     if (args.Folders.empty()) throw UsageError("find needs at least one FOLDER");
@@ -38,7 +38,7 @@ int RunFind(const std::vector<std::string>& argv) {
         return NothingFound(progress && !progress->LastInfo.empty() ? progress->LastInfo
                                                                     : "No files found.");
     WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
-    return 0;
+    return kExitOk;
 }
 
 } // namespace skr::cli

@@ -37,7 +37,7 @@ int RunLarge(const std::vector<std::string>& argv) {
         std::cout << "Usage: seekraft-cli large [-n N] FOLDER\n"
                      "Finds the N largest files (default 10) below the folder, largest first.\n"
                      "Takes -m MASK and the option flags of 'find'.\n";
-        return 0;
+        return kExitOk;
     }
     if (args.Folders.empty()) throw UsageError(MessageText(Msg::SelectDriveOrFolder));
     if (args.Folders.size() > 1) throw UsageError("large takes one FOLDER");
@@ -59,7 +59,7 @@ int RunLarge(const std::vector<std::string>& argv) {
     if (!f->Records || f->Records->Count() == 0)
         return NothingFound(MessageText(Msg::NoFilesFound));
     WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
-    return 0;
+    return kExitOk;
 }
 
 } // namespace skr::cli

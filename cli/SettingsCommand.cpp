@@ -64,17 +64,18 @@ std::string DateText(double date, double time) {
 
 std::string SizeSummary(const SizeCriterion& s) {
     auto unit = [](int u) { return MeasureText(u).value_or(kUnknownWord); };
-    if (s.Type == 1)
+    if (s.Type == kCriterionSingle)
         return SizeCompareText(s.Comparison) + " " + std::to_string(s.Value) + " " + unit(s.Unit);
-    if (s.Type == 2)
+    if (s.Type == kCriterionRange)
         return "between " + std::to_string(s.Lower) + " " + unit(s.LowerUnit) + " and " +
                std::to_string(s.Upper) + " " + unit(s.UpperUnit);
     return "ignored";
 }
 
 std::string DateSummary(const DateCriterion& d) {
-    if (d.Type == 1) return DateCompareText(d.Comparison) + " " + DateText(d.Date, d.Time);
-    if (d.Type == 2)
+    if (d.Type == kCriterionSingle)
+        return DateCompareText(d.Comparison) + " " + DateText(d.Date, d.Time);
+    if (d.Type == kCriterionRange)
         return "between " + DateText(d.FirstDate, d.FirstTime) + " and " +
                DateText(d.LastDate, d.LastTime);
     return "ignored";
@@ -145,8 +146,8 @@ void ApplyParamSet(CommonArgs& args, ListKind kind) {
         std::memcpy(set->ExclSearch, cl.ExclSearch, kSlots);
         std::memcpy(set->ExclSubdir, cl.ExclSubdir, kSlots);
     }
-    if (cl.Size.Type != 0) set->Size = cl.Size;
-    if (cl.Date.Type != 0) set->Date = cl.Date;
+    if (cl.Size.Type != kCriterionNone) set->Size = cl.Size;
+    if (cl.Date.Type != kCriterionNone) set->Date = cl.Date;
     if (cl.AttrReadOnly || cl.AttrSystem || cl.AttrHidden || cl.AttrArchive) {
         set->AttrReadOnly = cl.AttrReadOnly;
         set->AttrSystem = cl.AttrSystem;
@@ -168,7 +169,7 @@ int RunParams(const std::vector<std::string>& argv) {
         const std::string& a = argv[i];
         if (a == "-h" || a == "--help") {
             std::cout << kParamsUsage;
-            return 0;
+            return kExitOk;
         } else if (a == "--data-dir") {
             if (i + 1 >= argv.size()) throw UsageError("option --data-dir needs a value");
             dataDir = argv[++i];
@@ -191,11 +192,11 @@ int RunParams(const std::vector<std::string>& argv) {
     if (what == "list") {
         if (sets.Names().empty()) return NothingFound("No parameter sets.");
         for (const auto& n : sets.Names()) std::cout << n << "\n";
-        return 0;
+        return kExitOk;
     }
     auto rec = std::make_unique<ExtendedCriteria>();
     if (sets.ReadParamSet(name, ListKind::Duplicates, NowDateTime(), *rec) != ParamResult::Ok)
-        return 2;
+        return kExitFailure;
     std::ostream& out = std::cout;
     out << "Name:             " << name << "\n";
     out << "File:             " << folder << *sets.FileOf(name) << "\n";
@@ -218,7 +219,7 @@ int RunParams(const std::vector<std::string>& argv) {
         if (rec->IgnoreExtension) dup += ", ignoring the extension";
         out << "Duplicates:       " << dup.substr(2) << "\n";
     }
-    return 0;
+    return kExitOk;
 }
 
 } // namespace skr::cli

@@ -94,7 +94,7 @@ int RunText(const std::vector<std::string>& argv) {
     CommonArgs args = ParseCommon(argv, ParseTextOption, &t);
     if (args.Help) {
         std::cout << kTextHelp << CommonHelp();
-        return 0;
+        return kExitOk;
     }
     if (!t.HaveText) throw UsageError("text needs --text TEXT or --hex HEXDIGITS");
     if (args.Folders.empty()) throw UsageError("text needs at least one FOLDER");
@@ -130,7 +130,7 @@ int RunText(const std::vector<std::string>& argv) {
         writer.Finish();
     else
         WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
-    return 0;
+    return kExitOk;
 }
 
 } // namespace skr::cli

@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
     InstallStopSignals();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
-        return 2;
+        return kExitFailure;
     }
     std::string fn = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
-    int rc = 2;
+    int rc = kExitFailure;
     try {
         if (fn == "find")
             rc = RunFind(args);
@@ -71,24 +71,24 @@ int main(int argc, char** argv) {
             rc = RunDisks(args);
         else if (fn == "-h" || fn == "--help" || fn == "help") {
             std::fputs(kUsage, stdout);
-            rc = 0;
+            rc = kExitOk;
         } else {
             std::fprintf(stderr, "seekraft-cli: unknown function '%s'\n%s", fn.c_str(), kUsage);
-            rc = 2;
+            rc = kExitFailure;
         }
     } catch (const UsageError& e) {
         std::fprintf(stderr, "seekraft-cli: %s\n", e.what());
-        rc = 2;
+        rc = kExitFailure;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "seekraft-cli: %s\n", e.what());
-        rc = 2;
+        rc = kExitFailure;
     }
     errno = 0;
     if (!std::cout.flush()) NoteOutputError();
-    if (StopRequested() && rc != 2 && !OutputError()) {
+    if (StopRequested() && rc != kExitFailure && !OutputError()) {
         // What was found until the stop has been written; the status says it is not all.
         std::fputs("Search stopped.\n", stderr);
-        rc = 130;
+        rc = kExitStopped;
     }
     // The search's files (its list, extracted copies) go before the program ends.
     FreeCurrentSearch();
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "seekraft-cli: the output could not be written: %s\n",
                      std::strerror(e));
-        return 2;
+        return kExitFailure;
     }
     return rc;
 }

@@ -28,8 +28,8 @@ void DuplicateSetWalk::Prepare(bool isSource, const DuplicateSetCriteria& params
     std::memcpy(x.Masks, params.SourceMasks, sizeof x.Masks);
     std::memcpy(x.ExclMasks, params.ExclMasks, sizeof x.ExclMasks);
     if (x.Masks[0][0] == 0) std::strcpy(x.Masks[0], "*");
-    x.Size.Type = 0;
-    x.Date.Type = 0;
+    x.Size.Type = kCriterionNone;
+    x.Date.Type = kCriterionNone;
     x.AttrReadOnly = x.AttrSystem = x.AttrHidden = x.AttrArchive = 0;
     std::memcpy(x.Folders, isSource ? params.SourceFolders : params.SearchFolders,
                 sizeof x.Folders);

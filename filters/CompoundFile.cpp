@@ -104,7 +104,7 @@ bool CompoundFile::Open(const uint8_t* data, size_t size) {
         if (sectorShift_ == 9) en.size &= 0xFFFFFFFF; // version 3 files use only the low half
         entries_.push_back(std::move(en));
     }
-    if (entries_.empty() || entries_[0].type != 5) return false;
+    if (entries_.empty() || entries_[0].type != kRootStorage) return false;
 
     // The mini stream (in the root entry's chain) and its allocation table.
     if (miniFatSectors > 0 && miniFatSectors <= fileSectors) {
@@ -166,7 +166,7 @@ bool CompoundFile::ReadStream(std::u16string_view name, std::vector<uint8_t>& ou
         const Entry& e = entries_[i];
         todo.push_back(e.left);
         todo.push_back(e.right);
-        if (e.type != 2 || e.name.size() != name.size()) continue;
+        if (e.type != kStream || e.name.size() != name.size()) continue;
         bool same = true;
         for (size_t k = 0; k < name.size() && same; ++k)
             same = UpperAscii(e.name[k]) == UpperAscii(name[k]);

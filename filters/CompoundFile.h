@@ -22,9 +22,11 @@ public:
     bool ReadStream(std::u16string_view name, std::vector<uint8_t>& out) const;
 
 private:
+    // The object types of a directory entry.
+    enum : uint8_t { kStorage = 1, kStream = 2, kRootStorage = 5 };
     struct Entry {
         std::u16string name;
-        uint8_t type = 0; // 1 storage, 2 stream, 5 root
+        uint8_t type = 0; // kStorage, kStream, kRootStorage (0 unused)
         uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF, child = 0xFFFFFFFF;
         uint32_t start = 0;
         uint64_t size = 0;

@@ -33,6 +33,9 @@ enum : uint16_t {
     kBof = 0x0809,
 };
 
+// The kind of a FORMULA record's result that is not a number.
+enum : uint8_t { kStringResult = 0, kBoolResult = 1, kErrorResult = 2 };
+
 struct Record {
     uint16_t type;
     const uint8_t* data;
@@ -335,12 +338,13 @@ bool Convert(const std::vector<uint8_t>& doc, std::string& text) {
             if (n >= 14) {
                 const uint8_t* v = p + 6;
                 if (v[6] == 0xFF && v[7] == 0xFF) {
-                    if (v[0] == 0) {
+                    // Not a number: the first byte says what the result is.
+                    if (v[0] == kStringResult) {
                         stringPending = true; // the value follows in a STRING record
                         pendingRow = row;
-                    } else if (v[0] == 1) {
+                    } else if (v[0] == kBoolResult) {
                         out.Cell(row) += v[2] ? "TRUE" : "FALSE";
-                    } else if (v[0] == 2) {
+                    } else if (v[0] == kErrorResult) {
                         out.Cell(row) += ErrorText(v[2]);
                     }
                 } else {

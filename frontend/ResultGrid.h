@@ -13,6 +13,29 @@
 
 namespace skr {
 
+// The columns of the result grid as the core numbers them. The numbering starts at 2: the
+// numbers 0 and 1 name no column of this grid (their cells and headers are empty). Views and
+// exports that keep the shown columns from 0 (the Qt model, the cells of an exported row) go by
+// a column's position among them.
+enum ResultColumn : int {
+    kColumnFile = 2,
+    kColumnFolder = 3,
+    kColumnSize = 4,
+    kColumnModified = 5,
+    kColumnAttributes = 6
+};
+constexpr int kResultColumnCount = kColumnAttributes - kColumnFile + 1;
+constexpr bool IsResultColumn(int column) {
+    return column >= kColumnFile && column <= kColumnAttributes;
+}
+// A column's position among the shown columns (File 0 ... Attributes 4), and back.
+constexpr int ColumnPosition(int column) {
+    return column - kColumnFile;
+}
+constexpr int ColumnAtPosition(int position) {
+    return kColumnFile + position;
+}
+
 class IResultGrid {
 public:
     virtual ~IResultGrid() = default;
@@ -26,16 +49,17 @@ public:
     virtual int64_t VisibleRows() const = 0;
     // Redraws the visible rows (after a change of records or selection).
     virtual void Repaint() = 0;
-    // Merges the cells of a row from column `fromColumn` to the last (text-line rows).
+    // Merges the cells of a row from column `fromColumn` (a ResultColumn) to the last (text-line
+    // rows).
     virtual void MergeRow(int64_t row, int fromColumn) = 0;
     // Removes every cell merge (a new list that is not a text search list).
     virtual void UnmergeAll() {}
     // The selection changed in the core; the view reflects it on the next paint.
     virtual void SelectionChanged() = 0;
 
-    // Columns 2..6 (File, Folder, Size, Modified, Attributes): the width in pixels that the
-    // columns share (the client width less a vertical scroll bar when one is shown), and
-    // setting one column's width. A view without pixel widths keeps the defaults.
+    // The grid columns (ResultColumn): the width in pixels that they share (the client width
+    // less a vertical scroll bar when one is shown), and setting one column's width. A view
+    // without pixel widths keeps the defaults.
     virtual int ColumnsWidth() const { return 0; }
     virtual void SetColumnWidth(int column, int pixels) { (void)column, (void)pixels; }
 

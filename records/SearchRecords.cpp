@@ -52,12 +52,14 @@ DuplicateSetCriteria EmptyDupSet() {
 }
 
 bool ArchiveMatrixOn(const OptionsRecord& o, int function, int type) {
-    if (function < 1 || function > 3 || type < 1 || type > 7) return false;
-    return o.ArchiveMatrix[7 * (function - 1) + (type - 1)] != 0;
+    if (function < kArchiveFileSearch || function > kArchiveTextSearch || type < kArchiveZip ||
+        type > kArchive7z)
+        return false;
+    return o.ArchiveMatrix[ArchiveMatrixSlot(function, type)] != 0;
 }
 
 int64_t SizeInBytes(int unit, int64_t value) {
-    if (unit < 0 || unit > 3) return 0;
+    if (unit < kUnitBytes || unit > kUnitGB) return 0;
     uint64_t v = static_cast<uint64_t>(value);
     for (int i = 0; i < unit; ++i) v *= 1024; // wraps like 64-bit arithmetic, never traps
     return static_cast<int64_t>(v);
@@ -65,20 +67,20 @@ int64_t SizeInBytes(int unit, int64_t value) {
 
 bool SizeTest(const SizeCriterion& c, int64_t size) {
     switch (c.Type) {
-    case 1: {
+    case kCriterionSingle: {
         int64_t v = SizeInBytes(c.Unit, c.Value);
         switch (c.Comparison) {
-        case 0:
+        case kSizeEquals:
             return size == v;
-        case 1:
+        case kSizeLarger:
             return size > v;
-        case 2:
+        case kSizeSmaller:
             return size < v;
         default:
             return false;
         }
     }
-    case 2: {
+    case kCriterionRange: {
         int64_t lo = SizeInBytes(c.LowerUnit, c.Lower);
         int64_t hi = SizeInBytes(c.UpperUnit, c.Upper);
         return lo <= size && size <= hi;
@@ -89,12 +91,12 @@ bool SizeTest(const SizeCriterion& c, int64_t size) {
 }
 
 bool AsksForEmptyFiles(const SizeCriterion& c) {
-    if (c.Type == 1) {
-        if (c.Value == 0 && c.Comparison == 0) return true;
-        if (c.Value == 1 && c.Comparison == 2) return true;
+    if (c.Type == kCriterionSingle) {
+        if (c.Value == 0 && c.Comparison == kSizeEquals) return true;
+        if (c.Value == 1 && c.Comparison == kSizeSmaller) return true;
         return false;
     }
-    if (c.Type == 2) return c.Lower == 0;
+    if (c.Type == kCriterionRange) return c.Lower == 0;
     return false;
 }
 
@@ -115,9 +117,9 @@ int64_t ToMinute(double dt) {
 } // namespace
 
 bool DateTest(const DateCriterion& c, double m) {
-    if (!std::isfinite(m)) return c.Type == 0;
+    if (!std::isfinite(m)) return c.Type == kCriterionNone;
     switch (c.Type) {
-    case 1: {
+    case kCriterionSingle: {
         int64_t a, n;
         if (!std::isfinite(c.Date) || !std::isfinite(c.Time)) return false;
         if (TimeIsMidnight(c.Time)) {
@@ -128,17 +130,17 @@ bool DateTest(const DateCriterion& c, double m) {
             n = ToMinute(m);
         }
         switch (c.Comparison) {
-        case 0:
+        case kDateEquals:
             return n == a;
-        case 1:
+        case kDateAfter:
             return n > a;
-        case 2:
+        case kDateBefore:
             return n < a;
         default:
             return false;
         }
     }
-    case 2: {
+    case kCriterionRange: {
         int64_t f, l, n;
         if (!std::isfinite(c.FirstDate) || !std::isfinite(c.LastDate) ||
             !std::isfinite(c.FirstTime) || !std::isfinite(c.LastTime))

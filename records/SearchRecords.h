@@ -18,6 +18,30 @@ constexpr int kSlots = 101; // folder and mask lists hold 101 slots
 constexpr size_t kFolderSlot = 256;
 constexpr size_t kMaskSlot = 201;
 
+// The archive types table of the options (OptionsRecord::ArchiveMatrix): a column for each
+// search function and a row for each archive type, a byte for each cell (non-zero: look inside).
+enum ArchiveFunction : int {
+    kNoArchiveFunction = 0, // a search that never looks inside archives
+    kArchiveFileSearch = 1, // "Search Files"
+    kArchiveDuplicates = 2, // "Duplicate Files"
+    kArchiveTextSearch = 3  // "Search Text"
+};
+enum ArchiveKind : int {
+    kNotAnArchive = 0,
+    kArchiveZip = 1, // ZIP and the ZIP-based types
+    kArchiveCab = 2,
+    kArchiveArj = 3,
+    kArchiveLzh = 4,
+    kArchiveRar = 5,
+    kArchiveTar = 6,
+    kArchive7z = 7
+};
+constexpr int kArchiveFunctionCount = 3, kArchiveKindCount = 7;
+// The byte of a cell in the table: the functions one after another, each with its types.
+constexpr int ArchiveMatrixSlot(int function, int type) {
+    return kArchiveKindCount * (function - kArchiveFileSearch) + (type - kArchiveZip);
+}
+
 #pragma pack(push, 1)
 
 // Text search block kept inside the page records.
@@ -41,7 +65,7 @@ struct TextSearchBlock {
 // Options record "skrOptions".
 struct OptionsRecord {
     uint8_t SearchArchives;
-    uint8_t ArchiveMatrix[21]; // [7 * (function - 1) + (type - 1)], functions 1..3, types 1..7
+    uint8_t ArchiveMatrix[21]; // [ArchiveMatrixSlot(function, type)]
     uint8_t ShowProgress;
     uint8_t ExcludeHidden;
     uint8_t ExcludeSystem;
@@ -75,11 +99,32 @@ struct SimpleCriteria {
     TextSearchBlock Text;
 };
 
+// The codes stored in the size and date criteria. The fields stay bytes (the layout is fixed);
+// the codes have the byte as their type, so they compare with and go into the fields as they
+// are. A stored byte outside its codes is possible (an old or damaged file) and is handled where
+// the field is read.
+
+// What a size or date criterion asks for (Type).
+enum CriterionType : uint8_t {
+    kCriterionNone = 0,   // no criterion: every file passes ("ignore")
+    kCriterionSingle = 1, // one value and a comparison ("specific")
+    kCriterionRange = 2   // from one value to another, both included ("range")
+};
+
+// How a file's size is compared with a single size value (SizeCriterion::Comparison).
+enum SizeComparison : uint8_t { kSizeEquals = 0, kSizeLarger = 1, kSizeSmaller = 2 };
+
+// The unit of a size value (Unit, LowerUnit, UpperUnit): bytes = value * 1024^code.
+enum SizeUnit : uint8_t { kUnitBytes = 0, kUnitKB = 1, kUnitMB = 2, kUnitGB = 3 };
+
+// How a file's modification time is compared with a single date (DateCriterion::Comparison).
+enum DateComparison : uint8_t { kDateEquals = 0, kDateAfter = 1, kDateBefore = 2 };
+
 struct SizeCriterion {
-    uint8_t Type; // 0 none, 1 single value, 2 range
+    uint8_t Type; // CriterionType
     int64_t Value;
-    uint8_t Comparison; // 0 equals, 1 larger than, 2 smaller than
-    uint8_t Unit;       // 0 bytes, 1 KB, 2 MB, 3 GB
+    uint8_t Comparison; // SizeComparison
+    uint8_t Unit;       // SizeUnit
     int64_t Lower;
     int64_t Upper;
     uint8_t LowerUnit;
@@ -87,8 +132,8 @@ struct SizeCriterion {
 };
 
 struct DateCriterion {
-    uint8_t Type;       // 0 none, 1 single date, 2 range
-    uint8_t Comparison; // 0 equals, 1 after, 2 before
+    uint8_t Type;       // CriterionType
+    uint8_t Comparison; // DateComparison
     double Date;        // days since 1899-12-30
     double Time;        // fraction of a day
     double FirstDate;
@@ -172,6 +217,7 @@ struct TextFoundRecord {
 #pragma pack(pop)
 
 static_assert(sizeof(TextSearchBlock) == 134);
+static_assert(sizeof(OptionsRecord::ArchiveMatrix) == kArchiveFunctionCount * kArchiveKindCount);
 static_assert(sizeof(OptionsRecord) == 47418);
 static_assert(sizeof(SimpleCriteria) == 46699);
 static_assert(sizeof(ExtendedCriteria) == 92938);
@@ -185,31 +231,33 @@ static_assert(offsetof(ArchiveEntryRecord, Attributes) == 272);
 static_assert(sizeof(FoundRecord) == 804);
 static_assert(sizeof(TextFoundRecord) == 955);
 // Where the fields lie: the stored files depend on each of these offsets.
-static_assert(offsetof(OptionsRecord, ArchiveMatrix) == 1);           // options matrix
-static_assert(offsetof(OptionsRecord, ShowProgress) == 22);           // show progress
-static_assert(offsetof(OptionsRecord, MultiThreaded) == 28);          // multi-threaded
-static_assert(offsetof(OptionsRecord, ExclFolders) == 35);            // excluded folders
-static_assert(offsetof(OptionsRecord, ExclActive) == 25891);          // excl. active
-static_assert(offsetof(OptionsRecord, ExclSubdir) == 25992);          // excl. subdir
-static_assert(offsetof(OptionsRecord, TextExclMasks) == 26093);       // text exclusion masks
-static_assert(offsetof(OptionsRecord, ShowFoundInProgress) == 46394); // found files in progress
-static_assert(offsetof(OptionsRecord, Reserved47416) == 47416);       // last reserved
-static_assert(offsetof(SimpleCriteria, History) == 201);              // simple history
-static_assert(offsetof(SimpleCriteria, HistoryIndex) == 20502);       // simple history index
-static_assert(offsetof(SimpleCriteria, Folders) == 20504);            // simple folders
-static_assert(offsetof(SimpleCriteria, FolderSearch) == 46360);       // simple search flags
-static_assert(offsetof(SimpleCriteria, FolderSubdir) == 46461);       // simple subdir flags
-static_assert(offsetof(SimpleCriteria, SameContent) == 46562);        // simple same content
-static_assert(offsetof(SimpleCriteria, Text) == 46565);               // simple text block
-static_assert(offsetof(ExtendedCriteria, ExclMasks) == 20301);        // ext excluded masks
-static_assert(offsetof(ExtendedCriteria, Folders) == 40602);          // ext folders
-static_assert(offsetof(ExtendedCriteria, FolderSearch) == 66458);     // ext search flags
-static_assert(offsetof(ExtendedCriteria, ExclFolders) == 66660);      // ext excluded folders
-static_assert(offsetof(ExtendedCriteria, ExclSearch) == 92516);       // ext excl. search
-static_assert(offsetof(ExtendedCriteria, AttrReadOnly) == 92718);     // ext read-only
-static_assert(offsetof(ExtendedCriteria, AttrArchive) == 92721);      // ext archive
-static_assert(offsetof(ExtendedCriteria, SameContent) == 92722);      // ext same content
-static_assert(offsetof(ExtendedCriteria, Size) == 92725);             // ext size
+static_assert(offsetof(OptionsRecord, ArchiveMatrix) == 1); // options matrix
+static_assert(ArchiveMatrixSlot(kArchiveDuplicates, kArchiveArj) == 9 &&
+              ArchiveMatrixSlot(kArchiveTextSearch, kArchive7z) == 20); // matrix cells
+static_assert(offsetof(OptionsRecord, ShowProgress) == 22);             // show progress
+static_assert(offsetof(OptionsRecord, MultiThreaded) == 28);            // multi-threaded
+static_assert(offsetof(OptionsRecord, ExclFolders) == 35);              // excluded folders
+static_assert(offsetof(OptionsRecord, ExclActive) == 25891);            // excl. active
+static_assert(offsetof(OptionsRecord, ExclSubdir) == 25992);            // excl. subdir
+static_assert(offsetof(OptionsRecord, TextExclMasks) == 26093);         // text exclusion masks
+static_assert(offsetof(OptionsRecord, ShowFoundInProgress) == 46394);   // found files in progress
+static_assert(offsetof(OptionsRecord, Reserved47416) == 47416);         // last reserved
+static_assert(offsetof(SimpleCriteria, History) == 201);                // simple history
+static_assert(offsetof(SimpleCriteria, HistoryIndex) == 20502);         // simple history index
+static_assert(offsetof(SimpleCriteria, Folders) == 20504);              // simple folders
+static_assert(offsetof(SimpleCriteria, FolderSearch) == 46360);         // simple search flags
+static_assert(offsetof(SimpleCriteria, FolderSubdir) == 46461);         // simple subdir flags
+static_assert(offsetof(SimpleCriteria, SameContent) == 46562);          // simple same content
+static_assert(offsetof(SimpleCriteria, Text) == 46565);                 // simple text block
+static_assert(offsetof(ExtendedCriteria, ExclMasks) == 20301);          // ext excluded masks
+static_assert(offsetof(ExtendedCriteria, Folders) == 40602);            // ext folders
+static_assert(offsetof(ExtendedCriteria, FolderSearch) == 66458);       // ext search flags
+static_assert(offsetof(ExtendedCriteria, ExclFolders) == 66660);        // ext excluded folders
+static_assert(offsetof(ExtendedCriteria, ExclSearch) == 92516);         // ext excl. search
+static_assert(offsetof(ExtendedCriteria, AttrReadOnly) == 92718);       // ext read-only
+static_assert(offsetof(ExtendedCriteria, AttrArchive) == 92721);        // ext archive
+static_assert(offsetof(ExtendedCriteria, SameContent) == 92722);        // ext same content
+static_assert(offsetof(ExtendedCriteria, Size) == 92725);               // ext size
 static_assert(offsetof(ExtendedCriteria, Size) + offsetof(SizeCriterion, Lower) ==
               92736); // ext size lower
 static_assert(offsetof(ExtendedCriteria, Size) + offsetof(SizeCriterion, UpperUnit) ==
@@ -298,10 +346,11 @@ template <StoredRecord T> T ZeroRecord() {
     return r;
 }
 
-// Whether function f (1 file search, 2 duplicates, 3 text) looks inside archive type t (1..7).
+// Whether a search function (ArchiveFunction) looks inside an archive type (ArchiveKind); false
+// for numbers outside the table.
 bool ArchiveMatrixOn(const OptionsRecord& o, int function, int type);
 
-// Size and date criteria.
+// Size and date criteria. SizeInBytes: `value` in `unit` (a SizeUnit) as bytes; 0 for no unit.
 int64_t SizeInBytes(int unit, int64_t value);
 bool SizeTest(const SizeCriterion& c, int64_t size);
 bool DateTest(const DateCriterion& c, double modified);

@@ -26,10 +26,18 @@ struct StoreHeader {
     int32_t NextFree;             // where the next new record goes
 };
 
+// The bits of ListOptionsRecord::FontStyle.
+enum : uint8_t {
+    kFontBold = 0x01,
+    kFontItalic = 0x02,
+    kFontUnderline = 0x04,
+    kFontStrikeOut = 0x08
+};
+
 // "ListOptions": how the result grid shows the list.
 struct ListOptionsRecord {
     int32_t FontSize;   // points
-    uint8_t FontStyle;  // bits: 0 bold, 1 italic, 2 underline, 3 strike-out
+    uint8_t FontStyle;  // kFontBold, kFontItalic, kFontUnderline, kFontStrikeOut
     uint8_t ShortSizes; // 1 short size texts (100K), 0 bytes (102,400)
     char FontName[201];
     uint32_t GroupColour1;    // 0x00BBGGRR

@@ -65,9 +65,10 @@ size_t Width(const std::string& s) {
     return n;
 }
 
-// Calls `row` with the cells of every record: five cells, or one for a text-line row.
+// Calls `row` with the cells of every record: one for each grid column, by position, or one for
+// a text-line row.
 template <class F> void ForEachRow(ResultList& list, F&& row) {
-    std::string cells[5];
+    std::string cells[kResultColumnCount];
     for (int64_t i = 0; i < list.RecordCount(); ++i) {
         std::string line;
         uint32_t colour = 0;
@@ -75,8 +76,9 @@ template <class F> void ForEachRow(ResultList& list, F&& row) {
             row(&line, 1);
             continue;
         }
-        for (int c = 0; c < 5; ++c) cells[c] = list.CellText(i, c + 2);
-        row(cells, 5);
+        for (int c = 0; c < kResultColumnCount; ++c)
+            cells[c] = list.CellText(i, ColumnAtPosition(c));
+        row(cells, kResultColumnCount);
     }
 }
 
@@ -118,7 +120,7 @@ bool WriteFileAtomically(const std::string& fileName,
 void ExportHtml(std::ostream& out, ResultList& list) {
     out << "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
            "<title>Seekraft</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>";
-    for (int c = 2; c <= 6; ++c)
+    for (int c = kColumnFile; c <= kColumnAttributes; ++c)
         out << "<th>" << HtmlEscaped(Trimmed(ResultList::HeaderText(c))) << "</th>";
     out << "</tr>\r\n";
     ForEachRow(list, [&](const std::string* cells, int n) {
@@ -127,7 +129,10 @@ void ExportHtml(std::ostream& out, ResultList& list) {
             out << "<td colspan=\"5\">" << HtmlEscaped(cells[0]) << "</td>";
         } else {
             for (int c = 0; c < n; ++c) {
-                const char* align = c == 2 ? " align=\"right\"" : c >= 3 ? " align=\"center\"" : "";
+                const int column = ColumnAtPosition(c);
+                const char* align = column == kColumnSize       ? " align=\"right\""
+                                    : column >= kColumnModified ? " align=\"center\""
+                                                                : "";
                 out << "<td" << align << ">" << HtmlEscaped(cells[c]) << "</td>";
             }
         }
@@ -137,8 +142,8 @@ void ExportHtml(std::ostream& out, ResultList& list) {
 }
 
 void ExportCsv(std::ostream& out, ResultList& list) {
-    for (int c = 2; c <= 6; ++c)
-        out << (c > 2 ? "," : "") << CsvField(Trimmed(ResultList::HeaderText(c)));
+    for (int c = kColumnFile; c <= kColumnAttributes; ++c)
+        out << (c > kColumnFile ? "," : "") << CsvField(Trimmed(ResultList::HeaderText(c)));
     out << "\r\n";
     ForEachRow(list, [&](const std::string* cells, int n) {
         for (int c = 0; c < n; ++c) out << (c ? "," : "") << CsvField(cells[c]);
@@ -147,25 +152,30 @@ void ExportCsv(std::ostream& out, ResultList& list) {
 }
 
 void ExportText(std::ostream& out, ResultList& list) {
-    // Two passes: the widths of the columns first, then the aligned rows.
-    size_t width[5];
-    for (int c = 0; c < 5; ++c) width[c] = Width(Trimmed(ResultList::HeaderText(c + 2)));
+    // Two passes: the widths of the columns first, then the aligned rows. The cells go by
+    // position; sizes are right-aligned, the last column is not padded.
+    constexpr int kLast = kResultColumnCount - 1;
+    size_t width[kResultColumnCount];
+    for (int c = 0; c <= kLast; ++c)
+        width[c] = Width(Trimmed(ResultList::HeaderText(ColumnAtPosition(c))));
     ForEachRow(list, [&](const std::string* cells, int n) {
-        if (n == 5)
-            for (int c = 0; c < 5; ++c) width[c] = std::max(width[c], Width(cells[c]));
+        if (n == kResultColumnCount)
+            for (int c = 0; c <= kLast; ++c) width[c] = std::max(width[c], Width(cells[c]));
     });
     auto line = [&](const std::string* cells) {
         std::string s;
-        for (int c = 0; c < 5; ++c) {
+        for (int c = 0; c <= kLast; ++c) {
             std::string pad(width[c] - Width(cells[c]), ' ');
-            s += c == 2 ? pad + cells[c] : cells[c] + (c < 4 ? pad : std::string());
-            if (c < 4) s += "  ";
+            s += ColumnAtPosition(c) == kColumnSize ? pad + cells[c]
+                                                    : cells[c] + (c < kLast ? pad : std::string());
+            if (c < kLast) s += "  ";
         }
         while (!s.empty() && s.back() == ' ') s.pop_back();
         out << s << "\r\n";
     };
-    std::string headers[5];
-    for (int c = 0; c < 5; ++c) headers[c] = Trimmed(ResultList::HeaderText(c + 2));
+    std::string headers[kResultColumnCount];
+    for (int c = 0; c <= kLast; ++c)
+        headers[c] = Trimmed(ResultList::HeaderText(ColumnAtPosition(c)));
     line(headers);
     ForEachRow(list, [&](const std::string* cells, int n) {
         if (n == 1)

@@ -176,15 +176,15 @@ std::string ResultList::AttributesText(int64_t index) const {
 
 std::string ResultList::CellText(int64_t index, int column) const {
     switch (column) {
-    case 2:
+    case kColumnFile:
         return NameText(index);
-    case 3:
+    case kColumnFolder:
         return FolderText(index);
-    case 4:
+    case kColumnSize:
         return SizeText(index);
-    case 5:
+    case kColumnModified:
         return ModifiedText(index);
-    case 6:
+    case kColumnAttributes:
         return AttributesText(index);
     default:
         return std::string();
@@ -192,8 +192,9 @@ std::string ResultList::CellText(int64_t index, int column) const {
 }
 
 std::string ResultList::HeaderText(int column) {
-    static const char* const headers[] = {" File", " Folder", "Size", "Modified", "Attrib."};
-    return column >= 2 && column <= 6 ? headers[column - 2] : std::string();
+    static const char* const headers[kResultColumnCount] = {" File", " Folder", "Size", "Modified",
+                                                            "Attrib."};
+    return IsResultColumn(column) ? headers[ColumnPosition(column)] : std::string();
 }
 
 uint32_t ResultList::RowColor(int64_t index, uint32_t defaultColour) const {
@@ -227,7 +228,7 @@ void ResultList::MergeTextRows() {
     int64_t top = grid_->TopRow();
     int64_t end = top + grid_->VisibleRows();
     for (int64_t row = top; row < end && row <= RecordCount(); ++row)
-        if (row >= 1 && KindOf(row - 1) == kRecTextLine) grid_->MergeRow(row, 2);
+        if (row >= 1 && KindOf(row - 1) == kRecTextLine) grid_->MergeRow(row, kColumnFile);
 }
 
 void ResultList::PrepareView(bool closeProgress) {
@@ -246,14 +247,15 @@ void ResultList::FitColumns() {
     if (!grid_) return;
     int w = grid_->ColumnsWidth();
     if (w <= 0) return;
-    static const int shares[4] = {20, 40, 14, 18};
+    // Shares in percent of File, Folder, Size and Modified; Attributes takes the rest.
+    static const int shares[] = {20, 40, 14, 18};
     int used = 0;
-    for (int c = 0; c < 4; ++c) {
-        int px = w * shares[c] / 100;
-        grid_->SetColumnWidth(c + 2, px);
+    for (int c = kColumnFile; c < kColumnAttributes; ++c) {
+        int px = w * shares[ColumnPosition(c)] / 100;
+        grid_->SetColumnWidth(c, px);
         used += px;
     }
-    grid_->SetColumnWidth(6, std::max(0, w - used - 5));
+    grid_->SetColumnWidth(kColumnAttributes, std::max(0, w - used - 5));
 }
 
 void ResultList::Select(int64_t index, bool on) {
@@ -352,11 +354,11 @@ void ResultList::SelectGroupsExcept(bool newest) {
 }
 
 bool ResultList::SortsAscending(int column) const {
-    return column >= 2 && column <= 6 ? sortAscending_[column - 2] : true;
+    return IsResultColumn(column) ? sortAscending_[ColumnPosition(column)] : true;
 }
 
 void ResultList::SortByColumn(int column) {
-    if (column < 2 || column > 6 || !records_) return;
+    if (!IsResultColumn(column) || !records_) return;
     bool sortable = listKind_ == ListKind::Files || listKind_ == ListKind::LargestFiles ||
                     (listKind_ == ListKind::Text && !TextLineRows);
     if (!sortable) return;
@@ -372,13 +374,13 @@ void ResultList::SortByColumn(int column) {
     Ui().Events->ProcessPendingEvents();
 
     // File, Folder, Size, Modified, Attributes: ascending and descending order of each.
-    static const int orders[5][2] = {{kSortNameAsc, kSortNameDesc},
-                                     {kSortFolderAsc, kSortFolderDesc},
-                                     {kSortSizeAsc, kSortSizeDesc},
-                                     {kSortModifiedAsc, kSortModifiedDesc},
-                                     {kSortAttrAsc, kSortAttrDesc}};
-    bool& ascending = sortAscending_[column - 2];
-    int order = orders[column - 2][ascending ? 0 : 1];
+    static const int orders[kResultColumnCount][2] = {{kSortNameAsc, kSortNameDesc},
+                                                      {kSortFolderAsc, kSortFolderDesc},
+                                                      {kSortSizeAsc, kSortSizeDesc},
+                                                      {kSortModifiedAsc, kSortModifiedDesc},
+                                                      {kSortAttrAsc, kSortAttrDesc}};
+    bool& ascending = sortAscending_[ColumnPosition(column)];
+    int order = orders[ColumnPosition(column)][ascending ? 0 : 1];
     ascending = !ascending;
     try {
         records_->Sort(order);

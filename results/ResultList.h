@@ -62,15 +62,15 @@ public:
     void RecordsChanged();
     uint8_t KindOf(int64_t index) const;
 
-    // Cell texts of columns 2..6, also used by the list exports.
+    // Cell texts of the columns File..Attributes, also used by the list exports.
     std::string NameText(int64_t index) const;
     std::string FolderText(int64_t index) const;
     std::string SizeText(int64_t index) const;
     std::string ModifiedText(int64_t index) const;
     std::string AttributesText(int64_t index) const;
-    // The text of a grid column (2..6); empty for other columns.
+    // The text of a grid column (a ResultColumn); empty for other numbers.
     std::string CellText(int64_t index, int column) const;
-    // Header texts of columns 2..6.
+    // Header texts of the grid columns; empty for other numbers.
     static std::string HeaderText(int column);
 
     // Background colour (0x00BBGGRR) of a record's row.
@@ -79,7 +79,7 @@ public:
     bool CanSelectRow(int64_t index) const;
     // A text-line row of a text search list: its line text and colour; false for other rows.
     bool TextRow(int64_t index, std::string& text, uint32_t& colour) const;
-    // Merges the visible text-line rows of a text search list over the columns from 2.
+    // Merges the visible text-line rows of a text search list over all columns.
     void MergeTextRows();
 
     // Prepares the page when it is shown; with `closeProgress` the progress window closes.
@@ -105,8 +105,9 @@ public:
     void SelectFolderFiles(int64_t row, bool inFolder, bool keepSelection);
     void SelectGroupsExcept(bool newest);
 
+    // Sorts by a grid column (a ResultColumn); other numbers do nothing.
     void SortByColumn(int column);
-    // The direction the next click on a column sorts (true ascending), columns 2..6.
+    // The direction the next click on a grid column sorts (true ascending).
     bool SortsAscending(int column) const;
 
     // Row commands.
@@ -139,7 +140,7 @@ private:
     RecordList* records_ = nullptr;
     IResultGrid* grid_ = nullptr;
     std::optional<ListKind> listKind_;
-    bool sortAscending_[5] = {true, true, true, true, true};
+    bool sortAscending_[kResultColumnCount] = {true, true, true, true, true}; // by position
     RowSelection selection_;
     // Record kinds read so far, in list order: the bulk selections need only these.
     mutable std::vector<uint8_t> kinds_;

@@ -79,7 +79,7 @@ FolderWalker::FolderWalker(ListKind kind, const OptionsRecord& options, const Ex
     }
     // Only the text search's own filter: the simple page's mask, or masks without size, date
     // and attribute tests.
-    auto active = [](uint8_t type) { return type == 1 || type == 2; };
+    auto active = [](uint8_t type) { return type == kCriterionSingle || type == kCriterionRange; };
     statusLaterAllowed_ =
         kind_ == ListKind::Text &&
         (simplePage_ ? simple_ != nullptr

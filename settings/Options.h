@@ -42,7 +42,7 @@ void LoadOptions(SettingsStore& store);
 struct GridDesign {
     std::string FontName = "Arial";
     int FontSize = 8;
-    uint8_t FontStyle = 0;
+    uint8_t FontStyle = 0;                 // as ListOptionsRecord::FontStyle
     uint32_t SelectionColour = 0x00D77800; // 0x00BBGGRR
 };
 constexpr uint32_t kDefaultGroupColour1 = 0x00C0DCC0;

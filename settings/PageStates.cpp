@@ -76,16 +76,16 @@ double Finite(double v, double fallback) {
 }
 
 void ClampSize(SizeCriterion& s) {
-    if (s.Type > 2) s.Type = 0;
-    if (s.Comparison > 2) s.Comparison = 1;
-    if (s.Unit > 3) s.Unit = 0;
-    if (s.LowerUnit > 3) s.LowerUnit = 0;
-    if (s.UpperUnit > 3) s.UpperUnit = 0;
+    if (s.Type > kCriterionRange) s.Type = kCriterionNone;
+    if (s.Comparison > kSizeSmaller) s.Comparison = kSizeLarger;
+    if (s.Unit > kUnitGB) s.Unit = kUnitBytes;
+    if (s.LowerUnit > kUnitGB) s.LowerUnit = kUnitBytes;
+    if (s.UpperUnit > kUnitGB) s.UpperUnit = kUnitBytes;
 }
 
 void ClampDate(DateCriterion& d, double now) {
-    if (d.Type > 2) d.Type = 0;
-    if (d.Comparison > 2) d.Comparison = 0;
+    if (d.Type > kCriterionRange) d.Type = kCriterionNone;
+    if (d.Comparison > kDateBefore) d.Comparison = kDateEquals;
     d.Date = Finite(d.Date, now);
     d.FirstDate = Finite(d.FirstDate, now);
     d.LastDate = Finite(d.LastDate, now);
@@ -252,7 +252,7 @@ ExtendedPageState DefaultExtendedPage(ListKind kind, const std::vector<std::stri
     ExtendedPageState p;
     p.Folders = Rows(folders);
     p.Masks = {"*.*"};
-    p.Size.Comparison = 1; // "larger than"
+    p.Size.Comparison = kSizeLarger;
     double today = static_cast<double>(CalendarDay(now));
     p.Date.Date = p.Date.FirstDate = p.Date.LastDate = today;
     if (kind == ListKind::Duplicates) p.Dup = {true, false, false};

@@ -219,17 +219,17 @@ std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, ListKind k
         if (!t) *error = kMeasureTextError;
         return t;
     };
-    if (s.Type == 1) {
+    if (s.Type == kCriterionSingle) {
         auto u = unit(s.Unit);
         if (!u) return std::nullopt;
-        if (s.Comparison > 2) {
+        if (s.Comparison > kSizeSmaller) {
             *error = "Invalid value in getCompareText!";
             return std::nullopt;
         }
         ini.Append("ParSize", "ParSizeFrom", StoredSizeText(s.Value));
         ini.Append("ParSize", "ParSizeMeasureFrom", *u);
         ini.Append("ParSize", "ParSizeCompare", SizeCompareText(s.Comparison));
-    } else if (s.Type == 2) {
+    } else if (s.Type == kCriterionRange) {
         auto lo = unit(s.LowerUnit), hi = unit(s.UpperUnit);
         if (!lo || !hi) return std::nullopt;
         ini.Append("ParSize", "ParSizeFrom", StoredSizeText(s.Lower));
@@ -240,15 +240,15 @@ std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, ListKind k
 
     const DateCriterion& d = rec.Date;
     ini.Append("ParDate", "ParDateType", CriterionTypeText(d.Type));
-    if (d.Type == 1) {
-        if (d.Comparison > 2) {
+    if (d.Type == kCriterionSingle) {
+        if (d.Comparison > kDateBefore) {
             *error = "Invalid value in getCompareText2!";
             return std::nullopt;
         }
         ini.Append("ParDate", "ParDateFrom", DateText(d.Date));
         ini.Append("ParDate", "ParTimeFrom", TimeText(d.Time));
         ini.Append("ParDate", "ParDateCompare", DateCompareText(d.Comparison));
-    } else if (d.Type == 2) {
+    } else if (d.Type == kCriterionRange) {
         ini.Append("ParDate", "ParDateFrom", DateText(d.FirstDate));
         ini.Append("ParDate", "ParTimeFrom", TimeText(d.FirstTime));
         ini.Append("ParDate", "ParDateTo", DateText(d.LastDate));
@@ -286,7 +286,7 @@ std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind k
     SizeCriterion& s = rec->Size;
     s.Type =
         static_cast<uint8_t>(CriterionTypeFromWord(get("ParSize", "ParSizeType").value_or("")));
-    if (s.Type == 1) {
+    if (s.Type == kCriterionSingle) {
         s.Value = ParseSize(get("ParSize", "ParSizeFrom"));
         auto u = unit("ParSizeMeasureFrom");
         if (!u) return std::nullopt;
@@ -297,7 +297,7 @@ std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind k
             return std::nullopt;
         }
         s.Comparison = static_cast<uint8_t>(*c);
-    } else if (s.Type == 2) {
+    } else if (s.Type == kCriterionRange) {
         s.Lower = ParseSize(get("ParSize", "ParSizeFrom"));
         s.Upper = ParseSize(get("ParSize", "ParSizeTo"));
         auto lo = unit("ParSizeMeasureFrom");
@@ -313,7 +313,7 @@ std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind k
         static_cast<uint8_t>(CriterionTypeFromWord(get("ParDate", "ParDateType").value_or("")));
     auto date = [&](const char* key) { return ParseDate(get("ParDate", key)).value_or(now); };
     auto time = [&](const char* key) { return ParseTime(get("ParDate", key)).value_or(0.0); };
-    if (d.Type == 1) {
+    if (d.Type == kCriterionSingle) {
         d.Date = date("ParDateFrom");
         d.Time = time("ParTimeFrom");
         auto c = DateCompareFromWord(get("ParDate", "ParDateCompare").value_or(""));
@@ -324,7 +324,7 @@ std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind k
         d.Comparison = static_cast<uint8_t>(*c);
         d.FirstDate = d.LastDate = now;
         d.FirstTime = d.LastTime = 0;
-    } else if (d.Type == 2) {
+    } else if (d.Type == kCriterionRange) {
         d.FirstDate = date("ParDateFrom");
         d.FirstTime = time("ParTimeFrom");
         d.LastDate = date("ParDateTo");

@@ -14,15 +14,17 @@ int64_t DateAndTime(double date, double time) {
 } // namespace
 
 DialogCheck CheckSizeDialog(const SizeCriterion& c) {
-    if (c.Type == 1 && c.Value == 0 && c.Comparison == 2)
+    if (c.Type == kCriterionSingle && c.Value == 0 && c.Comparison == kSizeSmaller)
         return {StringNumber(Msg::SizeBelowZero), "edSize"};
-    if (c.Type == 2 && SizeInBytes(c.UpperUnit, c.Upper) < SizeInBytes(c.LowerUnit, c.Lower))
+    if (c.Type == kCriterionRange &&
+        SizeInBytes(c.UpperUnit, c.Upper) < SizeInBytes(c.LowerUnit, c.Lower))
         return {StringNumber(Msg::UpperSizeTooSmall), "edToSize"};
     return {};
 }
 
 DialogCheck CheckDateDialog(const DateCriterion& c) {
-    if (c.Type == 2 && DateAndTime(c.LastDate, c.LastTime) < DateAndTime(c.FirstDate, c.FirstTime))
+    if (c.Type == kCriterionRange &&
+        DateAndTime(c.LastDate, c.LastTime) < DateAndTime(c.FirstDate, c.FirstTime))
         return {StringNumber(Msg::LastDateTooEarly), "dtFrom"};
     return {};
 }

@@ -58,11 +58,11 @@ std::optional<int> Lookup(std::string_view word,
 
 std::string SizeCompareText(int comparison) {
     switch (comparison) {
-    case 0:
+    case kSizeEquals:
         return "equals";
-    case 1:
+    case kSizeLarger:
         return "larger than";
-    case 2:
+    case kSizeSmaller:
         return "smaller than";
     default:
         return kUnknownWord;
@@ -70,21 +70,21 @@ std::string SizeCompareText(int comparison) {
 }
 
 std::optional<int> SizeCompareFromWord(std::string_view word) {
-    return Lookup(word, {{"equals", 0},
-                         {"equal", 0},
-                         {"larger", 1},
-                         {"larger than", 1},
-                         {"smaller", 2},
-                         {"smaller than", 2}});
+    return Lookup(word, {{"equals", kSizeEquals},
+                         {"equal", kSizeEquals},
+                         {"larger", kSizeLarger},
+                         {"larger than", kSizeLarger},
+                         {"smaller", kSizeSmaller},
+                         {"smaller than", kSizeSmaller}});
 }
 
 std::string DateCompareText(int comparison) {
     switch (comparison) {
-    case 0:
+    case kDateEquals:
         return "equals";
-    case 1:
+    case kDateAfter:
         return "after";
-    case 2:
+    case kDateBefore:
         return "before";
     default:
         return kUnknownWord;
@@ -92,18 +92,18 @@ std::string DateCompareText(int comparison) {
 }
 
 std::optional<int> DateCompareFromWord(std::string_view word) {
-    return Lookup(word, {{"equals", 0}, {"after", 1}, {"before", 2}});
+    return Lookup(word, {{"equals", kDateEquals}, {"after", kDateAfter}, {"before", kDateBefore}});
 }
 
 std::optional<std::string> MeasureText(int unit) {
     switch (unit) {
-    case 0:
+    case kUnitBytes:
         return "byte(s)";
-    case 1:
+    case kUnitKB:
         return "KB";
-    case 2:
+    case kUnitMB:
         return "MB";
-    case 3:
+    case kUnitGB:
         return "GB";
     default:
         return std::nullopt;
@@ -111,14 +111,18 @@ std::optional<std::string> MeasureText(int unit) {
 }
 
 std::optional<int> MeasureFromWord(std::string_view word) {
-    return Lookup(word, {{"bytes", 0}, {"byte(s)", 0}, {"KB", 1}, {"MB", 2}, {"GB", 3}});
+    return Lookup(word, {{"bytes", kUnitBytes},
+                         {"byte(s)", kUnitBytes},
+                         {"KB", kUnitKB},
+                         {"MB", kUnitMB},
+                         {"GB", kUnitGB}});
 }
 
 std::string CriterionTypeText(int type) {
     switch (type) {
-    case 1:
+    case kCriterionSingle:
         return "specific";
-    case 2:
+    case kCriterionRange:
         return "range";
     default:
         return "ignore";
@@ -126,17 +130,20 @@ std::string CriterionTypeText(int type) {
 }
 
 int CriterionTypeFromWord(std::string_view word) {
-    return Lookup(word, {{"ignore", 0}, {"specific", 1}, {"range", 2}}).value_or(0);
+    return Lookup(word, {{"ignore", kCriterionNone},
+                         {"specific", kCriterionSingle},
+                         {"range", kCriterionRange}})
+        .value_or(kCriterionNone);
 }
 
 std::pair<std::string, std::string> SizeSummaryLines(const SizeCriterion& c) {
     char b[160];
-    if (c.Type == 1) {
+    if (c.Type == kCriterionSingle) {
         std::snprintf(b, sizeof b, "%s %lld %s", SizeCompareText(c.Comparison).c_str(),
                       static_cast<long long>(c.Value), Unit(c.Unit).c_str());
         return {b, ""};
     }
-    if (c.Type == 2) {
+    if (c.Type == kCriterionRange) {
         char b2[160];
         std::snprintf(b, sizeof b, "%-7s %6llu %s", "between",
                       static_cast<unsigned long long>(c.Lower), Unit(c.LowerUnit).c_str());
@@ -149,12 +156,12 @@ std::pair<std::string, std::string> SizeSummaryLines(const SizeCriterion& c) {
 
 std::pair<std::string, std::string> DateSummaryLines(const DateCriterion& c) {
     char b[160];
-    if (c.Type == 1) {
+    if (c.Type == kCriterionSingle) {
         std::snprintf(b, sizeof b, "%s %s %s", DateCompareText(c.Comparison).c_str(),
                       DateWord(c.Date).c_str(), TimeWord(c.Time).c_str());
         return {b, ""};
     }
-    if (c.Type == 2) {
+    if (c.Type == kCriterionRange) {
         char b2[160];
         std::snprintf(b, sizeof b, "%-7s %s %s", "between", DateWord(c.FirstDate).c_str(),
                       TimeWord(c.FirstTime).c_str());

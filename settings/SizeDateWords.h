@@ -20,23 +20,30 @@ constexpr const char* kCompareTypeError = "Invalid value in getCompareType!";
 constexpr const char* kCompareType2Error = "Invalid value in getCompareType2!";
 constexpr const char* kUnknownWord = "*** unknown ***";
 
-// Size comparison: 0 "equals", 1 "larger than", 2 "smaller than"; other values kUnknownWord.
+// The functions take and give the stored byte as an int: a stored byte may be no code at all.
+
+// Size comparison (SizeComparison): kSizeEquals "equals", kSizeLarger "larger than",
+// kSizeSmaller "smaller than"; other values kUnknownWord.
 std::string SizeCompareText(int comparison);
-// "equals"/"equal" 0, "larger"/"larger than" 1, "smaller"/"smaller than" 2; else none.
+// "equals"/"equal" kSizeEquals, "larger"/"larger than" kSizeLarger, "smaller"/"smaller than"
+// kSizeSmaller; else none.
 std::optional<int> SizeCompareFromWord(std::string_view word);
 
-// Date comparison: 0 "equals", 1 "after", 2 "before"; other values kUnknownWord.
+// Date comparison (DateComparison): kDateEquals "equals", kDateAfter "after", kDateBefore
+// "before"; other values kUnknownWord.
 std::string DateCompareText(int comparison);
 std::optional<int> DateCompareFromWord(std::string_view word);
 
-// Unit: 0 "byte(s)", 1 "KB", 2 "MB", 3 "GB"; none for other codes.
+// Unit (SizeUnit): kUnitBytes "byte(s)", kUnitKB "KB", kUnitMB "MB", kUnitGB "GB"; none for
+// other codes.
 std::optional<std::string> MeasureText(int unit);
-// "bytes"/"byte(s)" 0, "KB" 1, "MB" 2, "GB" 3; else none.
+// "bytes"/"byte(s)" kUnitBytes, "KB" kUnitKB, "MB" kUnitMB, "GB" kUnitGB; else none.
 std::optional<int> MeasureFromWord(std::string_view word);
 
-// Criterion type: 0 "ignore", 1 "specific", 2 "range"; other values "ignore".
+// Criterion type (CriterionType): kCriterionNone "ignore", kCriterionSingle "specific",
+// kCriterionRange "range"; other values "ignore".
 std::string CriterionTypeText(int type);
-// "ignore" 0, "specific" 1, "range" 2; any other word 0 (no criterion).
+// "ignore", "specific", "range" as above; any other word kCriterionNone.
 int CriterionTypeFromWord(std::string_view word);
 
 // The two summary lines of the size and date criteria on "Ext.Parameters": "ignored" for no

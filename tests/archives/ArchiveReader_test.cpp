@@ -65,11 +65,12 @@ TEST(ArchiveExtension, TypesKindsAndMatrix) {
     const ListKind kinds[] = {ListKind::DuplicateSetSide, ListKind::Files,
                               ListKind::Duplicates,       ListKind::Text,
                               ListKind::DuplicateSet,     ListKind::LargestFiles};
-    const int column[] = {2, 1, 2, 3, 2, 1};
-    for (int col = 1; col <= 3; ++col) {
-        for (int type = 1; type <= 7; ++type) {
+    const int column[] = {kArchiveDuplicates, kArchiveFileSearch, kArchiveDuplicates,
+                          kArchiveTextSearch, kArchiveDuplicates, kArchiveFileSearch};
+    for (int col = kArchiveFileSearch; col <= kArchiveTextSearch; ++col) {
+        for (int type = kArchiveZip; type <= kArchive7z; ++type) {
             OptionsRecord m = o;
-            m.ArchiveMatrix[7 * (col - 1) + (type - 1)] = 0;
+            m.ArchiveMatrix[ArchiveMatrixSlot(col, type)] = 0;
             const char* ext[] = {"", ".docx", ".cab", ".arj", ".lzh", ".rar", ".tar", ".7z"};
             for (int k = 0; k < 6; ++k)
                 EXPECT_EQ(ArchiveReader::IsArchiveExtension(m, kinds[k], ext[type]),

@@ -108,27 +108,30 @@ TEST_F(ArchiveWalk, EntryIsAKindSixRecordOfTheArchive) {
 
 TEST_F(ArchiveWalk, EntriesFilteredByTheirOwnSizeDateAndAttributes) {
     MakeDocsZip();
-    ext.Size.Type = 1;
-    ext.Size.Comparison = 1; // larger than 10 KB
+    ext.Size.Type = kCriterionSingle;
+    ext.Size.Comparison = kSizeLarger;
     ext.Size.Value = 10;
-    ext.Size.Unit = 1;
+    ext.Size.Unit = kUnitKB;
     EXPECT_EQ(Entries(Find()), std::vector<std::string>{"docs.zip:big.bin"});
-    ext.Size.Type = 0;
-    ext.Date.Type = 1;
-    ext.Date.Comparison = 2; // before 2012
+    ext.Size.Type = kCriterionNone;
+    ext.Date.Type = kCriterionSingle;
+    ext.Date.Comparison = kDateBefore;
     ext.Date.Date = EncodeDate(2012, 1, 1);
     EXPECT_EQ(Entries(Find()), std::vector<std::string>{"docs.zip:docs/readme.txt"});
-    ext.Date.Type = 0;
+    ext.Date.Type = kCriterionNone;
     ext.AttrReadOnly = 1; // no entry is read-only
     EXPECT_TRUE(Entries(Find()).empty());
 }
 
 TEST(ArchiveType, ExtensionsWithoutRegardToCase) {
     const std::pair<const char*, int> cases[] = {
-        {".zip", 1}, {".ZIP", 1},   {".Docx", 1}, {".mmap", 1}, {".wmd", 1},  {".cab", 2},
-        {".ARJ", 3}, {".lzh", 4},   {".rar", 5},  {".Tar", 6},  {".7z", 7},   {".7Z", 7},
-        {"", 0},     {".", 0},      {".z", 0},    {".zi", 0},   {".zipx", 0}, {"zip", 0},
-        {".gz", 0},  {".docxx", 0}, {".exe", 0}};
+        {".zip", kArchiveZip},  {".ZIP", kArchiveZip},     {".Docx", kArchiveZip},
+        {".mmap", kArchiveZip}, {".wmd", kArchiveZip},     {".cab", kArchiveCab},
+        {".ARJ", kArchiveArj},  {".lzh", kArchiveLzh},     {".rar", kArchiveRar},
+        {".Tar", kArchiveTar},  {".7z", kArchive7z},       {".7Z", kArchive7z},
+        {"", kNotAnArchive},    {".", kNotAnArchive},      {".z", kNotAnArchive},
+        {".zi", kNotAnArchive}, {".zipx", kNotAnArchive},  {"zip", kNotAnArchive},
+        {".gz", kNotAnArchive}, {".docxx", kNotAnArchive}, {".exe", kNotAnArchive}};
     for (const auto& [ext, type] : cases) EXPECT_EQ(ArchiveReader::ArchiveType(ext), type) << ext;
 }
 
@@ -147,7 +150,7 @@ TEST_F(ArchiveWalk, ArchiveTypesTableAndExeFiles) {
                                         "report.docx:word/document.xml", "setup.exe:test.txt",
                                         "setup.exe:testdir/test.txt"}));
     // ZIP off for "Search Files": the .docx stays closed, the others open.
-    options.ArchiveMatrix[0] = 0;
+    options.ArchiveMatrix[ArchiveMatrixSlot(kArchiveFileSearch, kArchiveZip)] = 0;
     auto e = Entries(Find());
     EXPECT_EQ(std::count(e.begin(), e.end(), "report.docx:word/document.xml"), 0);
     EXPECT_EQ(std::count(e.begin(), e.end(), "old.lzh:file1"), 1);
@@ -241,11 +244,11 @@ TEST_F(ArchiveWalker, TextSearchOpensExcludedArchivesButNotTheirFiles) {
     EXPECT_EQ(std::count(r.files.begin(), r.files.end(), "setup.exe"), 0);
     EXPECT_EQ(std::count(r.files.begin(), r.files.end(), "docs.zip"), 1);
     // ZIP off for "Search Text": the mask excludes docs.zip completely.
-    options.ArchiveMatrix[14] = 0;
+    options.ArchiveMatrix[ArchiveMatrixSlot(kArchiveTextSearch, kArchiveZip)] = 0;
     r = Walk(ListKind::Text);
     EXPECT_EQ(r.found, std::vector<std::string>{"notes.txt"});
     // A hex search has no exclusion list: the archive is searched too.
-    options.ArchiveMatrix[14] = 1;
+    options.ArchiveMatrix[ArchiveMatrixSlot(kArchiveTextSearch, kArchiveZip)] = 1;
     ext.Text.Hex = 1;
     r = Walk(ListKind::Text);
     EXPECT_EQ(std::count(r.found.begin(), r.found.end(), "docs.zip"), 1);

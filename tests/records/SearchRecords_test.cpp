@@ -9,9 +9,9 @@ using namespace skr;
 TEST(Records, OptionDefaults) {
     OptionsRecord o = DefaultOptions("/opt/seekraft/bin");
     EXPECT_EQ(o.SearchArchives, 1);
-    for (int f = 1; f <= 3; ++f)
-        for (int t = 1; t <= 7; ++t) EXPECT_TRUE(ArchiveMatrixOn(o, f, t));
-    EXPECT_FALSE(ArchiveMatrixOn(o, 4, 1)); // outside the matrix
+    for (int f = kArchiveFileSearch; f <= kArchiveTextSearch; ++f)
+        for (int t = kArchiveZip; t <= kArchive7z; ++t) EXPECT_TRUE(ArchiveMatrixOn(o, f, t));
+    EXPECT_FALSE(ArchiveMatrixOn(o, kArchiveTextSearch + 1, kArchiveZip)); // outside the matrix
     EXPECT_EQ(o.ShowProgress, 1);
     EXPECT_EQ(o.ExcludeHidden, 0);
     EXPECT_EQ(o.IgnoreZeroLength, 1);
@@ -32,7 +32,7 @@ TEST(Records, OptionDefaults) {
 TEST(Records, RoundTripThroughTheReaderAndWriter) {
     ExtendedCriteria x = EmptyExtendedCriteria();
     SetZ(x.Masks[0], "*.txt");
-    x.Size.Type = 2;
+    x.Size.Type = kCriterionRange;
     x.Size.Upper = 77;
     auto bytes = RecordBytes(x);
     ASSERT_EQ(bytes.size(), 92938u);

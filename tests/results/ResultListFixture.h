@@ -23,7 +23,7 @@ struct FakeGrid : IResultGrid {
     int Width = 0;
     std::vector<std::string> Log;
     std::vector<int64_t> Merged;
-    int Widths[7] = {};
+    int Widths[kColumnAttributes + 1] = {}; // by grid column
     int Busy = 0, Repaints = 0;
     bool MiniOpen = false;
     std::function<void()> MiniCancel;

@@ -50,13 +50,13 @@ TEST_F(ResultListTest, CellTextsColoursAndSelectability) {
                     Rec(kRecDeleted, "b.txt", "/d/", 1), arch, Rec(kRecTextLine, "", "/d/")});
     grid.Rows = 6;
     h.Display.ShortSizes = false;
-    EXPECT_EQ(h.CellText(0, 2), "a.txt");
-    EXPECT_EQ(h.CellText(0, 3), "/d/");
-    EXPECT_EQ(h.CellText(0, 4), "102,400");
-    EXPECT_EQ(h.CellText(0, 6), "a-r-");
-    EXPECT_EQ(h.CellText(1, 2), "*Folder*");
-    EXPECT_EQ(h.CellText(3, 2), "readme.txt*(docs.zip)");
-    EXPECT_EQ(h.CellText(0, 1), "");
+    EXPECT_EQ(h.CellText(0, kColumnFile), "a.txt");
+    EXPECT_EQ(h.CellText(0, kColumnFolder), "/d/");
+    EXPECT_EQ(h.CellText(0, kColumnSize), "102,400");
+    EXPECT_EQ(h.CellText(0, kColumnAttributes), "a-r-");
+    EXPECT_EQ(h.CellText(1, kColumnFile), "*Folder*");
+    EXPECT_EQ(h.CellText(3, kColumnFile), "readme.txt*(docs.zip)");
+    EXPECT_EQ(h.CellText(0, kColumnFile - 1), ""); // no column
     h.Display.ShortSizes = true;
     EXPECT_EQ(h.SizeText(0), "100.0 KB");
 
@@ -192,30 +192,30 @@ TEST_F(ResultListTest, SortByColumn) {
     };
     auto& h = Make(ListKind::Files, recs, 2);
     h.Select(0, true);
-    h.SortByColumn(4);
+    h.SortByColumn(kColumnSize);
     EXPECT_EQ(sizes(), (std::vector<int64_t>{1, 2, 3}));
     EXPECT_EQ(h.SelectedCount(), 0);
-    h.SortByColumn(4);
+    h.SortByColumn(kColumnSize);
     EXPECT_EQ(sizes(), (std::vector<int64_t>{3, 2, 1}));
-    h.SortByColumn(3); // another column starts ascending
+    h.SortByColumn(kColumnFolder); // another column starts ascending
     EXPECT_EQ(sizes(), (std::vector<int64_t>{1, 3, 2}));
-    h.SortByColumn(2);
+    h.SortByColumn(kColumnFile);
     EXPECT_EQ(h.NameText(0), "a");
     EXPECT_EQ(ui.Status0, "");
     EXPECT_EQ(grid.Busy, 0);
     h.PrepareView(false); // preparing the page makes every column ascending again
-    EXPECT_TRUE(h.SortsAscending(2));
-    EXPECT_TRUE(h.SortsAscending(4));
+    EXPECT_TRUE(h.SortsAscending(kColumnFile));
+    EXPECT_TRUE(h.SortsAscending(kColumnSize));
 
     // Duplicate and duplicate-set lists, and text lists with line rows, are never sorted.
     for (ListKind kind : {ListKind::Duplicates, ListKind::DuplicateSet, ListKind::Text}) {
         auto& other = Make(kind, recs);
         other.TextLineRows = true;
-        other.SortByColumn(4);
+        other.SortByColumn(kColumnSize);
         EXPECT_EQ(sizes(), (std::vector<int64_t>{3, 1, 2})) << static_cast<int>(kind);
     }
     auto& text = Make(ListKind::Text, recs);
-    text.SortByColumn(4);
+    text.SortByColumn(kColumnSize);
     EXPECT_EQ(sizes(), (std::vector<int64_t>{1, 2, 3}));
 }
 
@@ -224,16 +224,16 @@ TEST_F(ResultListTest, SortAsksAboveTheWarningSize) {
     Tuning().SortWarningSize = 3;
     std::vector<FoundRecord> recs = {Rec(kRecFile, "b", "/", 3), Rec(kRecFile, "c", "/", 1),
                                      Rec(kRecFile, "a", "/", 2)};
-    Make(ListKind::Files, recs).SortByColumn(4); // as many as the setting: no question
+    Make(ListKind::Files, recs).SortByColumn(kColumnSize); // as many as the setting: no question
     EXPECT_TRUE(ui.With("YesNo").empty());
     recs.push_back(Rec(kRecFile, "d", "/", 0));
     auto& h = Make(ListKind::Files, recs);
     ui.YesNoAnswers = {false};
-    h.SortByColumn(4);
+    h.SortByColumn(kColumnSize);
     EXPECT_EQ(ui.With("YesNo"),
               (std::vector<std::string>{"YesNo(" + MessageText(Msg::AskSortLongList) + ")"}));
     EXPECT_EQ(At(*list, 0).Size, 3); // No: nothing happens
-    EXPECT_TRUE(h.SortsAscending(4));
+    EXPECT_TRUE(h.SortsAscending(kColumnSize));
     Tuning().SortWarningSize = old;
 }
 

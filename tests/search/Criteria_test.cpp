@@ -7,21 +7,21 @@
 using namespace skr;
 
 namespace {
-SizeCriterion Single(int64_t v, int cmp, int unit) {
+SizeCriterion Single(int64_t v, SizeComparison cmp, SizeUnit unit) {
     SizeCriterion c = ZeroRecord<SizeCriterion>();
-    c.Type = 1;
+    c.Type = kCriterionSingle;
     c.Value = v;
-    c.Comparison = static_cast<uint8_t>(cmp);
-    c.Unit = static_cast<uint8_t>(unit);
+    c.Comparison = cmp;
+    c.Unit = unit;
     return c;
 }
-SizeCriterion Range(int64_t lo, int lu, int64_t hi, int hu) {
+SizeCriterion Range(int64_t lo, SizeUnit lu, int64_t hi, SizeUnit hu) {
     SizeCriterion c = ZeroRecord<SizeCriterion>();
-    c.Type = 2;
+    c.Type = kCriterionRange;
     c.Lower = lo;
-    c.LowerUnit = static_cast<uint8_t>(lu);
+    c.LowerUnit = lu;
     c.Upper = hi;
-    c.UpperUnit = static_cast<uint8_t>(hu);
+    c.UpperUnit = hu;
     return c;
 }
 double At(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0, int ms = 0) {
@@ -30,10 +30,10 @@ double At(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0, int ms = 0) {
 } // namespace
 
 TEST(Criteria, SizeInBytes) {
-    EXPECT_EQ(SizeInBytes(0, 5), 5);
-    EXPECT_EQ(SizeInBytes(1, 10), 10240);
-    EXPECT_EQ(SizeInBytes(3, 999999), 999999LL * 1073741824LL);
-    EXPECT_EQ(SizeInBytes(4, 1), 0);
+    EXPECT_EQ(SizeInBytes(kUnitBytes, 5), 5);
+    EXPECT_EQ(SizeInBytes(kUnitKB, 10), 10240);
+    EXPECT_EQ(SizeInBytes(kUnitGB, 999999), 999999LL * 1073741824LL);
+    EXPECT_EQ(SizeInBytes(kUnitGB + 1, 1), 0); // no unit
 }
 
 TEST(Criteria, SizeTest) {
@@ -42,31 +42,31 @@ TEST(Criteria, SizeTest) {
         int64_t size;
         bool pass;
     } cases[] = {
-        {Single(10, 1, 1), 10241, true},
-        {Single(10, 1, 1), 10240, false},
-        {Single(0, 0, 0), 0, true},
-        {Single(5, 2, 0), 4, true},
-        {Single(5, 2, 0), 5, false},
-        {Range(1, 2, 1, 2), 1048576, true},
-        {Range(1, 2, 1, 2), 1048575, false},
-        {Range(1, 2, 1, 2), 1048577, false},
+        {Single(10, kSizeLarger, kUnitKB), 10241, true},
+        {Single(10, kSizeLarger, kUnitKB), 10240, false},
+        {Single(0, kSizeEquals, kUnitBytes), 0, true},
+        {Single(5, kSizeSmaller, kUnitBytes), 4, true},
+        {Single(5, kSizeSmaller, kUnitBytes), 5, false},
+        {Range(1, kUnitMB, 1, kUnitMB), 1048576, true},
+        {Range(1, kUnitMB, 1, kUnitMB), 1048575, false},
+        {Range(1, kUnitMB, 1, kUnitMB), 1048577, false},
         {ZeroRecord<SizeCriterion>(), 123, true},
     };
     for (const auto& k : cases) EXPECT_EQ(SizeTest(k.c, k.size), k.pass) << k.size;
 }
 
 TEST(Criteria, AsksForEmptyFiles) {
-    EXPECT_TRUE(AsksForEmptyFiles(Single(0, 0, 0)));
-    EXPECT_TRUE(AsksForEmptyFiles(Single(1, 2, 1))); // smaller than 1 KB
-    EXPECT_FALSE(AsksForEmptyFiles(Single(5, 2, 0)));
-    EXPECT_TRUE(AsksForEmptyFiles(Range(0, 0, 10, 1)));
-    EXPECT_FALSE(AsksForEmptyFiles(Range(1, 0, 10, 1)));
+    EXPECT_TRUE(AsksForEmptyFiles(Single(0, kSizeEquals, kUnitBytes)));
+    EXPECT_TRUE(AsksForEmptyFiles(Single(1, kSizeSmaller, kUnitKB)));
+    EXPECT_FALSE(AsksForEmptyFiles(Single(5, kSizeSmaller, kUnitBytes)));
+    EXPECT_TRUE(AsksForEmptyFiles(Range(0, kUnitBytes, 10, kUnitKB)));
+    EXPECT_FALSE(AsksForEmptyFiles(Range(1, kUnitBytes, 10, kUnitKB)));
 }
 
 TEST(Criteria, DateTest) {
     DateCriterion eq = ZeroRecord<DateCriterion>();
-    eq.Type = 1;
-    eq.Comparison = 0;
+    eq.Type = kCriterionSingle;
+    eq.Comparison = kDateEquals;
     eq.Date = EncodeDate(2011, 3, 1);
     EXPECT_TRUE(DateTest(eq, At(2011, 3, 1, 0, 0)));
     EXPECT_TRUE(DateTest(eq, At(2011, 3, 1, 23, 59, 59, 999)));
@@ -78,17 +78,17 @@ TEST(Criteria, DateTest) {
     EXPECT_FALSE(DateTest(eq, At(2011, 3, 1, 14, 29, 59)));
 
     DateCriterion after = eq;
-    after.Comparison = 1;
+    after.Comparison = kDateAfter;
     after.Time = 0;
     EXPECT_FALSE(DateTest(after, At(2011, 3, 1, 18, 0)));
     EXPECT_TRUE(DateTest(after, At(2011, 3, 2)));
     DateCriterion before = after;
-    before.Comparison = 2;
+    before.Comparison = kDateBefore;
     EXPECT_TRUE(DateTest(before, At(2011, 2, 28, 23, 59)));
     EXPECT_FALSE(DateTest(before, At(2011, 3, 1)));
 
     DateCriterion range = ZeroRecord<DateCriterion>();
-    range.Type = 2;
+    range.Type = kCriterionRange;
     range.FirstDate = EncodeDate(2011, 3, 1);
     range.LastDate = EncodeDate(2011, 3, 31);
     range.LastTime = EncodeTime(18, 0); // ignored: the first time is 00:00

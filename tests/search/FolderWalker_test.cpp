@@ -157,15 +157,18 @@ TEST(Walker, HiddenSystemAndEmptyFileOptions) {
     // Empty files: found with "equals 0" and "smaller than 1 KB", not with "smaller than 5".
     struct Case {
         int64_t v;
-        int cmp, unit;
+        SizeComparison cmp;
+        SizeUnit unit;
         bool found;
-    } cases[] = {{0, 0, 0, true}, {1, 2, 1, true}, {5, 2, 0, false}};
+    } cases[] = {{0, kSizeEquals, kUnitBytes, true},
+                 {1, kSizeSmaller, kUnitKB, true},
+                 {5, kSizeSmaller, kUnitBytes, false}};
     for (const auto& c : cases) {
         ExtendedCriteria s = Criteria({t.Path()}, "empty.txt");
-        s.Size.Type = 1;
+        s.Size.Type = kCriterionSingle;
         s.Size.Value = c.v;
-        s.Size.Comparison = static_cast<uint8_t>(c.cmp);
-        s.Size.Unit = static_cast<uint8_t>(c.unit);
+        s.Size.Comparison = c.cmp;
+        s.Size.Unit = c.unit;
         EXPECT_EQ(Search(s, o).size(), c.found ? 1u : 0u) << c.v;
     }
 }

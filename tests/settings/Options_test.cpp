@@ -57,11 +57,11 @@ TEST(Options, ListOptionsFontRules) {
     GridDesign design;
     design.FontName = "DejaVu Sans";
     design.FontSize = 0;
-    design.FontStyle = 2;
+    design.FontStyle = kFontItalic;
     ListOptionsRecord missing = LoadListOptions(store, design);
     EXPECT_EQ(GetZ(missing.FontName), "DejaVu Sans");
     EXPECT_EQ(+missing.FontSize, 8);
-    EXPECT_EQ(missing.FontStyle, 2);
+    EXPECT_EQ(missing.FontStyle, kFontItalic);
     EXPECT_EQ(missing.ShortSizes, 1);
     EXPECT_EQ(+missing.GroupColour1, 0x00C0DCC0u);
     EXPECT_EQ(+missing.GroupColour2, 0x00F0FBFFu);

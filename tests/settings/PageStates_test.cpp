@@ -105,18 +105,18 @@ TEST(PageStates, StoredIndexesAreClampedOnLoad) {
     EXPECT_EQ(GetZ(p.Text.Text).size(), 60u);
 
     auto ext = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
-    ext->Size = {9, 5, 9, 7, 1, 2, 8, 4};
+    ext->Size = {9, 5, 9, 7, 1, 2, 8, 4}; // no field holds one of its codes
     ext->Date.Type = 3;
     ext->Date.Comparison = 6;
     ext->Date.Date = std::numeric_limits<double>::quiet_NaN();
     ExtendedPageState e = ExtendedPageFromRecord(*ext, kNow);
-    EXPECT_EQ(e.Size.Type, 0);
-    EXPECT_EQ(e.Size.Comparison, 1);
-    EXPECT_EQ(e.Size.Unit, 0);
-    EXPECT_EQ(e.Size.LowerUnit, 0);
-    EXPECT_EQ(e.Size.UpperUnit, 0);
-    EXPECT_EQ(e.Date.Type, 0);
-    EXPECT_EQ(e.Date.Comparison, 0);
+    EXPECT_EQ(e.Size.Type, kCriterionNone);
+    EXPECT_EQ(e.Size.Comparison, kSizeLarger);
+    EXPECT_EQ(e.Size.Unit, kUnitBytes);
+    EXPECT_EQ(e.Size.LowerUnit, kUnitBytes);
+    EXPECT_EQ(e.Size.UpperUnit, kUnitBytes);
+    EXPECT_EQ(e.Date.Type, kCriterionNone);
+    EXPECT_EQ(e.Date.Comparison, kDateEquals);
     EXPECT_EQ(+e.Date.Date, kNow);
 }
 
@@ -133,7 +133,7 @@ TEST(PageStates, ExtendedPageRoundTrip) {
     ExtendedPageState p = DefaultExtendedPage(ListKind::Duplicates, {"/", "/home/"}, kNow);
     EXPECT_EQ(p.Masks, std::vector<std::string>{"*.*"});
     EXPECT_EQ(p.Folders.size(), 2u);
-    EXPECT_EQ(p.Size.Comparison, 1);
+    EXPECT_EQ(p.Size.Comparison, kSizeLarger);
     EXPECT_EQ(+p.Date.Date, EncodeDate(2011, 3, 15));
     EXPECT_TRUE(p.Dup.SameContent);
     EXPECT_FALSE(p.Dup.IgnoreExtensionEnabled());
@@ -142,7 +142,7 @@ TEST(PageStates, ExtendedPageRoundTrip) {
     p.ExclMasks = {"*.tmp"};
     p.ExclFolders = {{"/home/cache/", true, false}};
     p.AttrHidden = true;
-    p.Size = {2, 0, 0, 0, 1, 2, 2, 2};
+    p.Size = {kCriterionRange, 0, kSizeEquals, kUnitBytes, 1, 2, kUnitMB, kUnitMB};
     auto rec = std::make_unique<ExtendedCriteria>(ExtendedPageToRecord(p));
     EXPECT_EQ(GetZ(rec->Masks[0]), "*.txt");
     EXPECT_EQ(GetZ(rec->Masks[1]), "*.md");
@@ -155,7 +155,7 @@ TEST(PageStates, ExtendedPageRoundTrip) {
     EXPECT_TRUE(back.AttrHidden);
     EXPECT_FALSE(back.AttrSystem);
     EXPECT_EQ(+back.Size.Lower, 1);
-    EXPECT_EQ(back.Size.UpperUnit, 2);
+    EXPECT_EQ(back.Size.UpperUnit, kUnitMB);
 
     p.Masks.clear(); // none: "*"
     rec = std::make_unique<ExtendedCriteria>(ExtendedPageToRecord(p));

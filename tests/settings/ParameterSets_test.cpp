@@ -77,8 +77,8 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
     pages->Extended.ExclFolders = {{"/srv/x;y/tmp/", false, true}};
     pages->Extended.AttrArchive = pages->Extended.AttrHidden = true;
     pages->Extended.Dup = {true, true, true};
-    pages->Extended.Size = {1, 10, 1, 1, 0, 0, 0, 0};
-    pages->Extended.Date.Type = 2;
+    pages->Extended.Size = {kCriterionSingle, 10, kSizeLarger, kUnitKB, 0, 0, 0, 0};
+    pages->Extended.Date.Type = kCriterionRange;
     pages->Extended.Date.FirstDate = EncodeDate(2011, 3, 1);
     pages->Extended.Date.FirstTime = EncodeTime(8, 30);
     pages->Extended.Date.LastDate = EncodeDate(2011, 3, 31);
@@ -115,11 +115,11 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
     EXPECT_EQ(e.ExclFolders, before.ExclFolders);
     EXPECT_TRUE(e.AttrArchive && e.AttrHidden && !e.AttrReadOnly && !e.AttrSystem);
     EXPECT_EQ(e.Dup, (DupChecks{true, true, true}));
-    EXPECT_EQ(e.Size.Type, 1);
+    EXPECT_EQ(e.Size.Type, kCriterionSingle);
     EXPECT_EQ(+e.Size.Value, 10);
-    EXPECT_EQ(e.Size.Unit, 1);
-    EXPECT_EQ(e.Size.Comparison, 1);
-    EXPECT_EQ(e.Date.Type, 2);
+    EXPECT_EQ(e.Size.Unit, kUnitKB);
+    EXPECT_EQ(e.Size.Comparison, kSizeLarger);
+    EXPECT_EQ(e.Date.Type, kCriterionRange);
     EXPECT_EQ(DateTimeToMs(e.Date.FirstDate + e.Date.FirstTime),
               DateTimeToMs(EncodeDate(2011, 3, 1) + EncodeTime(8, 30)));
     EXPECT_EQ(DateTimeToMs(e.Date.LastDate + e.Date.LastTime),
@@ -173,9 +173,9 @@ TEST_F(SetsFixture, WordsInAnyCaseAndUnknownWordsRefuseTheSet) {
         "ParSizeType=Specific\nParSizeFrom=-3\nParSizeMeasureFrom=bytes\nParSizeCompare=Larger\n",
         "ParDateType=SPECIFIC\nParDateFrom=2011-03-01\nParTimeFrom=14:30\nParDateCompare=Before\n");
     ASSERT_EQ(Load("s"), ParamResult::Ok);
-    EXPECT_EQ(pages->Extended.Size.Comparison, 1);
+    EXPECT_EQ(pages->Extended.Size.Comparison, kSizeLarger);
     EXPECT_EQ(+pages->Extended.Size.Value, -3);
-    EXPECT_EQ(pages->Extended.Date.Comparison, 2);
+    EXPECT_EQ(pages->Extended.Date.Comparison, kDateBefore);
     EXPECT_EQ(+pages->Extended.Date.Date, EncodeDate(2011, 3, 1));
     EXPECT_EQ(+DateTimeToMs(pages->Extended.Date.Time), DateTimeToMs(EncodeTime(14, 30)));
     EXPECT_EQ(+pages->Extended.Date.FirstDate, kNow);
@@ -202,7 +202,7 @@ TEST_F(SetsFixture, WordsInAnyCaseAndUnknownWordsRefuseTheSet) {
     // A missing date reads as now, a broken time as 00:00, an unknown type as none.
     write("ParSizeType=huge\n", "ParDateType=range\nParTimeFrom=25:00\nParDateTo=2011-02-30\n");
     ASSERT_EQ(Load("s"), ParamResult::Ok);
-    EXPECT_EQ(pages->Extended.Size.Type, 0);
+    EXPECT_EQ(pages->Extended.Size.Type, kCriterionNone);
     EXPECT_EQ(+pages->Extended.Date.FirstDate, kNow);
     EXPECT_EQ(+pages->Extended.Date.LastDate, kNow);
     EXPECT_EQ(+pages->Extended.Date.FirstTime, 0);
@@ -313,7 +313,7 @@ TEST_F(SetsFixture, DeletingASet) {
 TEST(ParameterSetFiles, SizeValuesAreWrittenAs32Bits) {
     auto rec = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
     SetZ(rec->Masks[0], "*");
-    rec->Size = {2, 0, 0, 0, (int64_t(1) << 32) + 5, -2, 0, 3};
+    rec->Size = {kCriterionRange, 0, 0, 0, (int64_t(1) << 32) + 5, -2, kUnitBytes, kUnitGB};
     auto ini = SetFileFromRecord(*rec, ListKind::Files, nullptr);
     ASSERT_TRUE(ini);
     EXPECT_EQ(ini->Get("ParSize", "ParSizeFrom"), "5");
@@ -322,9 +322,9 @@ TEST(ParameterSetFiles, SizeValuesAreWrittenAs32Bits) {
     ASSERT_TRUE(back);
     EXPECT_EQ(+back->Size.Lower, 5);
     EXPECT_EQ(+back->Size.Upper, -2);
-    EXPECT_EQ(back->Size.UpperUnit, 3);
+    EXPECT_EQ(back->Size.UpperUnit, kUnitGB);
 
-    rec->Size.UpperUnit = 9;
+    rec->Size.UpperUnit = 9; // no unit
     std::string error;
     EXPECT_FALSE(SetFileFromRecord(*rec, ListKind::Files, &error));
     EXPECT_EQ(error, "Invalid value in getMeasureText!");

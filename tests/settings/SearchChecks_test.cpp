@@ -153,26 +153,26 @@ TEST(SearchChecks, DuplicateSetPageState) {
 TEST(SizeDateWords, Summaries) {
     SizeCriterion s{};
     EXPECT_EQ(SizeSummaryLines(s), std::make_pair(std::string("ignored"), std::string()));
-    s.Type = 1;
-    s.Comparison = 1;
+    s.Type = kCriterionSingle;
+    s.Comparison = kSizeLarger;
     s.Value = 10;
-    s.Unit = 1;
+    s.Unit = kUnitKB;
     EXPECT_EQ(SizeSummaryLines(s).first, "larger than 10 KB");
-    s.Type = 2;
+    s.Type = kCriterionRange;
     s.Lower = 1;
-    s.LowerUnit = 2;
+    s.LowerUnit = kUnitMB;
     s.Upper = 1024;
-    s.UpperUnit = 1;
+    s.UpperUnit = kUnitKB;
     EXPECT_EQ(SizeSummaryLines(s),
               std::make_pair(std::string("between      1 MB"), std::string("and       1024 KB")));
     DateCriterion d{};
     EXPECT_EQ(DateSummaryLines(d).first, "ignored");
-    d.Type = 1;
-    d.Comparison = 2;
+    d.Type = kCriterionSingle;
+    d.Comparison = kDateBefore;
     d.Date = EncodeDate(2011, 3, 2);
     d.Time = EncodeTime(14, 30);
     EXPECT_EQ(DateSummaryLines(d).first, "before 02-Mar-11 14:30");
-    d.Type = 2;
+    d.Type = kCriterionRange;
     d.FirstDate = EncodeDate(2011, 3, 1);
     d.LastDate = EncodeDate(2011, 12, 31);
     d.LastTime = EncodeTime(23, 59);

@@ -13,42 +13,42 @@ TEST(SizeDateWords, WordsReadInAnyCase) {
         const char* word;
         std::optional<int> value;
     } cases[] = {
-        {SizeCompareFromWord, "Larger", 1},
-        {SizeCompareFromWord, "larger than", 1},
-        {SizeCompareFromWord, "EQUAL", 0},
-        {SizeCompareFromWord, "equals", 0},
-        {SizeCompareFromWord, "Smaller Than", 2},
+        {SizeCompareFromWord, "Larger", kSizeLarger},
+        {SizeCompareFromWord, "larger than", kSizeLarger},
+        {SizeCompareFromWord, "EQUAL", kSizeEquals},
+        {SizeCompareFromWord, "equals", kSizeEquals},
+        {SizeCompareFromWord, "Smaller Than", kSizeSmaller},
         {SizeCompareFromWord, "bigger", std::nullopt},
         {SizeCompareFromWord, "", std::nullopt},
-        {DateCompareFromWord, "AFTER", 1},
-        {DateCompareFromWord, "before", 2},
-        {DateCompareFromWord, "Equals", 0},
+        {DateCompareFromWord, "AFTER", kDateAfter},
+        {DateCompareFromWord, "before", kDateBefore},
+        {DateCompareFromWord, "Equals", kDateEquals},
         {DateCompareFromWord, "equal", std::nullopt},
-        {MeasureFromWord, "Bytes", 0},
-        {MeasureFromWord, "byte(s)", 0},
-        {MeasureFromWord, "kb", 1},
-        {MeasureFromWord, "MB", 2},
-        {MeasureFromWord, "gB", 3},
+        {MeasureFromWord, "Bytes", kUnitBytes},
+        {MeasureFromWord, "byte(s)", kUnitBytes},
+        {MeasureFromWord, "kb", kUnitKB},
+        {MeasureFromWord, "MB", kUnitMB},
+        {MeasureFromWord, "gB", kUnitGB},
         {MeasureFromWord, "TB", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(c.read(c.word), c.value) << c.word;
 
-    EXPECT_EQ(CriterionTypeFromWord("Range"), 2);
-    EXPECT_EQ(CriterionTypeFromWord("SPECIFIC"), 1);
-    EXPECT_EQ(CriterionTypeFromWord("whatever"), 0);
+    EXPECT_EQ(CriterionTypeFromWord("Range"), kCriterionRange);
+    EXPECT_EQ(CriterionTypeFromWord("SPECIFIC"), kCriterionSingle);
+    EXPECT_EQ(CriterionTypeFromWord("whatever"), kCriterionNone);
 }
 
 TEST(SizeDateWords, CodesToWords) {
-    EXPECT_EQ(SizeCompareText(0), "equals");
-    EXPECT_EQ(SizeCompareText(1), "larger than");
-    EXPECT_EQ(SizeCompareText(2), "smaller than");
+    EXPECT_EQ(SizeCompareText(kSizeEquals), "equals");
+    EXPECT_EQ(SizeCompareText(kSizeLarger), "larger than");
+    EXPECT_EQ(SizeCompareText(kSizeSmaller), "smaller than");
     EXPECT_EQ(SizeCompareText(7), "*** unknown ***");
-    EXPECT_EQ(DateCompareText(1), "after");
+    EXPECT_EQ(DateCompareText(kDateAfter), "after");
     EXPECT_EQ(DateCompareText(3), "*** unknown ***");
-    EXPECT_EQ(MeasureText(0), "byte(s)");
-    EXPECT_EQ(MeasureText(3), "GB");
+    EXPECT_EQ(MeasureText(kUnitBytes), "byte(s)");
+    EXPECT_EQ(MeasureText(kUnitGB), "GB");
     EXPECT_EQ(MeasureText(4), std::nullopt);
-    EXPECT_EQ(CriterionTypeText(2), "range");
+    EXPECT_EQ(CriterionTypeText(kCriterionRange), "range");
     EXPECT_EQ(CriterionTypeText(9), "ignore");
     // Every word written reads back as its code.
     for (int i = 0; i < 3; ++i) {
@@ -56,28 +56,31 @@ TEST(SizeDateWords, CodesToWords) {
         EXPECT_EQ(DateCompareFromWord(DateCompareText(i)), i);
         EXPECT_EQ(CriterionTypeFromWord(CriterionTypeText(i)), i);
     }
-    for (int u = 0; u < 4; ++u) EXPECT_EQ(MeasureFromWord(*MeasureText(u)), u);
+    for (int u = kUnitBytes; u <= kUnitGB; ++u) EXPECT_EQ(MeasureFromWord(*MeasureText(u)), u);
 }
 
 TEST(SizeDateChecks, SizeDialog) {
-    auto single = [](int64_t v, uint8_t cmp) { return SizeCriterion{1, v, cmp, 0, 0, 0, 0, 0}; };
-    auto range = [](int64_t lo, uint8_t lu, int64_t hi, uint8_t hu) {
-        return SizeCriterion{2, 0, 0, 0, lo, hi, lu, hu};
+    auto single = [](int64_t v, SizeComparison cmp) {
+        return SizeCriterion{kCriterionSingle, v, cmp, kUnitBytes, 0, 0, 0, 0};
     };
-    EXPECT_EQ(CheckSizeDialog(single(0, 2)).Message, StringNumber(Msg::SizeBelowZero));
-    EXPECT_EQ(CheckSizeDialog(single(0, 2)).Focus, "edSize");
-    EXPECT_TRUE(CheckSizeDialog(single(0, 1)).Ok());
-    EXPECT_TRUE(CheckSizeDialog(single(1, 2)).Ok());
-    EXPECT_EQ(CheckSizeDialog(range(1, 2, 1000, 1)).Message,
+    auto range = [](int64_t lo, SizeUnit lu, int64_t hi, SizeUnit hu) {
+        return SizeCriterion{kCriterionRange, 0, 0, 0, lo, hi, lu, hu};
+    };
+    EXPECT_EQ(CheckSizeDialog(single(0, kSizeSmaller)).Message, StringNumber(Msg::SizeBelowZero));
+    EXPECT_EQ(CheckSizeDialog(single(0, kSizeSmaller)).Focus, "edSize");
+    EXPECT_TRUE(CheckSizeDialog(single(0, kSizeLarger)).Ok());
+    EXPECT_TRUE(CheckSizeDialog(single(1, kSizeSmaller)).Ok());
+    EXPECT_EQ(CheckSizeDialog(range(1, kUnitMB, 1000, kUnitKB)).Message,
               StringNumber(Msg::UpperSizeTooSmall)); // 1,024,000 < 1,048,576
-    EXPECT_EQ(CheckSizeDialog(range(1, 2, 1000, 1)).Focus, "edToSize");
-    EXPECT_TRUE(CheckSizeDialog(range(1, 2, 1024, 1)).Ok());
-    EXPECT_TRUE(CheckSizeDialog(SizeCriterion{0, 0, 2, 0, 5, 1, 0, 0}).Ok()); // ignored
+    EXPECT_EQ(CheckSizeDialog(range(1, kUnitMB, 1000, kUnitKB)).Focus, "edToSize");
+    EXPECT_TRUE(CheckSizeDialog(range(1, kUnitMB, 1024, kUnitKB)).Ok());
+    EXPECT_TRUE(
+        CheckSizeDialog(SizeCriterion{kCriterionNone, 0, kSizeSmaller, 0, 5, 1, 0, 0}).Ok());
 }
 
 TEST(SizeDateChecks, DateDialog) {
     DateCriterion c{};
-    c.Type = 2;
+    c.Type = kCriterionRange;
     c.FirstDate = EncodeDate(2011, 3, 2);
     c.FirstTime = 0;
     c.LastDate = EncodeDate(2011, 3, 1);
@@ -90,7 +93,7 @@ TEST(SizeDateChecks, DateDialog) {
     EXPECT_TRUE(CheckDateDialog(c).Ok());
     c.FirstTime = EncodeTime(0, 1);
     EXPECT_EQ(CheckDateDialog(c).Message, StringNumber(Msg::LastDateTooEarly));
-    c.Type = 1;
+    c.Type = kCriterionSingle;
     EXPECT_TRUE(CheckDateDialog(c).Ok());
 }
 

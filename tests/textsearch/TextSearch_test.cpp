@@ -62,8 +62,8 @@ protected:
                                     bool sizeCriterion = false) {
         ext = EmptyExtendedCriteria();
         if (sizeCriterion) {
-            ext.Size.Type = 1;
-            ext.Size.Comparison = 1;
+            ext.Size.Type = kCriterionSingle;
+            ext.Size.Comparison = kSizeLarger;
         }
         SetZ(ext.Masks[0], "*");
         SetZ(ext.Folders[0], root);

@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(g->CurrentRecord(), int64_t(299 - (g->VisibleRows() - 1)));
         // Columns wider than the grid scroll sideways under the header; the cursor keys bring
         // the current cell into view.
-        g->SetColumnWidth(3, 1500);
+        g->SetColumnWidth(kColumnFolder, 1500);
         QScrollBar* side = g->horizontalScrollBar();
         QCOMPARE(side->maximum(), g->Header()->length() - g->viewport()->width());
         for (int i = 0; i < 4; ++i) QTest::keyClick(g, Qt::Key_Right);

@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void sizeAndDateDialogs() {
         SizeCriterion size{};
-        size.Comparison = 1;
+        size.Comparison = kSizeLarger;
         SizeCriterionDialog dlg(size);
         QVERIFY(dlg.rbIgnore->isChecked() && !dlg.edSize->isEnabled() &&
                 !dlg.grpRange->isEnabled());
@@ -227,12 +227,12 @@ private Q_SLOTS:
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(10003)"));
         dlg.edToSize->setText(QStringLiteral("1024"));
         QVERIFY(dlg.OkClick());
-        QCOMPARE(dlg.Data().Type, 2);
+        QCOMPARE(dlg.Data().Type, kCriterionRange);
         QCOMPARE(int64_t{dlg.Data().Lower},
                  int64_t{1}); // copies: the packed fields are not aligned
-        QCOMPARE(dlg.Data().LowerUnit, 2);
+        QCOMPARE(dlg.Data().LowerUnit, kUnitMB);
         QCOMPARE(int64_t{dlg.Data().Upper}, int64_t{1024});
-        QCOMPARE(dlg.Data().UpperUnit, 1);
+        QCOMPARE(dlg.Data().UpperUnit, kUnitKB);
 
         DateCriterion date{};
         DateCriterionDialog dd(date, EncodeDate(2011, 3, 15) + EncodeTime(9, 30));
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(10004)"));
         dd.dtTo->setDate(QDate(2011, 3, 2));
         QVERIFY(dd.OkClick());
-        QCOMPARE(dd.Data().Type, 2);
+        QCOMPARE(dd.Data().Type, kCriterionRange);
         QCOMPARE(double{dd.Data().LastTime}, EncodeTime(23, 59));
     }
 
@@ -533,17 +533,18 @@ private Q_SLOTS:
         QVERIFY(Options().ExcludeHidden && o->cbHidden->font().bold());
         // Matrix: a row or column with all cells off is struck out; all 21 off turns the
         // archive search off, and turning it on again turns all cells on.
-        for (int t = 1; t <= 7; ++t) o->ClickMatrix(1, t);
-        QVERIFY(o->FunctionStruck(1) && !o->FunctionStruck(2) && !o->TypeStruck(1));
-        for (int f = 2; f <= 3; ++f) o->ClickMatrix(f, 1);
-        QVERIFY(o->TypeStruck(1));
-        for (int f = 2; f <= 3; ++f)
-            for (int t = 2; t <= 7; ++t) o->ClickMatrix(f, t);
+        for (int t = kArchiveZip; t <= kArchive7z; ++t) o->ClickMatrix(kArchiveFileSearch, t);
+        QVERIFY(o->FunctionStruck(kArchiveFileSearch) && !o->FunctionStruck(kArchiveDuplicates) &&
+                !o->TypeStruck(kArchiveZip));
+        for (int f : {kArchiveDuplicates, kArchiveTextSearch}) o->ClickMatrix(f, kArchiveZip);
+        QVERIFY(o->TypeStruck(kArchiveZip));
+        for (int f : {kArchiveDuplicates, kArchiveTextSearch})
+            for (int t = kArchiveCab; t <= kArchive7z; ++t) o->ClickMatrix(f, t);
         QVERIFY(!Options().SearchArchives && !o->cbArchives->isChecked());
-        o->ClickMatrix(2, 3);
+        o->ClickMatrix(kArchiveDuplicates, kArchiveArj);
         QVERIFY(Options().SearchArchives && o->cbArchives->isChecked());
-        QCOMPARE(int(Options().ArchiveMatrix[7 + 2]), 1);
-        o->ClickMatrix(2, 3);
+        QCOMPARE(int(Options().ArchiveMatrix[7 + 2]), 1); // duplicates, ARJ
+        o->ClickMatrix(kArchiveDuplicates, kArchiveArj);
         QVERIFY(!o->cbArchives->isChecked());
         o->cbArchives->click();
         for (uint8_t b : Options().ArchiveMatrix) QCOMPARE(int(b), 1);
@@ -664,19 +665,21 @@ private Q_SLOTS:
         test::SetMTime(temp + "old.tmp", time(nullptr) - 3 * 86400);
         p->TempFolderPath = temp;
         p->FillSystemPanel();
-        QTRY_VERIFY(p->Rows[4].Value->toolTip().contains(QStringLiteral("bytes")));
-        QCOMPARE(p->Rows[3].Value->toolTip(), QStringLiteral("* not available *"));
-        QVERIFY(!p->Rows[3].Open->isEnabled() && !p->Rows[3].Empty->isEnabled());
-        QVERIFY(p->Rows[4].Open->isEnabled() && p->Rows[4].Empty->isEnabled());
-        QCOMPARE(p->Rows[4].Value->toolTip(), Q(temp + " - (8 bytes)"));
+        const SysInfoPanel::Row& cacheRow = p->Rows[SysInfoPanel::kRowCache];
+        const SysInfoPanel::Row& tempRow = p->Rows[SysInfoPanel::kRowTemp];
+        QTRY_VERIFY(tempRow.Value->toolTip().contains(QStringLiteral("bytes")));
+        QCOMPARE(cacheRow.Value->toolTip(), QStringLiteral("* not available *"));
+        QVERIFY(!cacheRow.Open->isEnabled() && !cacheRow.Empty->isEnabled());
+        QVERIFY(tempRow.Open->isEnabled() && tempRow.Empty->isEnabled());
+        QCOMPARE(tempRow.Value->toolTip(), Q(temp + " - (8 bytes)"));
         // "Empty" on the temp folder removes only files older than a day.
-        QTest::mouseClick(p->Rows[4].Empty, Qt::LeftButton);
+        QTest::mouseClick(tempRow.Empty, Qt::LeftButton);
         QVERIFY(messages_.Log.contains(Q("YesNo(Delete all files in: \n" + temp + ")")));
         QVERIFY(
             messages_.Log.contains(QStringLiteral("InfoText(Deleted files: 1, size: 5 bytes)")));
         QVERIFY(access((temp + "new.tmp").c_str(), F_OK) == 0);
         QVERIFY(access((temp + "old.tmp").c_str(), F_OK) != 0);
-        QTRY_COMPARE(p->Rows[4].Value->toolTip(), Q(temp + " - (3 bytes)"));
+        QTRY_COMPARE(tempRow.Value->toolTip(), Q(temp + " - (3 bytes)"));
         Shot(m, "start-screen");
     }
 

@@ -125,7 +125,7 @@ void ProgressView::AddFoundFile(const std::string& name, const std::string& fold
 }
 
 void ProgressView::FlushFound() {
-    std::vector<std::array<QString, 3>> rows;
+    std::vector<ProgressWindow::FoundRow> rows;
     {
         std::lock_guard<std::mutex> lock(foundMutex_);
         rows.swap(pending_);

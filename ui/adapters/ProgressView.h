@@ -58,7 +58,7 @@ private:
     ProgressWindow* window_ = nullptr; // cleared when the window is destroyed
     std::atomic<bool> open_{false};
     std::mutex foundMutex_;
-    std::vector<std::array<QString, 3>> pending_;
+    std::vector<ProgressWindow::FoundRow> pending_;
     int64_t accepted_ = 0;              // rows queued or shown in this window
     std::atomic<bool> gridFull_{false}; // accepted_ has reached the grid's rows
     bool flushPosted_ = false;

@@ -90,14 +90,20 @@ DateCriterionDialog::DateCriterionDialog(const DateCriterion& data, double now, 
 
 void DateCriterionDialog::LoadControls(double now) {
     DateCriterion c = data_;
-    (c.Type == 1 ? rbSpecific : c.Type == 2 ? rbRange : rbIgnore)->setChecked(true);
-    if (c.Type == 0) {
+    (c.Type == kCriterionSingle  ? rbSpecific
+     : c.Type == kCriterionRange ? rbRange
+                                 : rbIgnore)
+        ->setChecked(true);
+    if (c.Type == kCriterionNone) {
         // No criterion yet: today, the range from midnight.
         c.Date = c.FirstDate = c.LastDate = std::floor(now);
         c.Time = now - std::floor(now);
         c.FirstTime = c.LastTime = 0;
     }
-    (c.Comparison == 1 ? rbAfter : c.Comparison == 2 ? rbBefore : rbEquals)->setChecked(true);
+    (c.Comparison == kDateAfter    ? rbAfter
+     : c.Comparison == kDateBefore ? rbBefore
+                                   : rbEquals)
+        ->setChecked(true);
     dtSpecific->setDate(ToDate(c.Date));
     edTime->setTime(ToTime(c.Time));
     dtFrom->setDate(ToDate(c.FirstDate));
@@ -117,13 +123,16 @@ void DateCriterionDialog::EnableChoice() {
 
 bool DateCriterionDialog::OkClick() {
     DateCriterion c = data_;
-    c.Type = rbSpecific->isChecked() ? 1 : rbRange->isChecked() ? 2 : 0;
+    c.Type = rbSpecific->isChecked() ? kCriterionSingle
+             : rbRange->isChecked()  ? kCriterionRange
+                                     : kCriterionNone;
     c.Date = FromDate(dtSpecific->date());
     c.Time = FromTime(edTime->time());
     QString word = rbAfter->isChecked()    ? rbAfter->text()
                    : rbBefore->isChecked() ? rbBefore->text()
                                            : rbEquals->text();
-    c.Comparison = static_cast<uint8_t>(DateCompareFromWord(word.toStdString()).value_or(0));
+    c.Comparison =
+        static_cast<uint8_t>(DateCompareFromWord(word.toStdString()).value_or(kDateEquals));
     c.FirstDate = FromDate(dtFrom->date());
     c.FirstTime = FromTime(edTimeFrom->time());
     c.LastDate = FromDate(dtTo->date());

@@ -23,10 +23,10 @@ QFont ListFontOf(const ListOptionsRecord& opt) {
     std::string name(opt.FontName, strnlen(opt.FontName, sizeof opt.FontName));
     QFont f(name.empty() ? QStringLiteral("Arial") : Q(name));
     f.setPointSize(opt.FontSize > 0 ? opt.FontSize : 8);
-    f.setBold(opt.FontStyle & 1);
-    f.setItalic(opt.FontStyle & 2);
-    f.setUnderline(opt.FontStyle & 4);
-    f.setStrikeOut(opt.FontStyle & 8);
+    f.setBold(opt.FontStyle & kFontBold);
+    f.setItalic(opt.FontStyle & kFontItalic);
+    f.setUnderline(opt.FontStyle & kFontUnderline);
+    f.setStrikeOut(opt.FontStyle & kFontStrikeOut);
     return f;
 }
 
@@ -36,8 +36,12 @@ void SetListFont(ListOptionsRecord& opt, const QFont& f) {
     std::memset(opt.FontName, 0, sizeof opt.FontName);
     std::memcpy(opt.FontName, name.data(), name.size());
     opt.FontSize = f.pointSize() > 0 ? f.pointSize() : 8;
-    opt.FontStyle = (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
-                    (f.strikeOut() ? 8 : 0);
+    uint8_t style = 0;
+    if (f.bold()) style |= kFontBold;
+    if (f.italic()) style |= kFontItalic;
+    if (f.underline()) style |= kFontUnderline;
+    if (f.strikeOut()) style |= kFontStrikeOut;
+    opt.FontStyle = style;
 }
 
 ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
@@ -45,9 +49,9 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
     : QDialog(parent), font_(listFont), opt_(opt) {
     setObjectName(QStringLiteral("frmListOptions"));
     setWindowTitle(QStringLiteral("File list options"));
-    colours_[0] = FromBgr(opt.GroupColour1);
-    colours_[1] = FromBgr(opt.GroupColour2);
-    colours_[2] = FromBgr(opt.SelectionColour);
+    colours_[kGroupColour1] = FromBgr(opt.GroupColour1);
+    colours_[kGroupColour2] = FromBgr(opt.GroupColour2);
+    colours_[kSelectionColour] = FromBgr(opt.SelectionColour);
     auto* box = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     auto* fontRow = new QHBoxLayout;
@@ -64,9 +68,10 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
         QFont f = QFontDialog::getFont(&ok, font_, this);
         if (ok) SetChosenFont(f);
     });
-    const char* names[] = {"Color 1 for duplicate files group", "Color 2 for duplicate files group",
-                           "Color of of selected lines"};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[kColours] = {"Color 1 for duplicate files group",
+                                   "Color 2 for duplicate files group",
+                                   "Color of of selected lines"};
+    for (int i = 0; i < kColours; ++i) {
         colourButtons_[i] = new QPushButton(this);
         colourButtons_[i]->setObjectName(QStringLiteral("btnColour%1").arg(i + 1));
         colourButtons_[i]->setFixedSize(80, 24);
@@ -128,9 +133,9 @@ ListOptionsRecord ListOptionsDialog::Result() const {
     ListOptionsRecord r = opt_;
     SetListFont(r, font_);
     r.ShortSizes = rbShort_->isChecked() ? 1 : 0;
-    r.GroupColour1 = ToBgr(colours_[0]);
-    r.GroupColour2 = ToBgr(colours_[1]);
-    r.SelectionColour = ToBgr(colours_[2]);
+    r.GroupColour1 = ToBgr(colours_[kGroupColour1]);
+    r.GroupColour2 = ToBgr(colours_[kGroupColour2]);
+    r.SelectionColour = ToBgr(colours_[kSelectionColour]);
     return r;
 }
 

@@ -24,17 +24,19 @@ public:
     QFont ChosenFont() const { return font_; }
     // Takes a font as if chosen in the font dialog.
     void SetChosenFont(const QFont& f);
-    void SetColour(int which, const QColor& c); // 0, 1 group colours, 2 selected lines
+    // The three colours of the dialog.
+    enum Colour : int { kGroupColour1 = 0, kGroupColour2 = 1, kSelectionColour = 2, kColours = 3 };
+    void SetColour(int which, const QColor& c); // which: a Colour
     void SetShortSizes(bool on);
 
 private:
     void ShowFont();
     void PaintColour(int which);
     QFont font_;
-    QColor colours_[3];
+    QColor colours_[kColours];
     ListOptionsRecord opt_;
     QLabel* lFont_;
-    QPushButton* colourButtons_[3];
+    QPushButton* colourButtons_[kColours];
     QRadioButton *rbBytes_, *rbShort_;
 };
 

@@ -116,7 +116,7 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
     foundPanel_ = new QWidget(this);
     auto* fp = new QVBoxLayout(foundPanel_);
     fp->setContentsMargins(8, 0, 8, 4);
-    grid_ = new QTableWidget(0, 3, foundPanel_);
+    grid_ = new QTableWidget(0, kFoundColumns, foundPanel_);
     grid_->setObjectName(QStringLiteral("gridFound"));
     grid_->setHorizontalHeaderLabels(
         {QStringLiteral(" File"), QStringLiteral(" Folder"), QStringLiteral("Size")});
@@ -125,8 +125,8 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
     grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setColumnWidth(0, 170);
-    grid_->setColumnWidth(1, 250);
+    grid_->setColumnWidth(kFoundFile, 170);
+    grid_->setColumnWidth(kFoundFolder, 250);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setWordWrap(false);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -202,15 +202,15 @@ void ProgressWindow::ShowSearchText(const QString& text) {
     lText_->setText(text);
 }
 
-void ProgressWindow::AddFoundRows(const std::vector<std::array<QString, 3>>& rows) {
+void ProgressWindow::AddFoundRows(const std::vector<FoundRow>& rows) {
     if (!foundPanelShown_) return;
     for (const auto& r : rows) {
         if (filled_ >= kGridRows) break;
         int at = grid_->rowCount();
         grid_->insertRow(at);
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < kFoundColumns; ++c) {
             auto* item = new QTableWidgetItem(r[c]);
-            if (c == 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == kFoundSize) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(at, c, item);
         }
         ++filled_;
@@ -219,7 +219,7 @@ void ProgressWindow::AddFoundRows(const std::vector<std::array<QString, 3>>& row
 
 void ProgressWindow::SortGrid(int column) {
     // Only a full grid is sorted, and never by size.
-    if (filled_ < kGridRows || column == 2) return;
+    if (filled_ < kGridRows || column == kFoundSize) return;
     grid_->sortItems(column);
 }
 

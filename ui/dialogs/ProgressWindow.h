@@ -25,6 +25,9 @@ class ProgressWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kGridRows = 1000;
+    // The columns of the found-files grid, and one of its rows.
+    enum FoundColumn : int { kFoundFile = 0, kFoundFolder = 1, kFoundSize = 2, kFoundColumns = 3 };
+    using FoundRow = std::array<QString, kFoundColumns>;
 
     // `kind` is the search kind; it decides which rows and the found-files panel are shown.
     ProgressWindow(ListKind kind, bool showProgressOption, bool showFoundOption);
@@ -40,7 +43,7 @@ public:
     void ShowCompareSize(const QString& text);
     void ShowSearchText(const QString& text);
     // Appends found-file rows while fewer than 1,000 are filled.
-    void AddFoundRows(const std::vector<std::array<QString, 3>>& rows);
+    void AddFoundRows(const std::vector<FoundRow>& rows);
     void SetStopVisible(bool on);
     void SetMainWindowButtonVisible(bool on);
     void SetInfoVisible(bool on);

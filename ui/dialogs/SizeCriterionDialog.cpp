@@ -36,8 +36,13 @@ QComboBox* UnitBox(const char* name, QWidget* parent) {
 int UnitOf(const QComboBox* c) {
     // "Bytes" reads as the byte unit.
     QString t = c->currentText();
-    if (t == QLatin1String("Bytes")) return 0;
-    return MeasureFromWord(t.toStdString()).value_or(0);
+    if (t == QLatin1String("Bytes")) return kUnitBytes;
+    return MeasureFromWord(t.toStdString()).value_or(kUnitBytes);
+}
+// The unit boxes list the units in the order of their codes.
+int UnitIndex(uint8_t unit) {
+    if (unit > kUnitGB) return kUnitBytes;
+    return unit;
 }
 } // namespace
 
@@ -75,17 +80,20 @@ SizeCriterionDialog::SizeCriterionDialog(const SizeCriterion& data, QWidget* par
 }
 
 void SizeCriterionDialog::LoadControls() {
-    (data_.Type == 1 ? rbSpecific : data_.Type == 2 ? rbRange : rbIgnore)->setChecked(true);
+    (data_.Type == kCriterionSingle  ? rbSpecific
+     : data_.Type == kCriterionRange ? rbRange
+                                     : rbIgnore)
+        ->setChecked(true);
     edSize->setText(QString::number(data_.Value));
-    comSize->setCurrentIndex(data_.Unit <= 3 ? data_.Unit : 0);
-    (data_.Comparison == 0   ? rbEqual
-     : data_.Comparison == 2 ? rbSmaller
-                             : rbLarger)
+    comSize->setCurrentIndex(UnitIndex(data_.Unit));
+    (data_.Comparison == kSizeEquals    ? rbEqual
+     : data_.Comparison == kSizeSmaller ? rbSmaller
+                                        : rbLarger)
         ->setChecked(true);
     edfromSize->setText(QString::number(data_.Lower));
-    fromSizeType->setCurrentIndex(data_.LowerUnit <= 3 ? data_.LowerUnit : 0);
+    fromSizeType->setCurrentIndex(UnitIndex(data_.LowerUnit));
     edToSize->setText(QString::number(data_.Upper));
-    toSizeType->setCurrentIndex(data_.UpperUnit <= 3 ? data_.UpperUnit : 0);
+    toSizeType->setCurrentIndex(UnitIndex(data_.UpperUnit));
     EnableChoice();
 }
 
@@ -99,14 +107,17 @@ void SizeCriterionDialog::EnableChoice() {
 
 bool SizeCriterionDialog::OkClick() {
     SizeCriterion c = data_;
-    c.Type = rbSpecific->isChecked() ? 1 : rbRange->isChecked() ? 2 : 0;
+    c.Type = rbSpecific->isChecked() ? kCriterionSingle
+             : rbRange->isChecked()  ? kCriterionRange
+                                     : kCriterionNone;
     // A 32-bit number widened to 64 bits.
     c.Value = static_cast<int64_t>(edSize->text().toUInt());
     c.Unit = static_cast<uint8_t>(UnitOf(comSize));
     QString word = rbEqual->isChecked()     ? rbEqual->text()
                    : rbSmaller->isChecked() ? rbSmaller->text()
                                             : rbLarger->text();
-    c.Comparison = static_cast<uint8_t>(SizeCompareFromWord(word.toStdString()).value_or(1));
+    c.Comparison =
+        static_cast<uint8_t>(SizeCompareFromWord(word.toStdString()).value_or(kSizeLarger));
     c.Lower = static_cast<int64_t>(edfromSize->text().toUInt());
     c.LowerUnit = static_cast<uint8_t>(UnitOf(fromSizeType));
     c.Upper = static_cast<int64_t>(edToSize->text().toUInt());

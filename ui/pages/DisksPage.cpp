@@ -104,14 +104,14 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     top->addWidget(btnHelp, 0, Qt::AlignTop);
     box->addLayout(top);
 
-    gridDrives = new QTableWidget(0, 9, this);
+    gridDrives = new QTableWidget(0, kColumnCount, this);
     gridDrives->setObjectName(QStringLiteral("gridDrives"));
     gridDrives->setHorizontalHeaderLabels(
         {QString(), QString(), QStringLiteral("Drive"), QStringLiteral("Type"),
          QStringLiteral("Capacity"), QStringLiteral("Free"), QStringLiteral("Filesystem"),
          QStringLiteral("Label"), QStringLiteral("Volume Serial")});
-    gridDrives->hideColumn(0);
-    gridDrives->hideColumn(1);
+    gridDrives->hideColumn(kColTotalBytes);
+    gridDrives->hideColumn(kColFreeBytes);
     gridDrives->verticalHeader()->hide();
     gridDrives->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridDrives->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -219,15 +219,18 @@ void DisksPage::Fill() {
     gridDrives->setRowCount(static_cast<int>(shown_.size()));
     for (int r = 0; r < static_cast<int>(shown_.size()); ++r) {
         const Drive& d = shown_[static_cast<size_t>(r)];
-        gridDrives->setItem(r, 0, new NumberItem(d.TotalBytes));
-        gridDrives->setItem(r, 1, new NumberItem(d.FreeBytes));
+        gridDrives->setItem(r, kColTotalBytes, new NumberItem(d.TotalBytes));
+        gridDrives->setItem(r, kColFreeBytes, new NumberItem(d.FreeBytes));
+        // The shown columns, from kColDrive on.
         QString cells[] = {Q(d.Name),           Q(d.TypeText),    Gb(d.TotalBytes), Gb(d.FreeBytes),
                            Q(d.FileSystemName), Q(d.DisplayName), Q(d.Serial)};
-        for (int c = 0; c < 7; ++c) {
-            auto* it = new QTableWidgetItem(cells[c]);
-            if (c == 2 || c == 3) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        static_assert(sizeof cells / sizeof cells[0] == kColumnCount - kColDrive);
+        for (int c = kColDrive; c < kColumnCount; ++c) {
+            auto* it = new QTableWidgetItem(cells[c - kColDrive]);
+            if (c == kColCapacity || c == kColFree)
+                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             it->setData(Qt::UserRole, r);
-            gridDrives->setItem(r, c + 2, it);
+            gridDrives->setItem(r, c, it);
         }
         if (!gRefreshing && LowOnFreeSpace(d)) {
             QTableWidgetItem* f = gridDrives->item(r, kColFree);
@@ -235,10 +238,10 @@ void DisksPage::Fill() {
             f->setToolTip(QStringLiteral("Less than a tenth of the capacity is free."));
         }
     }
-    gridDrives->resizeColumnToContents(3);
+    gridDrives->resizeColumnToContents(kColType);
     // Mount points are long: the drive and label columns take their text's width, within
     // bounds.
-    for (int c : {kColDrive, 7}) {
+    for (int c : {kColDrive, kColLabel}) {
         gridDrives->resizeColumnToContents(c);
         gridDrives->setColumnWidth(c, std::clamp(gridDrives->columnWidth(c), 90, 220));
     }
@@ -263,13 +266,13 @@ void DisksPage::HeaderClicked(int column) {
     sortColumn_ = column;
     auto key = [column](const Drive& d) -> QString {
         switch (column) {
-        case 3:
+        case kColType:
             return Q(d.TypeText);
-        case 6:
+        case kColFileSystem:
             return Q(d.FileSystemName);
-        case 7:
+        case kColLabel:
             return Q(d.DisplayName);
-        case 8:
+        case kColSerial:
             return Q(d.Serial);
         default:
             return Q(d.Name);
@@ -277,9 +280,9 @@ void DisksPage::HeaderClicked(int column) {
     };
     bool asc = ascending_;
     std::stable_sort(shown_.begin(), shown_.end(), [&](const Drive& a, const Drive& b) {
-        if (column == 0 || column == kColCapacity)
+        if (column == kColTotalBytes || column == kColCapacity)
             return asc ? a.TotalBytes < b.TotalBytes : a.TotalBytes > b.TotalBytes;
-        if (column == 1 || column == kColFree)
+        if (column == kColFreeBytes || column == kColFree)
             return asc ? a.FreeBytes < b.FreeBytes : a.FreeBytes > b.FreeBytes;
         return asc ? key(a) < key(b) : key(b) < key(a);
     });
@@ -324,15 +327,15 @@ SysInfoPanel::SysInfoPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sysPanel"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    const char* captions[] = {"Operating System:", "Kernel Directory:", "System Directory:",
-                              "Internet Cache:", "Temp Directory:"};
-    for (int i = 0; i < 5; ++i) {
+    const char* captions[kRowCount] = {"Operating System:", "Kernel Directory:",
+                                       "System Directory:", "Internet Cache:", "Temp Directory:"};
+    for (int i = 0; i < kRowCount; ++i) {
         grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), this), i, 0);
         auto* v = new ElidedLabel(this);
         v->setObjectName(QStringLiteral("lSys%1").arg(i));
         grid->addWidget(v, i, 1);
         Rows[i] = {v, nullptr, nullptr, {}};
-        if (i == 0) continue;
+        if (i == kRowSystem) continue;
         auto* open = new QPushButton(QStringLiteral("Open"), this);
         open->setObjectName(QStringLiteral("btnOpen%1").arg(i));
         grid->addWidget(open, i, 2);
@@ -340,12 +343,12 @@ SysInfoPanel::SysInfoPanel(QWidget* parent) : QWidget(parent) {
         connect(open, &QPushButton::clicked, this, [this, i] {
             if (!Rows[i].Folder.empty()) ExploreFolder(Rows[i].Folder);
         });
-        if (i >= 3) {
+        if (i == kRowCache || i == kRowTemp) {
             auto* empty = new QPushButton(QStringLiteral("Empty"), this);
-            empty->setObjectName(QStringLiteral("btnEmpty%1").arg(i - 2));
+            empty->setObjectName(QStringLiteral("btnEmpty%1").arg(i - kRowCache + 1));
             grid->addWidget(empty, i, 3);
             Rows[i].Empty = empty;
-            connect(empty, &QPushButton::clicked, this, [this, i] { EmptyClick(i - 3); });
+            connect(empty, &QPushButton::clicked, this, [this, i] { EmptyClick(i); });
         }
     }
     grid->setColumnStretch(1, 1);
@@ -389,14 +392,14 @@ void SysInfoPanel::SetRow(int i, const std::string& folder, int64_t size, bool w
 }
 
 void SysInfoPanel::FillSystemPanel() {
-    static_cast<ElidedLabel*>(Rows[0].Value)
+    static_cast<ElidedLabel*>(Rows[kRowSystem].Value)
         ->SetFullText(QStringLiteral("%1 %2 %3")
                           .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType(),
                                QSysInfo::kernelVersion()));
-    SetRow(1, ProcFolder(), 0, false);
-    SetRow(2, SysFolder(), 0, false);
-    for (int i : {3, 4}) {
-        const std::string& f = i == 3 ? CacheFolderPath : TempFolderPath;
+    SetRow(kRowKernelFolder, ProcFolder(), 0, false);
+    SetRow(kRowSystemFolder, SysFolder(), 0, false);
+    for (int i : {kRowCache, kRowTemp}) {
+        const std::string& f = i == kRowCache ? CacheFolderPath : TempFolderPath;
         SetRow(i, f, 0, false);
         if (Rows[i].Open->isEnabled())
             static_cast<ElidedLabel*>(Rows[i].Value)
@@ -416,21 +419,21 @@ void SysInfoPanel::FillSystemPanel() {
             qApp,
             [self, cache, temp, s0 = sizes[0], s1 = sizes[1]] {
                 if (!self) return;
-                self->SetRow(3, cache, s0, true);
-                self->SetRow(4, temp, s1, true);
+                self->SetRow(kRowCache, cache, s0, true);
+                self->SetRow(kRowTemp, temp, s1, true);
             },
             Qt::QueuedConnection);
     });
     counter_->start();
 }
 
-void SysInfoPanel::EmptyClick(int which) {
-    const std::string& folder = which == 0 ? CacheFolderPath : TempFolderPath;
+void SysInfoPanel::EmptyClick(int row) {
+    const std::string& folder = row == kRowCache ? CacheFolderPath : TempFolderPath;
     if (folder.empty()) return;
     if (!Ui().Messages->YesNo("Delete all files in: \n" + folder)) return;
     // The cache loses all its files, the temp folder only those older than a day.
-    EmptyResult r =
-        which == 0 ? EmptyFolder(folder, false, 0) : EmptyFolder(folder, true, NowDateTime() - 1.0);
+    EmptyResult r = row == kRowCache ? EmptyFolder(folder, false, 0)
+                                     : EmptyFolder(folder, true, NowDateTime() - 1.0);
     Ui().Messages->InfoText(
         FormatMessage(Msg::DeletedFilesAndSize, {CountText(r.Count), SizeText(r.Size)}));
     FillSystemPanel();

@@ -47,7 +47,20 @@ public:
     // Starts the largest-files search.
     std::function<void(const std::string& folder, int count)> findLarge;
     std::function<void()> help;
-    static constexpr int kColDrive = 2, kColCapacity = 4, kColFree = 5;
+    // The columns of the drive grid. The first two are hidden: the capacity and the free bytes
+    // as numbers.
+    enum Column : int {
+        kColTotalBytes = 0,
+        kColFreeBytes = 1,
+        kColDrive = 2,
+        kColType = 3,
+        kColCapacity = 4,
+        kColFree = 5,
+        kColFileSystem = 6,
+        kColLabel = 7,
+        kColSerial = 8,
+        kColumnCount = 9
+    };
 
 private:
     void Fill();
@@ -64,10 +77,19 @@ class SysInfoPanel : public QWidget {
 public:
     explicit SysInfoPanel(QWidget* parent = nullptr);
     ~SysInfoPanel() override;
+    // The rows of the panel: the system's name, then its folders.
+    enum RowIndex : int {
+        kRowSystem = 0,
+        kRowKernelFolder = 1,
+        kRowSystemFolder = 2,
+        kRowCache = 3, // the two rows with "Empty" and the folder's size
+        kRowTemp = 4,
+        kRowCount = 5
+    };
     // Fills the rows; the folder sizes are counted on a thread of their own.
     void FillSystemPanel();
-    // "Empty" of the cache (0) or the temp folder (1).
-    void EmptyClick(int which);
+    // "Empty" of the cache row (kRowCache) or the temp folder row (kRowTemp).
+    void EmptyClick(int row);
     // A further row of plain information below the five.
     void AddInfoRow(const QString& caption, const QString& value);
 
@@ -77,7 +99,7 @@ public:
         QPushButton* Empty;
         std::string Folder;
     };
-    Row Rows[5];
+    Row Rows[kRowCount];
     // The folders of the cache and temp rows; empty when the system names none.
     std::string CacheFolderPath, TempFolderPath;
 

@@ -189,11 +189,11 @@ void ExtendedSearchPage::ShowCriteria() {
     auto size = SizeSummaryLines(model_->Size);
     lSize1->setText(Q(size.first));
     lSize2->setText(Q(size.second));
-    SetBold(grpSize, model_->Size.Type != 0);
+    SetBold(grpSize, model_->Size.Type != kCriterionNone);
     auto date = DateSummaryLines(model_->Date);
     lDate1->setText(Q(date.first));
     lDate2->setText(Q(date.second));
-    SetBold(grpDate, model_->Date.Type != 0);
+    SetBold(grpDate, model_->Date.Type != kCriterionNone);
 }
 
 void ExtendedSearchPage::ShowText(const TextSearchBlock& t) {

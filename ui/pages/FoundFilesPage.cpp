@@ -126,7 +126,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
         if (handler_) handler_->OpenRow(record + 1);
     });
     connect(grid_->Header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (handler_) handler_->SortByColumn(section + 2);
+        if (handler_) handler_->SortByColumn(ColumnAtPosition(section));
     });
     grid_->OnArrange = [this](ListKind kind) { ArrangeForKind(kind); };
     grid_->OnProgressBar = [this](int percent) { status1_->setValue(percent); };

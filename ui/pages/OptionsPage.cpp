@@ -22,8 +22,10 @@
 namespace skr {
 
 namespace {
-const char* kTypes[] = {"ZIP", "CAB", "ARJ", "LZH", "RAR", "TAR", "7Z"};
-const char* kFunctions[] = {"Search Files", "Duplicate Files", "Search Text"};
+// The archive types grid: a row for each archive type from kArchiveZip on, a column for each
+// search function from kArchiveFileSearch on.
+const char* kTypes[kArchiveKindCount] = {"ZIP", "CAB", "ARJ", "LZH", "RAR", "TAR", "7Z"};
+const char* kFunctions[kArchiveFunctionCount] = {"Search Files", "Duplicate Files", "Search Text"};
 
 QCheckBox* Check(const char* text, const char* name, QWidget* parent) {
     auto* c = new QCheckBox(QString::fromLatin1(text), parent);
@@ -41,7 +43,13 @@ QFont Struck(QFont f, bool on) {
     return f;
 }
 uint8_t& Cell(int function, int type) {
-    return Options().ArchiveMatrix[7 * (function - 1) + (type - 1)];
+    return Options().ArchiveMatrix[ArchiveMatrixSlot(function, type)];
+}
+int RowOf(int type) {
+    return type - kArchiveZip;
+}
+int ColumnOf(int function) {
+    return function - kArchiveFileSearch;
 }
 bool AllMatrixOff() {
     for (uint8_t b : Options().ArchiveMatrix)
@@ -101,14 +109,14 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     archNote->setWordWrap(true);
     al->addWidget(cbArchives);
     al->addWidget(archNote);
-    gridOpt = new QTableWidget(7, 3, arch);
+    gridOpt = new QTableWidget(kArchiveKindCount, kArchiveFunctionCount, arch);
     gridOpt->setObjectName(QStringLiteral("gridOpt"));
-    for (int f = 0; f < 3; ++f)
+    for (int f = 0; f < kArchiveFunctionCount; ++f)
         gridOpt->setHorizontalHeaderItem(f,
                                          new QTableWidgetItem(QString::fromLatin1(kFunctions[f])));
-    for (int t = 0; t < 7; ++t) {
+    for (int t = 0; t < kArchiveKindCount; ++t) {
         gridOpt->setVerticalHeaderItem(t, new QTableWidgetItem(QString::fromLatin1(kTypes[t])));
-        for (int f = 0; f < 3; ++f) {
+        for (int f = 0; f < kArchiveFunctionCount; ++f) {
             auto* it = new QTableWidgetItem;
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             gridOpt->setItem(t, f, it);
@@ -120,7 +128,8 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     tabs->addTab(arch, QStringLiteral("Archives"));
     connect(gridOpt, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         if (showing_) return;
-        Cell(it->column() + 1, it->row() + 1) = it->checkState() == Qt::Checked ? 1 : 0;
+        Cell(kArchiveFileSearch + it->column(), kArchiveZip + it->row()) =
+            it->checkState() == Qt::Checked ? 1 : 0;
         // A cell turned on turns the archive search on.
         if (it->checkState() == Qt::Checked) Options().SearchArchives = 1;
         MatrixChanged();
@@ -212,15 +221,16 @@ void OptionsPage::BoldChecks() {
 
 void OptionsPage::ShowMatrix() {
     showing_ = true;
-    for (int t = 1; t <= 7; ++t)
-        for (int f = 1; f <= 3; ++f)
-            gridOpt->item(t - 1, f - 1)->setCheckState(Cell(f, t) ? Qt::Checked : Qt::Unchecked);
-    for (int t = 1; t <= 7; ++t) {
-        QTableWidgetItem* h = gridOpt->verticalHeaderItem(t - 1);
+    for (int t = kArchiveZip; t <= kArchive7z; ++t)
+        for (int f = kArchiveFileSearch; f <= kArchiveTextSearch; ++f)
+            gridOpt->item(RowOf(t), ColumnOf(f))
+                ->setCheckState(Cell(f, t) ? Qt::Checked : Qt::Unchecked);
+    for (int t = kArchiveZip; t <= kArchive7z; ++t) {
+        QTableWidgetItem* h = gridOpt->verticalHeaderItem(RowOf(t));
         h->setFont(Struck(h->font(), TypeStruck(t)));
     }
-    for (int f = 1; f <= 3; ++f) {
-        QTableWidgetItem* h = gridOpt->horizontalHeaderItem(f - 1);
+    for (int f = kArchiveFileSearch; f <= kArchiveTextSearch; ++f) {
+        QTableWidgetItem* h = gridOpt->horizontalHeaderItem(ColumnOf(f));
         h->setFont(Struck(h->font(), FunctionStruck(f)));
     }
     cbArchives->setChecked(Options().SearchArchives != 0);
@@ -235,19 +245,19 @@ void OptionsPage::MatrixChanged() {
 }
 
 bool OptionsPage::TypeStruck(int type) const {
-    for (int f = 1; f <= 3; ++f)
+    for (int f = kArchiveFileSearch; f <= kArchiveTextSearch; ++f)
         if (Cell(f, type)) return false;
     return true;
 }
 
 bool OptionsPage::FunctionStruck(int function) const {
-    for (int t = 1; t <= 7; ++t)
+    for (int t = kArchiveZip; t <= kArchive7z; ++t)
         if (Cell(function, t)) return false;
     return true;
 }
 
 void OptionsPage::ClickMatrix(int function, int type) {
-    QTableWidgetItem* it = gridOpt->item(type - 1, function - 1);
+    QTableWidgetItem* it = gridOpt->item(RowOf(type), ColumnOf(function));
     it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 

@@ -27,7 +27,7 @@ public:
     void ShowRecord();
     // "Restore ALL previous settings": the record as last stored (the defaults when none).
     void RestoreAll();
-    // Clicks a matrix cell (function 1..3, type 1..7) as the user would.
+    // Clicks a matrix cell (ArchiveFunction, ArchiveKind) as the user would.
     void ClickMatrix(int function, int type);
     // Whether a matrix row (type) or column (function) shows its caption struck out.
     bool TypeStruck(int type) const;

@@ -45,7 +45,7 @@ QVariant FoundListModel::data(const QModelIndex& index, int role) const {
         std::string line;
         uint32_t colour;
         if (list_->TextRow(r, line, colour)) return index.column() == kFile ? Q(line) : QString();
-        return Q(list_->CellText(r, index.column() + 2));
+        return Q(list_->CellText(r, ColumnAtPosition(index.column())));
     }
     case Qt::TextAlignmentRole:
         if (index.column() == kSize) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -66,7 +66,8 @@ QVariant FoundListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     case Qt::ToolTipRole:
-        if (index.column() <= kFolder) return Q(list_->CellText(r, index.column() + 2));
+        if (index.column() <= kFolder)
+            return Q(list_->CellText(r, ColumnAtPosition(index.column())));
         return {};
     }
     return {};
@@ -75,8 +76,9 @@ QVariant FoundListModel::data(const QModelIndex& index, int role) const {
 QVariant FoundListModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
-        return section >= 0 && section < kColumns ? Q(ResultList::HeaderText(section + 2))
-                                                  : QString();
+        return section >= 0 && section < kColumns
+                   ? Q(ResultList::HeaderText(ColumnAtPosition(section)))
+                   : QString();
     }
     if (role == Qt::TextAlignmentRole) {
         if (section == kSize) return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -13,8 +13,15 @@ namespace skr {
 class FoundListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Model columns 0..4 are the grid columns 2..6 of the handler.
-    enum Column { kFile, kFolder, kSize, kModified, kAttrib, kColumns };
+    // The model's columns are the handler's grid columns by position (ColumnPosition).
+    enum Column {
+        kFile = ColumnPosition(kColumnFile),
+        kFolder = ColumnPosition(kColumnFolder),
+        kSize = ColumnPosition(kColumnSize),
+        kModified = ColumnPosition(kColumnModified),
+        kAttrib = ColumnPosition(kColumnAttributes),
+        kColumns = kResultColumnCount
+    };
 
     explicit FoundListModel(QObject* parent = nullptr);
     // Shows another list (null: none); not owned.

@@ -24,12 +24,19 @@ bool PrintList(QPrinter& printer, const ResultList& list, int fontSize) {
     int rowsPerPage = std::max(1, (page.height() - headH - footH - lineH) / lineH);
     int64_t n = list.RecordCount();
     int64_t pages = std::max<int64_t>(1, (n + rowsPerPage - 1) / rowsPerPage);
-    // Fitted to the page width by the grid's shares.
-    const int shares[] = {20, 40, 14, 18, 8};
-    const char* heads[] = {" File", " Folder", "Size", "Modified", "Attrib."};
-    int x[6];
+    // The grid columns by position, fitted to the page width by the grid's shares; x[c] is where
+    // column position c begins.
+    const int shares[kResultColumnCount] = {20, 40, 14, 18, 8};
+    const char* heads[kResultColumnCount] = {" File", " Folder", "Size", "Modified", "Attrib."};
+    auto align = [](int c) {
+        int column = ColumnAtPosition(c);
+        return column == kColumnSize       ? Qt::AlignRight
+               : column >= kColumnModified ? Qt::AlignHCenter
+                                           : Qt::AlignLeft;
+    };
+    int x[kResultColumnCount + 1];
     x[0] = page.left();
-    for (int c = 0; c < 5; ++c) x[c + 1] = x[c] + page.width() * shares[c] / 100;
+    for (int c = 0; c < kResultColumnCount; ++c) x[c + 1] = x[c] + page.width() * shares[c] / 100;
     QString date = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     int pad = fm.horizontalAdvance(QLatin1Char(' '));
     for (int64_t pg = 0; pg < pages; ++pg) {
@@ -42,9 +49,10 @@ bool PrintList(QPrinter& printer, const ResultList& list, int fontSize) {
                    Qt::AlignRight | Qt::AlignVCenter, date);
         int y = page.top() + headH;
         p.setFont(bold);
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < kResultColumnCount; ++c)
             p.drawText(QRect(x[c] + pad, y, x[c + 1] - x[c] - 2 * pad, lineH),
-                       (c == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                       (ColumnAtPosition(c) == kColumnSize ? Qt::AlignRight : Qt::AlignLeft) |
+                           Qt::AlignVCenter,
                        QString::fromLatin1(heads[c]));
         p.drawLine(page.left(), y + lineH, page.right(), y + lineH);
         p.setFont(font);
@@ -53,16 +61,13 @@ bool PrintList(QPrinter& printer, const ResultList& list, int fontSize) {
             std::string lineText;
             uint32_t colour;
             bool line = list.TextRow(i, lineText, colour);
-            for (int c = 0; c < (line ? 1 : 5); ++c) {
-                int right = line ? x[5] : x[c + 1];
-                QString text = fm.elidedText(Q(line ? lineText : list.CellText(i, c + 2)),
-                                             Qt::ElideRight, right - x[c] - 2 * pad);
+            for (int c = 0; c < (line ? 1 : kResultColumnCount); ++c) {
+                int right = line ? x[kResultColumnCount] : x[c + 1];
+                QString text =
+                    fm.elidedText(Q(line ? lineText : list.CellText(i, ColumnAtPosition(c))),
+                                  Qt::ElideRight, right - x[c] - 2 * pad);
                 p.drawText(QRect(x[c] + pad, y, right - x[c] - 2 * pad, lineH),
-                           (c == 2   ? Qt::AlignRight
-                            : c >= 3 ? Qt::AlignHCenter
-                                     : Qt::AlignLeft) |
-                               Qt::AlignVCenter,
-                           text);
+                           align(c) | Qt::AlignVCenter, text);
             }
             y += lineH;
         }

@@ -107,8 +107,8 @@ void ResultGridView::SelectionChanged() {
 // Merged text-line rows ------------------------------------------------------------------------
 
 void ResultGridView::MergeRow(int64_t row, int fromColumn) {
-    // Grid columns 2..6 are the model's 0..4.
-    int first = std::clamp(fromColumn - 2, 0, FoundListModel::kColumns - 1);
+    // The model's columns are the grid columns by position.
+    int first = std::clamp(ColumnPosition(fromColumn), 0, FoundListModel::kColumns - 1);
     if (row >= 1 && MergedFrom(row - 1) < 0) merged_.emplace_back(row - 1, first);
     viewport()->update();
 }
@@ -140,7 +140,7 @@ int ResultGridView::ColumnsWidth() const {
 }
 
 void ResultGridView::SetColumnWidth(int column, int pixels) {
-    if (column >= 2 && column <= 6) header_->resizeSection(column - 2, pixels);
+    if (IsResultColumn(column)) header_->resizeSection(ColumnPosition(column), pixels);
 }
 
 int ResultGridView::ColumnAt(int x) const {
