@@ -400,14 +400,14 @@ void ResultList::OpenRow(int64_t row) {
     if (!GetRecord(row - 1, r)) return;
     std::string folder = skr::FolderText(r);
     if (r.Kind == kRecFolder)
-        ExploreFolder(folder);
+        ShowInFileManager(folder);
     else if (IsFileKind(r.Kind))
         OpenWithShell(folder + GetShortString(r.Name, sizeof r.Name), folder);
 }
 
-void ResultList::ExploreRow(int64_t row) {
+void ResultList::ShowRowInFileManager(int64_t row) {
     FoundRecord r;
-    if (GetRecord(row - 1, r)) ExploreFolder(skr::FolderText(r));
+    if (GetRecord(row - 1, r)) ShowInFileManager(skr::FolderText(r));
 }
 
 void ResultList::ShowRowProperties(int64_t row) {

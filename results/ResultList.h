@@ -1,7 +1,7 @@
 // ResultList: puts a result's record list behind the "Found Files" grid and carries out what
 // the user does with its rows: cell texts, colours and selectability, the row selection (kept
-// here, one bit per record), the bulk selections, sorting by a column, open/explore/properties,
-// and the rename, copy, move, delete and selections dialogs.
+// here, one bit per record), the bulk selections, sorting by a column, open, show in the file
+// manager, properties, and the rename, copy, move, delete and selections dialogs.
 //
 // Operations with an `index` take a 0-based record index; those with a `row` take the 1-based
 // grid row (record row - 1). Everything runs on the user-interface thread.
@@ -112,7 +112,7 @@ public:
 
     // Row commands.
     void OpenRow(int64_t row);
-    void ExploreRow(int64_t row);
+    void ShowRowInFileManager(int64_t row);
     void ShowRowProperties(int64_t row);
     void RenameRow(int64_t row);
     void CopySelected(bool copy);

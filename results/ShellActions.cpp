@@ -132,7 +132,7 @@ void IShell::Open(const std::string& path, const std::string& workingFolder) {
     StartDetached({"xdg-open", path}, workingFolder);
 }
 
-void IShell::Explore(const std::string& path) {
+void IShell::ShowInFileManager(const std::string& path) {
     StartDetached({"xdg-open", path}, std::string());
 }
 
@@ -154,8 +154,8 @@ void OpenWithShell(const std::string& path, const std::string& workingFolder) {
     Shell().Open(path, workingFolder);
 }
 
-void ExploreFolder(const std::string& path) {
-    Shell().Explore(path);
+void ShowInFileManager(const std::string& path) {
+    Shell().ShowInFileManager(path);
 }
 
 void ShowProperties(const std::string& path) {

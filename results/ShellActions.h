@@ -35,18 +35,18 @@ public:
     // The desktop's "open" of a file, with a working folder; failures are not reported.
     virtual void Open(const std::string& path, const std::string& workingFolder);
     // Shows a folder in the desktop's file manager; failures are not reported.
-    virtual void Explore(const std::string& path);
+    virtual void ShowInFileManager(const std::string& path);
     // Shows the properties; the core's own shows them as an information text.
     virtual void ShowProperties(const FileProperties& properties);
 };
 
-// The shell in use; never null. Without a front end's own, "open" and "explore" go to the
-// desktop's default handler (xdg-open, started without a shell and not waited for).
+// The shell in use; never null. Without a front end's own, "open" and "show in the file manager" go
+// to the desktop's default handler (xdg-open, started without a shell and not waited for).
 IShell& Shell();
 void SetShell(IShell* shell);
 
 void OpenWithShell(const std::string& path, const std::string& workingFolder);
-void ExploreFolder(const std::string& path);
+void ShowInFileManager(const std::string& path);
 // Properties of a drive or folder of the disk overview: "Error: " and the system's error number
 // when the path cannot be read.
 void ShowProperties(const std::string& path);

@@ -98,7 +98,9 @@ struct FakeShell : IShell {
     void Open(const std::string& p, const std::string& wf) override {
         Log.push_back("Open(" + p + "," + wf + ")");
     }
-    void Explore(const std::string& p) override { Log.push_back("Explore(" + p + ")"); }
+    void ShowInFileManager(const std::string& p) override {
+        Log.push_back("ShowInFileManager(" + p + ")");
+    }
     void ShowProperties(const FileProperties& p) override {
         Log.push_back("Properties(" + p.Path + "," + p.Type + ")");
     }

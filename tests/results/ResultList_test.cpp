@@ -290,14 +290,14 @@ TEST_F(ResultListTest, ShellActionsOfRows) {
     h.OpenRow(2);
     h.OpenRow(3);
     h.OpenRow(4);
-    h.ExploreRow(1);
+    h.ShowRowInFileManager(1);
     h.ShowRowProperties(1);
     h.ShowRowProperties(2);
     h.ShowRowProperties(0);
     std::string d = dir.Path() + "d/";
     EXPECT_EQ(shell.Log,
-              (std::vector<std::string>{"Open(" + f + "," + d + ")", "Explore(" + d + ")",
-                                        "Open(/x/z.zip,/x/)", "Explore(" + d + ")",
+              (std::vector<std::string>{"Open(" + f + "," + d + ")", "ShowInFileManager(" + d + ")",
+                                        "Open(/x/z.zip,/x/)", "ShowInFileManager(" + d + ")",
                                         "Properties(" + f + ",File)",
                                         "Properties(" + dir.Path() + "d,Folder)"}));
 }

@@ -51,7 +51,7 @@ void QtShell::Open(const std::string& path, const std::string&) {
     OpenWithDesktop(path);
 }
 
-void QtShell::Explore(const std::string& path) {
+void QtShell::ShowInFileManager(const std::string& path) {
     OpenWithDesktop(path);
 }
 

@@ -1,5 +1,6 @@
 // The result list's dialogs and desktop actions on Qt: the windows around the copy/move,
-// delete, rename and selections runs, and open, explore and properties through the desktop.
+// delete, rename and selections runs, and open, show in the file manager and properties through the
+// desktop.
 #pragma once
 
 #include "results/FileDialogs.h"
@@ -18,7 +19,7 @@ public:
 class QtShell : public IShell {
 public:
     void Open(const std::string& path, const std::string& workingFolder) override;
-    void Explore(const std::string& path) override;
+    void ShowInFileManager(const std::string& path) override;
     void ShowProperties(const FileProperties& properties) override;
 };
 

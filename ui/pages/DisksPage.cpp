@@ -174,7 +174,7 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     connect(gridDrives->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &DisksPage::HeaderClicked);
     connect(gridDrives, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (const Drive* d = DriveAt(row)) ExploreFolder(d->Name);
+        if (const Drive* d = DriveAt(row)) ShowInFileManager(d->Name);
     });
     connect(gridDrives, &QWidget::customContextMenuRequested, this, &DisksPage::ContextMenu);
     connect(btnFindLarge, &QPushButton::clicked, this, &DisksPage::FindClick);
@@ -301,7 +301,7 @@ void DisksPage::ContextMenu(const QPoint& p) {
     QAction* open = menu.addAction(QStringLiteral("Open drive in file manager"));
     QAction* props = menu.addAction(QStringLiteral("Properties..."));
     QAction* chosen = menu.exec(gridDrives->viewport()->mapToGlobal(p));
-    if (chosen == open) ExploreFolder(path);
+    if (chosen == open) ShowInFileManager(path);
     if (chosen == props) ShowProperties(path);
 }
 
@@ -341,7 +341,7 @@ SysInfoPanel::SysInfoPanel(QWidget* parent) : QWidget(parent) {
         grid->addWidget(open, i, 2);
         Rows[i].Open = open;
         connect(open, &QPushButton::clicked, this, [this, i] {
-            if (!Rows[i].Folder.empty()) ExploreFolder(Rows[i].Folder);
+            if (!Rows[i].Folder.empty()) ShowInFileManager(Rows[i].Folder);
         });
         if (i == kRowCache || i == kRowTemp) {
             auto* empty = new QPushButton(QStringLiteral("Empty"), this);

@@ -205,9 +205,9 @@ void FoundFilesPage::BuildMenu() {
             if (row > 0) l.ShowRowProperties(row);
         });
     });
-    add("OpenDirectoryinExplorer1", "Open Folder in File Manager", {}, [this] {
+    add("OpenFolderInFileManager1", "Open Folder in File Manager", {}, [this] {
         WithList([](ResultList& l, int64_t row) {
-            if (row > 0) l.ExploreRow(row);
+            if (row > 0) l.ShowRowInFileManager(row);
         });
     });
     menu_->addSeparator();
