@@ -6,7 +6,6 @@
 
 #include "records/ListKind.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -80,17 +79,5 @@ public:
     virtual void MiniProgressCount(int64_t count) { (void)count; }
     virtual void CloseMiniProgress() {}
 };
-
-// The grid of the "Found Files" page, set by the window program at start-up; null without one
-// (the command line). New search operations put their result list handler on it.
-namespace detail {
-inline std::atomic<IResultGrid*> gMainGrid{nullptr};
-}
-inline IResultGrid* MainResultGrid() {
-    return detail::gMainGrid.load();
-}
-inline void SetMainResultGrid(IResultGrid* grid) {
-    detail::gMainGrid.store(grid);
-}
 
 } // namespace skr

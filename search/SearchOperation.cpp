@@ -5,7 +5,6 @@
 #include "base/MountTable.h"
 #include "base/TextCase.h"
 #include "frontend/CoreUi.h"
-#include "frontend/ResultGrid.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchWorker.h"
 #include "settings/SearchContext.h"
@@ -325,11 +324,6 @@ void SearchOperation::ShowResult() {
 
 void SearchOperation::HandOver(RecordList* list) {
     Handed.Records = list;
-    IResultGrid* grid = MainResultGrid();
-    if (!grid) return;
-    grid->SetRowCount((list ? list->Count() : 0) + 1);
-    if (Kind != ListKind::Text) grid->UnmergeAll();
-    grid->Repaint();
 }
 
 void SearchOperation::UpdateItemName(int64_t index, const std::string& newFolder,

@@ -50,7 +50,7 @@ public:
     // "Stop": ends the walk (a duplicate search its comparison too); returns the found count.
     virtual uint64_t Stop();
     virtual void ShowResult();
-    // Hands `list` to the result page and shows its rows on the main window's grid.
+    // Hands `list` to the result page, which takes it from Handed when it shows the list.
     void HandOver(RecordList* list);
     void UpdateItemName(int64_t index, const std::string& newFolder, const std::string& newName);
     int ItemKind(int64_t index);
