@@ -23,7 +23,8 @@ std::string ProcLink(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Links the open file `fd` under a fresh hidden name in `folder`; the name, or empty.
+} // namespace
+
 std::string LinkUnderTempName(int fd, const std::string& folder) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string link = ProcLink(fd);
@@ -37,7 +38,6 @@ std::string LinkUnderTempName(int fd, const std::string& folder) {
     }
     return {};
 }
-} // namespace
 
 bool PendingFile::Open(const std::string& folder, mode_t mode) {
     Discard();

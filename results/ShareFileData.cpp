@@ -1,0 +1,258 @@
+#include "results/ShareFileData.h"
+
+#include "base/DateTime.h"
+#include "base/FileSystem.h"
+#include "base/FullIo.h"
+#include "base/PendingFile.h"
+
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace skr {
+
+namespace {
+
+constexpr size_t kCompareBlock = 1 << 20;
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Opens a regular file without following a link and checks it against the search: size, time
+// and, where known, device and inode.
+ShareResult OpenAsFound(const SharedFile& f, Fd& out, struct stat& st) {
+    struct stat lst;
+    if (lstat(f.Path.c_str(), &lst) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ShareResult::Missing : ShareResult::Failed;
+    if (!S_ISREG(lst.st_mode)) return ShareResult::Changed;
+    out.fd = open(f.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (out.fd < 0) return errno == ENOENT ? ShareResult::Missing : ShareResult::Failed;
+    if (fstat(out.fd, &st) != 0) return ShareResult::Failed;
+    if (!S_ISREG(st.st_mode) || st.st_dev != lst.st_dev || st.st_ino != lst.st_ino)
+        return ShareResult::Changed;
+    if (static_cast<int64_t>(st.st_size) != f.Size) return ShareResult::Changed;
+    if (DateTimeToMs(FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)) !=
+        DateTimeToMs(f.Modified))
+        return ShareResult::Changed;
+    if (f.HaveIdentity && (st.st_dev != f.Dev || st.st_ino != f.Ino)) return ShareResult::Changed;
+    return ShareResult::Replaced;
+}
+
+// Whether an open file is still as it was when `before` was taken: a write or a change of its
+// attributes moves its change time.
+bool Unchanged(int fd, const struct stat& before) {
+    struct stat now;
+    return fstat(fd, &now) == 0 && now.st_size == before.st_size &&
+           SameTime(now.st_mtim, before.st_mtim) && SameTime(now.st_ctim, before.st_ctim);
+}
+
+// Whether the name still holds the open file, unchanged.
+bool NameHolds(const std::string& path, int fd, const struct stat& before) {
+    struct stat now;
+    return lstat(path.c_str(), &now) == 0 && now.st_dev == before.st_dev &&
+           now.st_ino == before.st_ino && Unchanged(fd, before);
+}
+
+bool FolderWritable(const std::string& folder) {
+    struct statvfs vfs;
+    if (statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return false;
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // A folder its owner may not write is read-only also for a user (root) whom the
+    // permissions do not hold back.
+    if (!(st.st_mode & S_IWUSR)) return false;
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Compares two open files of `size` bytes from their start.
+ShareResult CompareContent(int a, int b, int64_t size, const WorkPump& pump) {
+    std::unique_ptr<char[]> x(new char[kCompareBlock]), y(new char[kCompareBlock]);
+    for (int64_t off = 0; off < size;) {
+        if (pump && pump()) return ShareResult::Stopped;
+        size_t n = static_cast<size_t>(std::min<int64_t>(kCompareBlock, size - off));
+        if (!ReadFullAt(a, x.get(), n, off) || !ReadFullAt(b, y.get(), n, off))
+            return ShareResult::Changed; // shorter than its size, or unreadable now
+        if (std::memcmp(x.get(), y.get(), n) != 0) return ShareResult::Changed;
+        off += static_cast<int64_t>(n);
+    }
+    // Nothing may follow: a file that grew while it was read is no longer the one found.
+    char extra;
+    if (pread(a, &extra, 1, size) != 0 || pread(b, &extra, 1, size) != 0)
+        return ShareResult::Changed;
+    return ShareResult::Replaced;
+}
+
+// The bytes of a file's own blocks, not shared with another file: what goes when its last
+// name does. Where the file system cannot tell, every allocated block counts.
+int64_t UnsharedBytes(int fd, const struct stat& st) {
+    const int64_t allocated = static_cast<int64_t>(st.st_blocks) * 512;
+    constexpr unsigned kExtents = 256;
+    std::vector<uint8_t> buf(sizeof(struct fiemap) + kExtents * sizeof(struct fiemap_extent));
+    auto* map = reinterpret_cast<struct fiemap*>(buf.data());
+    int64_t unshared = 0;
+    uint64_t start = 0;
+    while (true) {
+        std::memset(buf.data(), 0, buf.size());
+        map->fm_start = start;
+        map->fm_length = FIEMAP_MAX_OFFSET - start;
+        map->fm_extent_count = kExtents;
+        if (ioctl(fd, FS_IOC_FIEMAP, map) != 0) return allocated;
+        if (map->fm_mapped_extents == 0) break;
+        bool last = false;
+        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+            const struct fiemap_extent& e = map->fm_extents[i];
+            if (!(e.fe_flags & FIEMAP_EXTENT_SHARED)) unshared += static_cast<int64_t>(e.fe_length);
+            start = e.fe_logical + e.fe_length;
+            if (e.fe_flags & FIEMAP_EXTENT_LAST) last = true;
+        }
+        if (last || map->fm_mapped_extents < kExtents) break;
+    }
+    return std::min(unshared, allocated);
+}
+
+// Clone errors: a file system that cannot clone these two files, or something else.
+ShareResult CloneError(int e) {
+    if (e == EXDEV) return ShareResult::OtherFileSystem;
+    if (e == ENOSPC || e == EDQUOT || e == EIO) return ShareResult::Failed;
+    return ShareResult::CloneRefused;
+}
+
+ShareResult LinkError(int e) {
+    if (e == EMLINK) return ShareResult::TooManyLinks;
+    if (e == EXDEV) return ShareResult::OtherFileSystem;
+    if (e == EROFS || e == EACCES || e == EPERM) return ShareResult::ReadOnlyFolder;
+    return ShareResult::Failed;
+}
+
+} // namespace
+
+const char* ShareResultText(ShareResult r) {
+    switch (r) {
+    case ShareResult::Replaced:
+        return "replaced";
+    case ShareResult::AlreadyShared:
+        return "already shares the kept file's data";
+    case ShareResult::InArchive:
+        return "inside an archive";
+    case ShareResult::NotWhole:
+        return "path too long for the list";
+    case ShareResult::Missing:
+        return "no longer there";
+    case ShareResult::Changed:
+        return "changed since the search";
+    case ShareResult::OtherFileSystem:
+        return "on another file system than the kept file";
+    case ShareResult::ReadOnlyTarget:
+        return "read-only file";
+    case ShareResult::ReadOnlyFolder:
+        return "read-only folder";
+    case ShareResult::CloneRefused:
+        return "the file system cannot clone it";
+    case ShareResult::TooManyLinks:
+        return "the kept file has too many hard links";
+    case ShareResult::OwnerNotKept:
+        return "its owner cannot be kept";
+    case ShareResult::Failed:
+        return "input/output error";
+    case ShareResult::Stopped:
+        return "stopped";
+    }
+    return "";
+}
+
+bool IsShareError(ShareResult r) {
+    return r != ShareResult::Replaced && r != ShareResult::AlreadyShared &&
+           r != ShareResult::InArchive && r != ShareResult::Stopped;
+}
+
+bool TakeIdentity(SharedFile& file) {
+    struct stat st;
+    if (lstat(file.Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    file.Dev = st.st_dev;
+    file.Ino = st.st_ino;
+    file.HaveIdentity = true;
+    return true;
+}
+
+ShareOutcome ShareFileData(const SharedFile& kept, const SharedFile& target, ShareMethod method,
+                           bool dryRun, const WorkPump& pump) {
+    ShareOutcome out;
+    auto result = [&out](ShareResult r) {
+        out.Result = r;
+        if (r != ShareResult::Replaced) out.Gained = 0;
+        return out;
+    };
+    Fd k, t;
+    struct stat ks, ts;
+    if (ShareResult r = OpenAsFound(kept, k, ks); r != ShareResult::Replaced) return result(r);
+    if (ShareResult r = OpenAsFound(target, t, ts); r != ShareResult::Replaced) return result(r);
+    if (ks.st_dev != ts.st_dev) return result(ShareResult::OtherFileSystem);
+    if (ks.st_ino == ts.st_ino) return result(ShareResult::AlreadyShared);
+    if (!(ts.st_mode & S_IWUSR)) return result(ShareResult::ReadOnlyTarget);
+    const std::string folder = FolderOf(target.Path);
+    if (!FolderWritable(folder)) return result(ShareResult::ReadOnlyFolder);
+
+    if (ShareResult r = CompareContent(k.fd, t.fd, target.Size, pump); r != ShareResult::Replaced)
+        return result(r);
+    if (!Unchanged(k.fd, ks) || !Unchanged(t.fd, ts)) return result(ShareResult::Changed);
+    // A name that goes frees its data only when it was the file's last one.
+    out.Gained = ts.st_nlink == 1 ? UnsharedBytes(t.fd, ts) : 0;
+
+    if (method == ShareMethod::HardLink) {
+        if (dryRun) return result(ShareResult::Replaced);
+        // The kept file's own inode (the one just compared) gets a new name beside the target,
+        // which then takes the target's place in one step.
+        std::string temp = LinkUnderTempName(k.fd, folder);
+        if (temp.empty()) return result(LinkError(errno));
+        if (!NameHolds(target.Path, t.fd, ts)) {
+            unlink(temp.c_str());
+            return result(ShareResult::Changed);
+        }
+        if (std::rename(temp.c_str(), target.Path.c_str()) != 0) {
+            int e = errno;
+            unlink(temp.c_str());
+            return result(LinkError(e));
+        }
+        return result(ShareResult::Replaced);
+    }
+
+    // A clone: a new unnamed file in the target's folder whose blocks are the kept file's,
+    // with the target's owner, permissions and times; a dry run tries the clone too and
+    // throws it away.
+    PendingFile clone;
+    if (!clone.Open(folder, 0600)) return result(LinkError(errno));
+    if (ioctl(clone.Fd(), FICLONE, k.fd) != 0) return result(CloneError(errno));
+    if (dryRun) return result(ShareResult::Replaced);
+    struct stat cs;
+    if (fstat(clone.Fd(), &cs) != 0) return result(ShareResult::Failed);
+    if ((cs.st_uid != ts.st_uid || cs.st_gid != ts.st_gid) &&
+        fchown(clone.Fd(), ts.st_uid, ts.st_gid) != 0)
+        return result(ShareResult::OwnerNotKept);
+    // After the owner: changing it clears the set-user-ID and set-group-ID bits.
+    if (fchmod(clone.Fd(), ts.st_mode & 07777) != 0) return result(ShareResult::Failed);
+    struct timespec times[2] = {ts.st_atim, ts.st_mtim};
+    if (futimens(clone.Fd(), times) != 0) return result(ShareResult::Failed);
+    if (!NameHolds(target.Path, t.fd, ts)) return result(ShareResult::Changed);
+    if (!clone.Commit(target.Path, true)) return result(LinkError(errno));
+    return result(ShareResult::Replaced);
+}
+
+} // namespace skr
