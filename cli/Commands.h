@@ -14,6 +14,7 @@ enum ExitStatus : int {
     kExitOk = 0,           // something found, or what was asked for shown
     kExitNothingFound = 1, // the search or list is empty
     kExitFailure = 2,      // bad usage, or input or output that could not be read or written
+    kExitPartFailed = 3,   // the run failed part-way: what was done is written, with what failed
     kExitStopped = 130     // stopped by Ctrl-C or SIGTERM (what was found until then is written)
 };
 

@@ -7,13 +7,17 @@
 #include "cli/TerminalUi.h"
 #include "duplicates/DuplicateSearch.h"
 #include "duplicates/DuplicateSetSearch.h"
+#include "results/DuplicateReplacement.h"
+#include "results/ResultList.h"
 #include "settings/SearchContext.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <thread>
+#include <unordered_map>
 
 namespace skr::cli {
 
@@ -23,7 +27,17 @@ struct DupFlags {
     bool Content = false, Name = false, IgnoreExt = false;
     std::vector<std::string> Source, Search;
     bool SetMode = false;
+    // --replace-with, --keep, --dry-run (dups only).
+    std::optional<ShareMethod> ReplaceWith;
+    std::optional<KeepRule> Keep;
+    bool DryRun = false;
 };
+
+// The value after a flag, or a usage error.
+const std::string& FlagValue(const std::vector<std::string>& a, size_t i) {
+    if (i + 1 >= a.size()) throw UsageError(a[i] + " needs a value");
+    return a[i + 1];
+}
 
 // The duplicate options, and for dupset the two folder lists.
 int ParseDupArg(void* ctx, const std::vector<std::string>& a, size_t i) {
@@ -32,6 +46,29 @@ int ParseDupArg(void* ctx, const std::vector<std::string>& a, size_t i) {
     if (s == "--content") return f->Content = true, 1;
     if (s == "--name") return f->Name = true, 1;
     if (s == "--ignore-ext") return f->IgnoreExt = true, 1;
+    if (!f->SetMode && s == "--replace-with") {
+        const std::string& v = FlagValue(a, i);
+        if (v == "hardlink")
+            f->ReplaceWith = ShareMethod::HardLink;
+        else if (v == "clone")
+            f->ReplaceWith = ShareMethod::Clone;
+        else
+            throw UsageError("--replace-with takes hardlink or clone, not \"" + v + "\"");
+        return 2;
+    }
+    if (!f->SetMode && s == "--keep") {
+        const std::string& v = FlagValue(a, i);
+        if (v == "first")
+            f->Keep = KeepRule::First;
+        else if (v == "newest")
+            f->Keep = KeepRule::Newest;
+        else if (v == "oldest")
+            f->Keep = KeepRule::Oldest;
+        else
+            throw UsageError("--keep takes first, newest or oldest, not \"" + v + "\"");
+        return 2;
+    }
+    if (!f->SetMode && s == "--dry-run") return f->DryRun = true, 1;
     if (f->SetMode && (s == "--source" || s == "--search")) {
         auto& list = s == "--source" ? f->Source : f->Search;
         size_t j = i + 1;
@@ -52,7 +89,19 @@ const char* kDupsUsage =
     "and bytes (the default), --name the same name (without regard to case), both together\n"
     "the same name and content; --ignore-ext compares names without their extensions.\n"
     "Symbolic links and special files are never compared, and two paths of one file (hard\n"
-    "links, the same file reached twice) are never taken for two copies.\n\n";
+    "links, the same file reached twice) are never taken for two copies.\n\n"
+    "  --replace-with hardlink|clone  (with --content) in each group, keep one file and make\n"
+    "                  the others share its data: hard links (one file under every name; a\n"
+    "                  change through one name changes all, and every name has the kept\n"
+    "                  file's owner, permissions and time) or copy-on-write clones (each name\n"
+    "                  stays a file of its own with its own owner, permissions and time; needs\n"
+    "                  a file system that clones: XFS with reflink, Btrfs, bcachefs, OCFS2)\n"
+    "  --keep first|newest|oldest  the file each group keeps (default first: the group's\n"
+    "                  first file, the largest, then by name)\n"
+    "  --dry-run       check everything, say what would be done, change nothing\n"
+    "Files that changed since the search, lie on another file system, inside an archive,\n"
+    "are read-only or in a read-only folder, or that the file system cannot clone are\n"
+    "skipped with the reason; exit status 3 when a file was skipped for an error.\n\n";
 
 const char* kDupSetUsage =
     "Usage: seekraft-cli dupset --source FOLDER... --search FOLDER... [-m MASK] [-x MASK]\n"
@@ -62,13 +111,54 @@ const char* kDupSetUsage =
     "source set), grouped by the source file they duplicate. -m masks (Source File Filters)\n"
     "and -x masks (Exclude Files) apply to both sets.\n\n";
 
+// The list writer puts an empty line between groups of a duplicate list.
+ListKind LayoutOf(ListKind kind, Format format) {
+    return (format == Format::Csv || format == Format::Tab) ? ListKind::Duplicates : kind;
+}
+
 int WriteDuplicates(RecordList* list, ListKind kind, Format format) {
     if (!list || list->Count() == 0) return NothingFound(MessageText(Msg::NoDuplicatesFound));
-    // The list writer puts an empty line between groups of a duplicate list.
-    ListKind layout =
-        (format == Format::Csv || format == Format::Tab) ? ListKind::Duplicates : kind;
-    WriteRecords(std::cout, *list, layout, format);
+    WriteRecords(std::cout, *list, LayoutOf(kind, format), format);
     return kExitOk;
+}
+
+// --replace-with: every group of the duplicate list keeps one file and the others share its
+// data. Each skip (and in a dry run each planned replacement) is said on standard error, then
+// the summary; JSON records carry "replaced" (or "would_replace") and "kept".
+int ReplaceDuplicates(RecordList& dups, const DupFlags& flags, Format format) {
+    ResultList list(ListKind::Duplicates, nullptr, &dups);
+    DuplicateReplacement run(list, *flags.ReplaceWith);
+    run.DryRun = flags.DryRun;
+    run.PlanAll(flags.Keep.value_or(KeepRule::First));
+    const bool link = *flags.ReplaceWith == ShareMethod::HardLink;
+    const std::string how = link ? "hardlink" : "clone";
+    std::unordered_map<int64_t, std::string> keys;
+    for (const ReplaceGroup& g : run.Groups())
+        if (g.Kept >= 0) keys[g.Kept] = ",\"kept\":true";
+    run.OnFile = [&](int64_t index, int64_t kept, const ShareOutcome& out) {
+        if (StopRequested()) run.RequestStop();
+        if (out.Result == ShareResult::Replaced) {
+            keys[index] =
+                (flags.DryRun ? ",\"would_replace\":" : ",\"replaced\":") + JsonString(how);
+            if (flags.DryRun)
+                std::cerr << "would " << (link ? "hard-link " : "clone ") << run.PathOf(index)
+                          << " to " << run.PathOf(kept) << "\n";
+        } else if (out.Result != ShareResult::Stopped) {
+            std::cerr << "skipped " << run.PathOf(index) << ": " << ShareResultText(out.Result)
+                      << "\n";
+        }
+    };
+    run.Run();
+    RecordWriter writer(std::cout, LayoutOf(ListKind::Duplicates, format), format, false);
+    for (int64_t i = 0; i < dups.Count(); ++i) {
+        const uint8_t* p = dups.Get(i);
+        if (!p) break;
+        auto it = keys.find(i);
+        writer.Add(p, it == keys.end() ? std::string_view() : std::string_view(it->second));
+    }
+    writer.Finish();
+    std::cerr << run.SummaryText() << "\n";
+    return run.ErrorCount() > 0 ? kExitPartFailed : kExitOk;
 }
 
 } // namespace
@@ -86,6 +176,11 @@ int RunDups(const std::vector<std::string>& argv) {
     ApplyParamSet(args, ListKind::Duplicates);
     if (!args.Extended.SameContent && !args.Extended.SameFilename) args.Extended.SameContent = 1;
     CheckFlags(flags, args.Extended.SameFilename != 0);
+    if ((flags.Keep || flags.DryRun) && !flags.ReplaceWith)
+        throw UsageError("--keep and --dry-run need --replace-with");
+    if (flags.ReplaceWith && !args.Extended.SameContent)
+        throw UsageError("--replace-with needs --content: only files of the same content may "
+                         "share their data");
     if (args.Folders.empty()) throw UsageError("dups needs at least one FOLDER");
     PrepareOptions(args);
     SimpleCriteria simple = EmptySimpleCriteria();
@@ -96,6 +191,8 @@ int RunDups(const std::vector<std::string>& argv) {
     SetCurrentSearch(std::move(op));
     RunToEnd(*s);
     Ui().Progress->Close();
+    if (flags.ReplaceWith && s->Shown && s->Shown->Count() > 0 && !StopRequested())
+        return ReplaceDuplicates(*s->Shown, flags, args.OutFormat);
     return WriteDuplicates(s->Shown, ListKind::Duplicates, args.OutFormat);
 }
 

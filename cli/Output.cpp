@@ -116,7 +116,7 @@ void AppendShort(std::string& out, const uint8_t* slot, size_t size) {
     AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(slot + 1), n));
 }
 
-void AppendJson(std::string& buf, const uint8_t* p, bool text) {
+void AppendJson(std::string& buf, const uint8_t* p, bool text, std::string_view keys) {
     FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     buf += "{\"kind\":";
@@ -142,6 +142,7 @@ void AppendJson(std::string& buf, const uint8_t* p, bool text) {
         buf += ",\"line\":";
         AppendShort(buf, p + sizeof(FoundRecord), 151);
     }
+    buf += keys;
     buf += "}\n";
 }
 } // namespace
@@ -176,13 +177,13 @@ void RecordWriter::Put() {
     }
 }
 
-void RecordWriter::Add(const uint8_t* p) {
+void RecordWriter::Add(const uint8_t* p, std::string_view jsonKeys) {
     if (failed_) return;
     const bool first = !started_;
     started_ = true;
     switch (format_) {
     case Format::Json:
-        AppendJson(buf_, p, text_);
+        AppendJson(buf_, p, text_, jsonKeys);
         break;
     case Format::Csv:
     case Format::Tab:

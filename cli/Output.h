@@ -25,7 +25,8 @@ std::string IsoDateTime(double dt);
 class RecordWriter {
 public:
     RecordWriter(std::ostream& out, ListKind listKind, Format format, bool textRecords);
-    void Add(const uint8_t* record);
+    // `jsonKeys` (",\"key\":value..."), when given, are added to a JSON record's object.
+    void Add(const uint8_t* record, std::string_view jsonKeys = {});
     // Writes what is gathered and flushes the stream.
     void Finish();
     // The stream took no more (OutputError says why); later records are dropped.
