@@ -125,8 +125,10 @@ int WriteDuplicates(RecordList* list, ListKind kind, Format format) {
 // --replace-with: every group of the duplicate list keeps one file and the others share its
 // data. Each skip (and in a dry run each planned replacement) is said on standard error, then
 // the summary; JSON records carry "replaced" (or "would_replace") and "kept".
-int ReplaceDuplicates(RecordList& dups, const DupFlags& flags, Format format) {
+int ReplaceDuplicates(RecordList& dups, RecordList* identities, const DupFlags& flags,
+                      Format format) {
     ResultList list(ListKind::Duplicates, nullptr, &dups);
+    list.SetIdentities(identities);
     DuplicateReplacement run(list, *flags.ReplaceWith);
     run.DryRun = flags.DryRun;
     run.PlanAll(flags.Keep.value_or(KeepRule::First));
@@ -192,7 +194,7 @@ int RunDups(const std::vector<std::string>& argv) {
     RunToEnd(*s);
     Ui().Progress->Close();
     if (flags.ReplaceWith && s->Shown && s->Shown->Count() > 0 && !StopRequested())
-        return ReplaceDuplicates(*s->Shown, flags, args.OutFormat);
+        return ReplaceDuplicates(*s->Shown, s->Handed.Identities, flags, args.OutFormat);
     return WriteDuplicates(s->Shown, ListKind::Duplicates, args.OutFormat);
 }
 

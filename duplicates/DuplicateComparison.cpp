@@ -33,6 +33,7 @@ DuplicateComparison::DuplicateComparison(DuplicateSearch& owner)
     : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner),
       Found(owner.Records.get()) {
     Out = owner.DupList.get();
+    OutIdentities = owner.DupIdentities.get();
 }
 
 bool DuplicateComparison::IsStopped() const {
@@ -208,6 +209,7 @@ void DuplicateComparison::NameComparison() {
         // Each file once: a second path of a file already in the group is left out.
         std::unordered_set<FileIdentity, FileIdentityHash> seen;
         std::vector<FoundRecord> keep;
+        std::vector<FileIdentityRecord> keepIds;
         for (int64_t idx : members) {
             if (!ReadRec(*Found, idx, r)) continue;
             FileIdentity id;
@@ -216,7 +218,10 @@ void DuplicateComparison::NameComparison() {
             if (!IdentityOf(path, id)) continue;
             if (r.Kind == kRecArchived)
                 id.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
-            if (seen.insert(id).second) keep.push_back(r);
+            if (seen.insert(id).second) {
+                keep.push_back(r);
+                keepIds.push_back({static_cast<uint64_t>(id.Dev), static_cast<uint64_t>(id.Ino)});
+            }
         }
         if (keep.size() < 2) continue;
         ++G;
@@ -228,7 +233,7 @@ void DuplicateComparison::NameComparison() {
                 ++DupFiles;
                 DupSize += m.Size;
             }
-            if (!Owner.DupList->Add(&m)) Stopped = true;
+            if (!Owner.DupList->Add(&m) || !Owner.DupIdentities->Add(&keepIds[k])) Stopped = true;
         }
         if (DupFiles % 10 == 0) pv->ShowFound(static_cast<uint64_t>(DupFiles));
     }

@@ -36,7 +36,12 @@ void DuplicateReplacement::Plan(const std::function<int64_t(const std::vector<in
     groups_.clear();
     identities_.clear();
     targetCount_ = spaceToGain_ = 0;
+    // The identity the search saw, else the one of the file now.
     auto identity = [this](int64_t index) -> const std::pair<dev_t, ino_t>* {
+        FileIdentityRecord id;
+        if (list_.SearchIdentity(index, id))
+            return &(
+                identities_[index] = {static_cast<dev_t>(id.Device), static_cast<ino_t>(id.Inode)});
         SharedFile f;
         f.Path = PathOf(index);
         if (!TakeIdentity(f)) return nullptr;

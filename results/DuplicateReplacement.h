@@ -100,8 +100,8 @@ private:
     ShareMethod method_;
     IReplaceView* view_;
     std::vector<ReplaceGroup> groups_;
-    // Device and inode of each planned file (by record index), as they were when the plan
-    // was made.
+    // Device and inode of each planned file (by record index), as the search saw them (or,
+    // for a list without them, as they were when the plan was made).
     std::unordered_map<int64_t, std::pair<dev_t, ino_t>> identities_;
     int64_t targetCount_ = 0;
     int64_t spaceToGain_ = 0;

@@ -96,6 +96,7 @@ void ResultList::SetRecords(RecordList* records) {
     records_ = records;
     kinds_.clear();
     shared_.clear();
+    identities_ = nullptr;
     selection_.Reset(RecordCount());
 }
 
@@ -491,6 +492,14 @@ void ResultList::ReplaceSelected(ShareMethod method) {
     run.PlanSelected();
     FileDialogs().RunReplace(run);
     if (grid_) grid_->Repaint();
+}
+
+bool ResultList::SearchIdentity(int64_t index, FileIdentityRecord& out) const {
+    if (!identities_ || identities_->Count() != RecordCount() || index < 0) return false;
+    const uint8_t* p = identities_->Get(index);
+    if (!p) return false;
+    std::memcpy(&out, p, sizeof out);
+    return true;
 }
 
 void ResultList::MarkShared(int64_t index, ShareMethod method) {

@@ -125,6 +125,11 @@ public:
     // list: the selected files of each group share the data of the file the group keeps.
     void ReplaceSelected(ShareMethod method);
 
+    // The device and inode the search saw for each record (FileIdentityRecords in list order,
+    // not owned), where it kept them; `SearchIdentity` is false for a record without one.
+    void SetIdentities(RecordList* identities) { identities_ = identities; }
+    bool SearchIdentity(int64_t index, FileIdentityRecord& out) const;
+
     // Rows whose file was made to share the data of its group's kept file, and how.
     void MarkShared(int64_t index, ShareMethod method);
     const ShareMethod* SharedOf(int64_t index) const;
@@ -157,6 +162,7 @@ private:
     int64_t deletedCount_ = 0;
     int64_t deletedSize_ = 0;
     std::unordered_map<int64_t, ShareMethod> shared_;
+    RecordList* identities_ = nullptr;
 };
 
 } // namespace skr
