@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,10 +28,12 @@ std::string ProcLink(int fd) {
 
 std::string LinkUnderTempName(int fd, const std::string& folder) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    // The names need not be secret (the link fails on a name taken), only unlikely to meet.
+    thread_local std::mt19937 names{std::random_device{}()};
     std::string link = ProcLink(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = folder + "/.skr-";
-        uint32_t v = arc4random();
+        uint32_t v = static_cast<uint32_t>(names());
         for (int i = 0; i < 6; ++i, v /= 36) name.push_back(digits[v % 36]);
         if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return name;

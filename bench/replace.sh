@@ -86,7 +86,7 @@ copy=$reflink/copy
 peers=(-n jdupes-B "jdupes -r -q -B $copy")
 pairs=(ours/jdupes-B)
 if command -v duperemove >/dev/null; then
-    peers+=(-n duperemove "duperemove -r -d -q $copy")
+    peers+=(-n duperemove "duperemove -r -d -q -b 4096 $copy")
     pairs+=(ours/duperemove)
 else
     echo "(duperemove is not installed: apt-get install duperemove)" >&2
@@ -102,7 +102,7 @@ for t in ours jdupes duperemove; do
     case $t in
     ours) "$cli" $o --replace-with clone "$copy" >/dev/null 2>"$out/err" || true ;;
     jdupes) jdupes -r -q -B "$copy" >/dev/null ;;
-    duperemove) duperemove -r -d -q "$copy" >/dev/null ;;
+    duperemove) duperemove -r -d -q -b 4096 "$copy" >/dev/null ;;
     esac
     printf '  %-10s  %s' "$t:" "$(space "$copy")"
     [ $t = ours ] && printf '; %s' "$(tail -1 "$out/err")"

@@ -170,7 +170,7 @@ void DuplicateReplacement::Handle(const ReplaceGroup& g, int64_t target, const S
     else if (g.Kept < 0)
         out.Result = ShareResult::InArchive; // the group has no plain file to keep
     else
-        out = ShareFileData(kept, Planned(target), method_, DryRun, [this] {
+        out = sharer_->Share(kept, Planned(target), method_, DryRun, [this] {
             Ui().Events->ProcessPendingEvents();
             return stopRequested_;
         });
@@ -205,6 +205,7 @@ void DuplicateReplacement::Run() {
     stopRequested_ = stopped_ = false;
     handled_ = replaced_ = gained_ = skipped_ = 0;
     byResult_.fill(0);
+    sharer_ = std::make_unique<FileSharer>();
     view_->SetBusy(true);
     ShowCounters();
     for (const ReplaceGroup& g : groups_) {
@@ -220,6 +221,7 @@ void DuplicateReplacement::Run() {
         }
         if (stopped_) break;
     }
+    sharer_.reset();
     view_->SetStatus(SummaryText());
     view_->SetProgress(0);
     view_->SetBusy(false);

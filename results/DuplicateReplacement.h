@@ -1,6 +1,6 @@
 // The core of "Replace with hard links..." and "Replace with clones (copy-on-write)..." of a
 // duplicate list, also run by `seekraft-cli dups --replace-with`: in each group, one file is
-// kept and the others are made to share its data (results/ShareFileData.h), so that every
+// kept and the others are made to share its data (results/FileSharer.h), so that every
 // name stays and the space of the copies is freed.
 //
 // The plan says, before anything happens, which file of each group is kept and which files
@@ -10,11 +10,12 @@
 #pragma once
 
 #include "results/FileDialogs.h"
-#include "results/ShareFileData.h"
+#include "results/FileSharer.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -113,6 +114,7 @@ private:
     int64_t gained_ = 0;
     int64_t skipped_ = 0;
     std::array<int64_t, kShareResultCount> byResult_{};
+    std::unique_ptr<FileSharer> sharer_; // during a run
 };
 
 } // namespace skr

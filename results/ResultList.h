@@ -20,7 +20,7 @@
 
 namespace skr {
 
-enum class ShareMethod; // results/ShareFileData.h
+enum class ShareMethod; // results/FileSharer.h
 
 // The display settings of the list options that the handler needs.
 struct ListDisplay {

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -307,6 +308,7 @@ TEST(ReplaceClones, ClonesKeepTheirOwnAttributesOnXfs) {
     WriteAll(t, data);
     chmod(t.c_str(), 0604);
     ASSERT_EQ(chown(t.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(setxattr(t.c_str(), "user.origin", "camera", 6, 0), 0);
     test::SetMTime(t, 1234567890);
     test::SetMTime(k, 1400000000);
     sync();
@@ -337,6 +339,9 @@ TEST(ReplaceClones, ClonesKeepTheirOwnAttributesOnXfs) {
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
     EXPECT_EQ(st.st_nlink, 1u);
+    char origin[16] = {};
+    EXPECT_EQ(getxattr(t.c_str(), "user.origin", origin, sizeof origin), 6);
+    EXPECT_STREQ(origin, "camera");
     EXPECT_EQ(ReadAll(t), data);
     EXPECT_EQ(handler.AttributesText(1), "a--- cloned");
     // Changing the clone leaves the kept file as it was.

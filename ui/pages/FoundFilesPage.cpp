@@ -6,7 +6,7 @@
 #include "results/CellTexts.h"
 #include "results/ListExport.h"
 #include "results/ListWriter.h"
-#include "results/ShareFileData.h"
+#include "results/FileSharer.h"
 #include "settings/Options.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/ListOptionsDialog.h"

@@ -1,4 +1,4 @@
-#include "results/ShareFileData.h"
+#include "results/FileSharer.h"
 
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,35 +70,6 @@ bool NameHolds(const std::string& path, int fd, const struct stat& before) {
     struct stat now;
     return lstat(path.c_str(), &now) == 0 && now.st_dev == before.st_dev &&
            now.st_ino == before.st_ino && Unchanged(fd, before);
-}
-
-bool FolderWritable(const std::string& folder) {
-    struct statvfs vfs;
-    if (statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return false;
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    // A folder its owner may not write is read-only also for a user (root) whom the
-    // permissions do not hold back.
-    if (!(st.st_mode & S_IWUSR)) return false;
-    return access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-// Compares two open files of `size` bytes from their start.
-ShareResult CompareContent(int a, int b, int64_t size, const WorkPump& pump) {
-    std::unique_ptr<char[]> x(new char[kCompareBlock]), y(new char[kCompareBlock]);
-    for (int64_t off = 0; off < size;) {
-        if (pump && pump()) return ShareResult::Stopped;
-        size_t n = static_cast<size_t>(std::min<int64_t>(kCompareBlock, size - off));
-        if (!ReadFullAt(a, x.get(), n, off) || !ReadFullAt(b, y.get(), n, off))
-            return ShareResult::Changed; // shorter than its size, or unreadable now
-        if (std::memcmp(x.get(), y.get(), n) != 0) return ShareResult::Changed;
-        off += static_cast<int64_t>(n);
-    }
-    // Nothing may follow: a file that grew while it was read is no longer the one found.
-    char extra;
-    if (pread(a, &extra, 1, size) != 0 || pread(b, &extra, 1, size) != 0)
-        return ShareResult::Changed;
-    return ShareResult::Replaced;
 }
 
 // The bytes of a file's own blocks, not shared with another file: what goes when its last
@@ -192,36 +164,126 @@ bool TakeIdentity(SharedFile& file) {
     return true;
 }
 
-ShareOutcome ShareFileData(const SharedFile& kept, const SharedFile& target, ShareMethod method,
-                           bool dryRun, const WorkPump& pump) {
+FileSharer::FileSharer()
+    : a_(std::make_unique<char[]>(kCompareBlock)), b_(std::make_unique<char[]>(kCompareBlock)) {}
+
+FileSharer::~FileSharer() {
+    CloseKept();
+}
+
+void FileSharer::CloseKept() {
+    if (keptFd_ >= 0) close(keptFd_);
+    keptFd_ = -1;
+    keptPath_.clear();
+    keptRead_ = false;
+}
+
+ShareResult FileSharer::OpenKept(const SharedFile& kept) {
+    // The kept file of the last target stays open: it is checked unchanged after each
+    // comparison, and what is linked or cloned is this very file.
+    if (keptFd_ >= 0 && keptPath_ == kept.Path) return ShareResult::Replaced;
+    CloseKept();
+    Fd k;
+    if (ShareResult r = OpenAsFound(kept, k, keptStat_); r != ShareResult::Replaced) return r;
+    keptFd_ = k.fd;
+    k.fd = -1;
+    keptPath_ = kept.Path;
+    return ShareResult::Replaced;
+}
+
+bool FileSharer::FolderWritable(const std::string& folder) {
+    auto it = writable_.find(folder);
+    if (it != writable_.end()) return it->second;
+    bool ok = false;
+    struct statvfs vfs;
+    struct stat st;
+    if ((statvfs(folder.c_str(), &vfs) != 0 || !(vfs.f_flag & ST_RDONLY)) &&
+        stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        // A folder its owner may not write is read-only also for a user (root) whom the
+        // permissions do not hold back.
+        ok = (st.st_mode & S_IWUSR) && access(folder.c_str(), W_OK | X_OK) == 0;
+    return writable_[folder] = ok;
+}
+
+ShareResult FileSharer::CompareContent(int target, int64_t size, const WorkPump& pump) {
+    const bool oneBlock = size <= static_cast<int64_t>(kCompareBlock);
+    for (int64_t off = 0; off < size;) {
+        if (pump && pump()) return ShareResult::Stopped;
+        size_t n = static_cast<size_t>(std::min<int64_t>(kCompareBlock, size - off));
+        bool kept = oneBlock && keptRead_;
+        if (!kept) {
+            keptRead_ = false;
+            if (!ReadFullAt(keptFd_, a_.get(), n, off)) return ShareResult::Changed;
+            keptRead_ = oneBlock;
+        }
+        // Shorter than its size, or unreadable now.
+        if (!ReadFullAt(target, b_.get(), n, off)) return ShareResult::Changed;
+        if (std::memcmp(a_.get(), b_.get(), n) != 0) return ShareResult::Changed;
+        off += static_cast<int64_t>(n);
+    }
+    // A file that grew or changed while it was read is caught by its size and change time,
+    // checked before it is replaced.
+    return ShareResult::Replaced;
+}
+
+bool FileSharer::CopyExtendedAttributes(int from, int to) {
+    ssize_t n = flistxattr(from, nullptr, 0);
+    if (n <= 0) return n == 0 || errno == ENOTSUP;
+    std::vector<char> names(static_cast<size_t>(n));
+    n = flistxattr(from, names.data(), names.size());
+    if (n < 0) return false;
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + n; name += std::strlen(name) + 1) {
+        ssize_t v = fgetxattr(from, name, nullptr, 0);
+        if (v < 0) return false;
+        value.resize(static_cast<size_t>(v));
+        v = fgetxattr(from, name, value.data(), value.size());
+        if (v < 0) return false;
+        if (fsetxattr(to, name, value.data(), static_cast<size_t>(v), 0) != 0 &&
+            std::strncmp(name, "security.", 9) != 0) // the system's own labels are its business
+            return false;
+    }
+    return true;
+}
+
+ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target, ShareMethod method,
+                               bool dryRun, const WorkPump& pump) {
     ShareOutcome out;
     auto result = [&out](ShareResult r) {
         out.Result = r;
         if (r != ShareResult::Replaced) out.Gained = 0;
         return out;
     };
-    Fd k, t;
-    struct stat ks, ts;
-    if (ShareResult r = OpenAsFound(kept, k, ks); r != ShareResult::Replaced) return result(r);
+    Fd t;
+    struct stat ts;
+    if (ShareResult r = OpenKept(kept); r != ShareResult::Replaced) return result(r);
     if (ShareResult r = OpenAsFound(target, t, ts); r != ShareResult::Replaced) return result(r);
+    const struct stat& ks = keptStat_;
     if (ks.st_dev != ts.st_dev) return result(ShareResult::OtherFileSystem);
     if (ks.st_ino == ts.st_ino) return result(ShareResult::AlreadyShared);
     if (!(ts.st_mode & S_IWUSR)) return result(ShareResult::ReadOnlyTarget);
     const std::string folder = FolderOf(target.Path);
     if (!FolderWritable(folder)) return result(ShareResult::ReadOnlyFolder);
 
-    if (ShareResult r = CompareContent(k.fd, t.fd, target.Size, pump); r != ShareResult::Replaced)
+    if (ShareResult r = CompareContent(t.fd, target.Size, pump); r != ShareResult::Replaced)
         return result(r);
-    if (!Unchanged(k.fd, ks) || !Unchanged(t.fd, ts)) return result(ShareResult::Changed);
+    if (!Unchanged(keptFd_, ks)) return result(ShareResult::Changed);
+    if (dryRun && !Unchanged(t.fd, ts)) return result(ShareResult::Changed);
     // A name that goes frees its data only when it was the file's last one.
     out.Gained = ts.st_nlink == 1 ? UnsharedBytes(t.fd, ts) : 0;
 
     if (method == ShareMethod::HardLink) {
         if (dryRun) return result(ShareResult::Replaced);
         // The kept file's own inode (the one just compared) gets a new name beside the target,
-        // which then takes the target's place in one step.
-        std::string temp = LinkUnderTempName(k.fd, folder);
+        // which then takes the target's place in one step, if the target is still the file
+        // that was compared.
+        std::string temp = LinkUnderTempName(keptFd_, folder);
         if (temp.empty()) return result(LinkError(errno));
+        // Linking and renaming change the kept file's change time, nothing else of it.
+        struct Restat {
+            FileSharer& s;
+            ~Restat() { fstat(s.keptFd_, &s.keptStat_); }
+        } restat{*this};
         if (!NameHolds(target.Path, t.fd, ts)) {
             unlink(temp.c_str());
             return result(ShareResult::Changed);
@@ -239,7 +301,7 @@ ShareOutcome ShareFileData(const SharedFile& kept, const SharedFile& target, Sha
     // throws it away.
     PendingFile clone;
     if (!clone.Open(folder, 0600)) return result(LinkError(errno));
-    if (ioctl(clone.Fd(), FICLONE, k.fd) != 0) return result(CloneError(errno));
+    if (ioctl(clone.Fd(), FICLONE, keptFd_) != 0) return result(CloneError(errno));
     if (dryRun) return result(ShareResult::Replaced);
     struct stat cs;
     if (fstat(clone.Fd(), &cs) != 0) return result(ShareResult::Failed);
@@ -248,6 +310,7 @@ ShareOutcome ShareFileData(const SharedFile& kept, const SharedFile& target, Sha
         return result(ShareResult::OwnerNotKept);
     // After the owner: changing it clears the set-user-ID and set-group-ID bits.
     if (fchmod(clone.Fd(), ts.st_mode & 07777) != 0) return result(ShareResult::Failed);
+    if (!CopyExtendedAttributes(t.fd, clone.Fd())) return result(ShareResult::Failed);
     struct timespec times[2] = {ts.st_atim, ts.st_mtim};
     if (futimens(clone.Fd(), times) != 0) return result(ShareResult::Failed);
     if (!NameHolds(target.Path, t.fd, ts)) return result(ShareResult::Changed);

@@ -11,9 +11,13 @@
 
 #include "results/FileOps.h"
 
-#include <cstdint>
-#include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace skr {
 
@@ -65,10 +69,39 @@ struct ShareOutcome {
     int64_t Gained = 0;
 };
 
-// Makes `target` share the data of `kept`. With `dryRun` every check is made and nothing is
-// changed (Replaced then means: would be replaced). `pump` is asked between blocks of the
-// comparison whether to stop.
-ShareOutcome ShareFileData(const SharedFile& kept, const SharedFile& target, ShareMethod method,
-                           bool dryRun = false, const WorkPump& pump = {});
+// Replaces files one after the other. What the files of one run have in common is kept
+// between them: the kept file stays open while its copies are replaced (its name is checked
+// to hold it, unchanged, before each), the compare buffers, the folders found writable.
+class FileSharer {
+public:
+    FileSharer();
+    ~FileSharer();
+    FileSharer(const FileSharer&) = delete;
+    FileSharer& operator=(const FileSharer&) = delete;
+
+    // Makes `target` share the data of `kept`. With `dryRun` every check is made and nothing
+    // is changed (Replaced then means: would be replaced). `pump` is asked between blocks of
+    // the comparison whether to stop.
+    ShareOutcome Share(const SharedFile& kept, const SharedFile& target, ShareMethod method,
+                       bool dryRun = false, const WorkPump& pump = {});
+
+private:
+    ShareResult OpenKept(const SharedFile& kept);
+    bool FolderWritable(const std::string& folder);
+    ShareResult CompareContent(int target, int64_t size, const WorkPump& pump);
+    // Gives the clone the target's extended attributes (its access control lists among
+    // them); false when one cannot be set.
+    static bool CopyExtendedAttributes(int from, int to);
+    void CloseKept();
+
+    int keptFd_ = -1;
+    struct stat keptStat_ {};
+    std::string keptPath_;
+    std::unique_ptr<char[]> a_, b_;
+    // The kept file's bytes are in a_ (a file of at most one block, read once for all of its
+    // copies while it stays unchanged).
+    bool keptRead_ = false;
+    std::unordered_map<std::string, bool> writable_;
+};
 
 } // namespace skr
