@@ -6,7 +6,8 @@
 // the search saw (size, time, device and inode), compared byte for byte, and checked again
 // afterwards. The new file is made in the target's folder under a name of its own and renamed
 // over the target, so the target's name always holds either the old file or the shared one.
-// A clone keeps the target's permissions, owner and times; a hard link has the kept file's.
+// A clone keeps the target's permissions, owner, times and extended attributes; a hard link
+// has the kept file's.
 #pragma once
 
 #include "results/FileOps.h"
