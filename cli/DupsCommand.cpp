@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -33,10 +34,17 @@ struct DupFlags {
     bool DryRun = false;
 };
 
-// The value after a flag, or a usage error.
-const std::string& FlagValue(const std::vector<std::string>& a, size_t i) {
-    if (i + 1 >= a.size()) throw UsageError(a[i] + " needs a value");
-    return a[i + 1];
+// The value after flag a[i], one of the words of `choices`, or a usage error.
+template <class T>
+T Choice(const std::vector<std::string>& a, size_t i,
+         std::initializer_list<std::pair<const char*, T>> choices) {
+    std::string words;
+    for (const auto& [word, value] : choices) {
+        if (i + 1 < a.size() && a[i + 1] == word) return value;
+        words += std::string(words.empty() ? "" : ", ") + word;
+    }
+    if (i + 1 >= a.size()) throw UsageError(a[i] + " needs one of " + words);
+    throw UsageError(a[i] + " takes one of " + words + ", not \"" + a[i + 1] + "\"");
 }
 
 // The duplicate options, and for dupset the two folder lists.
@@ -47,25 +55,16 @@ int ParseDupArg(void* ctx, const std::vector<std::string>& a, size_t i) {
     if (s == "--name") return f->Name = true, 1;
     if (s == "--ignore-ext") return f->IgnoreExt = true, 1;
     if (!f->SetMode && s == "--replace-with") {
-        const std::string& v = FlagValue(a, i);
-        if (v == "hardlink")
-            f->ReplaceWith = ShareMethod::HardLink;
-        else if (v == "clone")
-            f->ReplaceWith = ShareMethod::Clone;
-        else
-            throw UsageError("--replace-with takes hardlink or clone, not \"" + v + "\"");
+        f->ReplaceWith = Choice(
+            a, i,
+            {std::pair{"hardlink", ShareMethod::HardLink}, std::pair{"clone", ShareMethod::Clone}});
         return 2;
     }
     if (!f->SetMode && s == "--keep") {
-        const std::string& v = FlagValue(a, i);
-        if (v == "first")
-            f->Keep = KeepRule::First;
-        else if (v == "newest")
-            f->Keep = KeepRule::Newest;
-        else if (v == "oldest")
-            f->Keep = KeepRule::Oldest;
-        else
-            throw UsageError("--keep takes first, newest or oldest, not \"" + v + "\"");
+        f->Keep =
+            Choice(a, i,
+                   {std::pair{"first", KeepRule::First}, std::pair{"newest", KeepRule::Newest},
+                    std::pair{"oldest", KeepRule::Oldest}});
         return 2;
     }
     if (!f->SetMode && s == "--dry-run") return f->DryRun = true, 1;

@@ -4,6 +4,7 @@
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
 #include "base/PendingFile.h"
+#include "base/UniqueFd.h"
 
 #include <fcntl.h>
 #include <linux/fiemap.h>
@@ -26,27 +27,20 @@ namespace {
 
 constexpr size_t kCompareBlock = 1 << 20;
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
-
 bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // Opens a regular file without following a link and checks it against the search: size, time
 // and, where known, device and inode.
-ShareResult OpenAsFound(const SharedFile& f, Fd& out, struct stat& st) {
+ShareResult OpenAsFound(const SharedFile& f, UniqueFd& out, struct stat& st) {
     struct stat lst;
     if (lstat(f.Path.c_str(), &lst) != 0)
         return errno == ENOENT || errno == ENOTDIR ? ShareResult::Missing : ShareResult::Failed;
     if (!S_ISREG(lst.st_mode)) return ShareResult::Changed;
-    out.fd = open(f.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (out.fd < 0) return errno == ENOENT ? ShareResult::Missing : ShareResult::Failed;
-    if (fstat(out.fd, &st) != 0) return ShareResult::Failed;
+    out.Reset(open(f.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!out.Valid()) return errno == ENOENT ? ShareResult::Missing : ShareResult::Failed;
+    if (fstat(out.Get(), &st) != 0) return ShareResult::Failed;
     if (!S_ISREG(st.st_mode) || st.st_dev != lst.st_dev || st.st_ino != lst.st_ino)
         return ShareResult::Changed;
     if (static_cast<int64_t>(st.st_size) != f.Size) return ShareResult::Changed;
@@ -172,8 +166,7 @@ FileSharer::~FileSharer() {
 }
 
 void FileSharer::CloseKept() {
-    if (keptFd_ >= 0) close(keptFd_);
-    keptFd_ = -1;
+    kept_.Reset();
     keptPath_.clear();
     keptRead_ = false;
 }
@@ -181,12 +174,12 @@ void FileSharer::CloseKept() {
 ShareResult FileSharer::OpenKept(const SharedFile& kept) {
     // The kept file of the last target stays open: it is checked unchanged after each
     // comparison, and what is linked or cloned is this very file.
-    if (keptFd_ >= 0 && keptPath_ == kept.Path) return ShareResult::Replaced;
+    if (kept_.Valid() && keptPath_ == kept.Path) return ShareResult::Replaced;
     CloseKept();
-    Fd k;
-    if (ShareResult r = OpenAsFound(kept, k, keptStat_); r != ShareResult::Replaced) return r;
-    keptFd_ = k.fd;
-    k.fd = -1;
+    if (ShareResult r = OpenAsFound(kept, kept_, keptStat_); r != ShareResult::Replaced) {
+        kept_.Reset();
+        return r;
+    }
     keptPath_ = kept.Path;
     return ShareResult::Replaced;
 }
@@ -213,7 +206,7 @@ ShareResult FileSharer::CompareContent(int target, int64_t size, const WorkPump&
         bool kept = oneBlock && keptRead_;
         if (!kept) {
             keptRead_ = false;
-            if (!ReadFullAt(keptFd_, a_.get(), n, off)) return ShareResult::Changed;
+            if (!ReadFullAt(kept_.Get(), a_.get(), n, off)) return ShareResult::Changed;
             keptRead_ = oneBlock;
         }
         // Shorter than its size, or unreadable now.
@@ -254,7 +247,7 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
         if (r != ShareResult::Replaced) out.Gained = 0;
         return out;
     };
-    Fd t;
+    UniqueFd t;
     struct stat ts;
     if (ShareResult r = OpenKept(kept); r != ShareResult::Replaced) return result(r);
     if (ShareResult r = OpenAsFound(target, t, ts); r != ShareResult::Replaced) return result(r);
@@ -265,26 +258,26 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
     const std::string folder = FolderOf(target.Path);
     if (!FolderWritable(folder)) return result(ShareResult::ReadOnlyFolder);
 
-    if (ShareResult r = CompareContent(t.fd, target.Size, pump); r != ShareResult::Replaced)
+    if (ShareResult r = CompareContent(t.Get(), target.Size, pump); r != ShareResult::Replaced)
         return result(r);
-    if (!Unchanged(keptFd_, ks)) return result(ShareResult::Changed);
-    if (dryRun && !Unchanged(t.fd, ts)) return result(ShareResult::Changed);
+    if (!Unchanged(kept_.Get(), ks)) return result(ShareResult::Changed);
+    if (dryRun && !Unchanged(t.Get(), ts)) return result(ShareResult::Changed);
     // A name that goes frees its data only when it was the file's last one.
-    out.Gained = ts.st_nlink == 1 ? UnsharedBytes(t.fd, ts) : 0;
+    out.Gained = ts.st_nlink == 1 ? UnsharedBytes(t.Get(), ts) : 0;
 
     if (method == ShareMethod::HardLink) {
         if (dryRun) return result(ShareResult::Replaced);
         // The kept file's own inode (the one just compared) gets a new name beside the target,
         // which then takes the target's place in one step, if the target is still the file
         // that was compared.
-        std::string temp = LinkUnderTempName(keptFd_, folder);
+        std::string temp = LinkUnderTempName(kept_.Get(), folder);
         if (temp.empty()) return result(LinkError(errno));
         // Linking and renaming change the kept file's change time, nothing else of it.
         struct Restat {
             FileSharer& s;
-            ~Restat() { fstat(s.keptFd_, &s.keptStat_); }
+            ~Restat() { fstat(s.kept_.Get(), &s.keptStat_); }
         } restat{*this};
-        if (!NameHolds(target.Path, t.fd, ts)) {
+        if (!NameHolds(target.Path, t.Get(), ts)) {
             unlink(temp.c_str());
             return result(ShareResult::Changed);
         }
@@ -301,7 +294,7 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
     // throws it away.
     PendingFile clone;
     if (!clone.Open(folder, 0600)) return result(LinkError(errno));
-    if (ioctl(clone.Fd(), FICLONE, keptFd_) != 0) return result(CloneError(errno));
+    if (ioctl(clone.Fd(), FICLONE, kept_.Get()) != 0) return result(CloneError(errno));
     if (dryRun) return result(ShareResult::Replaced);
     struct stat cs;
     if (fstat(clone.Fd(), &cs) != 0) return result(ShareResult::Failed);
@@ -310,10 +303,10 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
         return result(ShareResult::OwnerNotKept);
     // After the owner: changing it clears the set-user-ID and set-group-ID bits.
     if (fchmod(clone.Fd(), ts.st_mode & 07777) != 0) return result(ShareResult::Failed);
-    if (!CopyExtendedAttributes(t.fd, clone.Fd())) return result(ShareResult::Failed);
+    if (!CopyExtendedAttributes(t.Get(), clone.Fd())) return result(ShareResult::Failed);
     struct timespec times[2] = {ts.st_atim, ts.st_mtim};
     if (futimens(clone.Fd(), times) != 0) return result(ShareResult::Failed);
-    if (!NameHolds(target.Path, t.fd, ts)) return result(ShareResult::Changed);
+    if (!NameHolds(target.Path, t.Get(), ts)) return result(ShareResult::Changed);
     if (!clone.Commit(target.Path, true)) return result(LinkError(errno));
     return result(ShareResult::Replaced);
 }

@@ -10,6 +10,7 @@
 // has the kept file's.
 #pragma once
 
+#include "base/UniqueFd.h"
 #include "results/FileOps.h"
 
 #include <sys/stat.h>
@@ -95,7 +96,7 @@ private:
     static bool CopyExtendedAttributes(int from, int to);
     void CloseKept();
 
-    int keptFd_ = -1;
+    UniqueFd kept_;
     struct stat keptStat_ {};
     std::string keptPath_;
     std::unique_ptr<char[]> a_, b_;
