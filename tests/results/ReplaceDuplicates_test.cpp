@@ -376,7 +376,7 @@ void KillLoop(const std::string& folder, ShareMethod method, int rounds) {
     const int kFiles = 30;
     std::mt19937 rng(7);
     // The kill falls anywhere in the time a whole run takes (measured by the first round,
-    // which runs to its end).
+    // which runs to its end, and shortened when a run ends before its kill).
     int64_t runMicros = 0;
     std::vector<std::string> data;
     for (int g = 0; g < 3; ++g) data.push_back(Bytes(static_cast<size_t>(60000 + g * 7000), g));
@@ -418,7 +418,10 @@ void KillLoop(const std::string& folder, ShareMethod method, int rounds) {
                 rng));
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            if (WIFSIGNALED(status)) ++interrupted;
+            if (WIFSIGNALED(status))
+                ++interrupted;
+            else
+                runMicros = runMicros * 3 / 4; // the run was quicker than measured
         }
         for (const auto& [path, content] : files)
             ASSERT_EQ(ReadAll(path), *content) << path << " in round " << round;
