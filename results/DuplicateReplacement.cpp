@@ -191,6 +191,8 @@ void DuplicateReplacement::Handle(const ReplaceGroup& g, int64_t target, const S
                 list_.PutRecord(target, rec);
             }
             list_.MarkShared(target, method_);
+            list_.UpdateIdentity(target,
+                                 {static_cast<uint64_t>(out.Dev), static_cast<uint64_t>(out.Ino)});
         }
     } else {
         ++skipped_;

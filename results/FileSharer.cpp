@@ -70,7 +70,7 @@ bool NameHolds(const std::string& path, int fd, const struct stat& before) {
 // name does. Where the file system cannot tell, every allocated block counts.
 int64_t UnsharedBytes(int fd, const struct stat& st) {
     const int64_t allocated = static_cast<int64_t>(st.st_blocks) * 512;
-    constexpr unsigned kExtents = 256;
+    constexpr unsigned kExtents = 32;
     std::vector<uint8_t> buf(sizeof(struct fiemap) + kExtents * sizeof(struct fiemap_extent));
     auto* map = reinterpret_cast<struct fiemap*>(buf.data());
     int64_t unshared = 0;
@@ -286,6 +286,8 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
             unlink(temp.c_str());
             return result(LinkError(e));
         }
+        out.Dev = ks.st_dev;
+        out.Ino = ks.st_ino;
         return result(ShareResult::Replaced);
     }
 
@@ -308,6 +310,8 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
     if (futimens(clone.Fd(), times) != 0) return result(ShareResult::Failed);
     if (!NameHolds(target.Path, t.Get(), ts)) return result(ShareResult::Changed);
     if (!clone.Commit(target.Path, true)) return result(LinkError(errno));
+    out.Dev = cs.st_dev;
+    out.Ino = cs.st_ino;
     return result(ShareResult::Replaced);
 }
 

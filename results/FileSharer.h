@@ -69,6 +69,9 @@ struct ShareOutcome {
     // Bytes the target's own data took that are free once it shares the kept file's (0 for a
     // target that has other names left, or whose blocks were already shared).
     int64_t Gained = 0;
+    // The target's device and inode afterwards (the kept file's for a hard link, the clone's).
+    dev_t Dev = 0;
+    ino_t Ino = 0;
 };
 
 // Replaces files one after the other. What the files of one run have in common is kept

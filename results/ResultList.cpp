@@ -502,6 +502,11 @@ bool ResultList::SearchIdentity(int64_t index, FileIdentityRecord& out) const {
     return true;
 }
 
+void ResultList::UpdateIdentity(int64_t index, const FileIdentityRecord& id) {
+    FileIdentityRecord old;
+    if (SearchIdentity(index, old)) identities_->Put(&id, index);
+}
+
 void ResultList::MarkShared(int64_t index, ShareMethod method) {
     shared_[index] = method;
 }

@@ -129,6 +129,8 @@ public:
     // not owned), where it kept them; `SearchIdentity` is false for a record without one.
     void SetIdentities(RecordList* identities) { identities_ = identities; }
     bool SearchIdentity(int64_t index, FileIdentityRecord& out) const;
+    // A file operation put another file under the record's name (device and inode).
+    void UpdateIdentity(int64_t index, const FileIdentityRecord& id);
 
     // Rows whose file was made to share the data of its group's kept file, and how.
     void MarkShared(int64_t index, ShareMethod method);

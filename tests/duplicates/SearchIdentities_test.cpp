@@ -86,6 +86,13 @@ TEST(SearchIdentities, KeptBesideTheListAndCheckedBeforeReplacing) {
         struct stat st;
         lstat(third.c_str(), &st);
         EXPECT_EQ(st.st_nlink, 1u);
+        // Once more on the same list: the replaced files are known as names of the kept file
+        // now; the swapped one is still not the file the search compared.
+        DuplicateReplacement again(list, ShareMethod::HardLink);
+        again.PlanAll(KeepRule::First);
+        again.Run();
+        EXPECT_EQ(again.SkippedFor(ShareResult::AlreadyShared), 2) << again.SummaryText();
+        EXPECT_EQ(again.SkippedFor(ShareResult::Changed), 1) << again.SummaryText();
         SetSettings(MainSettings());
     }
 }
