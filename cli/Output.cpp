@@ -4,6 +4,7 @@
 #include "base/TextCase.h"
 #include "base/TextSlots.h"
 #include "results/CellTexts.h"
+#include "results/ListWriter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -212,16 +213,7 @@ void AppendDelimitedRow(std::string& out, const std::vector<std::string>& fields
         if (k > 0) out += csv ? ',' : '\t';
         const std::string& f = fields[k];
         if (csv) {
-            if (f.find_first_of(",\"\r\n") == std::string::npos) {
-                out += f;
-                continue;
-            }
-            out += '"';
-            for (char c : f) {
-                if (c == '"') out += '"';
-                out += c;
-            }
-            out += '"';
+            out += CsvField(f);
             continue;
         }
         for (char c : f) {
