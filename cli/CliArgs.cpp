@@ -342,13 +342,15 @@ struct FolderIdentity {
     std::string Real; // with trailing "/"
 };
 
-FolderIdentity IdentityOfFolder(const std::string& given, const std::string& absolute) {
+FolderIdentity IdentityOfFolder(const std::string& absolute) {
+    // Without the trailing "/", a file given as a folder is found, and said to be one.
+    std::string path = absolute.size() > 1 ? absolute.substr(0, absolute.size() - 1) : absolute;
     struct stat st;
-    if (stat(absolute.c_str(), &st) != 0)
-        throw UsageError(MessageText(Msg::FolderNotAccessible) + " (" + given + ": " +
+    if (stat(path.c_str(), &st) != 0)
+        throw UsageError(MessageText(Msg::FolderNotAccessible) + " (" + path + ": " +
                          std::strerror(errno) + ")");
     if (!S_ISDIR(st.st_mode))
-        throw UsageError(MessageText(Msg::FolderNotAccessible) + " (" + given + ": not a folder)");
+        throw UsageError(MessageText(Msg::FolderNotAccessible) + " (" + path + ": not a folder)");
     char* real = realpath(absolute.c_str(), nullptr);
     std::string r = real ? WithTrailingSlash(real) : absolute;
     std::free(real);
@@ -366,7 +368,7 @@ void CheckSearchFolders(ExtendedCriteria& ext, bool optimize) {
     for (int i = 0; i < kSlots && ext.Folders[i][0]; ++i) {
         if (!ext.FolderSearch[i]) continue;
         std::string path = GetZ(ext.Folders[i]);
-        given.push_back({path, ext.FolderSubdir[i] != 0, IdentityOfFolder(path, path)});
+        given.push_back({path, ext.FolderSubdir[i] != 0, IdentityOfFolder(path)});
     }
     std::memset(ext.Folders, 0, sizeof ext.Folders);
     std::memset(ext.FolderSearch, 0, sizeof ext.FolderSearch);

@@ -52,7 +52,7 @@ void ListLineWriter::Line(std::string& out, const uint8_t* p) {
     if (listKind_ == ListKind::Duplicates && !first && r.Group != lastGroup_) out += "\r\n";
     lastGroup_ = r.Group;
     Field(out, r.Kind == kRecFolder || r.Kind == kRecArchived ? NameText(r)
-                                                               : SlotText(r.Name, sizeof r.Name));
+                                                              : SlotText(r.Name, sizeof r.Name));
     out += sep_;
     Field(out, SlotText(r.Folder, sizeof r.Folder));
     out += sep_;
