@@ -31,11 +31,10 @@ TEST(CliOutput, CsvAndTabAreReadAsTheHeadersFields) {
     const std::string root = ShellQuote(t.Path());
     std::string out, err;
     // Python's csv module: the number of fields of every row, and the names.
-    const std::string readCsv =
-        "python3 -c 'import csv,sys\n"
-        "rows = list(csv.reader(open(sys.argv[1], newline=\"\")))\n"
-        "print(sorted(set(len(r) for r in rows)))\n"
-        "for r in rows[1:]: print(repr(r[0]), r[2])' ";
+    const std::string readCsv = "python3 -c 'import csv,sys\n"
+                                "rows = list(csv.reader(open(sys.argv[1], newline=\"\")))\n"
+                                "print(sorted(set(len(r) for r in rows)))\n"
+                                "for r in rows[1:]: print(repr(r[0]), r[2])' ";
     std::string csv = t.Path() + "out.csv";
     ASSERT_EQ(Cli("find --format csv " + root + "d > " + ShellQuote(csv), nullptr, &err), 0) << err;
     ASSERT_EQ(test::Run(readCsv + ShellQuote(csv), &out, &err), 0) << err;
@@ -99,7 +98,9 @@ TEST(CliOutput, TextFormatEscapesControlCharacters) {
     t.File("d/\033[31mred", "x");
     t.File("d/two\nlines", "x");
     t.File("d/bad\xFFutf8", "x");
-    t.File("d/c1\xC2\x9B" "csi", "x");
+    t.File("d/c1\xC2\x9B"
+           "csi",
+           "x");
     t.File("d/\xC3\xA4rger.txt", "x"); // ärger: a plain character
     std::string out, err;
     ASSERT_EQ(Cli("find --format text " + ShellQuote(t.Path() + "d"), &out, &err), 0) << err;
@@ -112,9 +113,8 @@ TEST(CliOutput, TextFormatEscapesControlCharacters) {
     EXPECT_EQ(Lines(out).size(), 5u) << out;
     // Found lines too: none of their bytes reaches the terminal as a control.
     t.File("e/ctl.txt", "find \033]0;title\007 me \\ there");
-    ASSERT_EQ(Cli("text --format text --line --text find " + ShellQuote(t.Path() + "e"), &out,
-                  &err),
-              0)
+    ASSERT_EQ(
+        Cli("text --format text --line --text find " + ShellQuote(t.Path() + "e"), &out, &err), 0)
         << err;
     EXPECT_TRUE(Has(out, " me \\\\ there\n")) << out;
     EXPECT_FALSE(Has(out, "\033")) << out;
@@ -135,8 +135,8 @@ TEST(CliOutput, SummaryLineOnATerminal) {
     auto onTerminal = [&](const std::string& args) {
         std::string screen;
         test::Run("script -qec " +
-                      ShellQuote("XDG_CONFIG_HOME=/nonexistent " + std::string(SEEKRAFT_CLI) +
-                                 " " + args + " --format json > " + ShellQuote(list)) +
+                      ShellQuote("XDG_CONFIG_HOME=/nonexistent " + std::string(SEEKRAFT_CLI) + " " +
+                                 args + " --format json > " + ShellQuote(list)) +
                       " /dev/null",
                   &screen);
         return screen;
