@@ -219,14 +219,16 @@ std::string OptionTable::Help() const {
 void AddCriteria(OptionTable& t, CommonArgs& args, CriteriaSet set) {
     ExtendedCriteria& x = args.Extended;
     t.Group("Criteria");
-    t.Add({{"-m", "--mask"},
-           "MASK",
-           "file mask, repeatable (default *): * any run, ? one character, without regard to "
-           "case; a mask given replaces those of a --param-set",
-           [&](const std::string& v) {
-               AddSlot(x.Masks, v, "mask");
-               args.MasksGiven = true;
-           }});
+    t.Add(
+        {{"-m", "--mask"},
+         "MASK",
+         std::string("file mask, repeatable (default *): * any run, ? one character, "
+                     "without regard to case") +
+             (set == CriteriaSet::Extended ? "; a mask given replaces those of a --param-set" : ""),
+         [&](const std::string& v) {
+             AddSlot(x.Masks, v, "mask");
+             args.MasksGiven = true;
+         }});
     t.Add({{"-x", "--exclude"},
            "MASK",
            "files whose name matches are left out, repeatable",
