@@ -12,11 +12,15 @@ namespace {
 using test::ShellQuote;
 using test::TempDir;
 
-// A tree of `files` small files in 20 folders below `root` (files of 1 to 99 bytes).
+// A tree of `files` small files (1 to 99 bytes) below `root`: a few in ten folders "a*", the
+// rest in ten folders "z*". A multi-threaded walk of `root` gives each half of its folders to
+// a worker of its own, so the second worker runs out of room while the first does not.
 void MakeTree(TempDir& t, const std::string& root, int files, const std::string& text = "x") {
-    for (int i = 0; i < files; ++i)
-        t.File(root + "/d" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".txt",
+    for (int i = 0; i < files; ++i) {
+        std::string folder = (i < 100 ? "/a" : "/z") + std::to_string(i % 10);
+        t.File(root + folder + "/f" + std::to_string(i) + ".txt",
                text + std::string(static_cast<size_t>(i % 99), 'y'));
+    }
 }
 
 // The work folder on a 1 MB tmpfs, lists that spill after 20 records: a search of a few
