@@ -2,7 +2,7 @@
 # Replacing duplicates benchmark: seekraft-cli dups --content --replace-with hardlink beside
 # jdupes -L, and --replace-with clone beside jdupes -B and duperemove -d, each from a fresh
 # copy of one generated tree of 10,000 duplicates (2,500 groups of 5 files, 4 KiB to 128 KiB,
-# 790 MB), the search included. Warm cache, hyperfine medians measured side by side in one
+# 830 MiB), the search included. Warm cache, hyperfine medians measured side by side in one
 # run, ratios printed (ours / peer), and the space each gained (du for hard links, df of the
 # volume for clones: du counts a cloned file whole).
 #   bench/replace.sh [WORK_FOLDER]
@@ -22,7 +22,7 @@ work=$(cd "$work" && pwd)
 # The tree: 2,500 groups of five equal files in 50 folders, contents from a fixed seed.
 tree=$work/tree
 if ! corpus_ready "$tree"; then
-    echo "making the tree at $tree (12,500 files, 790 MB)" >&2
+    echo "making the tree at $tree (12,500 files, 830 MiB)" >&2
     python3 - "$tree" <<'PY'
 import os, random, sys
 root = sys.argv[1]
@@ -42,8 +42,6 @@ trap 'rm -rf "$out"; [ -n "${mounted:-}" ] && umount "$mounted"' EXIT
 o="dups --content --include-hidden --skip-empty --no-archives --format tab"
 
 machine_line
-# run NAME TARGET COMMAND: one run of COMMAND on a fresh copy at TARGET, then the space used
-# (du: hard links counted once) and, for a volume of its own, the volume's used bytes.
 space() {
     # XFS frees the blocks of removed inodes in the background: let it finish first.
     sync; sleep 1; sync
