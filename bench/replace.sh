@@ -42,6 +42,7 @@ trap 'rm -rf "$out"; [ -n "${mounted:-}" ] && umount "$mounted"' EXIT
 o="dups --content --include-hidden --skip-empty --no-archives --format tab"
 
 machine_line
+# space DIR: what DIR takes (du: hard links counted once) and what its volume has in use.
 space() {
     # XFS frees the blocks of removed inodes in the background: let it finish first.
     sync; sleep 1; sync

@@ -99,7 +99,7 @@ TEST(ReplaceCli, DryRunAndKeepNewestChangeNothing) {
 TEST(ReplaceCli, ClonesWhereTheFileSystemClonesAndNowhereElse) {
     // The tests' temporary folder (ext4 or tmpfs) cannot clone: every copy is skipped, none
     // turned into a plain copy or a link.
-    {
+    if (!skr::rtest::CanClone(TempDir().Path())) {
         Tree tree;
         const std::string& f = tree.Folder;
         chmod((f + "c").c_str(), 0755);

@@ -9,6 +9,9 @@
 
 namespace skr::rtest {
 
+// Whether the file system of `folder` makes copy-on-write clones (a probe with FICLONE).
+bool CanClone(const std::string& folder);
+
 class ReflinkVolume {
 public:
     ReflinkVolume();

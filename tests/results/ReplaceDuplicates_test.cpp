@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <random>
 
 namespace skr::rtest {
@@ -230,6 +231,11 @@ TEST_F(ReplaceTest, SkipsWithTheirReasonsLeaveTheTargetAlone) {
     };
     for (const Case& c : cases) {
         test::TempDir d;
+        if (c.Expected == ShareResult::CloneRefused && CanClone(d.Path())) {
+            std::cout << "[  NOTE    ] " << c.Name
+                      << ": left out, the temporary folder's file system clones\n";
+            continue;
+        }
         const std::string data = Bytes(20000, 3);
         std::string k = d.File("k/keep", data), t = d.File("t/copy", data);
         if (c.Before) c.Before(k, t);
