@@ -39,7 +39,10 @@ ShareResult OpenAsFound(const SharedFile& f, UniqueFd& out, struct stat& st) {
         return errno == ENOENT || errno == ENOTDIR ? ShareResult::Missing : ShareResult::Failed;
     if (!S_ISREG(lst.st_mode)) return ShareResult::Changed;
     out.Reset(open(f.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!out.Valid()) return errno == ENOENT ? ShareResult::Missing : ShareResult::Failed;
+    if (!out.Valid())
+        return errno == ENOENT                     ? ShareResult::Missing
+               : errno == EACCES || errno == EPERM ? ShareResult::Unreadable
+                                                   : ShareResult::Failed;
     if (fstat(out.Get(), &st) != 0) return ShareResult::Failed;
     if (!S_ISREG(st.st_mode) || st.st_dev != lst.st_dev || st.st_ino != lst.st_ino)
         return ShareResult::Changed;
@@ -124,6 +127,8 @@ const char* ShareResultText(ShareResult r) {
         return "no longer there";
     case ShareResult::Changed:
         return "changed since the search";
+    case ShareResult::Unreadable:
+        return "cannot be read";
     case ShareResult::OtherFileSystem:
         return "on another file system than the kept file";
     case ShareResult::ReadOnlyTarget:

@@ -33,6 +33,7 @@ enum class ShareResult {
     NotWhole,        // the path did not fit its field, so it is not known whole
     Missing,         // the target or the kept file is gone
     Changed,         // size, time, device, inode or content differ from what the search found
+    Unreadable,      // the target or the kept file may not be read
     OtherFileSystem, // kept file and target lie on different file systems
     ReadOnlyTarget,  // the target is read-only
     ReadOnlyFolder,  // the target's folder (or its file system) cannot be written

@@ -257,6 +257,25 @@ TEST_F(ReplaceTest, SkipsWithTheirReasonsLeaveTheTargetAlone) {
     }
 }
 
+// As an ordinary user (root acts as "nobody"), a copy that may not be read and a folder that
+// may not be written are skipped for what they are.
+TEST_F(ReplaceTest, PermissionsOfAnOrdinaryUserHold) {
+    const std::string data = Bytes(5000, 8);
+    std::string k = dir.File("k/keep", data), t = dir.File("t/copy", data);
+    std::string u = dir.File("u/copy", data);
+    Listed({{k, t, u}});
+    test::ActAsNobody nobody(dir.Path());
+    if (geteuid() == 0) GTEST_SKIP() << "cannot act as an ordinary user here";
+    chmod(t.c_str(), 0200);
+    chmod((dir.Path() + "u").c_str(), 0500);
+    Run(ShareMethod::HardLink);
+    EXPECT_EQ(run->SkippedFor(ShareResult::Unreadable), 1) << run->SummaryText();
+    EXPECT_EQ(run->SkippedFor(ShareResult::ReadOnlyFolder), 1) << run->SummaryText();
+    EXPECT_EQ(StatOf(k).st_nlink, 1u);
+    chmod((dir.Path() + "u").c_str(), 0700);
+    chmod(t.c_str(), 0600);
+}
+
 TEST_F(ReplaceTest, ArchiveEntriesAndOtherFileSystemsAreSkipped) {
     SmallVolume vol("1m");
     if (!vol.Ok()) GTEST_SKIP() << "mounting a tmpfs is refused here";
