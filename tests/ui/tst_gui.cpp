@@ -11,6 +11,7 @@
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/app/MainWindow.h"
 #include "ui/dialogs/CopyDialog.h"
 #include "ui/dialogs/DeleteDialog.h"
@@ -71,7 +72,7 @@ class TestGui : public QObject {
         FreeCurrentSearch();
         main_ = std::make_unique<MainWindow>(args, progress_.get());
         main_->Pages().DefaultFolders = {"/"};
-        SetUi(&messages_, progress_.get(), main_.get(), events_.get());
+        SetUi(&messages_, progress_.get(), main_->CoreView(), events_.get());
         main_->show();
         QTest::qWait(50); // the first show evaluates the command line
         return main_.get();
@@ -87,6 +88,7 @@ class TestGui : public QObject {
     void Search(MainWindow* m) {
         QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m->TabShown(MainWindow::pgList) && !progress_->Window(), 20000);
+        QTRY_VERIFY(!RunThread::Instance().Busy()); // the run has handed back
     }
 
 private Q_SLOTS:

@@ -11,6 +11,7 @@
 #include "settings/SearchContext.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/app/MainWindow.h"
@@ -68,7 +69,7 @@ class TestPages : public QObject {
         SetStore(nullptr);
         main_ = std::make_unique<MainWindow>(QStringList{}, progress_.get());
         main_->Pages().DefaultFolders = {"/"};
-        SetUi(&messages_, progress_.get(), main_.get(), events_.get());
+        SetUi(&messages_, progress_.get(), main_->CoreView(), events_.get());
         Options().ShowDupNote = 0;
         main_->show();
         QTest::qWait(20);
@@ -80,7 +81,11 @@ class TestPages : public QObject {
         QTest::qWait(20);
         Start();
     }
-    bool SearchDone() { return main_->TabShown(MainWindow::pgList) && !progress_->Window(); }
+    // The list is shown and the run has handed back.
+    bool SearchDone() {
+        return main_->TabShown(MainWindow::pgList) && !progress_->Window() &&
+               !RunThread::Instance().Busy();
+    }
     std::string Folder(const std::string& rel) { return home_->Folder(rel); }
 
 private Q_SLOTS:

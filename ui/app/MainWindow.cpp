@@ -21,6 +21,8 @@
 #include "textsearch/TextSearch.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/QueuedViews.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/app/SplashScreen.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/DuplicateNote.h"
@@ -60,6 +62,7 @@
 #include <QVBoxLayout>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <unistd.h>
 
@@ -72,8 +75,6 @@ MainWindow* gMain = nullptr;
 std::unique_ptr<SimpleCriteria> gRunSimple;
 std::unique_ptr<ExtendedCriteria> gRunExtended;
 std::unique_ptr<DuplicateSetCriteria> gRunDupSet;
-bool gInGo = false;
-bool gClosePending = false;
 
 const char* kPageNames[] = {"pgEasy", "pgExtended", "pgList", "pgOptions", "pgDupSet", "pgDisks"};
 
@@ -153,7 +154,8 @@ MainWindow* CurrentMainWindow() {
 }
 
 MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
-    : args_(args), progress_(progress) {
+    : coreView_(std::make_unique<QueuedMainView>(this, this, this)), args_(args),
+      progress_(progress) {
     gMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Seekraft 5.0"));
@@ -609,6 +611,15 @@ void MainWindow::EvaluateCommandLine() {
     ButtonOf(kind)->setChecked(true);
 }
 
+IMainView* MainWindow::CoreView() const {
+    return coreView_.get();
+}
+
+bool MainWindow::CanStartRun() const {
+    // Until the last run's thread is free (it may still be handing back after "Main Window").
+    return !RunThread::Instance().Busy();
+}
+
 void MainWindow::FreePrevious() {
     // The previous search and its list go first; then the criteria are copied for the new one.
     listPage_->SetList(nullptr, std::nullopt);
@@ -619,14 +630,18 @@ void MainWindow::FreePrevious() {
 void MainWindow::RunSearch(std::unique_ptr<SearchOperation> op) {
     SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
-    gInGo = true;
-    f->Go();
-    gInGo = false;
-    if (gClosePending) QTimer::singleShot(0, this, [this] { close(); });
+    // The search runs on the run thread, which also serves what the coordinator of a
+    // multi-threaded run hands over, until the run is over; the window shows what it reports.
+    RunThread::Instance().Start(
+        [f] {
+            f->Go();
+            RunThread::Instance().ServeUntil([f] { return f->RunEnded(); });
+        },
+        this, [] {}, &StopCurrentSearch);
 }
 
 void MainWindow::StartSearch(bool fromSimple) {
-    if (!OnSearchPages()) return;
+    if (!OnSearchPages() || !CanStartRun()) return;
     SyncWidgets();
     pages_->SaveActivePage(*kind_, fromSimple ? "pgEasy" : "pgExtended");
     SaveSimple();
@@ -664,6 +679,7 @@ void MainWindow::StartSearch(bool fromSimple) {
 }
 
 void MainWindow::StartSetSearch() {
+    if (!CanStartRun()) return;
     dupSetPage_->Store(pages_->DupSet);
     pages_->SaveDupSetPar();
     // "Same Content" may have been turned on by the save.
@@ -679,6 +695,7 @@ void MainWindow::StartSetSearch() {
 }
 
 void MainWindow::StartLargeSearch(const std::string& folder, int count) {
+    if (!CanStartRun()) return;
     kind_ = ListKind::LargestFiles;
     FreePrevious();
     gRunSimple = std::make_unique<SimpleCriteria>(LargeFilesCriteria(folder));
@@ -850,33 +867,35 @@ void MainWindow::showEvent(QShowEvent* e) {
     if (!commandLineDone_) QTimer::singleShot(0, this, [this] { EvaluateCommandLine(); });
 }
 
-bool MainWindow::SearchRunning() const {
-    ProgressWindow* p = progress_->Window();
-    return p && p->Running();
-}
-
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (SearchRunning()) {
-        // The search is stopped first; the threads still report into their windows.
-        progress_->Window()->StopClick();
-        if (gInGo) {
-            gClosePending = true;
-            e->ignore();
-            return;
-        }
-        while (SearchRunning()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(5);
-        }
-    }
     ShutDown();
     e->accept();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    RunThread& run = RunThread::Instance();
+    if (!run.Busy()) {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return;
+    }
+    // A run still going is asked to stop and the window goes at once; the program ends when the
+    // run has ended, or after a while without it (a read that hangs): main() then leaves the
+    // run thread behind.
+    run.RequestStop();
+    auto* wait = new QTimer(qApp);
+    auto started = std::chrono::steady_clock::now();
+    connect(wait, &QTimer::timeout, qApp, [wait, started] {
+        using namespace std::chrono_literals;
+        if (RunThread::Instance().Busy() && std::chrono::steady_clock::now() - started < 2s) return;
+        wait->stop();
+        wait->deleteLater();
+        QCoreApplication::quit();
+    });
+    wait->start(10);
 }
 
 void MainWindow::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
+    // What a run still going asks from here on is answered without a window.
+    QtMessages::Silence();
     if (SettingsStore* store = Store()) SaveOptions(*store, Options(), ListOptions());
     if (OnSearchPages()) {
         SaveSimple();

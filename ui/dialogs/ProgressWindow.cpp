@@ -6,6 +6,7 @@
 #include "search/SearchWorker.h"
 #include "settings/SearchContext.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -255,15 +256,19 @@ void ProgressWindow::StopClick() {
     ShowProgress(0);
     SearchOperation* op = CurrentSearch();
     if (!op) return;
-    if (op->MultiThreaded) {
-        // The threads are told a moment later, after this click has been painted.
-        QTimer::singleShot(100, this, [] {
-            if (SearchOperation* o = CurrentSearch()) o->Stop();
-        });
-    } else {
-        if (op->SingleThread) op->SingleThread->Stop();
-        op->Stop();
-    }
+    // The run thread acts on it at its next step; the threads of a multi-threaded run are told
+    // a moment later, after this click has been painted.
+    if (op->MultiThreaded)
+        QTimer::singleShot(100, this, [] { RunThread::Instance().Post(&StopCurrentSearch); });
+    else
+        RunThread::Instance().Post(&StopCurrentSearch);
+}
+
+void StopCurrentSearch() {
+    SearchOperation* op = CurrentSearch();
+    if (!op) return;
+    if (!op->MultiThreaded && op->SingleThread) op->SingleThread->Stop();
+    op->Stop();
 }
 
 void ProgressWindow::MainWindowClick() {
