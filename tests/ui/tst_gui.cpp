@@ -3,6 +3,7 @@
 // reaching their core runs on real files. The behaviour itself is tested in the core.
 //
 // With SEEKRAFT_SCREENSHOTS=DIR the windows are also saved as PNG pictures into DIR.
+#include "base/ReadHook.h"
 #include "search/SearchOperation.h"
 #include "settings/Options.h"
 #include "settings/SearchContext.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,9 +41,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -53,6 +58,37 @@ namespace {
 using test::OnModal;
 using test::RecordingMessages;
 using test::Shot;
+
+// A read that hangs, as on a network mount that stopped answering: while the gate is shut,
+// every folder read of a run waits in it.
+std::mutex gGateMutex;
+std::condition_variable gGateCv;
+bool gGateShut = false;
+std::atomic<int> gHeldReads{0};
+
+void WaitAtGate() {
+    std::unique_lock<std::mutex> lock(gGateMutex);
+    if (!gGateShut) return;
+    ++gHeldReads;
+    gGateCv.wait(lock, [] { return !gGateShut; });
+}
+
+void SetGate(bool shut) {
+    {
+        std::lock_guard<std::mutex> lock(gGateMutex);
+        gGateShut = shut;
+    }
+    gGateCv.notify_all();
+}
+
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -254,6 +290,61 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!progress_->Window());
         QVERIFY(m->isVisible());
+    }
+
+    void windowAnswersWhileAReadHangs_data() {
+        QTest::addColumn<bool>("threads");
+        QTest::newRow("multi-threaded") << true;
+        QTest::newRow("single thread") << false;
+    }
+    void windowAnswersWhileAReadHangs() {
+        QFETCH(bool, threads);
+        std::string dir = Tree(threads ? "hang-mt" : "hang-st", 12);
+        MainWindow* m = Start({QStringLiteral("/search"), Q(dir)});
+        Options().MultiThreaded = threads;
+        Options().ShowDupNote = 0;
+        gHeldReads = 0;
+        SetGate(true);
+        SetReadHook(&WaitAtGate);
+        struct Reopen {
+            ~Reopen() {
+                SetGate(false);
+                SetReadHook(nullptr);
+            }
+        } reopen;
+        QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY(gHeldReads > 0); // the run waits inside a read
+        ProgressWindow* w = progress_->Window();
+        QVERIFY(w && w->isVisible() && w->Running());
+        QElapsedTimer clock;
+        // The window repaints.
+        PaintCounter paints;
+        w->installEventFilter(&paints);
+        clock.start();
+        w->update();
+        QTRY_VERIFY_WITH_TIMEOUT(paints.Paints > 0, 200);
+        QVERIFY(clock.elapsed() < 200);
+        // "Stop" answers at once: the run is told, and acts on it once its read comes back.
+        clock.restart();
+        QTest::mouseClick(w->findChild<QPushButton*>("btnStop"), Qt::LeftButton);
+        QCOMPARE(w->findChild<QLabel*>("lState")->text(), QStringLiteral("Search stopped."));
+        QCOMPARE(w->findChild<QLabel*>("lInfo")->text(), QStringLiteral("Please wait..."));
+        QVERIFY(clock.elapsed() < 200);
+        QTest::qWait(150); // a multi-threaded run is told after 100 ms
+        QVERIFY(RunThread::Instance().Busy());
+        // Closing the main window: it goes with its settings saved, the read still hanging.
+        clock.restart();
+        m->close();
+        QVERIFY(!m->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress_->Window(), 200);
+        QVERIFY(clock.elapsed() < 200);
+        QVERIFY(RunThread::Instance().Busy());
+        // The read comes back: the stopped run ends without showing the window again.
+        SetGate(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!RunThread::Instance().Busy(), 10000);
+        QVERIFY(CurrentSearch()->Stopped);
+        QTest::qWait(20);
+        QVERIFY(!m->isVisible());
     }
 
     void contextMenuReachesCoreRuns() {

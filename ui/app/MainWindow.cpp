@@ -749,6 +749,7 @@ void MainWindow::RestoreExtendedDefaults() {
 // IMainView.
 
 void MainWindow::ShowMainWindow() {
+    if (shutDown_) return; // a run that ends after the window closed
     if (isMinimized()) showNormal();
     show();
     raise();
@@ -764,6 +765,7 @@ void MainWindow::HideFoundTab() {
 }
 
 void MainWindow::ShowFoundPage() {
+    if (shutDown_) return;
     SearchOperation* op = CurrentSearch();
     // The list the search gave to its result list handler (a duplicate search gives its
     // duplicate list), else its found list.
