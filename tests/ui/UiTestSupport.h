@@ -4,6 +4,7 @@
 
 #include "frontend/CoreUi.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -52,6 +53,14 @@ template <class T> void OnModal(std::function<void(T*)> fn) {
         }
     });
     timer->start();
+}
+
+// Whether the run thread's job is over, with what it queued to the windows shown (QTRY_VERIFY
+// waits for it).
+inline bool RunFinished() {
+    if (RunThread::Instance().Busy()) return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
 }
 
 inline void Shot(QWidget* w, const char* name) {

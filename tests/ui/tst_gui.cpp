@@ -124,7 +124,7 @@ class TestGui : public QObject {
     void Search(MainWindow* m) {
         QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m->TabShown(MainWindow::pgList) && !progress_->Window(), 20000);
-        QTRY_VERIFY(!RunThread::Instance().Busy()); // the run has handed back
+        QTRY_VERIFY(test::RunFinished()); // the run has handed back
     }
 
 private Q_SLOTS:
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QVERIFY(RunThread::Instance().Busy());
         // The read comes back: the stopped run ends without showing the window again.
         SetGate(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!RunThread::Instance().Busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::RunFinished(), 10000);
         QVERIFY(CurrentSearch()->Stopped);
         QTest::qWait(20);
         QVERIFY(!m->isVisible());
@@ -366,15 +366,20 @@ private Q_SLOTS:
         click(4, Qt::ShiftModifier);
         QCOMPARE(page->List()->SelectedCount(), int64_t(3)); // rows 2..4
         QCOMPARE(page->LabelText("lSelFiles"), QStringLiteral("3"));
+        // Bulk selections and sorting run on the run thread.
+        auto idle = [] { return test::RunFinished(); };
         page->Action("Inversselections1")->trigger();
+        QTRY_VERIFY(idle());
         QCOMPARE(page->List()->SelectedCount(), int64_t(3));
         QVERIFY(page->List()->IsSelected(0) && !page->List()->IsSelected(2));
 
         // Sorting by "Size": ascending first.
         grid->Header()->sectionClicked(FoundListModel::kSize);
+        QTRY_VERIFY(idle());
         QCOMPARE(grid->Model()->index(0, FoundListModel::kSize).data().toString(),
                  QStringLiteral("1 byte"));
         grid->Header()->sectionClicked(FoundListModel::kSize);
+        QTRY_VERIFY(idle());
         QCOMPARE(grid->Model()->index(0, FoundListModel::kSize).data().toString(),
                  QStringLiteral("6 bytes"));
 
@@ -425,7 +430,8 @@ private Q_SLOTS:
             d->PathField()->clear();
             d->KeepField()->setChecked(false);
             d->SelectClick();
-            QCOMPARE(d->SelectionsText(), QStringLiteral("4"));
+            QTRY_COMPARE(d->SelectionsText(), QStringLiteral("4"));
+            QTRY_VERIFY(!d->RunGoing());
             Shot(d, "selections");
             d->reject();
         });
@@ -482,6 +488,8 @@ private Q_SLOTS:
         });
         probe.start(0);
         page->Action("Inversselections1")->trigger();
+        QTRY_VERIFY(test::RunFinished());
+        QTest::qWait(20); // the last queued calls of the run
         probe.stop();
         QCOMPARE(page->List()->SelectedCount(), int64_t(10050));
         QCOMPARE(page->LabelText("lSelFiles"), QStringLiteral("10,050"));

@@ -11,9 +11,9 @@
 #include "settings/SearchContext.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/adapters/RunThread.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/app/MainWindow.h"
 #include "ui/dialogs/DateCriterionDialog.h"
 #include "ui/dialogs/DuplicateNote.h"
@@ -83,8 +83,7 @@ class TestPages : public QObject {
     }
     // The list is shown and the run has handed back.
     bool SearchDone() {
-        return main_->TabShown(MainWindow::pgList) && !progress_->Window() &&
-               !RunThread::Instance().Busy();
+        return main_->TabShown(MainWindow::pgList) && !progress_->Window() && test::RunFinished();
     }
     std::string Folder(const std::string& rel) { return home_->Folder(rel); }
 

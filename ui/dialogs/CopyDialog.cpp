@@ -84,7 +84,7 @@ CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run
         if (!d.isEmpty())
             edPath_->setEditText(d.endsWith(QLatin1Char('/')) ? d : d + QLatin1Char('/'));
     });
-    run.SetView(this);
+    run.SetView(RunView());
     setMinimumWidth(520);
 }
 
@@ -108,15 +108,17 @@ void CopyDialog::FocusInput() {
 }
 
 void CopyDialog::CopyClick() {
-    if (run_.Busy()) return;
+    if (run_.Busy() || RunGoing()) return;
     run_.TargetText = edPath_->currentText().toStdString();
     run_.KeepFolders = cbKeepFolders_->isChecked();
     QString typed = edPath_->currentText();
-    run_.Run();
-    // The run may have added the target to the history.
-    edPath_->clear();
-    for (const auto& t : run_.Targets) edPath_->addItem(Q(t));
-    edPath_->setEditText(typed);
+    StartRun([this] { run_.Run(); }, [this] { run_.RequestCancel(); },
+             [this, typed] {
+                 // The run may have added the target to the history.
+                 edPath_->clear();
+                 for (const auto& t : run_.Targets) edPath_->addItem(Q(t));
+                 edPath_->setEditText(typed);
+             });
 }
 
 void CopyDialog::CancelClick() {
@@ -127,7 +129,7 @@ void CopyDialog::CancelClick() {
 }
 
 void CopyDialog::done(int r) {
-    if (!run_.CanClose()) return;
+    if (!run_.CanClose() || RunGoing()) return;
     // Closing stores the targets.
     if (!saved_) {
         saved_ = true;

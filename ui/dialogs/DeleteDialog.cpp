@@ -68,7 +68,7 @@ DeleteDialog::DeleteDialog(QWidget* parent, DeleteFiles& run) : RunDialog(parent
             [this](bool on) { run_.RemoveEmptyFolders = on; });
     connect(btnDelete_, &QPushButton::clicked, this, &DeleteDialog::DeleteClick);
     connect(btnCancel_, &QPushButton::clicked, this, &DeleteDialog::CancelClick);
-    run.SetView(this);
+    run.SetView(RunView());
     setMinimumWidth(460);
 }
 
@@ -83,8 +83,8 @@ void DeleteDialog::SetDoneCount(int64_t count) {
 }
 
 void DeleteDialog::DeleteClick() {
-    if (run_.Busy()) return;
-    run_.Run();
+    if (run_.Busy() || RunGoing()) return;
+    StartRun([this] { run_.Run(); }, [this] { run_.RequestCancel(); });
 }
 
 void DeleteDialog::CancelClick() {

@@ -73,7 +73,7 @@ SelectionsDialog::SelectionsDialog(QWidget* parent, Selections& run)
             QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), start);
         if (!d.isEmpty()) edPath_->setText(d.endsWith(QLatin1Char('/')) ? d : d + QLatin1Char('/'));
     });
-    run.SetView(this);
+    run.SetView(RunView());
     setMinimumWidth(480);
 }
 
@@ -104,17 +104,23 @@ QString SelectionsDialog::SelectionsText() const {
 }
 
 void SelectionsDialog::SelectClick() {
-    if (!run_.Running()) {
-        run_.FileField = edFile_->text().toStdString();
-        run_.PathField = edPath_->text().toStdString();
-        run_.KeepSelection = cbKeepSel_->isChecked();
+    // While a pass runs the button is "&STOP".
+    if (RunGoing()) {
+        run_.RequestStop();
+        return;
     }
-    run_.SelectClick();
+    run_.FileField = edFile_->text().toStdString();
+    run_.PathField = edPath_->text().toStdString();
+    run_.KeepSelection = cbKeepSel_->isChecked();
+    StartRun([this] { run_.SelectClick(); }, [this] { run_.RequestStop(); });
 }
 
 void SelectionsDialog::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        if (run_.Escape()) reject();
+        if (RunGoing())
+            run_.RequestStop();
+        else if (run_.Escape())
+            reject();
         return;
     }
     RunDialog::keyPressEvent(e);

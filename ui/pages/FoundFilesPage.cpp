@@ -8,6 +8,7 @@
 #include "results/ListWriter.h"
 #include "settings/Options.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/dialogs/ListOptionsDialog.h"
 #include "ui/widgets/ListPrinter.h"
 
@@ -83,6 +84,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     });
 
     grid_ = new ResultGridView(this);
+    queuedGrid_ = std::make_unique<QueuedResultGrid>(grid_, grid_);
     box->addWidget(grid_, 1);
 
     // Statistics: caption and value pairs, flowed three to a line.
@@ -126,7 +128,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
         if (handler_) handler_->OpenRow(record + 1);
     });
     connect(grid_->Header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (handler_) handler_->SortByColumn(ColumnAtPosition(section));
+        RunOnList([section](ResultList& l, int64_t) { l.SortByColumn(ColumnAtPosition(section)); });
     });
     grid_->OnArrange = [this](ListKind kind) { ArrangeForKind(kind); };
     grid_->OnProgressBar = [this](int percent) { status1_->setValue(percent); };
@@ -164,23 +166,23 @@ void FoundFilesPage::BuildMenu() {
         return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
     };
     add("selGrpNew", "Select in each group all except newest file", {},
-        [this] { WithList([](ResultList& l, int64_t) { l.SelectGroupsExcept(true); }); });
+        [this] { RunOnList([](ResultList& l, int64_t) { l.SelectGroupsExcept(true); }); });
     add("selGrpOld", "Select in each group all except oldest file", {},
-        [this] { WithList([](ResultList& l, int64_t) { l.SelectGroupsExcept(false); }); });
+        [this] { RunOnList([](ResultList& l, int64_t) { l.SelectGroupsExcept(false); }); });
     add("selInFolder", "Select all Files in Folder", {}, [this, ctrl] {
         bool keep = ctrl();
-        WithList([keep](ResultList& l, int64_t row) {
+        RunOnList([keep](ResultList& l, int64_t row) {
             if (row > 0) l.SelectFolderFiles(row, true, keep);
         });
     });
     add("selNotInFolder", "Select all Files NOT in Folder", {}, [this, ctrl] {
         bool keep = ctrl();
-        WithList([keep](ResultList& l, int64_t row) {
+        RunOnList([keep](ResultList& l, int64_t row) {
             if (row > 0) l.SelectFolderFiles(row, false, keep);
         });
     });
     add("Inversselections1", "Invert selections", {},
-        [this] { WithList([](ResultList& l, int64_t) { l.InvertSelection(); }); });
+        [this] { RunOnList([](ResultList& l, int64_t) { l.InvertSelection(); }); });
     add("MoreSelections1", "More Selections...", {},
         [this] { WithList([](ResultList& l, int64_t) { l.MoreSelections(); }); });
     menu_->addSeparator();
@@ -243,6 +245,19 @@ void FoundFilesPage::WithList(const std::function<void(ResultList&, int64_t)>& f
     grid_->Repaint();
 }
 
+void FoundFilesPage::RunOnList(std::function<void(ResultList&, int64_t row)> fn) {
+    if (!handler_) return;
+    ResultList* list = handler_.get();
+    int64_t row = grid_->CurrentRow();
+    // The list lives until the next search, which cannot start while this run goes.
+    RunThread::Instance().Start([list, row, fn = std::move(fn)] { fn(*list, row); }, this,
+                                [this] {
+                                    grid_->Repaint();
+                                    UpdateMenu();
+                                },
+                                [list] { list->RequestStop(); });
+}
+
 void FoundFilesPage::UpdateMenu() {
     bool rows = HasList();
     for (QAction* a : menu_->actions())
@@ -255,7 +270,7 @@ void FoundFilesPage::SetList(RecordList* records, std::optional<ListKind> kind) 
     grid_->Model()->SetList(nullptr);
     handler_.reset();
     if (records) {
-        handler_ = std::make_unique<ResultList>(kind, grid_, records);
+        handler_ = std::make_unique<ResultList>(kind, queuedGrid_.get(), records);
         grid_->Model()->SetList(handler_.get());
         ApplyListOptions();
         // Shows the rows and removes all merges unless the list is a text search list.
