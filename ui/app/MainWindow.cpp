@@ -206,7 +206,7 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     auto* closeBtn = new QToolButton(pager_);
     closeBtn->setObjectName(QStringLiteral("btnClosePages"));
     closeBtn->setText(QStringLiteral("X"));
-    closeBtn->setToolTip(QStringLiteral("Close"));
+    closeBtn->setToolTip(tr("Close"));
     closeBtn->setAutoRaise(true);
     pager_->setCornerWidget(closeBtn, Qt::TopRightCorner);
     connect(closeBtn, &QToolButton::clicked, this, [this] {
@@ -254,16 +254,16 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     // Help menu.
     helpMenu_ = new QMenu(this);
     helpMenu_->setObjectName(QStringLiteral("helpMenu"));
-    auto* content = helpMenu_->addAction(QStringLiteral("Content"));
+    auto* content = helpMenu_->addAction(tr("Content"));
     content->setObjectName(QStringLiteral("Content1"));
     content->setShortcut(QKeySequence(Qt::Key_F1));
     content->setShortcutContext(Qt::WindowShortcut);
     addAction(content);
     connect(content, &QAction::triggered, this, [this] { OpenHelp(); });
-    auto* about = helpMenu_->addAction(QStringLiteral("About Seekraft..."));
+    auto* about = helpMenu_->addAction(tr("About Seekraft..."));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, [this] { AboutDialog::ShowAbout(this); });
-    auto* data = helpMenu_->addAction(QStringLiteral("Open Data Folder in File Manager"));
+    auto* data = helpMenu_->addAction(tr("Open Data Folder in File Manager"));
     data->setObjectName(QStringLiteral("OpenDataPath1"));
     connect(data, &QAction::triggered, this, &MainWindow::OpenDataFolder);
 
@@ -272,7 +272,7 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
         tray_ = new QSystemTrayIcon(windowIcon(), this);
         tray_->setToolTip(QStringLiteral("Seekraft"));
         auto* trayMenu = new QMenu(this);
-        auto* show = trayMenu->addAction(QStringLiteral("Show"));
+        auto* show = trayMenu->addAction(tr("Show"));
         connect(show, &QAction::triggered, this, &MainWindow::TrayShow);
         tray_->setContextMenu(trayMenu);
         connect(tray_, &QSystemTrayIcon::activated, this,
@@ -347,9 +347,9 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
     }
     // "Find Duplicate Files" also offers both duplicate functions on a right click.
     sameMenu_ = new QMenu(this);
-    auto* within = sameMenu_->addAction(QStringLiteral("Within drives && folders"));
+    auto* within = sameMenu_->addAction(tr("Within drives && folders"));
     connect(within, &QAction::triggered, this, [this] { ModeButton(ListKind::Duplicates); });
-    auto* against = sameMenu_->addAction(QStringLiteral("Against another set of folders"));
+    auto* against = sameMenu_->addAction(tr("Against another set of folders"));
     connect(against, &QAction::triggered, this, [this] { ModeButton(ListKind::DuplicateSet); });
     QPushButton* same = ButtonOf(ListKind::Duplicates);
     same->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -358,7 +358,7 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
     connect(same, &QWidget::customContextMenuRequested, this,
             [this, same](const QPoint& p) { sameMenu_->popup(same->mapToGlobal(p)); });
     box->addStretch();
-    auto* help = new QPushButton(QStringLiteral("&Help"), panel);
+    auto* help = new QPushButton(tr("&Help"), panel);
     help->setObjectName(QStringLiteral("mainBtnHelp"));
     help->setMinimumHeight(36);
     connect(help, &QPushButton::clicked, this, [this] { helpMenu_->popup(QCursor::pos()); });
@@ -370,7 +370,7 @@ QWidget* MainWindow::BuildStartScreen() {
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("startScreen"));
     auto* box = new QVBoxLayout(w);
-    auto* title = new QLabel(QStringLiteral("System Information"), w);
+    auto* title = new QLabel(tr("System Information"), w);
     QFont f = title->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
@@ -378,14 +378,14 @@ QWidget* MainWindow::BuildStartScreen() {
     box->addWidget(title);
     sysPanel_ = new SysInfoPanel(w);
     box->addWidget(sysPanel_);
-    sysPanel_->AddInfoRow(QStringLiteral("Work Directory:"), Q(WorkFolder()));
-    sysPanel_->AddInfoRow(QStringLiteral("Data Directory:"), Q(Settings().dataFolder));
+    sysPanel_->AddInfoRow(tr("Work Directory:"), Q(WorkFolder()));
+    sysPanel_->AddInfoRow(tr("Data Directory:"), Q(Settings().dataFolder));
     box->addStretch();
     auto* pic = new QLabel(w);
     pic->setObjectName(QStringLiteral("startPicture"));
     pic->setPixmap(ProgramPicture(160));
     pic->setAlignment(Qt::AlignCenter);
-    pic->setToolTip(QStringLiteral("Double-click: About Seekraft"));
+    pic->setToolTip(tr("Double-click: About Seekraft"));
     pic->installEventFilter(this);
     picture_ = pic;
     box->addWidget(pic, 0, Qt::AlignCenter);

@@ -8,7 +8,7 @@ namespace skr {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Seekraft"));
+    setWindowTitle(tr("About Seekraft"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* box = new QVBoxLayout(this);
     auto* name = new QLabel(QStringLiteral("Seekraft"), this);
@@ -28,7 +28,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
                             this);
     what->setAlignment(Qt::AlignCenter);
     box->addWidget(what);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    auto* ok = new QPushButton(tr("&OK"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
     box->addWidget(ok, 0, Qt::AlignCenter);
     setMinimumWidth(300);

@@ -36,29 +36,29 @@ CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run
     text->setWordWrap(true);
     b->addWidget(text);
     auto* targetRow = new QHBoxLayout;
-    targetRow->addWidget(new QLabel(QStringLiteral("Target folder:"), this));
+    targetRow->addWidget(new QLabel(tr("Target folder:"), this));
     edPath_ = new QComboBox(this);
     edPath_->setObjectName(QStringLiteral("edPath"));
     edPath_->setEditable(true);
     edPath_->setInsertPolicy(QComboBox::NoInsert);
-    edPath_->setToolTip(QStringLiteral("Enter or select target folder for selected files."));
+    edPath_->setToolTip(tr("Enter or select target folder for selected files."));
     edPath_->setMinimumWidth(320);
     for (const auto& t : run.Targets) edPath_->addItem(Q(t));
     edPath_->setEditText(Q(run.LastTarget()));
     targetRow->addWidget(edPath_, 1);
     btnAdd1_ = new QPushButton(QStringLiteral("..."), this);
     btnAdd1_->setObjectName(QStringLiteral("btnAdd1"));
-    btnAdd1_->setToolTip(QStringLiteral("Add Drive or Folder"));
+    btnAdd1_->setToolTip(tr("Add Drive or Folder"));
     targetRow->addWidget(btnAdd1_);
     b->addLayout(targetRow);
-    cbKeepFolders_ = new QCheckBox(QStringLiteral("Keep directory structure"), this);
+    cbKeepFolders_ = new QCheckBox(tr("Keep directory structure"), this);
     cbKeepFolders_->setObjectName(QStringLiteral("cbKeepFolders"));
     cbKeepFolders_->setChecked(run.KeepFolders);
     b->addWidget(cbKeepFolders_);
     auto* form = new QFormLayout;
     auto* lSel = new QLabel(Q(CountText(run.SelectedCount())), this);
     lSel->setObjectName(QStringLiteral("lSelFiles"));
-    form->addRow(QStringLiteral("Selected Files:"), lSel);
+    form->addRow(tr("Selected Files:"), lSel);
     labelCopied_ = new QLabel(Q(CountText(run.DoneCount())), this);
     labelCopied_->setObjectName(QStringLiteral("labelCopied"));
     form->addRow(Q(run.DoneCaption()), labelCopied_);
@@ -71,7 +71,7 @@ CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run
     btnCopy_ = new QPushButton(Q(run.ActionCaption()), this);
     btnCopy_->setObjectName(QStringLiteral("btnCopy"));
     btnCopy_->setDefault(true);
-    btnCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel_ = new QPushButton(tr("Cancel"), this);
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     row->addWidget(btnCopy_);
     row->addWidget(btnCancel_);
@@ -79,8 +79,8 @@ CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run
     connect(btnCopy_, &QPushButton::clicked, this, &CopyDialog::CopyClick);
     connect(btnCancel_, &QPushButton::clicked, this, &CopyDialog::CancelClick);
     connect(btnAdd1_, &QPushButton::clicked, this, [this] {
-        QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Target folder"),
-                                                      edPath_->currentText());
+        QString d =
+            QFileDialog::getExistingDirectory(this, tr("Target folder"), edPath_->currentText());
         if (!d.isEmpty())
             edPath_->setEditText(d.endsWith(QLatin1Char('/')) ? d : d + QLatin1Char('/'));
     });

@@ -1,6 +1,7 @@
 #include "ui/dialogs/CriterionLayout.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -81,7 +82,8 @@ void AddOkCancel(QDialog* dlg, QVBoxLayout* box, std::function<bool()> ok,
         buttons->addButton(QString::fromUtf8(names.OkText), QDialogButtonBox::AcceptRole);
     okButton->setObjectName(QString::fromLatin1(names.Ok));
     okButton->setDefault(true);
-    auto* cancel = buttons->addButton(QStringLiteral("Can&cel"), QDialogButtonBox::RejectRole);
+    auto* cancel = buttons->addButton(QCoreApplication::translate("CriterionLayout", "Can&cel"),
+                                      QDialogButtonBox::RejectRole);
     cancel->setObjectName(QString::fromLatin1(names.Cancel));
     box->addWidget(buttons);
     QObject::connect(okButton, &QPushButton::clicked, dlg, [dlg, ok = std::move(ok)] {

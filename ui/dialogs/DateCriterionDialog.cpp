@@ -55,7 +55,7 @@ QTimeEdit* TimeBox(const char* name, QWidget* parent) {
 DateCriterionDialog::DateCriterionDialog(const DateCriterion& data, double now, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("frmFileDate"));
-    setWindowTitle(QStringLiteral("File Modification Date & Time"));
+    setWindowTitle(tr("File Modification Date & Time"));
     auto pair = [](const char* date, const char* time, QDateEdit*& d, QTimeEdit*& t) {
         return [=, &d, &t](QWidget* parent, QWidget*& first, QWidget*& second) {
             first = d = DateBox(date, parent);
@@ -78,10 +78,8 @@ DateCriterionDialog::DateCriterionDialog(const DateCriterion& data, double now, 
     rbEquals = l.Compare[1];
     rbBefore = l.Compare[2];
     grpRange = l.RangeGroup;
-    l.Box->addWidget(
-        new QLabel(QStringLiteral("Tip: Leave file time 00:00 if you want to ignore it."), this));
-    l.Box->addWidget(
-        new QLabel(QStringLiteral("Time format is 00-24 (e.g. 22:30 is 10:30pm)"), this));
+    l.Box->addWidget(new QLabel(tr("Tip: Leave file time 00:00 if you want to ignore it."), this));
+    l.Box->addWidget(new QLabel(tr("Time format is 00-24 (e.g. 22:30 is 10:30pm)"), this));
     AddOkCancel(this, l.Box, [this] { return OkClick(); });
     for (auto* r : {rbSpecific, rbRange, rbIgnore})
         connect(r, &QRadioButton::toggled, this, &DateCriterionDialog::EnableChoice);

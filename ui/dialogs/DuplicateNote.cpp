@@ -21,10 +21,10 @@ DuplicateNote::DuplicateNote(QWidget* parent) : QDialog(parent) {
                       .arg(QString::fromUtf8(DuplicateNoteState::Heading()).toHtmlEscaped(),
                            QString::fromUtf8(DuplicateNoteState::Text()).toHtmlEscaped()));
     box->addWidget(note);
-    cbDontShow = new QCheckBox(QStringLiteral("Don't show again"), this);
+    cbDontShow = new QCheckBox(tr("Don't show again"), this);
     cbDontShow->setObjectName(QStringLiteral("cbDontShow"));
     box->addWidget(cbDontShow);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    auto* ok = new QPushButton(tr("&OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -81,11 +81,11 @@ FileConflictQuestion::FileConflictQuestion(QWidget* parent, const QString& file,
     bold.setBold(true);
     lFile->setFont(bold);
     body->addWidget(lFile);
-    body->addWidget(new QLabel(QStringLiteral("File details in source directory:"), this));
+    body->addWidget(new QLabel(tr("File details in source directory:"), this));
     auto* lSource = new QLabel(source, this);
     lSource->setObjectName(QStringLiteral("lSource"));
     body->addWidget(lSource);
-    body->addWidget(new QLabel(QStringLiteral("File details in target directory:"), this));
+    body->addWidget(new QLabel(tr("File details in target directory:"), this));
     auto* lDest = new QLabel(dest, this);
     lDest->setObjectName(QStringLiteral("lDest"));
     body->addWidget(lDest);

@@ -48,7 +48,7 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
                                      const ListOptionsRecord& opt)
     : QDialog(parent), font_(listFont), opt_(opt) {
     setObjectName(QStringLiteral("frmListOptions"));
-    setWindowTitle(QStringLiteral("File list options"));
+    setWindowTitle(tr("File list options"));
     colours_[kGroupColour1] = FromBgr(opt.GroupColour1);
     colours_[kGroupColour2] = FromBgr(opt.GroupColour2);
     colours_[kSelectionColour] = FromBgr(opt.SelectionColour);
@@ -58,11 +58,11 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
     lFont_ = new QLabel(this);
     lFont_->setObjectName(QStringLiteral("lFont"));
     lFont_->setMinimumWidth(180);
-    auto* change = new QPushButton(QStringLiteral("Cha&nge"), this);
+    auto* change = new QPushButton(tr("Cha&nge"), this);
     change->setObjectName(QStringLiteral("btnChange"));
     fontRow->addWidget(lFont_, 1);
     fontRow->addWidget(change);
-    form->addRow(QStringLiteral("File List Font:"), fontRow);
+    form->addRow(tr("File List Font:"), fontRow);
     connect(change, &QPushButton::clicked, this, [this] {
         bool ok = false;
         QFont f = QFontDialog::getFont(&ok, font_, this);
@@ -83,11 +83,10 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
         PaintColour(i);
     }
     box->addLayout(form);
-    auto* sizeGroup = new QGroupBox(QStringLiteral("File Size"), this);
+    auto* sizeGroup = new QGroupBox(tr("File Size"), this);
     auto* sg = new QVBoxLayout(sizeGroup);
-    rbBytes_ =
-        new QRadioButton(QStringLiteral("Show file size in bytes (e.g. 102,400)"), sizeGroup);
-    rbShort_ = new QRadioButton(QStringLiteral("Show short form file size (e.g. 100K)"), sizeGroup);
+    rbBytes_ = new QRadioButton(tr("Show file size in bytes (e.g. 102,400)"), sizeGroup);
+    rbShort_ = new QRadioButton(tr("Show short form file size (e.g. 100K)"), sizeGroup);
     rbBytes_->setObjectName(QStringLiteral("rbBytes"));
     rbShort_->setObjectName(QStringLiteral("rbShort"));
     sg->addWidget(rbBytes_);
@@ -95,9 +94,9 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
     (opt.ShortSizes ? rbShort_ : rbBytes_)->setChecked(true);
     box->addWidget(sizeGroup);
     auto* buttons = new QDialogButtonBox(this);
-    auto* save = buttons->addButton(QStringLiteral("&Save"), QDialogButtonBox::AcceptRole);
+    auto* save = buttons->addButton(tr("&Save"), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("btnSave"));
-    auto* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    auto* cancel = buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

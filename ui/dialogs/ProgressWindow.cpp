@@ -56,14 +56,14 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
         return l;
     };
     int row = 1;
-    capText_ = new QLabel(QStringLiteral("Searching Text:"), top);
+    capText_ = new QLabel(tr("Searching Text:"), top);
     lText_ = value("lText");
     lText_->clear();
-    capFoundText_ = new QLabel(QStringLiteral("Found Text:"), top);
+    capFoundText_ = new QLabel(tr("Found Text:"), top);
     lFoundText_ = value("lFoundText");
-    capFoundFiles_ = new QLabel(QStringLiteral("Found Files:"), top);
+    capFoundFiles_ = new QLabel(tr("Found Files:"), top);
     lFoundFiles_ = value("lFoundFiles");
-    auto* capDirs = new QLabel(QStringLiteral("Searched Directories:"), top);
+    auto* capDirs = new QLabel(tr("Searched Directories:"), top);
     lSearchedDir_ = value("lSearchedDir");
     // Without a text search the two text rows go and the counters move up into their places.
     if (kind == ListKind::Text) {
@@ -84,9 +84,9 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
     grid->addWidget(capDirs, row, 0);
     grid->addWidget(lSearchedDir_, row++, 1);
 
-    btnStop_ = new QPushButton(QStringLiteral("Stop"), top);
+    btnStop_ = new QPushButton(tr("Stop"), top);
     btnStop_->setObjectName(QStringLiteral("btnStop"));
-    btnCont_ = new QPushButton(QStringLiteral("Main Window"), top);
+    btnCont_ = new QPushButton(tr("Main Window"), top);
     btnCont_->setObjectName(QStringLiteral("btnCont"));
     btnCont_->hide();
     auto* buttons = new QVBoxLayout;
@@ -98,7 +98,7 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
     connect(btnStop_, &QPushButton::clicked, this, &ProgressWindow::StopClick);
     connect(btnCont_, &QPushButton::clicked, this, &ProgressWindow::MainWindowClick);
 
-    lShowProgress_ = new QLabel(QStringLiteral("Option to show progress is disabled."), top);
+    lShowProgress_ = new QLabel(tr("Option to show progress is disabled."), top);
     lShowProgress_->setObjectName(QStringLiteral("lShowProgress"));
     lShowProgress_->setVisible(!showProgressOption);
     grid->addWidget(lShowProgress_, row++, 0, 1, 3);
@@ -119,8 +119,7 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
     fp->setContentsMargins(8, 0, 8, 4);
     grid_ = new QTableWidget(0, kFoundColumns, foundPanel_);
     grid_->setObjectName(QStringLiteral("gridFound"));
-    grid_->setHorizontalHeaderLabels(
-        {QStringLiteral(" File"), QStringLiteral(" Folder"), QStringLiteral("Size")});
+    grid_->setHorizontalHeaderLabels({tr(" File"), tr(" Folder"), tr("Size")});
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(20);
@@ -251,8 +250,8 @@ bool ProgressWindow::Running() const {
 void ProgressWindow::StopClick() {
     if (btnStop_->isHidden() || !btnStop_->isEnabled()) return;
     btnStop_->setEnabled(false);
-    ShowInfo(QStringLiteral("Please wait..."));
-    ShowState(QStringLiteral("Search stopped."));
+    ShowInfo(tr("Please wait..."));
+    ShowState(tr("Search stopped."));
     ShowProgress(0);
     SearchOperation* op = CurrentSearch();
     if (!op) return;

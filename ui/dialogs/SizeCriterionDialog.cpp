@@ -7,6 +7,7 @@
 #include "ui/dialogs/CriterionLayout.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -29,8 +30,8 @@ QLineEdit* NumberBox(const char* name, QWidget* parent) {
 QComboBox* UnitBox(const char* name, QWidget* parent) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
-    c->addItems({QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"),
-                 QStringLiteral("GB")});
+    c->addItems({QCoreApplication::translate("SizeCriterionDialog", "Bytes"), QStringLiteral("KB"),
+                 QStringLiteral("MB"), QStringLiteral("GB")});
     return c;
 }
 int UnitOf(const QComboBox* c) {
@@ -49,7 +50,7 @@ int UnitIndex(uint8_t unit) {
 SizeCriterionDialog::SizeCriterionDialog(const SizeCriterion& data, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("frmFileSize"));
-    setWindowTitle(QStringLiteral("File size"));
+    setWindowTitle(tr("File size"));
     auto pair = [](const char* value, const char* unit, QLineEdit*& v, QComboBox*& u) {
         return [=, &v, &u](QWidget* parent, QWidget*& first, QWidget*& second) {
             first = v = NumberBox(value, parent);

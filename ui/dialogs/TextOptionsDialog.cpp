@@ -44,12 +44,12 @@ QLineEdit* DigitBox(const char* name, QWidget* parent) {
 TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* parent)
     : QDialog(parent), result_(block) {
     setObjectName(QStringLiteral("textFrm"));
-    setWindowTitle(QStringLiteral("Text Search"));
+    setWindowTitle(tr("Text Search"));
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
     auto* box = new QVBoxLayout(this);
 
     auto* textRow = new QHBoxLayout;
-    textRow->addWidget(new QLabel(QStringLiteral("Text"), this));
+    textRow->addWidget(new QLabel(tr("Text"), this));
     edText = new QLineEdit(this);
     edText->setObjectName(QStringLiteral("edText"));
     edText->setMaxLength(static_cast<int>(kMaxSearchText));

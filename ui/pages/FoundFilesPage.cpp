@@ -58,7 +58,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
 
     // Tool panel.
     auto* tools = new QHBoxLayout;
-    tools->addWidget(new QLabel(QStringLiteral("Font"), this));
+    tools->addWidget(new QLabel(tr("Font"), this));
     btnFontPlus_ = new QToolButton(this);
     btnFontPlus_->setObjectName(QStringLiteral("btnFontPlus"));
     btnFontPlus_->setText(QStringLiteral("+"));
@@ -68,8 +68,8 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     tools->addWidget(btnFontPlus_);
     tools->addWidget(btnFontMinus_);
     tools->addSpacing(12);
-    auto* hint = new QLabel(
-        QStringLiteral("-> Right-click into the list to see all available functions."), this);
+    auto* hint =
+        new QLabel(tr("-> Right-click into the list to see all available functions."), this);
     hint->setObjectName(QStringLiteral("lHint"));
     tools->addWidget(hint, 1);
     auto* help = new QToolButton(this);
@@ -401,8 +401,8 @@ void FoundFilesPage::ShowListOptions() {
 }
 
 QStringList FoundFilesPage::SaveFilters() {
-    return {QStringLiteral("Web-page (*.html)"), QStringLiteral("CSV (comma delimited) (*.csv)"),
-            QStringLiteral("Textfile (*.txt)"), QStringLiteral("TAB delimited (*.txt)")};
+    return {tr("Web-page (*.html)"), tr("CSV (comma delimited) (*.csv)"), tr("Textfile (*.txt)"),
+            tr("TAB delimited (*.txt)")};
 }
 
 bool FoundFilesPage::SaveList(const QString& fileName, int filterIndex) {
@@ -414,7 +414,7 @@ bool FoundFilesPage::SaveList(const QString& fileName, int filterIndex) {
 
 void FoundFilesPage::SaveListDialog() {
     if (!HasList()) return;
-    QFileDialog dlg(this, QStringLiteral("Save List"));
+    QFileDialog dlg(this, tr("Save List"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilters(SaveFilters());

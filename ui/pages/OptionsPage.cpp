@@ -82,15 +82,15 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     cbFolders = Check("Search folder names (for File Search function).", "cbFolders", gw);
     cbTray = Check("Minimize to System Tray", "cbTray", gw);
     cbThreads = Check("Enable multi-threaded file search", "cbThreads", gw);
-    cbHidden->setToolTip(QStringLiteral("Hidden: names starting with \".\""));
-    cbSystem->setToolTip(QStringLiteral("System: links, devices, pipes and sockets"));
+    cbHidden->setToolTip(tr("Hidden: names starting with \".\""));
+    cbSystem->setToolTip(tr("System: links, devices, pipes and sockets"));
     for (QCheckBox* c : {cbProgress, cbFoundInProgress, cbHidden, cbSystem, cbZero, cbFolders,
                          cbTray, cbThreads}) {
         gl->addWidget(c);
         connect(c, &QCheckBox::clicked, this, &OptionsPage::GeneralClicked);
     }
     gl->addStretch();
-    tabs->addTab(general, QStringLiteral("General"));
+    tabs->addTab(general, tr("General"));
 
     // Archives.
     auto* arch = new QWidget(tabs);
@@ -100,7 +100,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
                        "archive searches in the list below.",
                        "cbArchives", arch);
     // The long caption wraps in a label beside a bare check box.
-    cbArchives->setText(QStringLiteral("Search inside archives."));
+    cbArchives->setText(tr("Search inside archives."));
     auto* archNote = new QLabel(
         QStringLiteral(
             "Disabling this option will make searches faster but obviously won't find files within "
@@ -125,7 +125,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     gridOpt->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     gridOpt->setSelectionMode(QAbstractItemView::NoSelection);
     al->addWidget(gridOpt, 1);
-    tabs->addTab(arch, QStringLiteral("Archives"));
+    tabs->addTab(arch, tr("Archives"));
     connect(gridOpt, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         if (showing_) return;
         Cell(kArchiveFileSearch + it->column(), kArchiveZip + it->row()) =
@@ -144,9 +144,8 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     // Exclusions.
     auto* excl = new QWidget(tabs);
     auto* el = new QVBoxLayout(excl);
-    el->addWidget(new QLabel(QStringLiteral("Folders excluded from every search:"), excl));
-    gridExcl =
-        new FolderGrid(QStringLiteral("gridExcl"), true, true, QStringLiteral("Excl."), excl);
+    el->addWidget(new QLabel(tr("Folders excluded from every search:"), excl));
+    gridExcl = new FolderGrid(QStringLiteral("gridExcl"), true, true, tr("Excl."), excl);
     gridExcl->setMinimumHeight(80);
     el->addWidget(gridExcl, 3);
     auto* er = new QHBoxLayout;
@@ -158,7 +157,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     er->addWidget(btnExclDefaults);
     er->addStretch();
     el->addLayout(er);
-    el->addWidget(new QLabel(QStringLiteral("Files left out of text searches:"), excl));
+    el->addWidget(new QLabel(tr("Files left out of text searches:"), excl));
     exclFilesOpt = new MaskGrid(QStringLiteral("exclFilesOpt"), excl);
     exclFilesOpt->setMinimumHeight(80);
     exclFilesOpt->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
@@ -170,7 +169,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     mr->addWidget(btnMaskDefaults);
     mr->addStretch();
     el->addLayout(mr);
-    tabs->addTab(excl, QStringLiteral("Exclusions"));
+    tabs->addTab(excl, tr("Exclusions"));
 
     gridExcl->Changed = [this] {
         if (!showing_) PutExcludedFolderRows(Options(), gridExcl->Rows());
