@@ -78,10 +78,10 @@ void ProgressView::ShowProgress(int percent) {
     WithWindow([=](ProgressWindow* w) { w->ShowProgress(percent); });
 }
 void ProgressView::ShowState(const std::string& text) {
-    WithWindow([t = Q(text)](ProgressWindow* w) { w->ShowState(t); });
+    WithWindow([t = UiText(text)](ProgressWindow* w) { w->ShowState(t); });
 }
 void ProgressView::ShowInfo(const std::string& text) {
-    WithWindow([t = Q(text)](ProgressWindow* w) { w->ShowInfo(t); });
+    WithWindow([t = UiText(text)](ProgressWindow* w) { w->ShowInfo(t); });
 }
 void ProgressView::ShowFileProgress(int position) {
     WithWindow([=](ProgressWindow* w) { w->ShowFileProgress(position); });

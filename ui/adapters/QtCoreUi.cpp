@@ -54,6 +54,15 @@ namespace {
 std::atomic<bool> gSilenced{false};
 }
 
+QString UiText(int message) {
+    return UiText(MessageText(message));
+}
+
+QString UiText(const std::string& text) {
+    // The message table's texts are the keys of the "Message" context (its catalogue).
+    return QCoreApplication::translate("Message", text.c_str());
+}
+
 void QtMessages::Silence() {
     gSilenced = true;
 }
@@ -65,21 +74,21 @@ void QtMessages::ErrorMsg(int n) {
 void QtMessages::ErrorText(const std::string& text) {
     if (gSilenced) return;
     SKR_ON_UI(ErrorText(text));
-    QMessageBox::critical(Owner(), QStringLiteral("Seekraft"), Q(text));
+    QMessageBox::critical(Owner(), QStringLiteral("Seekraft"), UiText(text));
 }
 
 void QtMessages::PlainMsg(int n) {
     if (gSilenced) return;
     SKR_ON_UI(PlainMsg(n));
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Seekraft"), Q(MessageText(n)),
-                    QMessageBox::Ok, Owner());
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Seekraft"), UiText(n), QMessageBox::Ok,
+                    Owner());
     box.exec();
 }
 
 void QtMessages::InfoText(const std::string& text) {
     if (gSilenced) return;
     SKR_ON_UI(InfoText(text));
-    QMessageBox::information(Owner(), QStringLiteral("Seekraft"), Q(text));
+    QMessageBox::information(Owner(), QStringLiteral("Seekraft"), UiText(text));
 }
 
 bool QtMessages::YesNo(const std::string& text) {
@@ -89,7 +98,7 @@ bool QtMessages::YesNo(const std::string& text) {
         CallOnUi([&] { r = YesNo(text); });
         return r;
     }
-    return QMessageBox::question(Owner(), QStringLiteral("Seekraft"), Q(text),
+    return QMessageBox::question(Owner(), QStringLiteral("Seekraft"), UiText(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -50,6 +50,11 @@ void CenterOn(QWidget* dialog, QWidget* owner);
 // Whether the caller runs on the user-interface thread.
 bool OnUiThread();
 
+// A text of the core as the window shows it: a message of the core's table (by identifier, or a
+// text equal to one) in the window's language, any other text as it is.
+QString UiText(int message);
+QString UiText(const std::string& text);
+
 // Texts between the core's UTF-8 strings and Qt.
 inline QString Q(const std::string& s) {
     return QString::fromStdString(s);

@@ -7,6 +7,7 @@
 #include "ui/adapters/RunThread.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/SplashScreen.h"
+#include "ui/app/Translations.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     // The desktop entry of the installed program, so that desktops put its windows under it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.seekraft.Seekraft"));
     QApplication::setQuitOnLastWindowClosed(false);
+    SetLanguage(QLocale());
 
     SplashScreen splash;
     splash.ShowNow();

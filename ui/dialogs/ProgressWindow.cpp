@@ -196,7 +196,8 @@ void ProgressWindow::ShowFileProgress(int position) {
     progressFile_->setValue(position);
 }
 void ProgressWindow::ShowCompareSize(const QString& text) {
-    ltCompare_->setText(Q(MessageText(Msg::ComparingFilesOfSize)) + QLatin1Char(' ') + text);
+    ltCompare_->setText(UiText(static_cast<int>(Msg::ComparingFilesOfSize)) + QLatin1Char(' ') +
+                        text);
 }
 void ProgressWindow::ShowSearchText(const QString& text) {
     lText_->setText(text);
