@@ -5,9 +5,12 @@
 #include "ui/app/Translations.h"
 #include "ui/dialogs/ProgressWindow.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace skr;
 
@@ -24,7 +27,44 @@ class TestTranslation : public QObject {
         return out;
     }
 
+    // The (context, source) pairs of a translation file, and those without a finished
+    // translation.
+    struct Entries {
+        QSet<QString> All, Unfinished;
+    };
+    static Entries Read(const QString& path) {
+        Entries e;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return e;
+        QXmlStreamReader x(&f);
+        QString context, source;
+        while (!x.atEnd()) {
+            if (!x.readNextStartElement()) continue;
+            if (x.name() == QLatin1String("name")) {
+                context = x.readElementText();
+            } else if (x.name() == QLatin1String("source")) {
+                source = context + QLatin1Char('|') + x.readElementText();
+                e.All.insert(source);
+            } else if (x.name() == QLatin1String("translation")) {
+                bool unfinished =
+                    x.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+                if (unfinished || x.readElementText().isEmpty()) e.Unfinished.insert(source);
+            }
+        }
+        return e;
+    }
+
 private Q_SLOTS:
+    void everyTextOfTheTemplateIsTranslated() {
+        // The template the build made from the sources, against the shipped German file.
+        Entries tmpl = Read(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/translations/seekraft.ts"));
+        Entries de = Read(QStringLiteral(SEEKRAFT_SOURCE_DIR "/ui/translations/seekraft_de.ts"));
+        QVERIFY(tmpl.All.size() > 300);
+        QSet<QString> missing = tmpl.All - (de.All - de.Unfinished);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringList(missing.values()).join('\n')));
+    }
+
     void germanUnderAGermanLocale() {
         QVERIFY(SetLanguage(QLocale(QLocale::German, QLocale::Germany)));
         QStringList c = Captions();

@@ -59,8 +59,11 @@ QString UiText(int message) {
 }
 
 QString UiText(const std::string& text) {
-    // The message table's texts are the keys of the "Message" context (its catalogue).
-    return QCoreApplication::translate("Message", text.c_str());
+    // The message table's texts are the keys of the "Message" context, the core's other fixed
+    // texts those of "Core" (scripts/message-catalogue.py).
+    QString t = QCoreApplication::translate("Message", text.c_str());
+    if (t != Q(text)) return t;
+    return QCoreApplication::translate("Core", text.c_str());
 }
 
 void QtMessages::Silence() {

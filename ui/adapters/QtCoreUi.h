@@ -51,7 +51,8 @@ void CenterOn(QWidget* dialog, QWidget* owner);
 bool OnUiThread();
 
 // A text of the core as the window shows it: a message of the core's table (by identifier, or a
-// text equal to one) in the window's language, any other text as it is.
+// text equal to one) or another of the core's fixed texts in the window's language; any other
+// text (a path, a composed message) as it is.
 QString UiText(int message);
 QString UiText(const std::string& text);
 

@@ -199,10 +199,10 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     pageWidgets_[pgDisks] = disksPage_;
     optionsPage_->ShowRecord();
     optionsPage_->trayChanged = [this] { UpdateTray(); };
-    const char* captions[] = {"Search Parameters", "Ext.Parameters",   "Found Files",
-                              "Options",           "Dup.Files by Set", "Disks Overview"};
-    for (int i = 0; i < kPages; ++i)
-        pager_->addTab(pageWidgets_[i], QString::fromLatin1(captions[i]));
+    const char* captions[] = {QT_TR_NOOP("Search Parameters"), QT_TR_NOOP("Ext.Parameters"),
+                              QT_TR_NOOP("Found Files"),       QT_TR_NOOP("Options"),
+                              QT_TR_NOOP("Dup.Files by Set"),  QT_TR_NOOP("Disks Overview")};
+    for (int i = 0; i < kPages; ++i) pager_->addTab(pageWidgets_[i], tr(captions[i]));
     auto* closeBtn = new QToolButton(pager_);
     closeBtn->setObjectName(QStringLiteral("btnClosePages"));
     closeBtn->setText(QStringLiteral("X"));
@@ -323,13 +323,13 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
         const char* name;
         const char* text;
     };
-    const Def defs[] = {{ListKind::Files, "mainBtnSearch", "&Search Files"},
-                        {ListKind::Text, "mainBtnText", "Search &Text"},
-                        {ListKind::Duplicates, "mainBtnSame", "Find &Duplicate Files"},
-                        {ListKind::Disks, "mainBtnDisk", "Disks &Overview"},
-                        {std::nullopt, "mainBtnOptions", "O&ptions"}};
+    const Def defs[] = {{ListKind::Files, "mainBtnSearch", QT_TR_NOOP("&Search Files")},
+                        {ListKind::Text, "mainBtnText", QT_TR_NOOP("Search &Text")},
+                        {ListKind::Duplicates, "mainBtnSame", QT_TR_NOOP("Find &Duplicate Files")},
+                        {ListKind::Disks, "mainBtnDisk", QT_TR_NOOP("Disks &Overview")},
+                        {std::nullopt, "mainBtnOptions", QT_TR_NOOP("O&ptions")}};
     for (const auto& d : defs) {
-        auto* b = new QPushButton(QString::fromLatin1(d.text), panel);
+        auto* b = new QPushButton(tr(d.text), panel);
         b->setObjectName(QString::fromLatin1(d.name));
         b->setCheckable(true);
         b->setMinimumHeight(44);
@@ -807,7 +807,7 @@ void MainWindow::SetFoundTextLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lFoundText"), Q(text));
 }
 void MainWindow::SetStatus(int panel, const std::string& text) {
-    listPage_->SetStatus(panel, Q(text));
+    listPage_->SetStatus(panel, UiText(text));
 }
 
 void MainWindow::ShowStartupNote() {

@@ -22,8 +22,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     version->setObjectName(QStringLiteral("lVersion"));
     version->setAlignment(Qt::AlignCenter);
     box->addWidget(version);
-    auto* what = new QLabel(QStringLiteral("Finds files, duplicate files and text in files.\n"
-                                           "Built with Qt %1.")
+    auto* what = new QLabel(tr("Finds files, duplicate files and text in files.\n"
+                               "Built with Qt %1.")
                                 .arg(QString::fromLatin1(qVersion())),
                             this);
     what->setAlignment(Qt::AlignCenter);

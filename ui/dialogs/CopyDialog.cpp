@@ -4,6 +4,7 @@
 
 #include "base/NumberTexts.h"
 #include "settings/CopyFilesStore.h"
+#include "ui/adapters/QtCoreUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,19 +18,13 @@
 
 namespace skr {
 
-namespace {
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-} // namespace
-
 CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmCopyFiles"));
     CanClose = [this] { return run_.CanClose(); };
     // The stored targets.
     CopyFilesRecord rec{};
     if (LoadCopyFilesBytes(&rec, sizeof rec)) run_.Load(rec);
-    setWindowTitle(Q(run.Caption()));
+    setWindowTitle(UiText(run.Caption()));
     auto* b = Body();
     auto* text = new QLabel(Q(run.Explanation()), this);
     text->setObjectName(QStringLiteral("ltText"));
@@ -61,14 +56,14 @@ CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run
     form->addRow(tr("Selected Files:"), lSel);
     labelCopied_ = new QLabel(Q(CountText(run.DoneCount())), this);
     labelCopied_->setObjectName(QStringLiteral("labelCopied"));
-    form->addRow(Q(run.DoneCaption()), labelCopied_);
+    form->addRow(UiText(run.DoneCaption()), labelCopied_);
     labelNotCopied_ = new QLabel(Q(CountText(run.NotDoneCount())), this);
     labelNotCopied_->setObjectName(QStringLiteral("labelNotCopied"));
-    form->addRow(Q(run.NotDoneCaption()), labelNotCopied_);
+    form->addRow(UiText(run.NotDoneCaption()), labelNotCopied_);
     b->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    btnCopy_ = new QPushButton(Q(run.ActionCaption()), this);
+    btnCopy_ = new QPushButton(UiText(run.ActionCaption()), this);
     btnCopy_->setObjectName(QStringLiteral("btnCopy"));
     btnCopy_->setDefault(true);
     btnCancel_ = new QPushButton(tr("Cancel"), this);

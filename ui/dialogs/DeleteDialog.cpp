@@ -28,11 +28,11 @@ DeleteDialog::DeleteDialog(QWidget* parent, DeleteFiles& run) : RunDialog(parent
     cbRecycle_ = new QCheckBox(tr("Move deleted files to the trash"), this);
     cbRecycle_->setObjectName(QStringLiteral("cbRecycle"));
     b->addWidget(cbRecycle_);
-    auto* note = new QLabel(
-        QStringLiteral("This option does <b><i>not</i></b> work on volumes where no trash folder "
-                       "can be made (read-only media such as CD-ROMs, some external disks and "
-                       "network shares); such files are then left in place."),
-        this);
+    auto* note =
+        new QLabel(tr("This option does <b><i>not</i></b> work on volumes where no trash folder "
+                      "can be made (read-only media such as CD-ROMs, some external disks and "
+                      "network shares); such files are then left in place."),
+                   this);
     note->setWordWrap(true);
     note->setContentsMargins(22, 0, 0, 4);
     b->addWidget(note);

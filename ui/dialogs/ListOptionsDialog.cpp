@@ -68,9 +68,9 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
         QFont f = QFontDialog::getFont(&ok, font_, this);
         if (ok) SetChosenFont(f);
     });
-    const char* names[kColours] = {"Color 1 for duplicate files group",
-                                   "Color 2 for duplicate files group",
-                                   "Color of of selected lines"};
+    const char* names[kColours] = {QT_TR_NOOP("Color 1 for duplicate files group"),
+                                   QT_TR_NOOP("Color 2 for duplicate files group"),
+                                   QT_TR_NOOP("Color of of selected lines")};
     for (int i = 0; i < kColours; ++i) {
         colourButtons_[i] = new QPushButton(this);
         colourButtons_[i]->setObjectName(QStringLiteral("btnColour%1").arg(i + 1));
@@ -79,7 +79,7 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
             QColor c = QColorDialog::getColor(colours_[i], this);
             if (c.isValid()) SetColour(i, c);
         });
-        form->addRow(QString::fromLatin1(names[i]), colourButtons_[i]);
+        form->addRow(tr(names[i]), colourButtons_[i]);
         PaintColour(i);
     }
     box->addLayout(form);

@@ -21,11 +21,11 @@ SelectionsDialog::SelectionsDialog(QWidget* parent, Selections& run)
     setWindowTitle(tr("Selections"));
     CanClose = [this] { return !run_.Running(); };
     auto* b = Body();
-    auto* text = new QLabel(
-        QStringLiteral("You can select entries either by matching file name or folder name. "
-                       "Wildcards * and ? can be used. You can also combine selections by "
-                       "entereing a filename and a directory name."),
-        this);
+    auto* text =
+        new QLabel(tr("You can select entries either by matching file name or folder name. "
+                      "Wildcards * and ? can be used. You can also combine selections by "
+                      "entereing a filename and a directory name."),
+                   this);
     text->setWordWrap(true);
     b->addWidget(text);
     auto* grid = new QGridLayout;

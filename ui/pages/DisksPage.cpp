@@ -146,11 +146,10 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     btnFindLarge->setObjectName(QStringLiteral("btnFindLarge"));
     large->addWidget(btnFindLarge);
     box->addLayout(large);
-    auto* note =
-        new QLabel(QStringLiteral("Note that all Options - Exclusion apply for this function "
-                                  "as well. Under Options  - Archives the Find file "
-                                  "settings apply."),
-                   this);
+    auto* note = new QLabel(tr("Note that all Options - Exclusion apply for this function "
+                               "as well. Under Options  - Archives the Find file "
+                               "settings apply."),
+                            this);
     note->setWordWrap(true);
     box->addWidget(note);
 
@@ -326,10 +325,12 @@ SysInfoPanel::SysInfoPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sysPanel"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    const char* captions[kRowCount] = {"Operating System:", "Kernel Directory:",
-                                       "System Directory:", "Internet Cache:", "Temp Directory:"};
+    const char* captions[kRowCount] = {
+        QT_TR_NOOP("Operating System:"), QT_TR_NOOP("Kernel Directory:"),
+        QT_TR_NOOP("System Directory:"), QT_TR_NOOP("Internet Cache:"),
+        QT_TR_NOOP("Temp Directory:")};
     for (int i = 0; i < kRowCount; ++i) {
-        grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), this), i, 0);
+        grid->addWidget(new QLabel(tr(captions[i]), this), i, 0);
         auto* v = new ElidedLabel(this);
         v->setObjectName(QStringLiteral("lSys%1").arg(i));
         grid->addWidget(v, i, 1);

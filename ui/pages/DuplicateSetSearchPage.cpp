@@ -46,7 +46,7 @@ DuplicateSetSearchPage::DuplicateSetSearchPage(QWidget* parent) : QWidget(parent
     box->addWidget(Dup);
     auto* last = new QHBoxLayout;
     last->addStretch();
-    BtnSearch = NamedButton("&Search", QStringLiteral("btnSearchSet"), content);
+    BtnSearch = NamedButton(tr("&Search"), QStringLiteral("btnSearchSet"), content);
     BtnSearch->setMinimumWidth(110);
     last->addWidget(BtnSearch);
     box->addLayout(last);

@@ -51,9 +51,9 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
 
     // Size, date and attributes.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto criterion = [&](const char* caption, const char* name, QLabel*& l1, QLabel*& l2,
+    auto criterion = [&](const QString& caption, const char* name, QLabel*& l1, QLabel*& l2,
                          QPushButton*& change) {
-        auto* g = new QGroupBox(QString::fromLatin1(caption), content);
+        auto* g = new QGroupBox(caption, content);
         g->setObjectName(QString::fromLatin1(name));
         auto* gl = new QGridLayout(g);
         gl->setContentsMargins(6, 4, 6, 4);
@@ -70,9 +70,9 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
         gl->setColumnStretch(0, 1);
         return g;
     };
-    grpSize = criterion("File Size", "grpSize", lSize1, lSize2, btnSize);
+    grpSize = criterion(tr("File Size"), "grpSize", lSize1, lSize2, btnSize);
     btnSize->setObjectName(QStringLiteral("btnSize"));
-    grpDate = criterion("File Modification Date", "grpDate", lDate1, lDate2, btnDate);
+    grpDate = criterion(tr("File Modification Date"), "grpDate", lDate1, lDate2, btnDate);
     btnDate->setObjectName(QStringLiteral("btnDate"));
     grpAttr = new QGroupBox(tr("File Attributes"), content);
     grpAttr->setObjectName(QStringLiteral("grpAttr"));
@@ -117,9 +117,9 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     edParName->lineEdit()->setMaxLength(50);
     edParName->setMinimumWidth(120);
     edParName->setToolTip(tr("Name of a saved set of the parameters of this page"));
-    btnSavePar = NamedButton("Save Parameters", QStringLiteral("btnSavePar"), sets);
-    btnLoadPar = NamedButton("Load Parameters", QStringLiteral("btnLoadPar"), sets);
-    btnDelPar = NamedButton("Delete Parameters", QStringLiteral("btnDelPar"), sets);
+    btnSavePar = NamedButton(tr("Save Parameters"), QStringLiteral("btnSavePar"), sets);
+    btnLoadPar = NamedButton(tr("Load Parameters"), QStringLiteral("btnLoadPar"), sets);
+    btnDelPar = NamedButton(tr("Delete Parameters"), QStringLiteral("btnDelPar"), sets);
     sl->addWidget(edParName, 1);
     sl->addWidget(btnSavePar);
     sl->addWidget(btnLoadPar);
@@ -127,8 +127,9 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(sets, 1);
     box->addLayout(bottom);
     auto* last = new QHBoxLayout;
-    btnDefaults = NamedButton("Restore default entries", QStringLiteral("btnDefaults"), content);
-    btnSearch = NamedButton("&Search", QStringLiteral("btnSearchExt"), content);
+    btnDefaults =
+        NamedButton(tr("Restore default entries"), QStringLiteral("btnDefaults"), content);
+    btnSearch = NamedButton(tr("&Search"), QStringLiteral("btnSearchExt"), content);
     btnSearch->setMinimumWidth(110);
     last->addWidget(btnDefaults);
     last->addStretch();

@@ -37,11 +37,16 @@ struct LabelDef {
     const char* name;
     const char* caption;
 };
-const LabelDef kLabels[] = {{"lFoundFiles", "Found Files"},     {"lTotalSize", "Total Size"},
-                            {"lDupGroups", "Duplicate Groups"}, {"lDupFiles", "Duplicate Files"},
-                            {"lDupSize", "Duplicate Size"},     {"lDelFiles", "Deleted Files"},
-                            {"lDelSize", "Deleted Size"},       {"lFoundText", "Found Text"},
-                            {"lSelFiles", "Selected Files"}};
+const LabelDef kLabels[] = {
+    {"lFoundFiles", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Found Files")},
+    {"lTotalSize", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Total Size")},
+    {"lDupGroups", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Duplicate Groups")},
+    {"lDupFiles", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Duplicate Files")},
+    {"lDupSize", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Duplicate Size")},
+    {"lDelFiles", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Deleted Files")},
+    {"lDelSize", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Deleted Size")},
+    {"lFoundText", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Found Text")},
+    {"lSelFiles", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Selected Files")}};
 
 // A busy cursor for the length of a scope.
 struct BusyCursor {
@@ -94,7 +99,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     stats_->setHorizontalSpacing(10);
     stats_->setVerticalSpacing(2);
     for (const auto& d : kLabels) {
-        auto* cap = new QLabel(QString::fromLatin1(d.caption) + QLatin1Char(':'), statsBox);
+        auto* cap = new QLabel(tr(d.caption) + QLatin1Char(':'), statsBox);
         auto* val = new QLabel(QStringLiteral("0"), statsBox);
         val->setObjectName(QString::fromLatin1(d.name));
         QFont f = val->font();
@@ -150,7 +155,7 @@ void FoundFilesPage::BuildMenu() {
     menu_->setObjectName(QStringLiteral("pop1"));
     auto add = [this](const char* name, const char* text, const QKeySequence& key,
                       std::function<void()> fn) {
-        auto* a = new QAction(QString::fromLatin1(text), this);
+        auto* a = new QAction(tr(text), this);
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {
             a->setShortcut(key);
@@ -165,57 +170,57 @@ void FoundFilesPage::BuildMenu() {
     auto ctrl = [] {
         return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
     };
-    add("selGrpNew", "Select in each group all except newest file", {},
+    add("selGrpNew", QT_TR_NOOP("Select in each group all except newest file"), {},
         [this] { RunOnList([](ResultList& l, int64_t) { l.SelectGroupsExcept(true); }); });
-    add("selGrpOld", "Select in each group all except oldest file", {},
+    add("selGrpOld", QT_TR_NOOP("Select in each group all except oldest file"), {},
         [this] { RunOnList([](ResultList& l, int64_t) { l.SelectGroupsExcept(false); }); });
-    add("selInFolder", "Select all Files in Folder", {}, [this, ctrl] {
+    add("selInFolder", QT_TR_NOOP("Select all Files in Folder"), {}, [this, ctrl] {
         bool keep = ctrl();
         RunOnList([keep](ResultList& l, int64_t row) {
             if (row > 0) l.SelectFolderFiles(row, true, keep);
         });
     });
-    add("selNotInFolder", "Select all Files NOT in Folder", {}, [this, ctrl] {
+    add("selNotInFolder", QT_TR_NOOP("Select all Files NOT in Folder"), {}, [this, ctrl] {
         bool keep = ctrl();
         RunOnList([keep](ResultList& l, int64_t row) {
             if (row > 0) l.SelectFolderFiles(row, false, keep);
         });
     });
-    add("Inversselections1", "Invert selections", {},
+    add("Inversselections1", QT_TR_NOOP("Invert selections"), {},
         [this] { RunOnList([](ResultList& l, int64_t) { l.InvertSelection(); }); });
-    add("MoreSelections1", "More Selections...", {},
+    add("MoreSelections1", QT_TR_NOOP("More Selections..."), {},
         [this] { WithList([](ResultList& l, int64_t) { l.MoreSelections(); }); });
     menu_->addSeparator();
-    add("Open1", "Open/Run", {}, [this] {
+    add("Open1", QT_TR_NOOP("Open/Run"), {}, [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.OpenRow(row);
         });
     });
-    add("Copy1", "Copy...", {},
+    add("Copy1", QT_TR_NOOP("Copy..."), {},
         [this] { WithList([](ResultList& l, int64_t) { l.CopySelected(true); }); });
-    add("Move1", "Move...", {},
+    add("Move1", QT_TR_NOOP("Move..."), {},
         [this] { WithList([](ResultList& l, int64_t) { l.CopySelected(false); }); });
-    add("Delete2", "Delete...", QKeySequence(Qt::Key_Delete),
+    add("Delete2", QT_TR_NOOP("Delete..."), QKeySequence(Qt::Key_Delete),
         [this] { WithList([](ResultList& l, int64_t) { l.DeleteSelected(); }); });
-    add("Rename2", "Rename...", QKeySequence(Qt::Key_F2), [this] {
+    add("Rename2", QT_TR_NOOP("Rename..."), QKeySequence(Qt::Key_F2), [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.RenameRow(row);
         });
     });
-    add("Properties1", "Properties...", {}, [this] {
+    add("Properties1", QT_TR_NOOP("Properties..."), {}, [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.ShowRowProperties(row);
         });
     });
-    add("OpenFolderInFileManager1", "Open Folder in File Manager", {}, [this] {
+    add("OpenFolderInFileManager1", QT_TR_NOOP("Open Folder in File Manager"), {}, [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.ShowRowInFileManager(row);
         });
     });
     menu_->addSeparator();
-    add("ListOptions1", "List Options...", {}, [this] { ShowListOptions(); });
-    add("SaveList1", "Save List...", {}, [this] { SaveListDialog(); });
-    add("PrintList1", "Print List...", {}, [this] { PrintDialog(); });
+    add("ListOptions1", QT_TR_NOOP("List Options..."), {}, [this] { ShowListOptions(); });
+    add("SaveList1", QT_TR_NOOP("Save List..."), {}, [this] { SaveListDialog(); });
+    add("PrintList1", QT_TR_NOOP("Print List..."), {}, [this] { PrintDialog(); });
     // The menu also opens from the keyboard: Ctrl+M, or Ctrl with the keypad minus.
     for (QKeySequence k :
          {QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_M)),

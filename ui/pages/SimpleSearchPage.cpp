@@ -24,9 +24,9 @@ SimpleSearchPage::SimpleSearchPage(QWidget* parent) : QWidget(parent) {
     edFile_->setEditable(true);
     edFile_->setInsertPolicy(QComboBox::NoInsert);
     edFile_->lineEdit()->setMaxLength(50);
-    edFile_->setToolTip(QStringLiteral(
-        "File name to search for. Wildcards: * any run of characters, ? one character. A name "
-        "without wildcards finds every file whose name contains it."));
+    edFile_->setToolTip(
+        tr("File name to search for. Wildcards: * any run of characters, ? one character. A name "
+           "without wildcards finds every file whose name contains it."));
     edFile_->setMinimumWidth(200);
     nameRow->addWidget(edFile_, 1);
     box->addLayout(nameRow);

@@ -1,6 +1,101 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>Core</name>
+    <message>
+        <source>Delete?</source>
+        <translation>Löschen?</translation>
+    </message>
+    <message>
+        <source>Combining found files...</source>
+        <translation>Gefundene Dateien werden zusammengeführt...</translation>
+    </message>
+    <message>
+        <source>Searching files...</source>
+        <translation>Dateien werden gesucht...</translation>
+    </message>
+    <message>
+        <source>Searching Files...</source>
+        <translation>Dateien werden gesucht...</translation>
+    </message>
+    <message>
+        <source>Searching duplicate files...</source>
+        <translation>Doppelte Dateien werden gesucht...</translation>
+    </message>
+    <message>
+        <source>Searching Text...</source>
+        <translation>Text wird gesucht...</translation>
+    </message>
+    <message>
+        <source>Copy Files</source>
+        <translation>Dateien kopieren</translation>
+    </message>
+    <message>
+        <source>Move Files</source>
+        <translation>Dateien verschieben</translation>
+    </message>
+    <message>
+        <source>Files copied:</source>
+        <translation>Kopierte Dateien:</translation>
+    </message>
+    <message>
+        <source>Files moved:</source>
+        <translation>Verschobene Dateien:</translation>
+    </message>
+    <message>
+        <source>Files not copied:</source>
+        <translation>Nicht kopierte Dateien:</translation>
+    </message>
+    <message>
+        <source>Files not moved:</source>
+        <translation>Nicht verschobene Dateien:</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Move</source>
+        <translation>&amp;Verschieben</translation>
+    </message>
+    <message>
+        <source>Selecting entries...</source>
+        <translation>Einträge werden ausgewählt...</translation>
+    </message>
+    <message>
+        <source>Selecting Files:</source>
+        <translation>Dateien werden ausgewählt:</translation>
+    </message>
+    <message>
+        <source>-&gt; Right-click into the list to see all options.</source>
+        <translation>-&gt; Rechtsklick in die Liste zeigt alle Möglichkeiten.</translation>
+    </message>
+    <message>
+        <source>Sorting, please wait...</source>
+        <translation>Wird sortiert, bitte warten...</translation>
+    </message>
+    <message>
+        <source> File</source>
+        <translation> Datei</translation>
+    </message>
+    <message>
+        <source> Folder</source>
+        <translation> Ordner</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Attrib.</source>
+        <translation>Attr.</translation>
+    </message>
+</context>
+<context>
     <name>CriterionLayout</name>
     <message>
         <source>Can&amp;cel</source>
@@ -282,6 +377,17 @@ Msg::SortByNameFailed</extracomment>
     </message>
 </context>
 <context>
+    <name>PageSections</name>
+    <message>
+        <source>Add Drive or Folder</source>
+        <translation>Laufwerk oder Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove selected entry</source>
+        <translation>Ausgewählten Eintrag entfernen</translation>
+    </message>
+</context>
+<context>
     <name>QtShell</name>
     <message>
         <source>No program could open "%1".</source>
@@ -313,6 +419,26 @@ Msg::SortByNameFailed</extracomment>
         <source> - (counting...)</source>
         <translation> - (wird gezählt...)</translation>
     </message>
+    <message>
+        <source>Operating System:</source>
+        <translation>Betriebssystem:</translation>
+    </message>
+    <message>
+        <source>Kernel Directory:</source>
+        <translation>Kernel-Ordner:</translation>
+    </message>
+    <message>
+        <source>System Directory:</source>
+        <translation>Systemordner:</translation>
+    </message>
+    <message>
+        <source>Internet Cache:</source>
+        <translation>Internet-Cache:</translation>
+    </message>
+    <message>
+        <source>Temp Directory:</source>
+        <translation>Temporärer Ordner:</translation>
+    </message>
 </context>
 <context>
     <name>skr::AboutDialog</name>
@@ -323,6 +449,12 @@ Msg::SortByNameFailed</extracomment>
     <message>
         <source>&amp;OK</source>
         <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Finds files, duplicate files and text in files.
+Built with Qt %1.</source>
+        <translation>Findet Dateien, doppelte Dateien und Text in Dateien.
+Gebaut mit Qt %1.</translation>
     </message>
 </context>
 <context>
@@ -409,6 +541,10 @@ Msg::SortByNameFailed</extracomment>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>This option does &lt;b&gt;&lt;i&gt;not&lt;/i&gt;&lt;/b&gt; work on volumes where no trash folder can be made (read-only media such as CD-ROMs, some external disks and network shares); such files are then left in place.</source>
+        <translation>Diese Option wirkt &lt;b&gt;&lt;i&gt;nicht&lt;/i&gt;&lt;/b&gt; auf Datenträgern, auf denen kein Papierkorb angelegt werden kann (schreibgeschützte Medien wie CD-ROMs, manche externen Platten und Netzfreigaben); solche Dateien bleiben dann, wo sie sind.</translation>
+    </message>
 </context>
 <context>
     <name>skr::DisksPage</name>
@@ -488,6 +624,10 @@ Msg::SortByNameFailed</extracomment>
         <source>Properties...</source>
         <translation>Eigenschaften...</translation>
     </message>
+    <message>
+        <source>Note that all Options - Exclusion apply for this function as well. Under Options  - Archives the Find file settings apply.</source>
+        <translation>Alle Ausschlüsse der Optionen gelten auch für diese Funktion. Unter Optionen - Archive gelten die Einstellungen der Dateisuche.</translation>
+    </message>
 </context>
 <context>
     <name>skr::DupGroup</name>
@@ -506,6 +646,10 @@ Msg::SortByNameFailed</extracomment>
     <message>
         <source>Ignore File extension</source>
         <translation>Dateiendung übergehen</translation>
+    </message>
+    <message>
+        <source>Select how you want to determine duplicate files: Same Content finds files which are exactly the same (byte by byte). Same Filename finds files which have the same file name. You can combine both searches (same content and same name).</source>
+        <translation>Wählen Sie, woran doppelte Dateien erkannt werden: Gleicher Inhalt findet Dateien, die Byte für Byte gleich sind. Gleicher Dateiname findet Dateien mit demselben Namen. Beide Suchen lassen sich verbinden (gleicher Inhalt und gleicher Name).</translation>
     </message>
 </context>
 <context>
@@ -540,6 +684,10 @@ Msg::SortByNameFailed</extracomment>
     <message>
         <source>(Applies to Source &amp; Search Folders)</source>
         <translation>(Gilt für Quell- und Suchordner)</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Suchen</translation>
     </message>
 </context>
 <context>
@@ -604,6 +752,34 @@ Msg::SortByNameFailed</extracomment>
         <source>Name of a saved set of the parameters of this page</source>
         <translation>Name eines gespeicherten Parametersatzes dieser Seite</translation>
     </message>
+    <message>
+        <source>File Size</source>
+        <translation>Dateigröße</translation>
+    </message>
+    <message>
+        <source>File Modification Date</source>
+        <translation>Änderungsdatum der Datei</translation>
+    </message>
+    <message>
+        <source>Save Parameters</source>
+        <translation>Parameter speichern</translation>
+    </message>
+    <message>
+        <source>Load Parameters</source>
+        <translation>Parameter laden</translation>
+    </message>
+    <message>
+        <source>Delete Parameters</source>
+        <translation>Parameter löschen</translation>
+    </message>
+    <message>
+        <source>Restore default entries</source>
+        <translation>Standardeinträge wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Suchen</translation>
+    </message>
 </context>
 <context>
     <name>skr::FileConflictQuestion</name>
@@ -614,6 +790,33 @@ Msg::SortByNameFailed</extracomment>
     <message>
         <source>File details in target directory:</source>
         <translation>Dateiangaben im Zielordner:</translation>
+    </message>
+    <message>
+        <source>File with the same name exists in the target directory, do you want to overwrite it?</source>
+        <translation>Im Zielordner gibt es eine Datei mit demselben Namen. Soll sie überschrieben werden?</translation>
+    </message>
+</context>
+<context>
+    <name>skr::FiveAnswerQuestion</name>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>Ja für &amp;alle</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation>N&amp;ein für alle</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -629,6 +832,10 @@ Msg::SortByNameFailed</extracomment>
     <message>
         <source>Select Directory</source>
         <translation>Ordner wählen</translation>
+    </message>
+    <message>
+        <source>Add folders with "Add" or drop them here from a file manager. Double-click a folder to change it.</source>
+        <translation>Ordner mit "Hinzufügen" aufnehmen oder aus einem Dateimanager hierher ziehen. Doppelklick auf einen Ordner ändert ihn.</translation>
     </message>
 </context>
 <context>
@@ -692,6 +899,106 @@ Msg::SortByNameFailed</extracomment>
         <source>Save List</source>
         <translation>Liste speichern</translation>
     </message>
+    <message>
+        <source>Found Files</source>
+        <translation>Gefundene Dateien</translation>
+    </message>
+    <message>
+        <source>Total Size</source>
+        <translation>Gesamtgröße</translation>
+    </message>
+    <message>
+        <source>Duplicate Groups</source>
+        <translation>Duplikatgruppen</translation>
+    </message>
+    <message>
+        <source>Duplicate Files</source>
+        <translation>Doppelte Dateien</translation>
+    </message>
+    <message>
+        <source>Duplicate Size</source>
+        <translation>Größe der Duplikate</translation>
+    </message>
+    <message>
+        <source>Deleted Files</source>
+        <translation>Gelöschte Dateien</translation>
+    </message>
+    <message>
+        <source>Deleted Size</source>
+        <translation>Gelöschte Größe</translation>
+    </message>
+    <message>
+        <source>Found Text</source>
+        <translation>Gefundener Text</translation>
+    </message>
+    <message>
+        <source>Selected Files</source>
+        <translation>Ausgewählte Dateien</translation>
+    </message>
+    <message>
+        <source>Select in each group all except newest file</source>
+        <translation>In jeder Gruppe alle außer der neuesten Datei auswählen</translation>
+    </message>
+    <message>
+        <source>Select in each group all except oldest file</source>
+        <translation>In jeder Gruppe alle außer der ältesten Datei auswählen</translation>
+    </message>
+    <message>
+        <source>Select all Files in Folder</source>
+        <translation>Alle Dateien im Ordner auswählen</translation>
+    </message>
+    <message>
+        <source>Select all Files NOT in Folder</source>
+        <translation>Alle Dateien NICHT im Ordner auswählen</translation>
+    </message>
+    <message>
+        <source>Invert selections</source>
+        <translation>Auswahl umkehren</translation>
+    </message>
+    <message>
+        <source>More Selections...</source>
+        <translation>Weitere Auswahl...</translation>
+    </message>
+    <message>
+        <source>Open/Run</source>
+        <translation>Öffnen/Ausführen</translation>
+    </message>
+    <message>
+        <source>Copy...</source>
+        <translation>Kopieren...</translation>
+    </message>
+    <message>
+        <source>Move...</source>
+        <translation>Verschieben...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Löschen...</translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation>Umbenennen...</translation>
+    </message>
+    <message>
+        <source>Properties...</source>
+        <translation>Eigenschaften...</translation>
+    </message>
+    <message>
+        <source>Open Folder in File Manager</source>
+        <translation>Ordner im Dateimanager öffnen</translation>
+    </message>
+    <message>
+        <source>List Options...</source>
+        <translation>Listenoptionen...</translation>
+    </message>
+    <message>
+        <source>Save List...</source>
+        <translation>Liste speichern...</translation>
+    </message>
+    <message>
+        <source>Print List...</source>
+        <translation>Liste drucken...</translation>
+    </message>
 </context>
 <context>
     <name>skr::ListOptionsDialog</name>
@@ -726,6 +1033,18 @@ Msg::SortByNameFailed</extracomment>
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Color 1 for duplicate files group</source>
+        <translation>Farbe 1 für Duplikatgruppen</translation>
+    </message>
+    <message>
+        <source>Color 2 for duplicate files group</source>
+        <translation>Farbe 2 für Duplikatgruppen</translation>
+    </message>
+    <message>
+        <source>Color of of selected lines</source>
+        <translation>Farbe ausgewählter Zeilen</translation>
     </message>
 </context>
 <context>
@@ -778,6 +1097,50 @@ Msg::SortByNameFailed</extracomment>
         <source>Double-click: About Seekraft</source>
         <translation>Doppelklick: Über Seekraft</translation>
     </message>
+    <message>
+        <source>Search Parameters</source>
+        <translation>Suchparameter</translation>
+    </message>
+    <message>
+        <source>Ext.Parameters</source>
+        <translation>Erw. Parameter</translation>
+    </message>
+    <message>
+        <source>Found Files</source>
+        <translation>Gefundene Dateien</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Dup.Files by Set</source>
+        <translation>Duplikate nach Satz</translation>
+    </message>
+    <message>
+        <source>Disks Overview</source>
+        <translation>Laufwerksübersicht</translation>
+    </message>
+    <message>
+        <source>&amp;Search Files</source>
+        <translation>Dateien &amp;suchen</translation>
+    </message>
+    <message>
+        <source>Search &amp;Text</source>
+        <translation>&amp;Text suchen</translation>
+    </message>
+    <message>
+        <source>Find &amp;Duplicate Files</source>
+        <translation>&amp;Doppelte Dateien finden</translation>
+    </message>
+    <message>
+        <source>Disks &amp;Overview</source>
+        <translation>Laufwerks&amp;übersicht</translation>
+    </message>
+    <message>
+        <source>O&amp;ptions</source>
+        <translation>O&amp;ptionen</translation>
+    </message>
 </context>
 <context>
     <name>skr::MaskGrid</name>
@@ -823,6 +1186,74 @@ Msg::SortByNameFailed</extracomment>
     <message>
         <source>Exclusions</source>
         <translation>Ausschlüsse</translation>
+    </message>
+    <message>
+        <source>Search Files</source>
+        <translation>Dateien suchen</translation>
+    </message>
+    <message>
+        <source>Duplicate Files</source>
+        <translation>Doppelte Dateien</translation>
+    </message>
+    <message>
+        <source>Search Text</source>
+        <translation>Text suchen</translation>
+    </message>
+    <message>
+        <source>Show search progress. Disabling this options will make searches slightly faster.</source>
+        <translation>Suchfortschritt zeigen. Ohne diese Option sind Suchen etwas schneller.</translation>
+    </message>
+    <message>
+        <source>Show found files in progress window</source>
+        <translation>Gefundene Dateien im Fortschrittsfenster zeigen</translation>
+    </message>
+    <message>
+        <source>Exclude hidden files/folders from searches.</source>
+        <translation>Versteckte Dateien/Ordner von Suchen ausschließen.</translation>
+    </message>
+    <message>
+        <source>Exclude system files/folders from searches.</source>
+        <translation>Systemdateien/-ordner von Suchen ausschließen.</translation>
+    </message>
+    <message>
+        <source>Ignore zero-length files in all functions.</source>
+        <translation>Dateien der Länge null in allen Funktionen übergehen.</translation>
+    </message>
+    <message>
+        <source>Search folder names (for File Search function).</source>
+        <translation>Ordnernamen durchsuchen (für die Dateisuche).</translation>
+    </message>
+    <message>
+        <source>Minimize to System Tray</source>
+        <translation>In den Infobereich minimieren</translation>
+    </message>
+    <message>
+        <source>Enable multi-threaded file search</source>
+        <translation>Dateisuche mit mehreren Threads</translation>
+    </message>
+    <message>
+        <source>Search inside archives.  Disabling this option will make searches faster but obviously won't find files within archives. You can fine-tune archive searches in the list below.</source>
+        <translation>In Archiven suchen. Ohne diese Option sind Suchen schneller, finden aber natürlich keine Dateien in Archiven. In der Liste unten lässt sich die Suche in Archiven genauer einstellen.</translation>
+    </message>
+    <message>
+        <source>Disabling this option will make searches faster but obviously won't find files within archives. You can fine-tune archive searches in the list below.</source>
+        <translation>Ohne diese Option sind Suchen schneller, finden aber natürlich keine Dateien in Archiven. In der Liste unten lässt sich die Suche in Archiven genauer einstellen.</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Defaults</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Restore ALL previous settings</source>
+        <translation>ALLE vorigen Einstellungen wiederherstellen</translation>
     </message>
 </context>
 <context>
@@ -948,6 +1379,10 @@ Msg::SortByNameFailed</extracomment>
         <source>&amp;STOP</source>
         <translation>&amp;STOPP</translation>
     </message>
+    <message>
+        <source>You can select entries either by matching file name or folder name. Wildcards * and ? can be used. You can also combine selections by entereing a filename and a directory name.</source>
+        <translation>Einträge lassen sich nach Datei- oder Ordnernamen auswählen. Die Platzhalter * und ? sind erlaubt. Mit einem Datei- und einem Ordnernamen zugleich lassen sich beide verbinden.</translation>
+    </message>
 </context>
 <context>
     <name>skr::SimpleSearchPage</name>
@@ -974,6 +1409,10 @@ Msg::SortByNameFailed</extracomment>
     <message>
         <source>&amp;Search</source>
         <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>File name to search for. Wildcards: * any run of characters, ? one character. A name without wildcards finds every file whose name contains it.</source>
+        <translation>Gesuchter Dateiname. Platzhalter: * beliebig viele Zeichen, ? ein Zeichen. Ein Name ohne Platzhalter findet jede Datei, deren Name ihn enthält.</translation>
     </message>
 </context>
 <context>
@@ -1025,6 +1464,66 @@ Msg::SortByNameFailed</extracomment>
     <message>
         <source>Text</source>
         <translation>Text</translation>
+    </message>
+    <message>
+        <source>Hex codes</source>
+        <translation>Hex-Codes</translation>
+    </message>
+    <message>
+        <source>Select this option if you want to enter hex codes</source>
+        <translation>Diese Option wählen, um Hex-Codes einzugeben</translation>
+    </message>
+    <message>
+        <source>Fast Text Search</source>
+        <translation>Schnelle Textsuche</translation>
+    </message>
+    <message>
+        <source>Fastest search. Some of the other options will not be available.</source>
+        <translation>Schnellste Suche. Einige der anderen Optionen stehen dann nicht zur Verfügung.</translation>
+    </message>
+    <message>
+        <source>Match case</source>
+        <translation>Groß-/Kleinschreibung beachten</translation>
+    </message>
+    <message>
+        <source>Perform a case-sensitive search</source>
+        <translation>Groß- und Kleinschreibung unterscheiden</translation>
+    </message>
+    <message>
+        <source>Whole words only</source>
+        <translation>Nur ganze Wörter</translation>
+    </message>
+    <message>
+        <source>First occurrence in each file only</source>
+        <translation>Nur das erste Vorkommen in jeder Datei</translation>
+    </message>
+    <message>
+        <source>Stop search within a file as soon as text is found, makes searches faster.</source>
+        <translation>Die Suche in einer Datei endet beim ersten Fund; das macht Suchen schneller.</translation>
+    </message>
+    <message>
+        <source>This option will make searches faster.</source>
+        <translation>Diese Option macht Suchen schneller.</translation>
+    </message>
+    <message>
+        <source>Show found line</source>
+        <translation>Gefundene Zeile zeigen</translation>
+    </message>
+    <message>
+        <source>Show line number</source>
+        <translation>Zeilennummer zeigen</translation>
+    </message>
+    <message>
+        <source>Shows line numbers, may not be accurate for non-text files.</source>
+        <translation>Zeigt Zeilennummern; bei Nicht-Textdateien können sie ungenau sein.</translation>
+    </message>
+    <message>
+        <source>Lines shown before text location (max. 9)</source>
+        <translation>Gezeigte Zeilen vor der Fundstelle (max. 9)</translation>
+    </message>
+    <message>
+        <source>Lines shown after text location (max. 9)</source>
+        <translation>Gezeigte Zeilen nach der Fundstelle (max. 9)</translation>
     </message>
 </context>
 </TS>

@@ -54,8 +54,8 @@ FolderGrid::FolderGrid(const QString& name, bool greyUnchecked, bool dropTarget,
     viewport()->setAcceptDrops(dropTarget);
     if (dropTarget) setDragDropMode(QAbstractItemView::DropOnly);
     if (dropTarget)
-        setToolTip(QStringLiteral("Add folders with \"Add\" or drop them here from a file "
-                                  "manager. Double-click a folder to change it."));
+        setToolTip(tr("Add folders with \"Add\" or drop them here from a file "
+                      "manager. Double-click a folder to change it."));
     AskFolder = [this](const QString& preset) {
         return QFileDialog::getExistingDirectory(this, tr("Select Directory"), preset);
     };

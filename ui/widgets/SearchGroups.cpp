@@ -41,12 +41,12 @@ DupGroup::DupGroup(const QString& prefix, bool explain, QWidget* parent)
     row->addStretch();
     box->addLayout(row);
     if (explain) {
-        auto* l = new QLabel(
-            QStringLiteral("Select how you want to determine duplicate files: Same Content finds "
-                           "files which are exactly the same (byte by byte). Same Filename finds "
-                           "files which have the same file name. You can combine both searches "
-                           "(same content and same name)."),
-            this);
+        auto* l =
+            new QLabel(tr("Select how you want to determine duplicate files: Same Content finds "
+                          "files which are exactly the same (byte by byte). Same Filename finds "
+                          "files which have the same file name. You can combine both searches "
+                          "(same content and same name)."),
+                       this);
         l->setWordWrap(true);
         box->addWidget(l);
     }
