@@ -62,15 +62,17 @@ DateCriterionDialog::DateCriterionDialog(const DateCriterion& data, double now, 
             second = t = TimeBox(time, parent);
         };
     };
-    CriterionLayout l = BuildCriterionLayout(this,
-                                             {"Specific file modification date/time",
-                                              "rbDateGrp",
-                                              {"after", "equals", "before"},
-                                              "File modification date/time range",
-                                              "Ignore file modification date"},
-                                             pair("dtSpecific", "edTime", dtSpecific, edTime),
-                                             pair("dtFrom", "edTimeFrom", dtFrom, edTimeFrom),
-                                             pair("dtTo", "edTimeTo", dtTo, edTimeTo));
+    CriterionLayout l = BuildCriterionLayout(
+        this,
+        {QT_TRANSLATE_NOOP("CriterionLayout", "Specific file modification date/time"),
+         "rbDateGrp",
+         {QT_TRANSLATE_NOOP("CriterionLayout", "after"),
+          QT_TRANSLATE_NOOP("CriterionLayout", "equals"),
+          QT_TRANSLATE_NOOP("CriterionLayout", "before")},
+         QT_TRANSLATE_NOOP("CriterionLayout", "File modification date/time range"),
+         QT_TRANSLATE_NOOP("CriterionLayout", "Ignore file modification date")},
+        pair("dtSpecific", "edTime", dtSpecific, edTime),
+        pair("dtFrom", "edTimeFrom", dtFrom, edTimeFrom), pair("dtTo", "edTimeTo", dtTo, edTimeTo));
     rbSpecific = l.Specific;
     rbRange = l.Range;
     rbIgnore = l.Ignore;
@@ -126,11 +128,10 @@ bool DateCriterionDialog::OkClick() {
                                      : kCriterionNone;
     c.Date = FromDate(dtSpecific->date());
     c.Time = FromTime(edTime->time());
-    QString word = rbAfter->isChecked()    ? rbAfter->text()
-                   : rbBefore->isChecked() ? rbBefore->text()
-                                           : rbEquals->text();
-    c.Comparison =
-        static_cast<uint8_t>(DateCompareFromWord(word.toStdString()).value_or(kDateEquals));
+    // By the button, not its caption, which is in the window's language.
+    c.Comparison = rbAfter->isChecked()    ? kDateAfter
+                   : rbBefore->isChecked() ? kDateBefore
+                                           : kDateEquals;
     c.FirstDate = FromDate(dtFrom->date());
     c.FirstTime = FromTime(edTimeFrom->time());
     c.LastDate = FromDate(dtTo->date());

@@ -59,11 +59,13 @@ SizeCriterionDialog::SizeCriterionDialog(const SizeCriterion& data, QWidget* par
     };
     CriterionLayout l =
         BuildCriterionLayout(this,
-                             {"Specific file size",
+                             {QT_TRANSLATE_NOOP("CriterionLayout", "Specific file size"),
                               "rbSizeGrp",
-                              {"larger", "equal", "smaller"},
-                              "File size range",
-                              "Ignore file size"},
+                              {QT_TRANSLATE_NOOP("CriterionLayout", "larger"),
+                               QT_TRANSLATE_NOOP("CriterionLayout", "equal"),
+                               QT_TRANSLATE_NOOP("CriterionLayout", "smaller")},
+                              QT_TRANSLATE_NOOP("CriterionLayout", "File size range"),
+                              QT_TRANSLATE_NOOP("CriterionLayout", "Ignore file size")},
                              pair("edSize", "comSize", edSize, comSize),
                              pair("edfromSize", "fromSizeType", edfromSize, fromSizeType),
                              pair("edToSize", "toSizeType", edToSize, toSizeType));
@@ -114,11 +116,10 @@ bool SizeCriterionDialog::OkClick() {
     // A 32-bit number widened to 64 bits.
     c.Value = static_cast<int64_t>(edSize->text().toUInt());
     c.Unit = static_cast<uint8_t>(UnitOf(comSize));
-    QString word = rbEqual->isChecked()     ? rbEqual->text()
-                   : rbSmaller->isChecked() ? rbSmaller->text()
-                                            : rbLarger->text();
-    c.Comparison =
-        static_cast<uint8_t>(SizeCompareFromWord(word.toStdString()).value_or(kSizeLarger));
+    // By the button, not its caption, which is in the window's language.
+    c.Comparison = rbEqual->isChecked()     ? kSizeEquals
+                   : rbSmaller->isChecked() ? kSizeSmaller
+                                            : kSizeLarger;
     c.Lower = static_cast<int64_t>(edfromSize->text().toUInt());
     c.LowerUnit = static_cast<uint8_t>(UnitOf(fromSizeType));
     c.Upper = static_cast<int64_t>(edToSize->text().toUInt());

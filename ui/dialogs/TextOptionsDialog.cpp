@@ -93,7 +93,8 @@ TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* pare
     counts->setColumnStretch(2, 1);
     box->addLayout(counts);
 
-    AddOkCancel(this, box, [this] { return OkClick(); }, {"O&K", "btnCont", "AdvGlowButton1"});
+    AddOkCancel(this, box, [this] { return OkClick(); },
+                {QT_TRANSLATE_NOOP("CriterionLayout", "O&K"), "btnCont", "AdvGlowButton1"});
     connect(cbFast, &QCheckBox::clicked, this, &TextOptionsDialog::cbFastClick);
     connect(cbLine, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineClick);
     connect(cbLineNr, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineNrClick);

@@ -101,6 +101,70 @@
         <source>Can&amp;cel</source>
         <translation>Ab&amp;brechen</translation>
     </message>
+    <message>
+        <source>between</source>
+        <translation>zwischen</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>und</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Specific file modification date/time</source>
+        <translation>Bestimmtes Änderungsdatum/-uhrzeit</translation>
+    </message>
+    <message>
+        <source>after</source>
+        <translation>nach</translation>
+    </message>
+    <message>
+        <source>equals</source>
+        <translation>gleich</translation>
+    </message>
+    <message>
+        <source>before</source>
+        <translation>vor</translation>
+    </message>
+    <message>
+        <source>File modification date/time range</source>
+        <translation>Zeitraum des Änderungsdatums</translation>
+    </message>
+    <message>
+        <source>Ignore file modification date</source>
+        <translation>Änderungsdatum übergehen</translation>
+    </message>
+    <message>
+        <source>Specific file size</source>
+        <translation>Bestimmte Dateigröße</translation>
+    </message>
+    <message>
+        <source>larger</source>
+        <translation>größer</translation>
+    </message>
+    <message>
+        <source>equal</source>
+        <translation>gleich</translation>
+    </message>
+    <message>
+        <source>smaller</source>
+        <translation>kleiner</translation>
+    </message>
+    <message>
+        <source>File size range</source>
+        <translation>Bereich der Dateigröße</translation>
+    </message>
+    <message>
+        <source>Ignore file size</source>
+        <translation>Dateigröße übergehen</translation>
+    </message>
+    <message>
+        <source>O&amp;K</source>
+        <translation>O&amp;K</translation>
+    </message>
 </context>
 <context>
     <name>Message</name>
