@@ -679,6 +679,7 @@ private Q_SLOTS:
         // "Empty" on the temp folder removes only files older than a day.
         QTest::mouseClick(tempRow.Empty, Qt::LeftButton);
         QVERIFY(messages_.Log.contains(Q("YesNo(Delete all files in: \n" + temp + ")")));
+        QTRY_VERIFY(test::RunFinished()); // the deleting runs on the run thread
         QVERIFY(
             messages_.Log.contains(QStringLiteral("InfoText(Deleted files: 1, size: 5 bytes)")));
         QVERIFY(access((temp + "new.tmp").c_str(), F_OK) == 0);

@@ -5,6 +5,7 @@
 #include "ui/app/Translations.h"
 #include "ui/dialogs/ProgressWindow.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -66,7 +67,9 @@ private Q_SLOTS:
     }
 
     void germanUnderAGermanLocale() {
-        QVERIFY(SetLanguage(QLocale(QLocale::German, QLocale::Germany)));
+        // The program asks the locale that LANG names (main below sets LANG=de_DE.UTF-8).
+        QCOMPARE(QLocale().language(), QLocale::German);
+        QVERIFY(SetLanguage(QLocale()));
         QStringList c = Captions();
         QVERIFY2(c.contains(QStringLiteral("Gefundene Dateien:")), qPrintable(c.join('|')));
         QVERIFY(c.contains(QStringLiteral("Stopp")));
@@ -91,5 +94,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTranslation)
+// As the program is started with LANG=de_DE.UTF-8 (and no other locale variable).
+int main(int argc, char** argv) {
+    for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) qunsetenv(v);
+    qputenv("LANG", "de_DE.UTF-8");
+    QApplication app(argc, argv);
+    TestTranslation test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_translation.moc"

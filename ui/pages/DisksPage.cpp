@@ -8,6 +8,7 @@
 #include "frontend/CoreUi.h"
 #include "results/ShellActions.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/widgets/SearchGroups.h"
 
 #include <QApplication>
@@ -427,15 +428,21 @@ void SysInfoPanel::FillSystemPanel() {
 }
 
 void SysInfoPanel::EmptyClick(int row) {
-    const std::string& folder = row == kRowCache ? CacheFolderPath : TempFolderPath;
+    const std::string folder = row == kRowCache ? CacheFolderPath : TempFolderPath;
     if (folder.empty()) return;
     if (!Ui().Messages->YesNo("Delete all files in: \n" + folder)) return;
-    // The cache loses all its files, the temp folder only those older than a day.
-    EmptyResult r = row == kRowCache ? EmptyFolder(folder, false, 0)
-                                     : EmptyFolder(folder, true, NowDateTime() - 1.0);
-    Ui().Messages->InfoText(
-        FormatMessage(Msg::DeletedFilesAndSize, {CountText(r.Count), SizeText(r.Size)}));
-    FillSystemPanel();
+    // The cache loses all its files, the temp folder only those older than a day; the deleting
+    // runs on the run thread, beside the window.
+    bool cache = row == kRowCache;
+    double limit = NowDateTime() - 1.0;
+    RunThread::Instance().Start(
+        [folder, cache, limit] {
+            EmptyResult r =
+                cache ? EmptyFolder(folder, false, 0) : EmptyFolder(folder, true, limit);
+            Ui().Messages->InfoText(
+                FormatMessage(Msg::DeletedFilesAndSize, {CountText(r.Count), SizeText(r.Size)}));
+        },
+        this, [this] { FillSystemPanel(); });
 }
 
 } // namespace skr
