@@ -11,12 +11,14 @@ import re
 import sys
 
 LIT = r'"(?:[^"\\]|\\.)*"'
-# A call that hands a whole literal to the window, a caption chosen by a condition, the headers.
+# A call that hands a whole literal to the window, a caption chosen by a condition, the grid's
+# headers, a function that returns a fixed text.
 CORE_PATTERNS = [
     re.compile(r'\b(?:ShowState|ShowInfo|InfoText|OpenMiniProgress|YesNo|SetStatus)\('
                r'(?:\s*0\s*,)?\s*(' + LIT + r')\s*[,)]'),
     re.compile(r'return\s+\w+_?\s*\?\s*(' + LIT + r')\s*:\s*(' + LIT + r')\s*;'),
     re.compile(r'headers\[\w+\]\s*=\s*\{((?:\s*' + LIT + r'\s*,?)+)\}'),
+    re.compile(r'const char\*\s+[\w:]+\(\)\s*\{\s*return\s+((?:' + LIT + r'\s*)+);'),
 ]
 
 
@@ -37,7 +39,8 @@ def main():
             for pattern in CORE_PATTERNS:
                 for match in pattern.finditer(code):
                     for group in match.groups():
-                        for literal in re.findall(LIT, group):
+                        # Literals side by side are one text; a comma separates texts.
+                        for literal in re.findall(r"(?:" + LIT + r"\s*)+", group):
                             text = unquote(literal)
                             if re.search(r"[A-Za-z]", text) and text not in texts:
                                 texts.append(text)

@@ -1,5 +1,6 @@
 #include "ui/dialogs/RunDialog.h"
 
+#include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/RunThread.h"
 
 #include <QCloseEvent>
@@ -35,8 +36,8 @@ RunDialog::RunDialog(QWidget* parent) : QDialog(parent), runView_(this, this) {
 }
 
 void RunDialog::SetStatus(const std::string& text) {
-    status0_->setText(fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideMiddle,
-                                               std::max(100, width() - 160)));
+    status0_->setText(
+        fontMetrics().elidedText(UiText(text), Qt::ElideMiddle, std::max(100, width() - 160)));
 }
 
 void RunDialog::SetProgress(int percent) {

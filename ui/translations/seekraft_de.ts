@@ -94,6 +94,14 @@
         <source>Attrib.</source>
         <translation>Attr.</translation>
     </message>
+    <message>
+        <source>NOTE on Find Duplicate File function and file deletions:</source>
+        <translation>HINWEIS zur Suche nach doppelten Dateien und zum Löschen:</translation>
+    </message>
+    <message>
+        <source>Please note that although Seekraft can find duplicate files either by content and/or name, it has no means of determining which files can be safely deleted. The same applies to moving and renaming files: a program or document may need the very copy you remove. It is recommended that you make a backup of your files before deleting them.</source>
+        <translation>Seekraft findet doppelte Dateien nach Inhalt und/oder Namen, kann aber nicht beurteilen, welche Dateien sich gefahrlos löschen lassen. Dasselbe gilt für das Verschieben und Umbenennen: Ein Programm oder Dokument braucht vielleicht genau die Kopie, die Sie entfernen. Sichern Sie Ihre Dateien, bevor Sie sie löschen.</translation>
+    </message>
 </context>
 <context>
     <name>CriterionLayout</name>
