@@ -73,6 +73,10 @@ void SearchOperation::WaitForRun() {
     if (Handler) Handler->Wait();
 }
 
+bool SearchOperation::RunEnded() {
+    return !Handler || Handler->WaitFor(std::chrono::milliseconds(0));
+}
+
 uint64_t SearchOperation::RunThreads() {
     MultiThreaded = true;
     if (!InitFunc()) {

@@ -72,7 +72,7 @@ public:
     bool FromSimplePage;
     const SimpleCriteria* Simple;
     const ExtendedCriteria* Extended;
-    bool MultiThreaded = false;
+    std::atomic<bool> MultiThreaded{false};
     std::unique_ptr<SearchWorker> SingleThread;
     SearchCounters Counters;
     std::mutex Lock; // guards Counters while threads fold theirs in
@@ -95,6 +95,9 @@ public:
     // Waits until a multi-threaded run has ended (its SearchDone has run); returns at once for a
     // single-threaded run, which ends inside Go.
     void WaitForRun();
+    // Whether the run is over: a single-threaded run once Go has returned, a multi-threaded one
+    // once its coordinator has ended. Asked on the thread that called Go.
+    virtual bool RunEnded();
 
 protected:
     mutable std::mutex LossLock;
