@@ -26,6 +26,9 @@ namespace skr {
 namespace {
 
 constexpr size_t kCompareBlock = 1 << 20;
+// The bytes one in-place sharing call asks the kernel to compare and share: a point to stop at
+// between them, and within what file systems take in one call.
+constexpr int64_t kDedupeBlock = 16 << 20;
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -224,6 +227,44 @@ ShareResult FileSharer::CompareContent(int target, int64_t size, const WorkPump&
     return ShareResult::Replaced;
 }
 
+ShareResult FileSharer::ShareInPlace(int target, const struct stat& ts, int64_t size,
+                                     const WorkPump& pump) {
+    // The request and its one destination, as the kernel reads them: one after the other.
+    alignas(struct file_dedupe_range) unsigned char
+        buf[sizeof(struct file_dedupe_range) + sizeof(struct file_dedupe_range_info)];
+    auto* range = reinterpret_cast<struct file_dedupe_range*>(buf);
+    struct file_dedupe_range_info& info = range->info[0];
+    for (int64_t off = 0; off < size;) {
+        if (pump && pump()) return ShareResult::Stopped; // what is shared so far is equal data
+        std::memset(buf, 0, sizeof buf);
+        range->src_offset = static_cast<uint64_t>(off);
+        range->src_length = static_cast<uint64_t>(std::min(kDedupeBlock, size - off));
+        range->dest_count = 1;
+        info.dest_fd = target;
+        info.dest_offset = static_cast<uint64_t>(off);
+        int e = 0;
+        if (ioctl(kept_.Get(), FIDEDUPERANGE, range) != 0)
+            e = errno;
+        else if (info.status < 0)
+            e = -info.status;
+        else if (info.status == FILE_DEDUPE_RANGE_DIFFERS)
+            return ShareResult::Changed;
+        else if (info.bytes_deduped == 0)
+            return ShareResult::Failed;
+        if (e != 0) {
+            if (e == ENOSPC || e == EDQUOT || e == EIO || e == ENOMEM) return ShareResult::Failed;
+            if (e == EXDEV) return ShareResult::OtherFileSystem;
+            // A file system without it says so for every file: ask it no more.
+            if (e == EOPNOTSUPP || e == ENOTTY || e == EINVAL) noDedupe_.insert(ts.st_dev);
+            // The new-file clone handles this file (and says why it cannot, if so).
+            if (off == 0) return ShareResult::CloneRefused;
+            return ShareResult::Failed;
+        }
+        off += static_cast<int64_t>(info.bytes_deduped);
+    }
+    return ShareResult::Replaced;
+}
+
 bool FileSharer::CopyExtendedAttributes(int from, int to) {
     ssize_t n = flistxattr(from, nullptr, 0);
     if (n <= 0) return n == 0 || errno == ENOTSUP;
@@ -263,6 +304,22 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
     const std::string folder = FolderOf(target.Path);
     if (!FolderWritable(folder)) return result(ShareResult::ReadOnlyFolder);
 
+    // A clone made in place: the kernel compares the two files and shares the blocks of equal
+    // ranges, so the target stays the very file it was, with its own owner, permissions, times
+    // and attributes, and its name never holds anything but its content.
+    if (method == ShareMethod::Clone && !dryRun && target.Size > 0 && !noDedupe_.count(ts.st_dev)) {
+        const int64_t unshared = ts.st_nlink == 1 ? UnsharedBytes(t.Get(), ts) : 0;
+        ShareResult r = ShareInPlace(t.Get(), ts, target.Size, pump);
+        if (r != ShareResult::CloneRefused) {
+            if (r == ShareResult::Replaced) {
+                out.Gained = unshared;
+                out.Dev = ts.st_dev;
+                out.Ino = ts.st_ino;
+            }
+            return result(r);
+        }
+        // Otherwise the file system offers cloning but not sharing in place: a new file.
+    }
     if (ShareResult r = CompareContent(t.Get(), target.Size, pump); r != ShareResult::Replaced)
         return result(r);
     if (!Unchanged(kept_.Get(), ks)) return result(ShareResult::Changed);
