@@ -24,22 +24,32 @@ std::string ProcLink(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-} // namespace
-
-std::string LinkUnderTempName(int fd, const std::string& folder) {
+// Links `fd` as `prefix` (a folder and "/", or nothing) and a fresh hidden name, relative to
+// `folderFd`.
+std::string LinkAsTempName(int fd, int folderFd, const std::string& prefix) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     // The names need not be secret (the link fails on a name taken), only unlikely to meet.
     thread_local std::mt19937 names{std::random_device{}()};
     std::string link = ProcLink(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder + "/.skr-";
+        std::string name = prefix + ".skr-";
         uint32_t v = static_cast<uint32_t>(names());
         for (int i = 0; i < 6; ++i, v /= 36) name.push_back(digits[v % 36]);
-        if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (linkat(AT_FDCWD, link.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return name;
         if (errno != EEXIST) break;
     }
     return {};
+}
+
+} // namespace
+
+std::string LinkUnderTempName(int fd, const std::string& folder) {
+    return LinkAsTempName(fd, AT_FDCWD, folder + "/");
+}
+
+std::string LinkUnderTempNameAt(int fd, int folderFd) {
+    return LinkAsTempName(fd, folderFd, "");
 }
 
 bool PendingFile::Open(const std::string& folder, mode_t mode) {

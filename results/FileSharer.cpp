@@ -26,6 +26,8 @@ namespace skr {
 namespace {
 
 constexpr size_t kCompareBlock = 1 << 20;
+// Folders kept open during a run (each a descriptor).
+constexpr size_t kOpenFolders = 256;
 // The bytes one in-place sharing call asks the kernel to compare and share: a point to stop at
 // between them, and within what file systems take in one call.
 constexpr int64_t kDedupeBlock = 16 << 20;
@@ -34,14 +36,15 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Opens a regular file without following a link and checks it against the search: size, time
-// and, where known, device and inode.
-ShareResult OpenAsFound(const SharedFile& f, UniqueFd& out, struct stat& st) {
+// Opens a regular file, `name` in the folder open as `folder`, without following a link and
+// checks it against the search: size, time and, where known, device and inode.
+ShareResult OpenAsFound(const SharedFile& f, int folder, const char* name, UniqueFd& out,
+                        struct stat& st) {
     struct stat lst;
-    if (lstat(f.Path.c_str(), &lst) != 0)
+    if (fstatat(folder, name, &lst, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT || errno == ENOTDIR ? ShareResult::Missing : ShareResult::Failed;
     if (!S_ISREG(lst.st_mode)) return ShareResult::Changed;
-    out.Reset(open(f.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    out.Reset(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!out.Valid())
         return errno == ENOENT                     ? ShareResult::Missing
                : errno == EACCES || errno == EPERM ? ShareResult::Unreadable
@@ -65,10 +68,10 @@ bool Unchanged(int fd, const struct stat& before) {
            SameTime(now.st_mtim, before.st_mtim) && SameTime(now.st_ctim, before.st_ctim);
 }
 
-// Whether the name still holds the open file, unchanged.
-bool NameHolds(const std::string& path, int fd, const struct stat& before) {
+// Whether `name` in the folder open as `folder` still holds the open file, unchanged.
+bool NameHolds(int folder, const char* name, int fd, const struct stat& before) {
     struct stat now;
-    return lstat(path.c_str(), &now) == 0 && now.st_dev == before.st_dev &&
+    return fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == before.st_dev &&
            now.st_ino == before.st_ino && Unchanged(fd, before);
 }
 
@@ -184,12 +187,23 @@ ShareResult FileSharer::OpenKept(const SharedFile& kept) {
     // comparison, and what is linked or cloned is this very file.
     if (kept_.Valid() && keptPath_ == kept.Path) return ShareResult::Replaced;
     CloseKept();
-    if (ShareResult r = OpenAsFound(kept, kept_, keptStat_); r != ShareResult::Replaced) {
+    if (ShareResult r = OpenAsFound(kept, AT_FDCWD, kept.Path.c_str(), kept_, keptStat_);
+        r != ShareResult::Replaced) {
         kept_.Reset();
         return r;
     }
     keptPath_ = kept.Path;
     return ShareResult::Replaced;
+}
+
+int FileSharer::FolderFd(const std::string& folder) {
+    auto it = folders_.find(folder);
+    if (it != folders_.end()) return it->second.Get();
+    // A run over very many folders keeps only the latest ones open.
+    if (folders_.size() >= kOpenFolders) folders_.clear();
+    UniqueFd fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid()) return -1;
+    return folders_.emplace(folder, std::move(fd)).first->second.Get();
 }
 
 bool FileSharer::FolderWritable(const std::string& folder) {
@@ -296,12 +310,21 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
     UniqueFd t;
     struct stat ts;
     if (ShareResult r = OpenKept(kept); r != ShareResult::Replaced) return result(r);
-    if (ShareResult r = OpenAsFound(target, t, ts); r != ShareResult::Replaced) return result(r);
+    // The target is reached through its folder, open once for all of its files: each step
+    // looks up one name, not the whole path.
+    const std::string folder = FolderOf(target.Path);
+    const int dir = FolderFd(folder);
+    if (dir < 0)
+        return result(errno == ENOENT || errno == ENOTDIR ? ShareResult::Missing
+                      : errno == EACCES                   ? ShareResult::Unreadable
+                                                          : ShareResult::Failed);
+    const char* name = target.Path.c_str() + target.Path.find_last_of('/') + 1;
+    if (ShareResult r = OpenAsFound(target, dir, name, t, ts); r != ShareResult::Replaced)
+        return result(r);
     const struct stat& ks = keptStat_;
     if (ks.st_dev != ts.st_dev) return result(ShareResult::OtherFileSystem);
     if (ks.st_ino == ts.st_ino) return result(ShareResult::AlreadyShared);
     if (!(ts.st_mode & S_IWUSR)) return result(ShareResult::ReadOnlyTarget);
-    const std::string folder = FolderOf(target.Path);
     if (!FolderWritable(folder)) return result(ShareResult::ReadOnlyFolder);
 
     // A clone made in place: the kernel compares the two files and shares the blocks of equal
@@ -332,20 +355,20 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
         // The kept file's own inode (the one just compared) gets a new name beside the target,
         // which then takes the target's place in one step, if the target is still the file
         // that was compared.
-        std::string temp = LinkUnderTempName(kept_.Get(), folder);
+        std::string temp = LinkUnderTempNameAt(kept_.Get(), dir);
         if (temp.empty()) return result(LinkError(errno));
         // Linking and renaming change the kept file's change time, nothing else of it.
         struct Restat {
             FileSharer& s;
             ~Restat() { fstat(s.kept_.Get(), &s.keptStat_); }
         } restat{*this};
-        if (!NameHolds(target.Path, t.Get(), ts)) {
-            unlink(temp.c_str());
+        if (!NameHolds(dir, name, t.Get(), ts)) {
+            unlinkat(dir, temp.c_str(), 0);
             return result(ShareResult::Changed);
         }
-        if (std::rename(temp.c_str(), target.Path.c_str()) != 0) {
+        if (renameat(dir, temp.c_str(), dir, name) != 0) {
             int e = errno;
-            unlink(temp.c_str());
+            unlinkat(dir, temp.c_str(), 0);
             return result(LinkError(e));
         }
         out.Dev = ks.st_dev;
@@ -370,7 +393,7 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
     if (!CopyExtendedAttributes(t.Get(), clone.Fd())) return result(ShareResult::Failed);
     struct timespec times[2] = {ts.st_atim, ts.st_mtim};
     if (futimens(clone.Fd(), times) != 0) return result(ShareResult::Failed);
-    if (!NameHolds(target.Path, t.Get(), ts)) return result(ShareResult::Changed);
+    if (!NameHolds(dir, name, t.Get(), ts)) return result(ShareResult::Changed);
     if (!clone.Commit(target.Path, true)) return result(LinkError(errno));
     out.Dev = cs.st_dev;
     out.Ino = cs.st_ino;

@@ -96,6 +96,8 @@ public:
 
 private:
     ShareResult OpenKept(const SharedFile& kept);
+    // The folder open for looking up names in it (O_PATH), -1 with errno set.
+    int FolderFd(const std::string& folder);
     bool FolderWritable(const std::string& folder);
     ShareResult CompareContent(int target, int64_t size, const WorkPump& pump);
     // Shares the target's blocks with the kept file's in place (FIDEDUPERANGE), the kernel
@@ -114,6 +116,7 @@ private:
     // copies while it stays unchanged).
     bool keptRead_ = false;
     std::unordered_map<std::string, bool> writable_;
+    std::unordered_map<std::string, UniqueFd> folders_;
     // Devices whose file system does not share blocks in place.
     std::unordered_set<dev_t> noDedupe_;
 };
