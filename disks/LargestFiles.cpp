@@ -88,7 +88,7 @@ void LargestFiles::RecomputeMin() {
 
 void LargestFiles::AddFile(const std::string& folder, const WalkEntry& rec) {
     auto* holder = new FoundRecord;
-    BuildFoundRecord(folder, rec, *holder);
+    BuildFoundRecord(folder, rec, *holder, &paths_);
     char key[32];
     std::snprintf(key, sizeof key, "%20lld", static_cast<long long>(holder->Size));
     std::lock_guard<std::mutex> lock(candidatesLock_);
@@ -124,6 +124,7 @@ void LargestFiles::SearchDone() {
     }
     if (!Records) Records = std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize);
     Records->Clear();
+    Records->Paths().Merge(paths_);
     Counters.Found = Counters.FoundSize = 0;
     for (int i = 0; i < Candidates.Count(); ++i) {
         const FoundRecord* r = static_cast<FoundRecord*>(Candidates.Objects(i));

@@ -36,6 +36,7 @@ public:
 private:
     void RecomputeMin();
     std::mutex candidatesLock_;
+    WholePaths paths_; // of the candidates whose texts did not fit
     WildcardMask mask_;
 };
 

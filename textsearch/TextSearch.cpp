@@ -54,7 +54,7 @@ public:
         if (!list) return;
         if (first_) {
             first_ = false;
-            BuildTextFileRecord(folder_, rec_, file_);
+            BuildTextFileRecord(folder_, rec_, file_, &list->Paths());
             list->Add(&file_);
             op_.ShowFoundFile(folder_, rec_);
         }
@@ -358,6 +358,8 @@ void TextSearch::TakeLines(TextJob& job) {
     RecordList* list = List();
     if (!list || job.Records.empty()) return;
     if (!job.Sent) {
+        // Made on a helper: the whole path of a cut record goes into the list's table here.
+        list->Paths().Keep(job.Records[0].File, job.Folder, job.Name);
         list->Add(&job.Records[0]);
         if (Ui().Progress->WantsFoundFiles()) {
             job.GetRec(commitRec_);

@@ -59,7 +59,7 @@ public:
             out.emplace_back();
             WalkEntry rec;
             job_.GetRec(rec);
-            BuildTextFileRecord(job_.Folder, rec, out.back());
+            BuildTextFileRecord(job_.Folder, rec, out.back(), nullptr); // kept by the walk
         }
         if (!pool_.setup_.LineOutput) return;
         if (!Hold()) return;

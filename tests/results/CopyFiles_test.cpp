@@ -286,7 +286,7 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
     w.InArchive = true;
     w.Entry = ToEntryRec(entry);
     FoundRecord rec;
-    BuildFoundRecord(dir.Path(), w, rec);
+    BuildFoundRecord(dir.Path(), w, rec, nullptr);
     ASSERT_EQ(rec.Kind, kRecArchived);
 
     std::string t = dir.Folder("t");

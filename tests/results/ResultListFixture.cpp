@@ -49,13 +49,19 @@ FoundRecord RecOf(const std::string& rawPath) {
     w.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     w.Attributes = AttributesOf(st.st_mode, w.Name);
     FoundRecord r;
-    BuildFoundRecord(path.substr(0, s + 1), w, r);
+    BuildFoundRecord(path.substr(0, s + 1), w, r, &FixturePaths());
     return r;
+}
+
+WholePaths& FixturePaths() {
+    static WholePaths paths;
+    return paths;
 }
 
 std::unique_ptr<RecordList> ListOf(const std::vector<FoundRecord>& recs, int64_t capacity,
                                    uint16_t recordSize) {
     auto list = std::make_unique<RecordList>(capacity, recordSize);
+    list->Paths().Merge(FixturePaths());
     std::vector<uint8_t> buf(recordSize, 0);
     for (const auto& r : recs) {
         std::memcpy(buf.data(), &r, sizeof r);
