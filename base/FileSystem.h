@@ -62,6 +62,9 @@ int RemoveLeftoverTempFiles();
 bool UseOwnDescriptorTable();
 // Renames without ever replacing an existing entry; false with errno set.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+// Renames, replacing an existing file of the target name in one step.
+bool RenameReplacing(const std::string& from, const std::string& to);
+// Paths of any length are taken by these and the other services here (base/PathAt.h).
 // Deletes a file, up to three attempts; refuses "/" and the empty path.
 bool ForceDeleteFile(const std::string& path);
 

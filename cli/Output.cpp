@@ -116,15 +116,22 @@ void AppendShort(std::string& out, const uint8_t* slot, size_t size) {
     AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(slot + 1), n));
 }
 
-void AppendJson(std::string& buf, const uint8_t* p, bool text) {
+void AppendJson(std::string& buf, const uint8_t* p, bool text, const WholePaths& paths) {
     FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     buf += "{\"kind\":";
     AppendNumber(buf, static_cast<int>(r.Kind));
-    buf += ",\"name\":";
-    AppendShort(buf, r.Name, sizeof r.Name);
-    buf += ",\"folder\":";
-    AppendShort(buf, r.Folder, sizeof r.Folder);
+    if (r.PathKey > 0) {
+        buf += ",\"name\":";
+        AppendJsonString(buf, paths.Name(r));
+        buf += ",\"folder\":";
+        AppendJsonString(buf, paths.Folder(r));
+    } else {
+        buf += ",\"name\":";
+        AppendShort(buf, r.Name, sizeof r.Name);
+        buf += ",\"folder\":";
+        AppendShort(buf, r.Folder, sizeof r.Folder);
+    }
     buf += ",\"size\":";
     AppendNumber(buf, static_cast<long long>(r.Size));
     buf += ",\"modified\":";
@@ -148,8 +155,13 @@ void AppendJson(std::string& buf, const uint8_t* p, bool text) {
 
 RecordWriter::RecordWriter(std::ostream& out, ListKind listKind, Format format, bool textRecords)
     : out_(out), listKind_(listKind), format_(format), text_(textRecords),
-      lines_(listKind, format == Format::Csv ? ',' : '\t', false, textRecords) {
+      lines_(listKind, format == Format::Csv ? ',' : '\t', false, textRecords, noPaths_) {
     buf_.reserve(kPiece + 4096);
+}
+
+void RecordWriter::SetPaths(const WholePaths& paths) {
+    paths_ = &paths;
+    lines_.SetPaths(paths);
 }
 
 namespace {
@@ -182,7 +194,7 @@ void RecordWriter::Add(const uint8_t* p) {
     started_ = true;
     switch (format_) {
     case Format::Json:
-        AppendJson(buf_, p, text_);
+        AppendJson(buf_, p, text_, *paths_);
         break;
     case Format::Csv:
     case Format::Tab:
@@ -213,11 +225,11 @@ void RecordWriter::AppendText(const uint8_t* p, bool first) {
     std::snprintf(cells, sizeof cells, "%15s  %-19s  %s  ", SizeCellText(r, false).c_str(),
                   ModifiedText(r.Modified).c_str(), AttributesText(r.Attributes).c_str());
     buf_ += cells;
-    buf_ += FolderText(r);
+    buf_ += FolderText(r, *paths_);
     if (r.Kind == kRecArchived)
-        buf_ += NameText(r); // as the File column shows it: readme.txt*(docs.zip)
+        buf_ += NameText(r, *paths_); // as the File column shows it: readme.txt*(docs.zip)
     else if (r.Kind != kRecFolder)
-        buf_ += GetShortString(r.Name, sizeof r.Name);
+        buf_ += paths_->Name(r);
     buf_ += '\n';
 }
 
@@ -233,6 +245,7 @@ void RecordWriter::Finish() {
 
 void WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format) {
     RecordWriter writer(out, listKind, format, records.RecordSize() >= kTextFoundRecSize);
+    writer.SetPaths(records.Paths());
     for (int64_t i = 0; i < records.Count(); ++i) {
         const uint8_t* p = records.Get(i);
         if (!p) break;

@@ -25,6 +25,8 @@ std::string IsoDateTime(double dt);
 class RecordWriter {
 public:
     RecordWriter(std::ostream& out, ListKind listKind, Format format, bool textRecords);
+    // The whole folders and names of the records' list (else the records' slots are written).
+    void SetPaths(const WholePaths& paths);
     void Add(const uint8_t* record);
     // Writes what is gathered and flushes the stream.
     void Finish();
@@ -40,6 +42,8 @@ private:
     Format format_;
     bool text_;
     ListLineWriter lines_;
+    WholePaths noPaths_;
+    const WholePaths* paths_ = &noPaths_;
     std::string buf_;
     bool started_ = false; // a record was added
     int32_t lastGroup_ = 0;

@@ -64,7 +64,8 @@ RunMember ContentComparer::MemberOf(RecordList& list, int64_t index, const Found
     RunMember m;
     m.List = &list;
     m.Index = index;
-    m.Path = GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+    // A record cut without its whole path is never opened: the cut path may name another file.
+    if (list.Paths().Whole(r)) m.Path = list.Paths().Path(r);
     if (r.Kind == kRecArchived) m.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
     m.Group = r.Group;
     m.Size = r.Size;

@@ -40,6 +40,8 @@ bool DuplicateComparison::IsStopped() const {
 }
 
 void DuplicateComparison::Execute() {
+    // The duplicate list holds copies of found records: it reads their whole paths where they do.
+    if (Found) Owner.DupList->SharePaths(*Found);
     LastSize = -1;
     G = 0;
     N = static_cast<int64_t>(Owner.Counters.Found);
@@ -211,9 +213,7 @@ void DuplicateComparison::NameComparison() {
         for (int64_t idx : members) {
             if (!ReadRec(*Found, idx, r)) continue;
             FileIdentity id;
-            std::string path =
-                GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
-            if (!IdentityOf(path, id)) continue;
+            if (!Found->Paths().Whole(r) || !IdentityOf(Found->Paths().Path(r), id)) continue;
             if (r.Kind == kRecArchived)
                 id.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
             if (seen.insert(id).second) keep.push_back(r);

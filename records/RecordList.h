@@ -52,6 +52,7 @@ public:
     // made from another's records shares its table (SharePaths).
     WholePaths& Paths() const { return *paths_; }
     void SharePaths(const RecordList& other) { paths_ = other.paths_; }
+    void UsePaths(std::shared_ptr<WholePaths> paths) { paths_ = std::move(paths); }
 
     uint16_t RecordSize() const { return recordSize_; }
     int64_t MemCapacity() const { return memCapacity_; }

@@ -3,12 +3,14 @@
 #include "archives/ArchiveReader.h"
 #include "base/FileSystem.h"
 #include "base/Messages.h"
+#include "base/PathAt.h"
 #include "base/NumberTexts.h"
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 #include "results/FileOps.h"
 #include "results/ResultList.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -31,7 +33,8 @@ std::string BaseName(const std::string& path) {
 
 bool IsFolder(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    PathAt at(path);
+    return fstatat(at.Dir(), at.Name(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -154,7 +157,9 @@ void CopyFiles::Run() {
         if (Pump()) break;
         FoundRecord rec;
         if (!list_.GetRecord(i, rec)) break;
-        if (rec.Truncated || (rec.Kind != kRecFile && rec.Kind != kRecArchived)) continue;
+        // A cut text without its whole path is never acted on.
+        if (!list_.Paths().Whole(rec) || (rec.Kind != kRecFile && rec.Kind != kRecArchived))
+            continue;
         if (CopyRow(i, rec, target) == Step::Stop) break;
     }
 }
@@ -162,8 +167,8 @@ void CopyFiles::Run() {
 CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
                                    const std::string& target) {
     IMessages* msg = Ui().Messages;
-    const std::string folder = GetShortString(rec.Folder, sizeof rec.Folder);
-    const std::string name = GetShortString(rec.Name, sizeof rec.Name);
+    const std::string folder = list_.Paths().Folder(rec);
+    const std::string name = list_.Paths().Name(rec);
     std::string source = folder + name;
 
     std::string destFolder = NoTrailingSlash(target);
@@ -250,8 +255,7 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
     if (!copyMode_ && rec.Kind == kRecFile) {
         FoundRecord moved = rec;
         std::string newFolder = (destFolder.empty() ? "" : destFolder) + "/";
-        SetShortString(moved.Folder, sizeof moved.Folder, newFolder);
-        if (newFolder.size() >= sizeof moved.Folder - 1) moved.Truncated = 1;
+        list_.Records()->Paths().SetTexts(moved, newFolder, name);
         list_.PutRecord(index, moved);
     }
     Ui().Events->ProcessPendingEvents();

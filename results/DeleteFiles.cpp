@@ -2,12 +2,14 @@
 
 #include "base/FileSystem.h"
 #include "base/Messages.h"
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 #include "results/FileOps.h"
 #include "results/ResultList.h"
 #include "results/Trash.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace skr {
@@ -48,7 +50,10 @@ void DeleteFiles::ShowProgress() {
 
 bool DeleteFiles::RemoveEntry(const std::string& path, bool folder) {
     if (recycle_) return Trash().MoveToTrash(path);
-    if (folder) return rmdir(path.c_str()) == 0;
+    if (folder) {
+        PathAt at(path);
+        return unlinkat(at.Dir(), at.Name(), AT_REMOVEDIR) == 0;
+    }
     return ForceDeleteFile(path);
 }
 
@@ -101,7 +106,7 @@ void DeleteFiles::Run() {
         if (cancelRequested_) break;
         FoundRecord rec;
         if (!list_.GetRecord(i, rec)) break;
-        if (rec.Truncated) continue;
+        if (!list_.Paths().Whole(rec)) continue; // a cut text is never acted on
         Step s = Step::Next;
         if (rec.Kind == kRecFolder)
             s = DeleteFolderRow(i, rec);
@@ -113,7 +118,7 @@ void DeleteFiles::Run() {
 
 DeleteFiles::Step DeleteFiles::DeleteFolderRow(int64_t index, FoundRecord& rec) {
     if (!RemoveEmptyFolders) return Step::Next;
-    std::string path = NoTrailingSlash(GetShortString(rec.Folder, sizeof rec.Folder));
+    std::string path = NoTrailingSlash(list_.Paths().Folder(rec));
     if (path == "/" || !EntryExists(path) || !IsFolderEmpty(path)) return Step::Next;
     if (RemoveEntry(path, true) && !EntryExists(path)) {
         ++runCount_;
@@ -126,8 +131,8 @@ DeleteFiles::Step DeleteFiles::DeleteFolderRow(int64_t index, FoundRecord& rec) 
 }
 
 DeleteFiles::Step DeleteFiles::DeleteFileRow(int64_t index, FoundRecord& rec) {
-    const std::string folder = GetShortString(rec.Folder, sizeof rec.Folder);
-    const std::string name = GetShortString(rec.Name, sizeof rec.Name);
+    const std::string folder = list_.Paths().Folder(rec);
+    const std::string name = list_.Paths().Name(rec);
     const std::string path = folder + name;
     view_->SetStatus(name);
     if (!EntryExists(path)) {

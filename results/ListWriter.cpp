@@ -37,12 +37,15 @@ void ListLineWriter::Line(std::string& out, const uint8_t* p) {
     }
     if (listKind_ == ListKind::Duplicates && !first && r.Group != lastGroup_) out += "\r\n";
     lastGroup_ = r.Group;
-    if (r.Kind == kRecFolder || r.Kind == kRecArchived)
-        out += NameText(r);
-    else
+    if (r.PathKey > 0 || r.Kind == kRecFolder || r.Kind == kRecArchived) {
+        out += NameText(r, *paths_);
+        out += sep_;
+        out += FolderText(r, *paths_);
+    } else {
         AppendSlot(out, r.Name, sizeof r.Name);
-    out += sep_;
-    AppendSlot(out, r.Folder, sizeof r.Folder);
+        out += sep_;
+        AppendSlot(out, r.Folder, sizeof r.Folder);
+    }
     out += sep_;
     out += SizeCellText(r, shortSize_);
     out += sep_;
@@ -54,7 +57,8 @@ void ListLineWriter::Line(std::string& out, const uint8_t* p) {
 
 void WriteList(std::ostream& out, RecordList& records, ListKind listKind, char sep,
                bool shortSize) {
-    ListLineWriter lines(listKind, sep, shortSize, records.RecordSize() >= kTextFoundRecSize);
+    ListLineWriter lines(listKind, sep, shortSize, records.RecordSize() >= kTextFoundRecSize,
+                         records.Paths());
     // Lines are gathered in one buffer and written in large pieces.
     std::string buf;
     buf.reserve(1 << 17);

@@ -15,8 +15,12 @@ namespace skr {
 // begins). `textRecords`: the records are text-search records (a line's text after the record).
 class ListLineWriter {
 public:
-    ListLineWriter(ListKind listKind, char separator, bool shortSize, bool textRecords)
-        : listKind_(listKind), sep_(separator), shortSize_(shortSize), text_(textRecords) {}
+    // `paths`: the whole folders and names of the records' list.
+    ListLineWriter(ListKind listKind, char separator, bool shortSize, bool textRecords,
+                   const WholePaths& paths)
+        : listKind_(listKind), sep_(separator), shortSize_(shortSize), text_(textRecords),
+          paths_(&paths) {}
+    void SetPaths(const WholePaths& paths) { paths_ = &paths; }
     void Header(std::string& out) const;
     void Line(std::string& out, const uint8_t* record);
 
@@ -24,6 +28,7 @@ private:
     ListKind listKind_;
     char sep_;
     bool shortSize_, text_;
+    const WholePaths* paths_;
     bool first_ = true;
     int32_t lastGroup_ = 0;
 };

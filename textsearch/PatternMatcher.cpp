@@ -1,5 +1,6 @@
 #include "textsearch/PatternMatcher.h"
 
+#include "base/PathAt.h"
 #include "base/TextCase.h"
 
 #include <algorithm>
@@ -702,10 +703,12 @@ bool FileMatcher::OpenFile(const std::string& name) {
     CloseFile();
     if (name.empty()) return true;
     struct stat st;
-    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    PathAt at(name);
+    if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
     // Only regular files: opening a FIFO or a device could block or have effects.
     if (!S_ISREG(st.st_mode)) return false;
-    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    int fd = openat(at.Dir(), at.Name(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
         close(fd);

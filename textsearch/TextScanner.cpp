@@ -1,5 +1,6 @@
 #include "textsearch/TextScanner.h"
 
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "textsearch/PatternMatcher.h"
 
@@ -437,8 +438,15 @@ struct TextScanner::State {
 bool TextScanner::SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize,
                                int dirFd) {
     if (block_ == 0) return false;
-    int fd = openat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(),
-                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    // A path without a folder descriptor may be longer than PATH_MAX: reached through PathAt.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd;
+    if (dirFd >= 0) {
+        fd = openat(dirFd, path.c_str(), flags);
+    } else {
+        PathAt at(path);
+        fd = openat(at.Dir(), at.Name(), flags);
+    }
     if (fd < 0) return false;
     // Only a regular file is read: one swapped for a FIFO or a device since the walk is not.
     struct stat st;

@@ -1,6 +1,7 @@
 #include "textsearch/TextSearch.h"
 
 #include "archives/ArchiveReader.h"
+#include "base/PathAt.h"
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
 #include "base/Messages.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 
@@ -95,6 +97,7 @@ void TextSearch::ShowProgress() {
 
 void TextSearch::InstallCallbacks() {
     if (!SingleThread) return;
+    if (SingleThread->Records) SingleThread->Records->UsePaths(paths_);
     if (recordObserver_ && SingleThread->Records)
         SingleThread->Records->SetAddObserver(recordObserver_);
     // Helpers open every file given to them and read its status then (not the fast search):
@@ -208,7 +211,9 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     WalkEntry statted;
     if (given.StatusLater) {
         struct stat st;
-        if (lstat((folder + given.Name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        PathAt at(folder + given.Name);
+        if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            return;
         statted = given;
         statted.StatusLater = false;
         statted.Size = st.st_size;

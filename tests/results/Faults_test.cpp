@@ -270,7 +270,7 @@ TEST_F(ResultFaults, CancelDuringASecureDeleteEndsAtTheNextBlock) {
 
 // Rows of a FIFO, a socket and a device are not copied (nothing is read from them, nothing
 // hangs); names with a line break or a byte that is no UTF-8 are copied, moved, renamed and
-// deleted as their bytes; a name cut to its field (255 bytes) is refused.
+// deleted as their bytes; a name cut to its field (255 bytes) without its whole text is refused.
 TEST_F(ResultFaults, SpecialFilesAndOddNames) {
     std::string src = dir.Folder("src");
     ASSERT_EQ(mkfifo((src + "fifo").c_str(), 0600), 0);
@@ -299,6 +299,7 @@ TEST_F(ResultFaults, SpecialFilesAndOddNames) {
     for (const auto& n : odd) recs.push_back(RecOf(dir.File("odd/" + n, n)));
     FoundRecord cut = RecOf(dir.File("odd/" + longName, "long"));
     EXPECT_EQ(cut.Truncated, 1);
+    cut.PathKey = -1; // its whole name is not known
     recs.push_back(cut);
     Listed(recs);
     EXPECT_EQ(Copy(true, target).DoneCount(), 2);
@@ -313,7 +314,7 @@ TEST_F(ResultFaults, SpecialFilesAndOddNames) {
     std::string text = ReadAll(csv);
     for (const auto& n : odd) EXPECT_NE(text.find(n + "," + moved), std::string::npos) << n;
     // Rename and delete by their records.
-    RenameFile r(At(*list, 0));
+    RenameFile r(At(*list, 0), list->Paths());
     EXPECT_TRUE(r.Rename("plain.txt"));
     EXPECT_EQ(ReadAll(moved + "plain.txt"), odd[0]);
     Listed({RecOf(moved + "plain.txt"), RecOf(moved + odd[1]), cut});
