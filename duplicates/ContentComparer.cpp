@@ -72,7 +72,7 @@ RunMember ContentComparer::MemberOf(RecordList& list, int64_t index, const Found
     m.Kind = r.Kind;
     m.Attributes = r.Attributes;
     m.HadSignature = r.SignatureFlag != 0;
-    if (SameName) m.NameKey = ComparisonKey(r, IgnoreExtension);
+    if (SameName) m.NameKey = ComparisonKey(r, list.Paths(), IgnoreExtension);
     return m;
 }
 

@@ -200,7 +200,8 @@ void DuplicateComparison::NameComparison() {
         // Folders never join a group; links and special files are never compared.
         bool file = r.Kind == kRecArchived || (r.Kind == kRecFile && !(r.Attributes & kAttrSystem));
         if (!file) continue;
-        auto [it, added] = classOf.try_emplace(ComparisonKey(r, IgnoreExtension), classes.size());
+        auto [it, added] =
+            classOf.try_emplace(ComparisonKey(r, Found->Paths(), IgnoreExtension), classes.size());
         if (added) classes.emplace_back();
         classes[it->second].push_back(i);
     }

@@ -151,7 +151,7 @@ void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
     FoundRecord r;
     for (int64_t i = 0; i < source.Count() && !IsStopped(); ++i) {
         if (!ReadRec(source, i, r) || !IsComparable(r)) continue;
-        classOf.try_emplace(ComparisonKey(r, IgnoreExtension), classOf.size());
+        classOf.try_emplace(ComparisonKey(r, source.Paths(), IgnoreExtension), classOf.size());
     }
     std::vector<std::vector<int64_t>> matches(classOf.size());
     bool any = false;
@@ -165,7 +165,7 @@ void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
             Ui().Events->ProcessPendingEvents();
         }
         if (!ReadRec(search, k, r) || !IsComparable(r)) continue;
-        auto it = classOf.find(ComparisonKey(r, IgnoreExtension));
+        auto it = classOf.find(ComparisonKey(r, search.Paths(), IgnoreExtension));
         if (it == classOf.end()) continue;
         matches[it->second].push_back(k);
         any = true;
@@ -175,7 +175,8 @@ void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
     std::unordered_set<FileIdentity, FileIdentityHash> sources;
     FileIdentity id;
     for (int64_t i = 0; i < source.Count() && !IsStopped(); ++i)
-        if (ReadRec(source, i, r) && IsComparable(r) && IdentityOfRecord(source, r, id)) sources.insert(id);
+        if (ReadRec(source, i, r) && IsComparable(r) && IdentityOfRecord(source, r, id))
+            sources.insert(id);
     for (const auto& cands : matches) {
         if (IsStopped()) break;
         if (cands.empty()) continue;

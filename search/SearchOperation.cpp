@@ -334,8 +334,7 @@ void SearchOperation::UpdateItemName(int64_t index, const std::string& newFolder
     FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     if (r.Kind != kRecFile) return;
-    SetShortString(r.Folder, sizeof r.Folder, newFolder);
-    SetShortString(r.Name, sizeof r.Name, newName);
+    Records->Paths().SetTexts(r, newFolder, newName);
     // Only the file part of the record changes; a text record keeps its found line.
     std::vector<uint8_t> full(p, p + Records->RecordSize());
     std::memcpy(full.data(), &r, sizeof r);

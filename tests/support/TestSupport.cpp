@@ -45,10 +45,12 @@ TempDir::~TempDir() {
 
 std::string DeepFolder(const std::string& base, size_t minLength, char letter) {
     std::string path = base;
+    mkdir(base.c_str(), 0700);
     int fd = open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (int level = 0; fd >= 0 && path.size() < minLength; ++level) {
-        const std::string part = std::string(1, letter) + std::to_string(level) +
-                                 std::string(std::min<size_t>(240, minLength - path.size()), letter);
+        const std::string part =
+            std::string(1, letter) + std::to_string(level) +
+            std::string(std::min<size_t>(240, minLength - path.size()), letter);
         mkdirat(fd, part.c_str(), 0700);
         const int sub = openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         close(fd);

@@ -30,9 +30,9 @@ private:
     std::string path_;
 };
 
-// Makes folders below `base` (with trailing "/") until the path is at least `minLength` bytes
-// long, each name of up to 242 bytes starting with `letter`; the path with trailing "/". Paths
-// beyond PATH_MAX are made relative to each folder.
+// Makes `base` (with trailing "/") and folders below it until the path is at least `minLength`
+// bytes long, each name of up to 242 bytes starting with `letter`; the path with trailing "/".
+// Paths beyond PATH_MAX are made relative to each folder.
 std::string DeepFolder(const std::string& base, size_t minLength, char letter = 'd');
 // Writes and reads a file at a path of any length; ReadAt gives "(missing)" for none.
 void WriteAt(const std::string& path, const std::string& content);
