@@ -345,7 +345,9 @@ struct TextScanner::State {
         int slot = (ringFirst + ringCount++) % kMaxLines;
         RingLine& r = ring[slot];
         r.number = number;
-        r.len = std::min(h.rawLen, kRingKeep);
+        // Cut at a character boundary: the kept bytes end with a whole UTF-8 character.
+        r.len = Utf8CutLength(std::string_view(reinterpret_cast<const char*>(h.raw), h.rawLen),
+                              kRingKeep);
         std::memcpy(r.bytes, h.raw, r.len);
     }
 
