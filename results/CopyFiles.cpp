@@ -3,8 +3,8 @@
 #include "archives/ArchiveReader.h"
 #include "base/FileSystem.h"
 #include "base/Messages.h"
-#include "base/PathAt.h"
 #include "base/NumberTexts.h"
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 #include "results/FileOps.h"
@@ -145,7 +145,7 @@ void CopyFiles::Run() {
             c.view_->SetStatus("");
             c.view_->SetBusy(false);
             c.busy_ = false;
-            c.notDoneCount_ = c.selectedCount_ - c.doneCount_;
+            c.notDoneCount_ = std::max<int64_t>(0, c.selectedCount_ - c.doneCount_);
             c.view_->SetNotDoneCount(c.notDoneCount_);
             Ui().Messages->InfoText(c.DoneCaption() + " " + std::to_string(c.doneCount_));
             if (c.doneCount_ >= c.selectedCount_) c.view_->CloseDialog();
@@ -249,7 +249,8 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
         msg->InfoText(std::to_string(code) + ":" + source + "***" + dest);
         return Step::Next;
     }
-    ++doneCount_;
+    // A row done again in a later run of this dialog is counted once.
+    if (doneRows_.insert(index).second) ++doneCount_;
     view_->SetDoneCount(doneCount_);
     if (selectedCount_ > 0) view_->SetProgress(static_cast<int>(doneCount_ * 100 / selectedCount_));
     if (!copyMode_ && rec.Kind == kRecFile) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace skr {
@@ -52,6 +53,8 @@ public:
     bool CopyMode() const { return copyMode_; }
     bool Busy() const { return busy_; }
     int64_t SelectedCount() const { return selectedCount_; }
+    // The rows copied (moved) in this dialog, each once however many runs it took part in;
+    // not done: the selected rows that are not.
     int64_t DoneCount() const { return doneCount_; }
     int64_t NotDoneCount() const { return notDoneCount_; }
     const std::string& LastTarget() const { return lastTarget_; }
@@ -67,6 +70,7 @@ private:
     bool copyMode_;
     int64_t selectedCount_ = 0;
     int64_t doneCount_ = 0;
+    std::unordered_set<int64_t> doneRows_;
     int64_t notDoneCount_ = 0;
     bool busy_ = false;
     bool answerForAll_ = false;

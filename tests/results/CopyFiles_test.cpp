@@ -92,6 +92,35 @@ TEST_F(CopyTest, CopiesIntoTheTargetWithOrWithoutFolders) {
     EXPECT_EQ(dlg->LastTarget(), k);
 }
 
+// Runs of one dialog: each row counts once however often it is copied, so the counters add up
+// to the selection and never go below zero.
+TEST_F(CopyTest, CountersOfSeveralRunsInOneDialog) {
+    std::string a = dir.File("src/a.txt", "A"), b = dir.File("src/b.txt", "B"),
+                c = dir.File("src/c.txt", "C");
+    std::string t = dir.Folder("t");
+    dir.File("t/a.txt", "old");
+    Listed({RecOf(a), RecOf(b), RecOf(c)});
+    dlg = std::make_unique<CopyFiles>(*handler, true);
+    dlg->SetView(&view);
+    dlg->TargetText = t;
+    dlg->KeepFolders = false;
+    ui.FiveAnswers = {Answer::No}; // a.txt is not replaced
+    dlg->Run();
+    EXPECT_EQ(dlg->DoneCount(), 2);
+    EXPECT_EQ(dlg->NotDoneCount(), 1);
+    EXPECT_EQ(ReadAll(t + "a.txt"), "old");
+    ui.FiveAnswers = {Answer::YesToAll}; // now every file is replaced, b and c again
+    dlg->Run();
+    EXPECT_EQ(ReadAll(t + "a.txt"), "A");
+    EXPECT_EQ(dlg->DoneCount(), 3);
+    EXPECT_EQ(dlg->NotDoneCount(), 0);
+    EXPECT_EQ(view.Done, 3);
+    EXPECT_EQ(view.NotDone, 0);
+    EXPECT_EQ(Summary(), "InfoText(Files copied: 3)");
+    dlg->Run(); // a third run, all answered by the one before: still three of three
+    EXPECT_EQ(dlg->NotDoneCount(), 0);
+}
+
 TEST_F(CopyTest, NeverCopiesAFileOntoItself) {
     std::string a = dir.File("src/a.txt", "A");
     std::string hard = dir.Folder("h") + "a.txt";
