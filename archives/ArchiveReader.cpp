@@ -111,6 +111,11 @@ std::string Extraction::PathOf(std::string_view entryName) const {
     return std::string();
 }
 
+int32_t Extraction::ModeOf(const std::string& entryName) const {
+    auto it = modes_.find(entryName);
+    return it == modes_.end() ? -1 : it->second;
+}
+
 void Extraction::Forget(size_t fromFile, size_t fromEntry) {
     for (size_t i = files_.size(); i > fromFile; --i) unlinkat(dirFd_, files_[i - 1].c_str(), 0);
     files_.resize(fromFile);
@@ -326,6 +331,7 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool
         return false;
     }
     out.entries_.emplace_back(listedName, out.folder_ + (replace ? out.replaceTo_ : rel));
+    out.modes_[listedName] = e.Mode;
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     const std::string& Folder() const { return folder_; }
     // Full path of the file extracted for an entry name (as listed), or empty.
     std::string PathOf(std::string_view entryName) const;
+    // The permission bits an entry's archive stores for it, -1 when it keeps none. The
+    // extracted file itself is private (0600); a copy made of it takes these.
+    int32_t ModeOf(const std::string& entryName) const;
     // Entry names with the full paths of their files, in the order they were extracted.
     const std::vector<std::pair<std::string, std::string>>& Files() const { return entries_; }
     void Remove();
@@ -67,6 +71,7 @@ private:
     std::vector<std::string> files_;   // relative to the folder
     std::vector<std::string> folders_; // relative, in the order they were made
     std::vector<std::pair<std::string, std::string>> entries_;
+    std::unordered_map<std::string, int32_t> modes_; // by entry name as listed
     // A single entry written under a name of its own until it may replace an earlier file.
     std::string replaceFrom_, replaceTo_;
 };

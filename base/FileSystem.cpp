@@ -328,6 +328,23 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return renameat(f.Dir(), f.Name(), t.Dir(), t.Name()) == 0;
 }
 
+mode_t ProcessUmask() {
+    // The kernel says it in the process's status; setting and restoring it would race with
+    // files other threads make meanwhile.
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
 bool RenameReplacing(const std::string& from, const std::string& to) {
     PathAt f(from), t(to);
     return renameat(f.Dir(), f.Name(), t.Dir(), t.Name()) == 0;

@@ -56,9 +56,7 @@ bool PendingFile::Open(const std::string& folder, mode_t mode) {
     if (fd_ < 0) return false;
     temp_ = std::move(name);
     // mkostemp makes the file 0600: give it the mode asked for, as open would.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, mode & ~mask);
+    fchmod(fd_, mode & ~ProcessUmask());
     return true;
 }
 

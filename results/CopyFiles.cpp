@@ -185,6 +185,7 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
     // goes when this row is finished, whatever became of it.
     Extraction extraction;
     std::string dest;
+    int32_t mode = -1; // an entry's copy takes the entry's stored mode
     if (rec.Kind == kRecArchived) {
         std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
         ArchiveReader archive(source);
@@ -192,6 +193,8 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
         std::string extracted = extraction.PathOf(entry);
         if (extracted.empty()) return Step::Next;
         dest = destFolder + "/" + BaseName(extracted);
+        mode = extraction.ModeOf(entry);
+        if (mode < 0) mode = 0666; // none stored: as a new file
         // The archive itself is never overwritten by one of its entries.
         if (SameFile(source, dest)) return Step::Next;
         source = extracted;
@@ -238,7 +241,7 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
 
     WorkPump pump = [this] { return Pump(); };
     int32_t code = (copyMode_ || rec.Kind == kRecArchived)
-                       ? CopyFileData(source, dest, replace, pump)
+                       ? CopyFileData(source, dest, replace, pump, false, mode)
                        : MoveOrCopyFile(source, dest, replace, pump);
     if (code == kCopyCancelled) return Step::Stop;
     if (code == kCopyDiskFull) {

@@ -131,7 +131,7 @@ bool WriteAll(int fd, const char* p, size_t n, int& err) {
 } // namespace
 
 int32_t CopyFileData(const std::string& source, const std::string& target, bool replace,
-                     const WorkPump& pump, bool durable) {
+                     const WorkPump& pump, bool durable, int32_t mode) {
     struct stat st;
     if (!LinkStatus(source, st)) return kCopyNoSource;
     if (S_ISLNK(st.st_mode)) return CopyLink(source, target, replace, st);
@@ -171,7 +171,8 @@ int32_t CopyFileData(const std::string& source, const std::string& target, bool 
     // what arrived is not the file.
     if (total < static_cast<int64_t>(st.st_size)) return fail(kCopyReadError);
 
-    fchmod(dst.Fd(), st.st_mode & 01777);
+    fchmod(dst.Fd(),
+           mode >= 0 ? static_cast<mode_t>(mode & 07777) & ~ProcessUmask() : st.st_mode & 01777);
     struct timespec ts[2] = {st.st_atim, st.st_mtim};
     futimens(dst.Fd(), ts);
     if ((durable || replace) && fsync(dst.Fd()) != 0)

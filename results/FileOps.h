@@ -33,9 +33,10 @@ using WorkPump = std::function<bool()>;
 // Copies `source` to `target` with its modification time and permission bits. A symbolic link
 // is copied as a link. With `replace` an existing target is replaced (only once the copy is
 // complete), otherwise an existing target makes it fail with kCopyNoTarget. With `durable`
-// the data is on disk before the copy is put in place.
+// the data is on disk before the copy is put in place. `mode`, when not -1, are the permission
+// bits to give the copy instead of the source's (limited by the umask, as for a new file).
 int32_t CopyFileData(const std::string& source, const std::string& target, bool replace,
-                     const WorkPump& pump = {}, bool durable = false);
+                     const WorkPump& pump = {}, bool durable = false, int32_t mode = -1);
 
 // Moves a file: a rename within its volume, else a durable copy followed by removing the
 // source. `replace` as for CopyFileData.

@@ -338,6 +338,52 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
     EXPECT_EQ(ReadAll(zip), zipBytes);
 }
 
+// Files copied out of an archive get the mode the archive stores for them (limited by the
+// umask) and the stored time, not the private mode of their extraction.
+TEST_F(CopyTest, ArchiveEntriesKeepTheirStoredModes) {
+    if (!test::HaveTool("zip") || !test::HaveTool("tar")) GTEST_SKIP() << "needs zip and tar";
+    const std::string make = dir.Folder("make");
+    struct Entry {
+        std::string name;
+        mode_t mode;
+    } entries[] = {{"plain.txt", 0644}, {"readonly.txt", 0444}, {"script.sh", 0750}};
+    for (const auto& e : entries) {
+        dir.File("make/" + e.name, e.name);
+        chmod((make + e.name).c_str(), e.mode);
+        test::SetMTime(make + e.name, 1300000000);
+    }
+    const std::string q = test::ShellQuote(make);
+    ASSERT_EQ(test::Run("cd " + q +
+                        " && zip -q ../m.zip plain.txt readonly.txt script.sh && "
+                        "tar cf ../m.tar plain.txt readonly.txt script.sh"),
+              0);
+    const mode_t saved = umask(027);
+    for (const char* archive : {"m.zip", "m.tar"}) {
+        std::vector<FoundRecord> recs;
+        ArchiveReader reader(dir.Path() + archive, [&](const ArchiveEntry& e, bool&) {
+            WalkEntry w;
+            w.Name = archive;
+            w.InArchive = true;
+            w.Entry = ToEntryRec(e);
+            FoundRecord r;
+            BuildFoundRecord(dir.Path(), w, r, nullptr);
+            recs.push_back(r);
+        });
+        ASSERT_TRUE(reader.ListEntries());
+        ASSERT_EQ(recs.size(), 3u);
+        Listed(recs);
+        const std::string t = dir.Folder(std::string("out-") + archive);
+        EXPECT_EQ(Run(true, t).DoneCount(), 3);
+        for (const auto& e : entries) {
+            struct stat st;
+            ASSERT_EQ(lstat((t + e.name).c_str(), &st), 0) << e.name;
+            EXPECT_EQ(st.st_mode & 07777, e.mode & ~027u) << archive << " " << e.name;
+            EXPECT_EQ(st.st_mtim.tv_sec, 1300000000) << archive << " " << e.name;
+        }
+    }
+    umask(saved);
+}
+
 TEST_F(CopyTest, TargetHistory) {
     Listed({});
     CopyFiles c(*handler, true);
