@@ -37,8 +37,9 @@ constexpr size_t kMaxEntryName = 255;
 ArchiveEntryRecord ToEntryRec(const ArchiveEntry& e);
 ArchiveEntry FromEntryRec(const ArchiveEntryRecord& r);
 
-// The file name part of an entry name: the text after its last "/" (empty for a folder
-// entry such as "docs/").
+// The file name part of an entry name: the text after its last "/" or "\\" (empty for a
+// folder entry such as "docs/"). The list shows it, masks and the duplicate name rule test it,
+// and a single entry is extracted under it.
 std::string_view EntryFileName(std::string_view entryName);
 
 // The files one extraction wrote, in a private folder of its own. Destroying it (or Remove)
@@ -114,10 +115,12 @@ public:
     bool ListEntries();
 
     // Extracts the one entry with this stored name as a plain file named by the file name
-    // part of the entry name. True when exactly one entry has the name and it was extracted.
+    // part of the entry name (after its last "/" or "\\"; the stored folders, ".." among them,
+    // are not made). True when exactly one entry has the name and it was extracted.
     bool ExtractEntry(const std::string& entryName, Extraction& out);
-    // Extracts all listed entries in one pass, keeping the folders of their stored names.
-    // True when every listed (distinct) name was extracted; what was extracted stays in `out`.
+    // Extracts all listed entries in one pass, keeping the folders of their stored names (a
+    // name with a ".." part is refused). True when every listed (distinct) name was extracted; what
+    // was extracted stays in `out`.
     bool ExtractEntries(const std::vector<std::string>& entryNames, Extraction& out);
 
 private:

@@ -384,6 +384,38 @@ TEST_F(CopyTest, ArchiveEntriesKeepTheirStoredModes) {
     umask(saved);
 }
 
+// Entries stored with ".." parts are copied under their file name part into the target, and
+// nowhere else.
+TEST_F(CopyTest, DotDotEntriesLandInTheTarget) {
+    if (!test::HaveTool("tar")) GTEST_SKIP() << "needs tar";
+    dir.File("w/e1.txt", "one");
+    dir.File("w/e4.txt", "four");
+    dir.Folder("a");
+    ASSERT_EQ(test::Run("cd " + test::ShellQuote(dir.Path() + "w") +
+                        " && tar -cPf ../a/dd.tar --transform='s,^e1,../../evil1,;"
+                        "s,^e4,..\\..\\evil4,' e1.txt e4.txt"),
+              0);
+    std::vector<FoundRecord> recs;
+    ArchiveReader reader(dir.Path() + "a/dd.tar", [&](const ArchiveEntry& e, bool&) {
+        WalkEntry w;
+        w.Name = "dd.tar";
+        w.InArchive = true;
+        w.Entry = ToEntryRec(e);
+        FoundRecord r;
+        BuildFoundRecord(dir.Path() + "a/", w, r, nullptr);
+        recs.push_back(r);
+    });
+    ASSERT_TRUE(reader.ListEntries());
+    Listed(recs);
+    const std::string t = dir.Folder("b/c/t");
+    EXPECT_EQ(Run(true, t).DoneCount(), 2);
+    EXPECT_EQ(ReadAll(t + "evil1.txt"), "one");
+    EXPECT_EQ(ReadAll(t + "evil4.txt"), "four");
+    EXPECT_EQ(test::Entries(t).size(), 2u);
+    EXPECT_FALSE(Exists(dir.Path() + "b/evil1.txt"));
+    EXPECT_FALSE(Exists(dir.Path() + "evil1.txt"));
+}
+
 TEST_F(CopyTest, TargetHistory) {
     Listed({});
     CopyFiles c(*handler, true);
