@@ -222,6 +222,10 @@ TextScanner::TextScanner(const TextScanSetup& setup, uint8_t* buffer, size_t buf
     matcher_->SetCaseSensitive(setup_.MatchCase || setup_.Hex);
     // In text mode zeros are passed over (whole words end at them).
     matcher_->SetSkipZeros(!setup_.WholeWords && !setup_.Hex);
+    // Text stored as 16-bit characters: the pattern's 16-bit forms too, where zeros are
+    // passed over (both matchers alike, so a block's zeros change nothing found).
+    const bool wide = !setup_.WholeWords && !setup_.Hex;
+    matcher_->SetWideForms(wide);
     matcher_->SetPattern(setup_.Pattern);
     // Where a block holds no zero, passing over zeros changes nothing: a matcher without that
     // rule spares the scan for them.
@@ -230,6 +234,7 @@ TextScanner::TextScanner(const TextScanSetup& setup, uint8_t* buffer, size_t buf
     zeroFreeMatcher_ = std::make_unique<BlockSearch>();
     zeroFreeMatcher_->SetCaseSensitive(setup_.MatchCase || setup_.Hex);
     zeroFreeMatcher_->SetSkipZeros(false);
+    zeroFreeMatcher_->SetWideForms(wide);
     zeroFreeMatcher_->SetPattern(noZeros);
 }
 

@@ -89,6 +89,7 @@ Result Reference(const std::string& data, const TextScanSetup& st) {
     m.SetBuffer(d, static_cast<int64_t>(n));
     m.SetCaseSensitive(st.MatchCase || st.Hex);
     m.SetSkipZeros(!st.Hex && !st.WholeWords && !st.Fast);
+    m.SetWideForms(!st.Hex && !st.WholeWords && !st.Fast);
     m.SetPattern(st.Pattern);
     std::vector<size_t> hitLast;
     if (st.Fast) {
