@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
         std::fputs("Search stopped.\n", stderr);
         rc = kExitStopped;
     }
+    // What the run passed over is said with its count.
+    if (SearchOperation* op = CurrentSearch(); op && op->Skips.Any())
+        std::fprintf(stderr, "seekraft-cli: %s\n", op->Skips.Summary().c_str());
     // The search's files (its list, extracted copies) go before the program ends.
     FreeCurrentSearch();
     SetUi(nullptr, nullptr, nullptr, nullptr);

@@ -175,7 +175,11 @@ bool ContentComparer::Extract(RunMember& m) {
     m.Id = id;
     auto ex = std::make_unique<Extraction>();
     ArchiveReader reader(m.Path);
-    if (!reader.IsArchive() || !reader.ExtractEntry(m.Entry, *ex)) return false;
+    // An entry that cannot be read (encrypted, damaged, an unknown method) is passed over.
+    if (!reader.IsArchive() || !reader.ExtractEntry(m.Entry, *ex)) {
+        if (Skips && reader.IsArchive()) Skips->Add(SkipReason::EntryUnreadable);
+        return false;
+    }
     m.ReadPath = ex->PathOf(m.Entry);
     if (m.ReadPath.empty()) return false;
     m.Extracted = std::move(ex);
@@ -596,6 +600,7 @@ void ShowNoDuplicates(SearchOperation& op) {
     pv->ShowState(text);
     pv->ShowSearchedDirs(op.Counters.Folders);
     pv->ShowFound(0);
+    op.ShowSkips(text);
 }
 
 void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dupFiles,
@@ -618,6 +623,7 @@ void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dup
         stats->SetDupGroupsLabel(CountText(dupGroups));
         stats->SetDupSizeLabel(SizeText(dupSize));
     }
+    op.ShowSkips();
 }
 
 } // namespace skr

@@ -33,6 +33,7 @@ DuplicateComparison::DuplicateComparison(DuplicateSearch& owner)
     : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner),
       Found(owner.Records.get()) {
     Out = owner.DupList.get();
+    Skips = &owner.Skips;
 }
 
 bool DuplicateComparison::IsStopped() const {

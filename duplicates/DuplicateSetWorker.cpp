@@ -44,6 +44,7 @@ int64_t RunEnd(RecordList& list, int64_t i, int64_t size) {
 DuplicateSetWorker::DuplicateSetWorker(DuplicateSetSearch& owner)
     : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner) {
     Out = owner.DupList.get();
+    Skips = &owner.Skips;
 }
 
 bool DuplicateSetWorker::IsStopped() const {

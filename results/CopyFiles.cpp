@@ -136,6 +136,7 @@ void CopyFiles::Run() {
     view_->SetBusy(true);
     busy_ = true;
     cancelRequested_ = false;
+    skips_.Clear();
     answerForAll_ = false;
     yesToAll_ = false;
     struct End {
@@ -147,7 +148,9 @@ void CopyFiles::Run() {
             c.busy_ = false;
             c.notDoneCount_ = std::max<int64_t>(0, c.selectedCount_ - c.doneCount_);
             c.view_->SetNotDoneCount(c.notDoneCount_);
-            Ui().Messages->InfoText(c.DoneCaption() + " " + std::to_string(c.doneCount_));
+            std::string text = c.DoneCaption() + " " + std::to_string(c.doneCount_);
+            if (c.skips_.Any()) text += "\n" + c.skips_.Summary();
+            Ui().Messages->InfoText(text);
             if (c.doneCount_ >= c.selectedCount_) c.view_->CloseDialog();
         }
     } end{*this};
@@ -157,9 +160,12 @@ void CopyFiles::Run() {
         if (Pump()) break;
         FoundRecord rec;
         if (!list_.GetRecord(i, rec)) break;
+        if (rec.Kind != kRecFile && rec.Kind != kRecArchived) continue;
         // A cut text without its whole path is never acted on.
-        if (!list_.Paths().Whole(rec) || (rec.Kind != kRecFile && rec.Kind != kRecArchived))
+        if (!list_.Paths().Whole(rec)) {
+            skips_.Add(SkipReason::NameNotKept);
             continue;
+        }
         if (CopyRow(i, rec, target) == Step::Stop) break;
     }
 }
@@ -189,7 +195,10 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
     if (rec.Kind == kRecArchived) {
         std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
         ArchiveReader archive(source);
-        if (!archive.ExtractEntry(entry, extraction)) return Step::Next;
+        if (!archive.ExtractEntry(entry, extraction)) {
+            skips_.Add(SkipReason::EntryUnreadable); // encrypted, damaged, an unknown method
+            return Step::Next;
+        }
         std::string extracted = extraction.PathOf(entry);
         if (extracted.empty()) return Step::Next;
         dest = destFolder + "/" + BaseName(extracted);
@@ -204,7 +213,10 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
         // source itself, which must never be written.
         if (SameFile(source, dest)) return Step::Next;
         // A file that changed since the search is not the file the user chose to move.
-        if (!copyMode_ && !MatchesRecord(source, rec)) return Step::Next;
+        if (!copyMode_ && !MatchesRecord(source, rec)) {
+            skips_.Add(SkipReason::ChangedSinceSearch);
+            return Step::Next;
+        }
     }
 
     view_->SetStatus(BaseName(source));

@@ -3,6 +3,7 @@
 // target folder, optionally below the file's own folder path; remembers the targets.
 #pragma once
 
+#include "frontend/RunSkips.h"
 #include "records/SettingsRecords.h"
 #include "results/FileDialogs.h"
 
@@ -58,6 +59,8 @@ public:
     int64_t DoneCount() const { return doneCount_; }
     int64_t NotDoneCount() const { return notDoneCount_; }
     const std::string& LastTarget() const { return lastTarget_; }
+    // What the last run passed over, by reason (its summary ends the run's message).
+    const RunSkips& Skips() const { return skips_; }
     uint16_t NextSlot() const { return nextSlot_; }
 
 private:
@@ -71,6 +74,7 @@ private:
     int64_t selectedCount_ = 0;
     int64_t doneCount_ = 0;
     std::unordered_set<int64_t> doneRows_;
+    RunSkips skips_;
     int64_t notDoneCount_ = 0;
     bool busy_ = false;
     bool answerForAll_ = false;

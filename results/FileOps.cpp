@@ -323,8 +323,13 @@ bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump
 bool SecureDeleteFile(const std::string& path, const WorkPump& pump) {
     struct stat st;
     if (!LinkStatus(path, st)) return false;
-    if (S_ISREG(st.st_mode) && st.st_nlink == 1 && !OverwriteFileData(path, kSecurePasses, pump))
+    // Another hard link shows the same data: overwriting it would destroy a file the user did
+    // not choose. Such a file is left as it is.
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        errno = EMLINK;
         return false;
+    }
+    if (S_ISREG(st.st_mode) && !OverwriteFileData(path, kSecurePasses, pump)) return false;
     // The name goes too: the file is renamed to a fresh name of its folder and removed there.
     std::string folder = FolderOf(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -335,8 +340,7 @@ bool SecureDeleteFile(const std::string& path, const WorkPump& pump) {
         }
         if (errno != EEXIST) break;
     }
-    ForceDeleteFile(path);
-    return true;
+    return ForceDeleteFile(path);
 }
 
 bool IsFolderEmpty(const std::string& folder) {

@@ -71,8 +71,9 @@ std::string PathWithoutDrive(const std::string& path);
 bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump = {});
 
 // Overwrites a file 35 times and removes it under a fresh short-lived name in its folder.
-// A file with further hard links is only unlinked (its data still belongs to the other names),
-// and so is anything that is not a regular file. True when no input/output error occurred.
+// A file with further hard links is left as it is (false, errno EMLINK): its data still
+// belongs to the other names. Anything that is not a regular file is only unlinked. True when
+// the file was overwritten and is gone.
 bool SecureDeleteFile(const std::string& path, const WorkPump& pump = {});
 constexpr int kSecurePasses = 35;
 constexpr int64_t kSecureBlock = 409600;

@@ -263,6 +263,15 @@ void SearchOperation::ShowNothingFound() {
     pv->SetStopVisible(false);
     pv->SetInfoVisible(true);
     pv->ShowSearchedDirs(Counters.Folders);
+    ShowSkips(text);
+}
+
+void SearchOperation::ShowSkips(const std::string& nothingText) {
+    if (!Skips.Any()) return;
+    if (!nothingText.empty())
+        Ui().Progress->ShowInfo(nothingText + "\n" + Skips.Summary());
+    else
+        Ui().Main->SetStatus(0, Skips.Summary());
 }
 
 void SearchOperation::ReportShortList() {
@@ -308,6 +317,7 @@ void SearchOperation::ShowFoundList() {
     mv->SetDeletedLabel("0");
     mv->SetDeletedSizeLabel("0");
     mv->SetSelectedLabel("0");
+    ShowSkips();
 }
 
 uint64_t SearchOperation::Stop() {

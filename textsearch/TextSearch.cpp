@@ -1,11 +1,11 @@
 #include "textsearch/TextSearch.h"
 
 #include "archives/ArchiveReader.h"
-#include "base/PathAt.h"
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
 #include "base/Messages.h"
 #include "base/NumberTexts.h"
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 #include "search/SearchWorker.h"
@@ -229,7 +229,10 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     if (rec.InArchive) {
         if (!archive) return;
         std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
-        if (!archive->ExtractEntry(entry, extraction)) return;
+        if (!archive->ExtractEntry(entry, extraction)) {
+            Skips.Add(SkipReason::EntryUnreadable); // encrypted, damaged, an unknown method
+            return;
+        }
         source = extraction.PathOf(entry);
         if (source.empty()) return;
     } else {

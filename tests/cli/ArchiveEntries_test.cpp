@@ -85,4 +85,37 @@ TEST(ArchiveEntriesCli, DotDotEntriesAreSearchedAndCompared) {
     EXPECT_EQ(left, "");
 }
 
+// An encrypted entry cannot be read: the text search and the duplicate search say how many
+// they passed over, on standard error, and still list what they found.
+TEST(ArchiveEntriesCli, PassedOverEntriesAreCounted) {
+    if (!HaveTool("zip")) GTEST_SKIP() << "needs zip";
+    TempDir t;
+    t.File("w/secret.txt", "needle in a locked box\n");
+    t.File("w/open.txt", "needle in the open\n");
+    t.File("tree/copy.txt", "needle in a locked box\n");
+    const std::string w = ShellQuote(t.Path() + "w");
+    ASSERT_EQ(skr::test::Run("cd " + w +
+                             " && zip -q -P secret ../tree/locked.zip secret.txt && "
+                             "zip -q ../tree/open.zip open.txt"),
+              0);
+    const std::string env = "TMPDIR=" + ShellQuote(t.Folder("work")) + " ";
+    const std::string tree = ShellQuote(t.Path() + "tree");
+    std::string out, err;
+    ASSERT_EQ(skr::test::Run(env + Cli() + "text --archives --format json --text needle " + tree,
+                             &out, &err),
+              0);
+    EXPECT_EQ(Members(out), (std::set<std::string>{"copy.txt", "open.zip:open.txt"})) << out;
+    EXPECT_NE(err.find("1 encrypted or unreadable archive entry was passed over."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(skr::test::Run(env + Cli() + "dups --archives --content " + tree, &out, &err), 1);
+    EXPECT_NE(err.find("1 encrypted or unreadable archive entry was passed over."),
+              std::string::npos)
+        << err;
+    // A run that passes over nothing says nothing of it.
+    EXPECT_EQ(skr::test::Run(env + Cli() + "text --no-archives --text needle " + tree, &out, &err),
+              0);
+    EXPECT_EQ(err.find("passed over"), std::string::npos) << err;
+}
+
 } // namespace

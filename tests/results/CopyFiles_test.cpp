@@ -78,7 +78,9 @@ TEST_F(CopyTest, CopiesIntoTheTargetWithOrWithoutFolders) {
     EXPECT_EQ(view.NotDone, 2);
     EXPECT_FALSE(view.Closed);
     EXPECT_EQ(view.Busy, 0);
-    EXPECT_EQ(Summary(), "InfoText(Files copied: 2)");
+    // The cut row without its whole path is said in the summary; the folder row is no file.
+    EXPECT_EQ(Summary(),
+              "InfoText(Files copied: 2\n1 name that could not be kept was passed over.)");
     EXPECT_EQ(At(*list, 0).Kind, kRecFile);
     EXPECT_EQ(GetShortString(At(*list, 0).Folder, 256), dir.Path() + "src/");
 
@@ -187,7 +189,8 @@ TEST_F(CopyTest, MoveRenamesAndRewritesTheFolder) {
     EXPECT_FALSE(Exists(t + "b.txt"));
     EXPECT_EQ(GetShortString(At(*list, 0).Folder, 256), t);
     EXPECT_EQ(GetShortString(At(*list, 1).Folder, 256), dir.Path() + "src/");
-    EXPECT_EQ(Summary(), "InfoText(Files moved: 1)");
+    EXPECT_EQ(Summary(),
+              "InfoText(Files moved: 1\n1 file changed since the search was left alone.)");
 }
 
 TEST_F(CopyTest, MoveAcrossVolumesAndFromAReadOnlyOne) {
