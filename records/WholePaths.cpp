@@ -48,9 +48,10 @@ void WholePaths::Keep(FoundRecord& r, std::string_view folder, std::string_view 
 }
 
 const WholePaths::Texts* WholePaths::Find(const FoundRecord& r) const {
-    if (r.PathKey <= 0) return nullptr;
+    const int32_t key = r.PathKey; // a packed field: read, never bound to a reference
+    if (key <= 0) return nullptr;
     std::lock_guard<std::mutex> lock(lock_);
-    auto it = texts_.find(r.PathKey);
+    auto it = texts_.find(key);
     return it == texts_.end() ? nullptr : &it->second; // entries stay where they are
 }
 
