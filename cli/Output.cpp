@@ -116,7 +116,8 @@ void AppendShort(std::string& out, const uint8_t* slot, size_t size) {
     AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(slot + 1), n));
 }
 
-void AppendJson(std::string& buf, const uint8_t* p, bool text, const WholePaths& paths) {
+void AppendJson(std::string& buf, const uint8_t* p, bool text, const WholePaths& paths,
+                std::string_view keys) {
     FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     buf += "{\"kind\":";
@@ -143,6 +144,7 @@ void AppendJson(std::string& buf, const uint8_t* p, bool text, const WholePaths&
         buf += ",\"line\":";
         AppendShort(buf, p + sizeof(FoundRecord), 151);
     }
+    buf += keys;
     buf += "}\n";
 }
 } // namespace
@@ -263,13 +265,13 @@ void RecordWriter::Put() {
     }
 }
 
-void RecordWriter::Add(const uint8_t* p) {
+void RecordWriter::Add(const uint8_t* p, std::string_view jsonKeys) {
     if (failed_) return;
     const bool first = !started_;
     started_ = true;
     switch (format_) {
     case Format::Json:
-        AppendJson(buf_, p, text_, *paths_);
+        AppendJson(buf_, p, text_, *paths_, jsonKeys);
         break;
     case Format::Csv:
     case Format::Tab:

@@ -36,7 +36,8 @@ public:
     RecordWriter(std::ostream& out, ListKind listKind, Format format, bool textRecords);
     // The whole folders and names of the records' list (else the records' slots are written).
     void SetPaths(const WholePaths& paths) { paths_ = &paths; }
-    void Add(const uint8_t* record);
+    // `jsonKeys` (",\"key\":value..."), when given, are added to a JSON record's object.
+    void Add(const uint8_t* record, std::string_view jsonKeys = {});
     // Writes what is gathered and flushes the stream.
     void Finish();
     // The stream took no more (OutputError says why); later records are dropped.

@@ -119,6 +119,8 @@ protected:
 
     RecordList* Out = nullptr; // the duplicate list
     RunSkips* Skips = nullptr; // the search's, for the entries that cannot be read
+    // Where set, each record added to Out adds its file's FileIdentityRecord here.
+    RecordList* OutIdentities = nullptr;
     void ShowSizeCaption(int64_t size);
 
     CompareBuffers& Buf;
@@ -138,6 +140,7 @@ private:
         RecordList* List;
         int64_t Index;
         int32_t Group;
+        FileIdentityRecord Id;
     };
     std::vector<Emitted> emitted_;
     bool PrepareFromStore(RunMember& m, ComparisonStore& store);

@@ -34,6 +34,7 @@ DuplicateComparison::DuplicateComparison(DuplicateSearch& owner)
       Found(owner.Records.get()) {
     Out = owner.DupList.get();
     Skips = &owner.Skips;
+    OutIdentities = owner.DupIdentities.get();
 }
 
 bool DuplicateComparison::IsStopped() const {
@@ -214,13 +215,17 @@ void DuplicateComparison::NameComparison() {
         // Each file once: a second path of a file already in the group is left out.
         std::unordered_set<FileIdentity, FileIdentityHash> seen;
         std::vector<FoundRecord> keep;
+        std::vector<FileIdentityRecord> keepIds;
         for (int64_t idx : members) {
             if (!ReadRec(*Found, idx, r)) continue;
             FileIdentity id;
             if (!Found->Paths().Whole(r) || !IdentityOf(Found->Paths().Path(r), id)) continue;
             if (r.Kind == kRecArchived)
                 id.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
-            if (seen.insert(id).second) keep.push_back(r);
+            if (seen.insert(id).second) {
+                keep.push_back(r);
+                keepIds.push_back({static_cast<uint64_t>(id.Dev), static_cast<uint64_t>(id.Ino)});
+            }
         }
         if (keep.size() < 2) continue;
         ++G;
@@ -232,7 +237,7 @@ void DuplicateComparison::NameComparison() {
                 ++DupFiles;
                 DupSize += m.Size;
             }
-            if (!Owner.DupList->Add(&m)) Stopped = true;
+            if (!Owner.DupList->Add(&m) || !Owner.DupIdentities->Add(&keepIds[k])) Stopped = true;
         }
         if (DupFiles % 10 == 0) pv->ShowFound(static_cast<uint64_t>(DupFiles));
     }

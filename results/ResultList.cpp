@@ -9,6 +9,7 @@
 #include "results/CellTexts.h"
 #include "results/CopyFiles.h"
 #include "results/DeleteFiles.h"
+#include "results/DuplicateReplacement.h"
 #include "results/FileDialogs.h"
 #include "results/RenameFile.h"
 #include "results/Selections.h"
@@ -94,6 +95,8 @@ ResultList::ResultList(std::optional<ListKind> listKind, IResultGrid* grid, Reco
 void ResultList::SetRecords(RecordList* records) {
     records_ = records;
     kinds_.clear();
+    shared_.clear();
+    identities_ = nullptr;
     selection_.Reset(RecordCount());
 }
 
@@ -171,7 +174,12 @@ std::string ResultList::ModifiedText(int64_t index) const {
 
 std::string ResultList::AttributesText(int64_t index) const {
     FoundRecord r;
-    return GetRecord(index, r) ? skr::AttributesText(r.Attributes) : std::string();
+    if (!GetRecord(index, r)) return std::string();
+    std::string text = skr::AttributesText(r.Attributes);
+    // A file that now shares its data says so beside its attributes.
+    if (const ShareMethod* how = SharedOf(index))
+        text += *how == ShareMethod::HardLink ? " linked" : " cloned";
+    return text;
 }
 
 std::string ResultList::CellText(int64_t index, int column) const {
@@ -472,6 +480,40 @@ void ResultList::DeleteSelected() {
     AddDeleted(dlg.TotalCount(), dlg.TotalSize());
     ShowDeletedTotals();
     if (grid_) grid_->Repaint();
+}
+
+void ResultList::ReplaceSelected(ShareMethod method) {
+    if (listKind_ != ListKind::Duplicates) return;
+    if (SelectedCount() == 0) {
+        Ui().Messages->ErrorMsg(Msg::SelectAFile);
+        return;
+    }
+    DuplicateReplacement run(*this, method);
+    run.PlanSelected();
+    FileDialogs().RunReplace(run);
+    if (grid_) grid_->Repaint();
+}
+
+bool ResultList::SearchIdentity(int64_t index, FileIdentityRecord& out) const {
+    if (!identities_ || identities_->Count() != RecordCount() || index < 0) return false;
+    const uint8_t* p = identities_->Get(index);
+    if (!p) return false;
+    std::memcpy(&out, p, sizeof out);
+    return true;
+}
+
+void ResultList::UpdateIdentity(int64_t index, const FileIdentityRecord& id) {
+    FileIdentityRecord old;
+    if (SearchIdentity(index, old)) identities_->Put(&id, index);
+}
+
+void ResultList::MarkShared(int64_t index, ShareMethod method) {
+    shared_[index] = method;
+}
+
+const ShareMethod* ResultList::SharedOf(int64_t index) const {
+    auto it = shared_.find(index);
+    return it == shared_.end() ? nullptr : &it->second;
 }
 
 void ResultList::MoreSelections() {

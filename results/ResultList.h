@@ -15,9 +15,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace skr {
+
+enum class ShareMethod; // results/FileSharer.h
 
 // The display settings of the list options that the handler needs.
 struct ListDisplay {
@@ -120,6 +123,20 @@ public:
     void CopySelected(bool copy);
     void DeleteSelected();
     void MoreSelections();
+    // "Replace with hard links..." and "Replace with clones (copy-on-write)..." of a duplicate
+    // list: the selected files of each group share the data of the file the group keeps.
+    void ReplaceSelected(ShareMethod method);
+
+    // The device and inode the search saw for each record (FileIdentityRecords in list order,
+    // not owned), where it kept them; `SearchIdentity` is false for a record without one.
+    void SetIdentities(RecordList* identities) { identities_ = identities; }
+    bool SearchIdentity(int64_t index, FileIdentityRecord& out) const;
+    // A file operation put another file under the record's name (device and inode).
+    void UpdateIdentity(int64_t index, const FileIdentityRecord& id);
+
+    // Rows whose file was made to share the data of its group's kept file, and how.
+    void MarkShared(int64_t index, ShareMethod method);
+    const ShareMethod* SharedOf(int64_t index) const;
 
     // Writes a successful rename into the record: a folder record's folder becomes the new
     // path with "/", a file's name the new name.
@@ -149,6 +166,8 @@ private:
     mutable std::vector<uint8_t> kinds_;
     int64_t deletedCount_ = 0;
     int64_t deletedSize_ = 0;
+    std::unordered_map<int64_t, ShareMethod> shared_;
+    RecordList* identities_ = nullptr;
 };
 
 } // namespace skr

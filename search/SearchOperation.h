@@ -27,6 +27,9 @@ class ParallelSearch;
 struct HandedList {
     RecordList* Records = nullptr;
     bool TextLineRows = false;
+    // FileIdentityRecords of the records, in list order, where the search kept them (the
+    // duplicate search); null otherwise.
+    RecordList* Identities = nullptr;
 };
 
 // One folder of a folder list.

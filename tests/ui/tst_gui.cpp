@@ -15,6 +15,7 @@
 #include "ui/dialogs/CopyDialog.h"
 #include "ui/dialogs/DeleteDialog.h"
 #include "ui/dialogs/RenameDialog.h"
+#include "ui/dialogs/ReplaceDuplicatesDialog.h"
 #include "ui/dialogs/SelectionsDialog.h"
 #include "ui/dialogs/SmallProgress.h"
 #include "ui/pages/FoundFilesPage.h"
@@ -41,6 +42,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -409,6 +411,60 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QToolButton*>("btnFontMinus")->isEnabled());
         ListOptions().FontSize = 8;
         page->ApplyListOptions();
+    }
+
+    void replaceDuplicatesWithHardLinks() {
+        std::string dir = home_->Folder("dups");
+        for (const char* d : {"a", "b", "c"})
+            home_->File(std::string("dups/") + d + "/copy.bin", std::string(40000, 'q'));
+        test::SetMTime(dir + "b/copy.bin", 1500000000); // the newest
+        test::SetMTime(dir + "a/copy.bin", 1400000000);
+        test::SetMTime(dir + "c/copy.bin", 1300000000);
+        MainWindow* m = Start({QStringLiteral("/duplicate"), Q(dir)});
+        Options().MultiThreaded = 0;
+        Search(m);
+        FoundFilesPage* page = m->ListPage();
+        QCOMPARE(page->Grid()->Model()->rowCount(), 3);
+        QVERIFY(page->Action("ReplaceHardLinks1")->isVisible());
+        QVERIFY(page->Action("ReplaceClones1")->isVisible());
+        page->Action("selGrpNew")->trigger();
+        QCOMPARE(page->List()->SelectedCount(), int64_t(2));
+        OnModal<ReplaceDuplicatesDialog>([dir](ReplaceDuplicatesDialog* d) {
+            auto* plan = d->findChild<QTreeWidget*>("tvPlan");
+            QCOMPARE(plan->topLevelItemCount(), 1);
+            QCOMPARE(plan->topLevelItem(0)->text(0), QStringLiteral("Keeps: copy.bin"));
+            QCOMPARE(plan->topLevelItem(0)->text(1), Q(dir + "b/"));
+            QCOMPARE(plan->topLevelItem(0)->childCount(), 2);
+            QVERIFY(d->findChild<QLabel*>("lNote")->text().contains("owner, permissions"));
+            QCOMPARE(d->findChild<QLabel*>("lToGain")->text(), QStringLiteral("78.1 KB"));
+            Shot(d, "replace-hard-links");
+            d->ReplaceClick();
+            QCOMPARE(d->findChild<QLabel*>("lReplaced")->text(), QStringLiteral("2"));
+            QCOMPARE(d->findChild<QPushButton*>("btnCancel")->text(), QStringLiteral("Close"));
+            d->CancelClick();
+        });
+        page->Action("ReplaceHardLinks1")->trigger();
+        struct stat a {
+        }, b{}, c{};
+        lstat((dir + "a/copy.bin").c_str(), &a);
+        lstat((dir + "b/copy.bin").c_str(), &b);
+        lstat((dir + "c/copy.bin").c_str(), &c);
+        QVERIFY(a.st_ino == b.st_ino && c.st_ino == b.st_ino);
+        // The replaced rows say that they share their data now.
+        int linked = 0;
+        for (int r = 0; r < 3; ++r)
+            linked += page->Grid()
+                          ->Model()
+                          ->index(r, FoundListModel::kAttrib)
+                          .data()
+                          .toString()
+                          .endsWith(QStringLiteral("linked"));
+        QCOMPARE(linked, 2);
+
+        // A file search's list has no such entries.
+        m = Start({QStringLiteral("/search"), Q(dir)});
+        Search(m);
+        QVERIFY(!m->ListPage()->Action("ReplaceHardLinks1")->isVisible());
     }
 
     void bulkSelectionShowsMiniProgress() {

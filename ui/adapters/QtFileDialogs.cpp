@@ -5,6 +5,7 @@
 #include "ui/dialogs/DeleteDialog.h"
 #include "ui/dialogs/PropertiesDialog.h"
 #include "ui/dialogs/RenameDialog.h"
+#include "ui/dialogs/ReplaceDuplicatesDialog.h"
 #include "ui/dialogs/SelectionsDialog.h"
 
 #include <QApplication>
@@ -39,6 +40,11 @@ void QtFileDialogs::RunDelete(DeleteFiles& dialog) {
 
 void QtFileDialogs::RunRename(RenameFile& dialog) {
     RenameDialog w(Owner(), dialog);
+    w.exec();
+}
+
+void QtFileDialogs::RunReplace(DuplicateReplacement& dialog) {
+    ReplaceDuplicatesDialog w(Owner(), dialog);
     w.exec();
 }
 

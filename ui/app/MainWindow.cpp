@@ -754,7 +754,10 @@ void MainWindow::ShowFoundPage() {
     if (!list && op) list = op->Records.get();
     listPage_->SetList(list, op ? std::optional<ListKind>(op->Kind) : std::nullopt);
     // What the search knows about its list (a text search's line rows) goes with it.
-    if (op && listPage_->List()) listPage_->List()->TextLineRows = op->Handed.TextLineRows;
+    if (op && listPage_->List()) {
+        listPage_->List()->TextLineRows = op->Handed.TextLineRows;
+        listPage_->List()->SetIdentities(op->Handed.Identities);
+    }
     right_->setCurrentWidget(pager_);
     pager_->setTabVisible(pgList, HasResult());
     ActivatePage(pgList);

@@ -6,6 +6,7 @@
 #include "results/CellTexts.h"
 #include "results/ListExport.h"
 #include "results/ListWriter.h"
+#include "results/FileSharer.h"
 #include "settings/Options.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/ListOptionsDialog.h"
@@ -195,6 +196,12 @@ void FoundFilesPage::BuildMenu() {
         [this] { WithList([](ResultList& l, int64_t) { l.CopySelected(false); }); });
     add("Delete2", "Delete...", QKeySequence(Qt::Key_Delete),
         [this] { WithList([](ResultList& l, int64_t) { l.DeleteSelected(); }); });
+    add("ReplaceHardLinks1", "Replace with hard links...", {}, [this] {
+        WithList([](ResultList& l, int64_t) { l.ReplaceSelected(ShareMethod::HardLink); });
+    });
+    add("ReplaceClones1", "Replace with clones (copy-on-write)...", {}, [this] {
+        WithList([](ResultList& l, int64_t) { l.ReplaceSelected(ShareMethod::Clone); });
+    });
     add("Rename2", "Rename...", QKeySequence(Qt::Key_F2), [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.RenameRow(row);
@@ -307,6 +314,8 @@ void FoundFilesPage::ArrangeForKind(ListKind kind) {
         stats_->setColumnStretch(c, c % 2 == 1 && c < 2 * statColumns_ ? 1 : 0);
     Action(QStringLiteral("selGrpNew"))->setVisible(kind == ListKind::Duplicates);
     Action(QStringLiteral("selGrpOld"))->setVisible(kind == ListKind::Duplicates);
+    Action(QStringLiteral("ReplaceHardLinks1"))->setVisible(kind == ListKind::Duplicates);
+    Action(QStringLiteral("ReplaceClones1"))->setVisible(kind == ListKind::Duplicates);
     // The labels take their new rows at once, not at the next pass of the event loop.
     stats_->activate();
 }
