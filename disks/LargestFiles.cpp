@@ -115,11 +115,13 @@ void LargestFiles::AddFile(const std::string& folder, const WalkEntry& rec) {
             MinIndex = at;
         }
     } else if (holder->Size > MinSize) {
+        paths_.Forget(*static_cast<FoundRecord*>(Candidates.Objects(MinIndex)));
         delete static_cast<FoundRecord*>(Candidates.Objects(MinIndex));
         Candidates.Delete(MinIndex);
         Candidates.AddObject(key, holder);
         RecomputeMin();
     } else {
+        paths_.Forget(*holder);
         delete holder; // equal to the smallest of a full set: the earlier file stays
     }
 }
@@ -132,6 +134,7 @@ void LargestFiles::SearchDone() {
     }
     if (Candidates.Count() > Wanted) {
         RecomputeMin();
+        paths_.Forget(*static_cast<FoundRecord*>(Candidates.Objects(MinIndex)));
         delete static_cast<FoundRecord*>(Candidates.Objects(MinIndex));
         Candidates.Delete(MinIndex);
     }

@@ -70,6 +70,13 @@ bool WholePaths::Whole(const FoundRecord& r) const {
     return !r.Truncated;
 }
 
+void WholePaths::Forget(const FoundRecord& r) {
+    const int32_t key = r.PathKey;
+    if (key <= 0) return;
+    std::lock_guard<std::mutex> lock(lock_);
+    texts_.erase(key);
+}
+
 void WholePaths::Merge(const WholePaths& other) {
     if (&other == this) return;
     std::unordered_map<int32_t, Texts> copy;

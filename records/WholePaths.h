@@ -37,6 +37,8 @@ public:
     // neither must not be acted on.
     bool Whole(const FoundRecord& r) const;
 
+    // Drops the record's entry (a record that goes from its list for good).
+    void Forget(const FoundRecord& r);
     // Takes every entry of another table (for records copied from its list).
     void Merge(const WholePaths& other);
     size_t Size() const;

@@ -56,6 +56,8 @@ TEST(WholePaths, CutTextsAreKeptAndShortOnesCostNothing) {
         EXPECT_LT(slot.size(), sizeof r.Name - 1);
     }
     EXPECT_EQ(paths.Size(), 3u);
+    paths.Forget(File(paths, longFolder, "gone.txt", 1));
+    EXPECT_EQ(paths.Size(), 3u); // its own entry went again
 
     // A cut record whose texts are not in the table is not whole (another table, a lost key).
     WholePaths other;
