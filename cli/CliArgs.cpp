@@ -278,6 +278,12 @@ CommonArgs ParseCommon(const std::vector<std::string>& a, ExtraParser extra, voi
         } else if (s == "-m" || s == "--mask") {
             AddSlot(r.Extended.Masks, Need(a, i++), "mask");
             anyMask = true;
+        } else if (s == "--regex" || s == "--name-regex") {
+            std::string v = Need(a, i++);
+            if (v.empty()) throw UsageError("empty regular expression for " + s);
+            r.NameRegexes.push_back(v);
+        } else if (s == "--case-names") {
+            r.CaseNames = true;
         } else if (s == "-x" || s == "--exclude") {
             AddSlot(r.Extended.ExclMasks, Need(a, i++), "excluded mask");
         } else if (s == "--exclude-folder") {
@@ -319,9 +325,23 @@ CommonArgs ParseCommon(const std::vector<std::string>& a, ExtraParser extra, voi
             throw UsageError("unexpected argument " + s);
         }
     }
-    if (!anyMask) SetZ(r.Extended.Masks[0], "*");
+    // A pattern that cannot be used is refused before anything runs.
+    for (const auto& re : r.NameRegexes)
+        if (std::string error = RegexError(re); !error.empty()) throw UsageError(error);
+    // Without masks every name matches, unless regular expressions choose the names.
+    if (!anyMask && r.NameRegexes.empty()) SetZ(r.Extended.Masks[0], "*");
     PutFolders(r.Extended, r.Folders, subdirs);
     return r;
+}
+
+std::shared_ptr<const RegexList> NameRegexesOf(const CommonArgs& args) {
+    if (args.NameRegexes.empty()) return nullptr;
+    auto list = std::make_shared<RegexList>();
+    for (const auto& re : args.NameRegexes) {
+        std::string error;
+        if (!list->Add(re, args.CaseNames, &error)) throw UsageError(error);
+    }
+    return list;
 }
 
 void ApplyOptionFlags(OptionsRecord& o, const CommonArgs& args) {
@@ -340,6 +360,10 @@ std::string CommonHelp() {
     return "Criteria:\n"
            "  -m, --mask MASK            file mask, repeatable (default *); * any run, ? one "
            "character\n"
+           "  --regex REGEX              file name regular expression, repeatable (for text:\n"
+           "                             --name-regex); a name matching it or a mask is taken\n"
+           "  --name-regex REGEX         the same, in every function\n"
+           "  --case-names               the name regular expressions match case\n"
            "  -x, --exclude MASK         excluded file mask, repeatable\n"
            "  --exclude-folder DIR       leave out DIR and its subfolders, repeatable\n"
            "  --exclude-folder-only DIR  leave out the files of DIR but walk its subfolders\n"

@@ -2,8 +2,10 @@
 // page, the option flags of the options record, the output format.
 #pragma once
 
+#include "base/RegexPattern.h"
 #include "records/SearchRecords.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,7 +29,14 @@ struct CommonArgs {
     bool Help = false;
     // Option flags given on the command line; applied over the stored options.
     std::vector<std::pair<std::string, bool>> OptionFlags;
+    // File name regular expressions (--regex, --name-regex), checked while parsing; a name
+    // matches them or a mask. Without case unless --case-names.
+    std::vector<std::string> NameRegexes;
+    bool CaseNames = false;
 };
+
+// The compiled name regular expressions for a search operation; null when there are none.
+std::shared_ptr<const RegexList> NameRegexesOf(const CommonArgs& args);
 
 // Reads the arguments one by one: `extra` gets the chance to take an argument first (it
 // returns the number of arguments it consumed, 0 when it does not know the argument).

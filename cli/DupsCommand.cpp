@@ -92,6 +92,7 @@ int RunDups(const std::vector<std::string>& argv) {
     MakeWalkLists(false, simple, args.Extended, Tuning().OptimizeSearchList, WalkLists());
 
     auto op = std::make_unique<DuplicateSearch>(false, &args.Extended, nullptr);
+    op->NameRegexes = NameRegexesOf(args);
     DuplicateSearch* s = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*s);

@@ -36,7 +36,7 @@ int RunLarge(const std::vector<std::string>& argv) {
     if (args.Help) {
         std::cout << "Usage: seekraft-cli large [-n N] FOLDER\n"
                      "Finds the N largest files (default 10) below the folder, largest first.\n"
-                     "Takes -m MASK and the option flags of 'find'.\n";
+                     "Takes -m MASK, --regex REGEX and the option flags of 'find'.\n";
         return kExitOk;
     }
     if (args.Folders.empty()) throw UsageError(MessageText(Msg::SelectDriveOrFolder));
@@ -48,10 +48,12 @@ int RunLarge(const std::vector<std::string>& argv) {
     PrepareOptions(args);
     SimpleCriteria criteria = LargeFilesCriteria(folder);
     std::string mask = GetZ(args.Extended.Masks[0]);
-    if (!mask.empty()) SetZ(criteria.Mask, mask);
+    // Regular expressions without a mask choose the names alone.
+    if (!mask.empty() || !args.NameRegexes.empty()) SetZ(criteria.Mask, mask);
     MakeWalkLists(true, criteria, EmptyExtendedCriteria(), Tuning().OptimizeSearchList,
                   WalkLists());
     auto op = std::make_unique<LargestFiles>(la.Wanted, criteria);
+    op->NameRegexes = NameRegexesOf(args);
     SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*f);

@@ -126,12 +126,24 @@ void ApplyParamSet(CommonArgs& args, ListKind kind) {
     ParameterSets sets(DataFolderOf(args.DataDir));
     sets.ReadParamNames();
     auto set = std::make_unique<ExtendedCriteria>();
-    if (sets.ReadParamSet(args.ParamSet, kind, NowDateTime(), *set) != ParamResult::Ok)
+    bool setRegex = false;
+    if (sets.ReadParamSet(args.ParamSet, kind, NowDateTime(), *set, &setRegex) != ParamResult::Ok)
         throw UsageError("the parameter set '" + args.ParamSet + "' cannot be used");
     // Criteria given on the command line replace those of the set.
     const ExtendedCriteria& cl = args.Extended;
-    bool masksGiven = !(GetZ(cl.Masks[0]) == "*" && !HasText(cl.Masks[1]));
-    if (masksGiven) CopySlots(set->Masks, cl.Masks);
+    bool masksGiven =
+        !(GetZ(cl.Masks[0]) == "*" && !HasText(cl.Masks[1])) || !args.NameRegexes.empty();
+    if (masksGiven) {
+        CopySlots(set->Masks, cl.Masks);
+    } else if (setRegex) {
+        // The set's masks are regular expressions: they choose the names.
+        for (int i = 0; i < kSlots && HasText(set->Masks[i]); ++i) {
+            std::string re = GetZ(set->Masks[i]);
+            if (std::string error = RegexError(re); !error.empty()) throw UsageError(error);
+            args.NameRegexes.push_back(re);
+        }
+        std::memset(set->Masks, 0, sizeof set->Masks);
+    }
     if (HasText(cl.ExclMasks[0])) CopySlots(set->ExclMasks, cl.ExclMasks);
     if (!args.Folders.empty()) {
         CopySlots(set->Folders, cl.Folders);

@@ -35,12 +35,13 @@ int LineCount(const std::vector<std::string>& a, size_t i) {
 int ParseTextOption(void* ctx, const std::vector<std::string>& a, size_t i) {
     TextArgs& t = *static_cast<TextArgs*>(ctx);
     const std::string& s = a[i];
-    if (s == "--text" || s == "--hex") {
+    if (s == "--text" || s == "--hex" || s == "--regex") {
         if (i + 1 >= a.size()) throw UsageError("option " + s + " needs a value");
-        if (t.HaveText) throw UsageError("give one of --text and --hex, once");
+        if (t.HaveText) throw UsageError("give one of --text, --hex and --regex, once");
         t.HaveText = true;
         t.In.Text = a[i + 1];
         t.In.Hex = s == "--hex";
+        t.In.Regex = s == "--regex";
         return 2;
     }
     if (s == "--case") {
@@ -71,12 +72,15 @@ int ParseTextOption(void* ctx, const std::vector<std::string>& a, size_t i) {
 }
 
 const char* kTextHelp =
-    "Usage: seekraft-cli text [criteria] (--text TEXT | --hex HEXDIGITS) [options] FOLDER...\n"
+    "Usage: seekraft-cli text [criteria] (--text TEXT | --hex HEXDIGITS | --regex REGEX)\n"
+    "                         [options] FOLDER...\n"
     "Finds a text (or bytes given as hex codes) inside the files below the folders; documents\n"
     "(PDF, RTF, DOC, PPT, XLS) are searched in their text, archive entries when --archives.\n\n"
     "Text search:\n"
     "  --text TEXT          the text, at most 60 bytes\n"
     "  --hex HEXDIGITS      bytes as hex codes, e.g. 0D0A (at most 30 bytes); compared exactly\n"
+    "  --regex REGEX        a regular expression (at most 60 bytes), matched in each line;\n"
+    "                       every match is a hit (names by a regular expression: --name-regex)\n"
     "  --case               match case\n"
     "  --words              whole words only\n"
     "  --first              first occurrence in each file only\n"
@@ -96,11 +100,14 @@ int RunText(const std::vector<std::string>& argv) {
         std::cout << kTextHelp << CommonHelp();
         return kExitOk;
     }
-    if (!t.HaveText) throw UsageError("text needs --text TEXT or --hex HEXDIGITS");
+    if (!t.HaveText) throw UsageError("text needs --text TEXT, --hex HEXDIGITS or --regex REGEX");
     if (args.Folders.empty()) throw UsageError("text needs at least one FOLDER");
     if (t.In.Fast && (t.In.Hex || t.In.WholeWords || t.ContextFlags))
         throw UsageError("--fast cannot be combined with --hex, --words, --line, "
                          "--line-numbers, --before or --after");
+    if (t.In.Regex && (t.In.Fast || t.In.WholeWords))
+        throw UsageError("--regex cannot be combined with --fast or --words (use \\b for word "
+                         "boundaries)");
     TextOptionsError e = CheckTextOptions(t.In);
     if (!e.Ok()) throw UsageError(e.Text());
     args.Extended.Text = FillTextSearchParams(t.In);
@@ -110,6 +117,8 @@ int RunText(const std::vector<std::string>& argv) {
     MakeWalkLists(false, simple, args.Extended, Tuning().OptimizeSearchList, WalkLists());
 
     auto op = std::make_unique<TextSearch>(false, &args.Extended, nullptr);
+    op->SetRegex(RegexChosen(t.In));
+    op->NameRegexes = NameRegexesOf(args);
     TextSearch* f = op.get();
     // Into a file or a pipe the lines go out while the search runs (a text search's list is
     // never reordered); a terminal gets the list at the end, after the progress line.

@@ -68,7 +68,7 @@ uint64_t LargestFiles::Go() {
 bool LargestFiles::AcceptFile(const WalkEntry& rec) {
     // Only plain files take room: links, devices, FIFOs and sockets are no largest files.
     if (Stopped || (rec.Attributes & (kAttrFolder | kAttrSystem))) return false;
-    if (!mask_.Match(rec.Name)) return false;
+    if (!mask_.Match(rec.Name) && !(NameRegexes && NameRegexes->MatchesAny(rec.Name))) return false;
     std::lock_guard<std::mutex> lock(candidatesLock_);
     int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
     return Candidates.Count() < Wanted || size > MinSize;

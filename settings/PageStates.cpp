@@ -267,11 +267,29 @@ DuplicateSetPageState DefaultDupSetPage() {
 
 PageStates::PageStates(SettingsStore& store) : store_(store) {}
 
+void PageStates::ReadRegexFlags(const std::string& kindName, bool masks) {
+    RegexFlagsRecord rec = ZeroRecord<RegexFlagsRecord>();
+    if (!kindName.empty()) store_.Read("searchRegex" + kindName, rec);
+    if (masks) Extended.MasksAreRegex = rec.NameMasks == 1;
+    TextRegex = rec.Text == 1;
+}
+
+bool PageStates::WriteRegexFlags(const std::string& kindName) {
+    if (kindName.empty()) return true;
+    RegexFlagsRecord rec = ZeroRecord<RegexFlagsRecord>();
+    store_.Read("searchRegex" + kindName, rec);
+    if (extShown_) rec.NameMasks = Extended.MasksAreRegex ? 1 : 0;
+    rec.Text = TextRegex ? 1 : 0;
+    if (store_.Write("searchRegex" + kindName, rec)) return true;
+    Ui().Messages->ErrorText("Error in ini.save, saveSearchRegex()");
+    return false;
+}
+
 bool PageStates::SaveSimpleCriteria(ListKind kind) {
     SimpleRec = SimplePageToRecord(Simple);
     std::string name = PageKindName(kind);
     if (name.empty()) return true;
-    if (store_.Write("EasyPar" + name, SimpleRec)) return true;
+    if (store_.Write("EasyPar" + name, SimpleRec) && WriteRegexFlags(name)) return true;
     Ui().Messages->ErrorText("Error in ini.save, saveEasyPar()");
     return false;
 }
@@ -288,13 +306,14 @@ void PageStates::LoadSimpleCriteria(ListKind kind) {
     } else {
         Simple = DefaultSimplePage(kind, DefaultFolders);
     }
+    ReadRegexFlags(name, false);
 }
 
 bool PageStates::SaveExtendedCriteria(ListKind kind, bool store) {
     ExtendedRec = ExtendedPageToRecord(Extended);
     std::string name = PageKindName(kind);
     if (!store || name.empty()) return true;
-    if (store_.Write("ExtPar" + name, ExtendedRec)) return true;
+    if (store_.Write("ExtPar" + name, ExtendedRec) && WriteRegexFlags(name)) return true;
     Ui().Messages->ErrorText("Error in ini.save, SaveExtPar()");
     return false;
 }
@@ -311,6 +330,7 @@ void PageStates::LoadExtendedCriteria(ListKind kind, double now) {
     } else {
         Extended = DefaultExtendedPage(kind, DefaultFolders, now);
     }
+    ReadRegexFlags(name, true);
 }
 
 void PageStates::RestoreExtendedDefaults(ListKind kind, double now) {
@@ -319,8 +339,9 @@ void PageStates::RestoreExtendedDefaults(ListKind kind, double now) {
     Extended.Text = text;
 }
 
-void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text) {
+void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text, bool regex) {
     Simple.Text = Extended.Text = text;
+    TextRegex = regex;
     SimpleRec.Text = ExtendedRec.Text = text;
     std::string name = PageKindName(kind);
     if (simpleShown_) {
@@ -343,6 +364,7 @@ void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text) {
                 Ui().Messages->ErrorText("Error in ini.save, SaveExtPar()");
         }
     }
+    if (!simpleShown_ && !extShown_) WriteRegexFlags(name);
 }
 
 bool PageStates::SaveDupSetPar() {

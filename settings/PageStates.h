@@ -60,6 +60,7 @@ struct ExtendedPageState {
     SizeCriterion Size{};
     DateCriterion Date{};
     TextSearchBlock Text{};
+    bool MasksAreRegex = false; // "Regular expression": the "Search Files" masks are such
 };
 
 // "Dup.Files by Set".
@@ -113,6 +114,9 @@ public:
     DuplicateSetCriteria DupSetRec = EmptyDupSet();
     // The rows of a page that has no stored record.
     std::vector<std::string> DefaultFolders;
+    // The text of both pages' text search block is a regular expression (the dialog's
+    // "Regular expression"); kept with Extended.MasksAreRegex in "searchRegex" + kind name.
+    bool TextRegex = false;
 
     // "Search Parameters": fills SimpleRec from Simple and stores it as "EasyPar" + kind name.
     // A failed write shows "Error in ini.save, saveEasyPar()".
@@ -137,7 +141,7 @@ public:
     // The text search block confirmed in the "Text Search" dialog: copied into both pages and
     // both page records, and both page states stored. A page not shown since start-up keeps its
     // other contents: only the block of its stored record changes.
-    void SetSearchText(ListKind kind, const TextSearchBlock& text);
+    void SetSearchText(ListKind kind, const TextSearchBlock& text, bool regex = false);
 
     // The last active page of a kind: only "pgEasy" and "pgExtended" are stored, any other
     // name leaves the record as it is ("Error in saveSearchActivePage" on failure).
@@ -150,6 +154,10 @@ public:
     SettingsStore& GetStore() { return store_; }
 
 private:
+    // "searchRegex" + kind name: read into Extended.MasksAreRegex (with `masks`) and TextRegex,
+    // written from them (a page not shown keeps its stored masks flag).
+    void ReadRegexFlags(const std::string& kindName, bool masks);
+    bool WriteRegexFlags(const std::string& kindName);
     SettingsStore& store_;
     bool simpleShown_ = false;
     bool extShown_ = false;
