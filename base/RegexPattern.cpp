@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace skr {
@@ -140,11 +141,12 @@ bool RegexPattern::FindInLine(std::string_view line, size_t from, size_t& start,
 
 int64_t RegexPattern::CountInLine(std::string_view line) const {
     int64_t n = 0;
-    size_t from = 0, s = 0, e = 0;
+    size_t from = 0, s = 0, e = 0, lastEnd = std::string_view::npos;
     while (FindInLine(line, from, s, e)) {
-        ++n;
+        // An empty match right where the previous match ended is no match of its own.
+        if (e > s || s != lastEnd) ++n;
         if (e > s) {
-            from = e;
+            from = lastEnd = e;
             continue;
         }
         // An empty match: go on after the character that follows it.
@@ -163,9 +165,9 @@ bool RegexPattern::FindInBlock(std::string_view block, size_t from, size_t& star
     return true;
 }
 
-RequiredLiteral RegexPattern::Literal(size_t minLength) const {
+std::vector<RequiredLiteral> RegexPattern::Literals(size_t minLength) const {
     if (!Ok()) return {};
-    return FindRequiredLiteral(text_, caseSensitive_, minLength);
+    return FindRequiredLiterals(text_, caseSensitive_, minLength);
 }
 
 bool RegexList::Add(std::string_view pattern, bool caseSensitive, std::string* error) {
@@ -188,7 +190,8 @@ std::string RegexError(std::string_view pattern) {
     return RegexPattern(pattern, true).Error();
 }
 
-RequiredLiteral FindRequiredLiteral(std::string_view p, bool caseSensitive, size_t minLength) {
+std::vector<RequiredLiteral> FindRequiredLiterals(std::string_view p, bool caseSensitive,
+                                                  size_t minLength) {
     std::vector<RequiredLiteral> runs;
     bool caseless = !caseSensitive;
     RequiredLiteral cur{"", caseless};
@@ -305,13 +308,13 @@ RequiredLiteral FindRequiredLiteral(std::string_view p, bool caseSensitive, size
         }
         if (!piece.Text.empty()) pieces.push_back(piece);
     }
-    RequiredLiteral best;
-    for (const auto& r : pieces)
-        if (r.Text.size() > best.Text.size() ||
-            (r.Text.size() == best.Text.size() && best.Caseless && !r.Caseless))
-            best = r;
-    if (best.Text.size() < minLength) return {};
-    return best;
+    std::erase_if(pieces, [&](const RequiredLiteral& r) { return r.Text.size() < minLength; });
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const RequiredLiteral& a, const RequiredLiteral& b) {
+                         if (a.Text.size() != b.Text.size()) return a.Text.size() > b.Text.size();
+                         return !a.Caseless && b.Caseless;
+                     });
+    return pieces;
 }
 
 } // namespace skr

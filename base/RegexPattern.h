@@ -48,7 +48,8 @@ public:
     // there is none. `line` is one whole line without its line feed.
     bool FindInLine(std::string_view line, size_t from, size_t& start, size_t& end) const;
     // Number of matches in the line: each next one is looked for from the end of the previous
-    // one (one character on after an empty match).
+    // one (one character on after an empty match); an empty match right at the end of the
+    // previous one does not count ("a*" matches "baab" 3 times).
     int64_t CountInLine(std::string_view line) const;
     // A match in `block` (many lines) that starts at or after `from` and holds no line feed,
     // with ^ and $ at the line ends: its start. Finds the lines worth matching one by one;
@@ -58,9 +59,9 @@ public:
     // mean the ends of the line here but the ends of the block there).
     bool BlockSearchUsable() const { return blockUsable_; }
 
-    // The longest literal that every match holds (empty when there is none of at least
-    // `minLength` bytes).
-    RequiredLiteral Literal(size_t minLength = 3) const;
+    // The literals that every match holds, of at least `minLength` bytes, longest first
+    // (none when there is no such literal).
+    std::vector<RequiredLiteral> Literals(size_t minLength = 3) const;
 
 private:
     std::string text_;
@@ -88,9 +89,10 @@ private:
 // The error of a pattern, or empty when it compiles: what a check before a search shows.
 std::string RegexError(std::string_view pattern);
 
-// The literal runs a match must hold, read from the pattern's text. Conservative: it takes
-// only plain characters outside groups and classes, and nothing when the pattern has an
-// alternative at its top level.
-RequiredLiteral FindRequiredLiteral(std::string_view pattern, bool caseSensitive, size_t minLength);
+// The literal runs a match must hold, read from the pattern's text, longest first (of equal
+// length the case-sensitive first). Conservative: it takes only plain characters outside groups
+// and classes, and nothing when the pattern has an alternative at its top level.
+std::vector<RequiredLiteral> FindRequiredLiterals(std::string_view pattern, bool caseSensitive,
+                                                  size_t minLength);
 
 } // namespace skr

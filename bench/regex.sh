@@ -115,7 +115,7 @@ speed() {
         local ours="$cli text ${opts[*]} --regex '$p' --line-numbers" peer="rg -uu -n -e '$p'"
         [ "$c" = c ] && ours+=" --case" || peer+=" -i"
         echo "== $p"
-        hyperfine -N --warmup 1 --runs "$runs" --output=pipe --style none \
+        hyperfine -N -i --warmup 1 --runs "$runs" --output=pipe --style none \
             --export-json "$out/t.json" -n ours "$ours $tree" -n rg "$peer $tree" >/dev/null 2>&1
         ratios "$out/t.json" ours/rg
     done

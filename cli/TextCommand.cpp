@@ -100,7 +100,8 @@ int RunText(const std::vector<std::string>& argv) {
         std::cout << kTextHelp << CommonHelp();
         return kExitOk;
     }
-    if (!t.HaveText) throw UsageError("text needs --text TEXT, --hex HEXDIGITS or --regex REGEX");
+    if (!t.HaveText)
+        throw UsageError("text needs --text TEXT or --hex HEXDIGITS (or --regex REGEX)");
     if (args.Folders.empty()) throw UsageError("text needs at least one FOLDER");
     if (t.In.Fast && (t.In.Hex || t.In.WholeWords || t.ContextFlags))
         throw UsageError("--fast cannot be combined with --hex, --words, --line, "

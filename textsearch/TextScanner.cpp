@@ -235,8 +235,13 @@ TextScanner::TextScanner(const TextScanSetup& setup, uint8_t* buffer, size_t buf
     zeroFreeMatcher_->SetPattern(noZeros);
     if (setup_.Regex) {
         regex_ = std::make_unique<RegexPattern>(setup_.Pattern, setup_.MatchCase);
-        RequiredLiteral lit = regex_->Literal();
-        if (!lit.Text.empty()) {
+        std::vector<RequiredLiteral> lits = regex_->Literals();
+        // The longest literal finds the lines; the other exact ones are looked for in them
+        // before the pattern is matched.
+        for (size_t i = 1; i < lits.size(); ++i)
+            if (!lits[i].Caseless) lineLiterals_.push_back(lits[i].Text);
+        if (!lits.empty()) {
+            const RequiredLiteral& lit = lits.front();
             literal_ = std::make_unique<BlockSearch>();
             zeroFreeLiteral_ = std::make_unique<BlockSearch>();
             for (BlockSearch* m : {literal_.get(), zeroFreeLiteral_.get()}) {
@@ -644,9 +649,12 @@ int64_t TextScanner::RegexHits(State& s, bool final, bool sawZero) {
                                lineScratch_.end());
             line = lineScratch_;
         }
-        size_t ms = 0, me = 0;
-        int64_t count = setup_.FirstOnly ? (regex_->FindInLine(line, 0, ms, me) ? 1 : 0)
-                                         : regex_->CountInLine(line);
+        bool worth = true;
+        for (const auto& l : lineLiterals_)
+            if (line.find(l) == std::string_view::npos) worth = false;
+        int64_t count = 0;
+        if (worth && regex_->Matches(line))
+            count = setup_.FirstOnly ? 1 : regex_->CountInLine(line);
         if (count > 0) {
             // The hits belong to this line: the lines before it are handled first.
             s.ProcessLines(s.pos, lineStart);

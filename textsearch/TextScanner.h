@@ -135,7 +135,8 @@ private:
     // when it has no literal of three bytes), with and without passing over zeros.
     std::unique_ptr<RegexPattern> regex_;
     std::unique_ptr<BlockSearch> literal_, zeroFreeLiteral_;
-    std::string lineScratch_; // a line without its zeros
+    std::vector<std::string> lineLiterals_; // further literals a matching line holds (exact)
+    std::string lineScratch_;               // a line without its zeros
 };
 
 // Number of line feeds in d[0..n), vectorised.
