@@ -212,17 +212,38 @@ std::vector<RequiredLiteral> FindRequiredLiterals(std::string_view p, bool caseS
         }
         endRun();
     };
+    // A group of flags is no element: a quantifier after it repeats what came before it, so
+    // its change of case applies from the next element on.
+    bool flagsPending = false, pendingCaseless = caseless;
+    auto applyFlags = [&] {
+        if (!flagsPending) return;
+        endRun();
+        caseless = pendingCaseless;
+        cur.Caseless = caseless;
+        flagsPending = false;
+    };
+    // After "+" the last character is there at least once, unless a quantifier follows that
+    // may repeat the repetition no times ("k+?" and "k+(?i)?" are taken alike, as optional).
+    bool repeated = false;
     size_t i = 0;
     while (i < p.size()) {
         char c = p[i];
+        const bool quantifier = c == '*' || c == '?' || c == '+' || c == '{';
+        if (!quantifier && c != '(') applyFlags();
+        if (repeated && !quantifier && c != '(') {
+            endRun();
+            repeated = false;
+        }
         if (c == '|' || c == ')') return {}; // an alternative at the top level
         if (c == '*' || c == '?') {
             dropLast();
+            repeated = false;
             ++i;
         } else if (c == '+') {
-            endRun(); // the last character is there at least once
+            repeated = true;
             ++i;
         } else if (c == '{') {
+            repeated = false;
             size_t e = SkipRepetition(p, i);
             dropLast();
             i = e == kNone ? i + 1 : e;
@@ -234,7 +255,6 @@ std::vector<RequiredLiteral> FindRequiredLiterals(std::string_view p, bool caseS
             i = SkipClass(p, i);
             if (i == kNone) return {};
         } else if (c == '(') {
-            endRun();
             // A group of flags alone, "(?i)" or "(?-i)", changes case for what follows.
             size_t j = i + 1;
             if (j < p.size() && p[j] == '?') {
@@ -246,13 +266,16 @@ std::vector<RequiredLiteral> FindRequiredLiterals(std::string_view p, bool caseS
                     ++k;
                 }
                 if (k < p.size() && p[k] == ')') {
-                    if (on) caseless = true;
-                    if (off) caseless = false;
-                    cur.Caseless = caseless;
+                    if (!flagsPending) pendingCaseless = caseless;
+                    if (on) pendingCaseless = true;
+                    if (off) pendingCaseless = false;
+                    flagsPending = true;
                     i = k + 1;
                     continue;
                 }
             }
+            applyFlags();
+            endRun();
             i = SkipGroup(p, i);
             if (i == kNone) return {};
         } else if (c == '\\') {
@@ -284,6 +307,7 @@ std::vector<RequiredLiteral> FindRequiredLiterals(std::string_view p, bool caseS
             add(c);
             ++i;
         }
+        if (quantifier && !repeated) applyFlags();
     }
     endRun();
 

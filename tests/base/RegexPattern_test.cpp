@@ -1,6 +1,8 @@
 #include "base/RegexPattern.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace skr {
 namespace {
@@ -75,6 +77,47 @@ TEST(RegexPattern, RequiredLiterals) {
     EXPECT_EQ(first("größe"), "größe");
     EXPECT_EQ(first("ab(?i)cde(?-i)fgh"), "fgh"); // exact before caseless of equal length
     EXPECT_EQ(FindRequiredLiterals("\\bstruct\\s+\\w+_ops\\b", true, 3).size(), 2u);
+}
+
+// Every line a pattern matches holds every literal read from it: random patterns of a few
+// pieces against random lines (a failure names the pattern, the line and the literal).
+TEST(RegexPattern, RequiredLiteralsHoldInEveryMatch) {
+    const char* pieces[] = {"a",    "b",   "c",     "k",     "K",   "ab",    ".",
+                            "*",    "+",   "?",     "|",     "(",   ")",     "[ab]",
+                            "[^a]", "\\b", "{1,2}", "(?i)",  "\\(", "(?-i)", "\\Qa*\\E",
+                            "\\d",  "^",   "$",     "\u212A"};
+    const char* letters[] = {"a", "b", "c", "k", "K", "A", "B", "(", "*", " ", "1", "\u212A"};
+    std::mt19937 rng(23);
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    int checked = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string p;
+        for (int n = 2 + static_cast<int>(rng() % 8); n > 0; --n)
+            p += pieces[rng() % std::size(pieces)];
+        bool caseSensitive = rng() % 2;
+        RegexPattern re(p, caseSensitive);
+        if (!re.Ok()) continue;
+        std::vector<RequiredLiteral> lits = re.Literals(1);
+        if (lits.empty()) continue;
+        for (int t = 0; t < 40; ++t) {
+            std::string line;
+            for (int n = static_cast<int>(rng() % 10); n > 0; --n)
+                line += letters[rng() % std::size(letters)];
+            if (!re.Matches(line)) continue;
+            ++checked;
+            for (const auto& l : lits) {
+                bool found = l.Caseless ? lower(line).find(lower(l.Text)) != std::string::npos
+                                        : line.find(l.Text) != std::string::npos;
+                EXPECT_TRUE(found) << "pattern " << p << (caseSensitive ? "" : " (no case)")
+                                   << ", line '" << line << "', literal '" << l.Text << "'";
+            }
+        }
+    }
+    EXPECT_GT(checked, 500);
 }
 
 } // namespace
