@@ -454,6 +454,53 @@ TEST(TextScanner, RegularExpressionTable) {
         }
 }
 
+// However a file is cut into blocks, and whether a literal scan finds the lines or not, the
+// found lines and hits are those of matching each line alone (its zeros left out).
+TEST(TextScanner, RegularExpressionsAgreeWithLineByLineMatching) {
+    const char* patterns[] = {"mutex_(un)?lock\\(",
+                              "\\bstruct\\s+\\w+_ops\\b",
+                              "^a+$",
+                              "b$",
+                              "x*",
+                              "(?i)MUTEX_",
+                              "\\Aab",
+                              "[0-9]{2}",
+                              "lock\\(\\w?\\)"};
+    const char* words[] = {
+        "mutex_lock(", "mutex_unlock()", "struct ", "file_ops", "a",  "ab",  "b", "12", " ", "\t",
+        "x",           "MUTEX_",         "lock()",  "\n",       "\n", "\r\n"};
+    std::mt19937 rng(5);
+    ScanFiles files;
+    for (int round = 0; round < 300; ++round) {
+        std::string content;
+        for (int n = static_cast<int>(rng() % 60); n > 0; --n) {
+            content += words[rng() % std::size(words)];
+            if (rng() % 40 == 0) content += std::string(rng() % 3 + 1, '\0');
+        }
+        const char* pattern = patterns[rng() % std::size(patterns)];
+        RegexPattern re(pattern, false);
+        Result want;
+        int64_t number = 0;
+        for (size_t a = 0; a < content.size();) {
+            size_t b = content.find('\n', a);
+            if (b == std::string::npos) b = content.size();
+            std::string line = content.substr(a, b - a);
+            std::erase(line, '\0');
+            ++number;
+            if (int64_t n = re.CountInLine(line); n > 0) {
+                want.hits += n;
+                want.lines.push_back("F " + std::to_string(number) + ":");
+            }
+            a = b + 1;
+        }
+        size_t block = 1 + rng() % 64;
+        Result got = files.Scan(content, Opts(pattern, "rn"), block);
+        for (auto& l : got.lines) l = l.substr(0, l.find(':') + 1);
+        EXPECT_EQ(got, want) << pattern << " in blocks of " << block << ": "
+                             << testing::PrintToString(content);
+    }
+}
+
 // Matching time is linear in the line for every pattern.
 TEST(TextScanner, RegularExpressionsNeverBacktrack) {
     ScanFiles files;
