@@ -7,6 +7,7 @@
 #include "cli/TerminalUi.h"
 #include "duplicates/DuplicateSearch.h"
 #include "duplicates/DuplicateSetSearch.h"
+#include "settings/SearchChecks.h"
 #include "settings/SearchContext.h"
 
 #include <atomic>
@@ -22,24 +23,21 @@ namespace {
 struct DupFlags {
     bool Content = false, Name = false, IgnoreExt = false;
     std::vector<std::string> Source, Search;
-    bool SetMode = false;
 };
 
-// The duplicate options, and for dupset the two folder lists.
-int ParseDupArg(void* ctx, const std::vector<std::string>& a, size_t i) {
-    auto* f = static_cast<DupFlags*>(ctx);
-    const std::string& s = a[i];
-    if (s == "--content") return f->Content = true, 1;
-    if (s == "--name") return f->Name = true, 1;
-    if (s == "--ignore-ext") return f->IgnoreExt = true, 1;
-    if (f->SetMode && (s == "--source" || s == "--search")) {
-        auto& list = s == "--source" ? f->Source : f->Search;
-        size_t j = i + 1;
-        while (j < a.size() && !a[j].empty() && a[j][0] != '-') list.push_back(a[j++]);
-        if (j == i + 1) throw UsageError(s + " needs at least one FOLDER");
-        return static_cast<int>(j - i);
-    }
-    return 0;
+void AddDupFlags(OptionTable& t, DupFlags& f) {
+    t.Group("Duplicates");
+    t.Add({{"--content"}, "", "the same size and bytes (the default)", [&](const std::string&) {
+               f.Content = true;
+           }});
+    t.Add({{"--name"},
+           "",
+           "the same name, without regard to case (with --content: both)",
+           [&](const std::string&) { f.Name = true; }});
+    t.Add({{"--ignore-ext"},
+           "",
+           "with --name: names without their last extension",
+           [&](const std::string&) { f.IgnoreExt = true; }});
 }
 
 void CheckFlags(const DupFlags& f, bool sameName) {
@@ -47,49 +45,57 @@ void CheckFlags(const DupFlags& f, bool sameName) {
 }
 
 const char* kDupsUsage =
-    "Usage: seekraft-cli dups [criteria] [--content] [--name] [--ignore-ext] FOLDER...\n"
-    "Finds duplicate files among the files found below the folders: --content the same size\n"
-    "and bytes (the default), --name the same name (without regard to case), both together\n"
-    "the same name and content; --ignore-ext compares names without their extensions.\n"
-    "Symbolic links and special files are never compared, and two paths of one file (hard\n"
-    "links, the same file reached twice) are never taken for two copies.\n\n";
+    "Usage: seekraft-cli dups [options] FOLDER...\n"
+    "Finds duplicate files among the files found below the folders. Symbolic links and\n"
+    "special files are never compared, and two paths of one file (hard links, the same file\n"
+    "reached twice) are never taken for two copies.\n\n";
 
 const char* kDupSetUsage =
-    "Usage: seekraft-cli dupset --source FOLDER... --search FOLDER... [-m MASK] [-x MASK]\n"
-    "                           [--no-subdirs] [--content] [--name] [--ignore-ext] [options]\n"
+    "Usage: seekraft-cli dupset --source FOLDER... --search FOLDER... [options]\n"
     "Lists the files below the search folders that duplicate files below the source folders.\n"
     "Only search-set files are listed (never a source file, never a file that is also in the\n"
     "source set), grouped by the source file they duplicate. -m masks (Source File Filters)\n"
     "and -x masks (Exclude Files) apply to both sets.\n\n";
 
-int WriteDuplicates(RecordList* list, ListKind kind, Format format) {
-    if (!list || list->Count() == 0) return NothingFound(MessageText(Msg::NoDuplicatesFound));
-    // The list writer puts an empty line between groups of a duplicate list.
-    ListKind layout =
-        (format == Format::Csv || format == Format::Tab) ? ListKind::Duplicates : kind;
-    WriteRecords(std::cout, *list, layout, format);
-    return kExitOk;
+// Writes the duplicate list and gives the exit status.
+int WriteDuplicates(const SearchOperation& op, RecordList* list, ListKind kind, Format format) {
+    int64_t written = list ? WriteRecords(std::cout, *list, kind, format) : 0;
+    return SearchOutcome(op, written, MessageText(Msg::NoDuplicatesFound));
+}
+
+// Both folder lists of dupset, as the criteria's folder slots: absolute, with trailing "/",
+// each an existing folder, one folder once.
+void PutSetFolders(const std::vector<std::string>& folders, bool subdirs,
+                   char (*slots)[kFolderSlot], uint8_t* search, uint8_t* subdir) {
+    auto tmp = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
+    PutFolders(*tmp, folders, subdirs);
+    CheckSearchFolders(*tmp, Tuning().OptimizeSearchList);
+    std::memcpy(slots, tmp->Folders, sizeof tmp->Folders);
+    std::memcpy(search, tmp->FolderSearch, kSlots);
+    std::memcpy(subdir, tmp->FolderSubdir, kSlots);
 }
 
 } // namespace
 
 int RunDups(const std::vector<std::string>& argv) {
     DupFlags flags;
-    CommonArgs args = ParseCommon(argv, ParseDupArg, &flags);
+    CommonArgs args;
+    OptionTable table("dups");
+    AddDupFlags(table, flags);
+    AddCriteria(table, args, CriteriaSet::Extended);
+    AddOptionFlags(table, args);
+    AddOutputAndSettings(table, args, true);
+    ParseSearchArgs(table, args, argv);
     if (args.Help) {
-        std::cout << kDupsUsage << CommonHelp();
+        std::cout << kDupsUsage << table.Help() << ExitStatusHelp();
         return kExitOk;
     }
     if (flags.Content) args.Extended.SameContent = 1;
     if (flags.Name) args.Extended.SameFilename = 1;
     if (flags.IgnoreExt) args.Extended.IgnoreExtension = 1;
-    ApplyParamSet(args, ListKind::Duplicates);
+    PrepareSearch(args, ListKind::Duplicates, "dups");
     if (!args.Extended.SameContent && !args.Extended.SameFilename) args.Extended.SameContent = 1;
     CheckFlags(flags, args.Extended.SameFilename != 0);
-    if (args.Folders.empty()) throw UsageError("dups needs at least one FOLDER");
-    PrepareOptions(args);
-    SimpleCriteria simple = EmptySimpleCriteria();
-    MakeWalkLists(false, simple, args.Extended, Tuning().OptimizeSearchList, WalkLists());
 
     auto op = std::make_unique<DuplicateSearch>(false, &args.Extended, nullptr);
     op->NameRegexes = NameRegexesOf(args);
@@ -97,49 +103,59 @@ int RunDups(const std::vector<std::string>& argv) {
     SetCurrentSearch(std::move(op));
     RunToEnd(*s);
     Ui().Progress->Close();
-    return WriteDuplicates(s->Shown, ListKind::Duplicates, args.OutFormat);
+    // The list writer puts an empty row between the groups of a duplicate list.
+    return WriteDuplicates(*s, s->Shown, ListKind::Duplicates, args.OutFormat);
 }
 
 int RunDupSet(const std::vector<std::string>& argv) {
     DupFlags flags;
-    flags.SetMode = true;
-    CommonArgs args = ParseCommon(argv, ParseDupArg, &flags, false);
+    CommonArgs args;
+    OptionTable table("dupset");
+    table.Group("Folders");
+    table.Add({{"--source"},
+               "FOLDER",
+               "the source folders, whose files are looked for",
+               [&](const std::string& v) { flags.Source.push_back(v); },
+               true});
+    table.Add({{"--search"},
+               "FOLDER",
+               "the folders searched for duplicates of them",
+               [&](const std::string& v) { flags.Search.push_back(v); },
+               true});
+    AddDupFlags(table, flags);
+    AddCriteria(table, args, CriteriaSet::MasksOnly);
+    AddOptionFlags(table, args);
+    AddOutputAndSettings(table, args, false);
+    ParseSearchArgs(table, args, argv);
     if (args.Help) {
-        std::cout << kDupSetUsage << CommonHelp();
+        std::cout << kDupSetUsage << table.Help() << ExitStatusHelp();
         return kExitOk;
     }
-    const ExtendedCriteria& x = args.Extended;
-    if (x.Size.Type != kCriterionNone || x.Date.Type != kCriterionNone || x.AttrReadOnly ||
-        x.AttrSystem || x.AttrHidden || x.AttrArchive || x.ExclFolders[0][0])
-        throw UsageError("dupset takes masks (-m, -x) but no --size, --date, --attr or "
-                         "--exclude-folder");
-    if (!args.ParamSet.empty()) throw UsageError("dupset takes no --param-set");
+    if (!args.Folders.empty())
+        throw UsageError("unexpected argument " + args.Folders[0] +
+                         " (dupset takes its folders after --source and --search)");
     if (flags.Source.empty()) throw UsageError("dupset needs --source FOLDER...");
     if (flags.Search.empty()) throw UsageError("dupset needs --search FOLDER...");
     if (!flags.Content && !flags.Name) flags.Content = true;
     CheckFlags(flags, flags.Name);
+    PrepareOptions(args);
 
+    const ExtendedCriteria& x = args.Extended;
     auto rec = std::make_unique<DuplicateSetCriteria>(EmptyDupSet());
     std::memcpy(rec->SourceMasks, x.Masks, sizeof rec->SourceMasks);
     std::memcpy(rec->ExclMasks, x.ExclMasks, sizeof rec->ExclMasks);
-    // Both lists go through the folder parser of the criteria: absolute, with trailing "/".
-    bool subdirs = true;
-    for (const auto& a : argv)
-        if (a == "--no-subdirs") subdirs = false;
-    auto put = [&](const std::vector<std::string>& folders, char(*slots)[kFolderSlot],
-                   uint8_t* search, uint8_t* subdir) {
-        ExtendedCriteria tmp = EmptyExtendedCriteria();
-        PutFolders(tmp, folders, subdirs);
-        std::memcpy(slots, tmp.Folders, sizeof tmp.Folders);
-        std::memcpy(search, tmp.FolderSearch, kSlots);
-        std::memcpy(subdir, tmp.FolderSubdir, kSlots);
-    };
-    put(flags.Source, rec->SourceFolders, rec->SourceSearch, rec->SourceSubdir);
-    put(flags.Search, rec->SearchFolders, rec->SearchSearch, rec->SearchSubdir);
+    PutSetFolders(flags.Source, args.Subfolders, rec->SourceFolders, rec->SourceSearch,
+                  rec->SourceSubdir);
+    PutSetFolders(flags.Search, args.Subfolders, rec->SearchFolders, rec->SearchSearch,
+                  rec->SearchSubdir);
     rec->SameContent = flags.Content;
     rec->SameFilename = flags.Name;
     rec->IgnoreExtension = flags.IgnoreExt;
-    PrepareOptions(args);
+    std::string problems = CheckDupSetPage(*rec);
+    if (!problems.empty()) {
+        problems.pop_back();
+        throw UsageError(problems);
+    }
 
     auto op = std::make_unique<DuplicateSetSearch>(*rec);
     DuplicateSetSearch* d = op.get();
@@ -159,7 +175,7 @@ int RunDupSet(const std::vector<std::string>& argv) {
         }
     waiter.join();
     Ui().Progress->Close();
-    return WriteDuplicates(d->Shown, ListKind::DuplicateSet, args.OutFormat);
+    return WriteDuplicates(*d, d->Shown, ListKind::DuplicateSet, args.OutFormat);
 }
 
 } // namespace skr::cli

@@ -57,6 +57,7 @@ void DuplicateComparison::Execute() {
     if (!Found->Sort(kSortSizeName)) {
         // After the message the search ends like one without duplicates, so that the progress
         // window does not stay with a "Stop" that stops nothing.
+        Owner.NoteLoss(MessageText(Msg::SortBySizeFailed));
         Ui().Messages->ErrorMsg(Msg::SortBySizeFailed);
         ContentFinish();
         return;
@@ -172,6 +173,7 @@ void DuplicateComparison::NameComparison() {
     pv->ShowState(MessageText(Msg::SortingFoundFiles));
     pv->ShowProgress(0);
     if (!Found->Sort(kSortNameSize)) {
+        Owner.NoteLoss(MessageText(Msg::SortByNameFailed));
         Ui().Messages->ErrorMsg(Msg::SortByNameFailed);
         Finish();
         return;
@@ -250,7 +252,9 @@ void DuplicateComparison::Finish() {
         // grouped with: none of it is shown, and the user is told why.
         Owner.DupList->Clear();
         G = DupFiles = DupSize = 0;
-        Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
+        std::string message = MessageText(Msg::DiskFull) + " " + WorkFolder();
+        Owner.NoteLoss(message);
+        Ui().Messages->ErrorText(message);
     }
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;

@@ -335,7 +335,7 @@ template <StoredRecord T> std::vector<uint8_t> RecordBytes(const T& rec) {
 }
 static_assert(std::endian::native == std::endian::little, "stored records are little-endian");
 
-// Defaults.
+// Defaults. `programFolder` is the program folder excluded by default (none when empty).
 OptionsRecord DefaultOptions(const std::string& programFolder);
 SimpleCriteria EmptySimpleCriteria();
 ExtendedCriteria EmptyExtendedCriteria();

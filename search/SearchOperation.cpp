@@ -282,7 +282,19 @@ void SearchOperation::ReportShortList() {
     }
     Counters.Found = files;
     Counters.FoundSize = bytes;
-    Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
+    std::string message = MessageText(Msg::DiskFull) + " " + WorkFolder();
+    NoteLoss(message);
+    Ui().Messages->ErrorText(message);
+}
+
+void SearchOperation::NoteLoss(const std::string& message) {
+    std::lock_guard<std::mutex> lock(LossLock);
+    if (LossMessage.empty()) LossMessage = message;
+}
+
+std::string SearchOperation::Loss() const {
+    std::lock_guard<std::mutex> lock(LossLock);
+    return LossMessage;
 }
 
 void SearchOperation::SearchDone() {

@@ -105,9 +105,9 @@ TEST(TextCli, RegularExpressions) {
         0)
         << err;
     EXPECT_NE(out.find("lock.c\t"), std::string::npos) << out;
-    EXPECT_NE(out.find("\r\n1:mutex_lock(a);\r\n2:x mutex_unlock(b); mutex_lock(c)\r\n"),
-              std::string::npos)
-        << out;
+    size_t first = out.find("\n1:mutex_lock(a);\t");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("\n2:x mutex_unlock(b); mutex_lock(c)\t", first), std::string::npos) << out;
     EXPECT_NE(out.find("wide.txt\t"), std::string::npos) << out;
     EXPECT_EQ(out.find("notes.md"), std::string::npos) << out;
     // Without --case every case matches; --first one hit a file; --name-regex picks the names.
@@ -117,8 +117,8 @@ TEST(TextCli, RegularExpressions) {
                   &out, &err),
               0)
         << err;
-    EXPECT_NE(out.find("\r\nMUTEX_LOCK(z)\r\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("\r\nmutex_lock(a);\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nMUTEX_LOCK(z)\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nmutex_lock(a);\t"), std::string::npos) << out;
     EXPECT_EQ(out.find("mutex_unlock(b)"), std::string::npos) << out;
     EXPECT_EQ(out.find("wide.txt"), std::string::npos) << out;
     EXPECT_EQ(Cli("--regex '^none$' --case -m '*.md' " + root, &out, &err), 1);
@@ -158,8 +158,9 @@ TEST(TextCli, LongListsIntoAPipeComeWholeAndInOrder) {
         std::string name = lines[k].substr(0, lines[k].find('\t'));
         ASSERT_EQ(name.rfind("f", 0), 0u) << lines[k];
         std::string n = name.substr(1, name.size() - 5);
-        EXPECT_EQ(lines[k + 1], "first cat " + n);
-        EXPECT_EQ(lines[k + 2], "second cat " + n);
+        // A found line is a row of the header's five fields, the line in the first.
+        EXPECT_EQ(lines[k + 1], "first cat " + n + "\t\t\t\t");
+        EXPECT_EQ(lines[k + 2], "second cat " + n + "\t\t\t\t");
         seen.insert(name);
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(files));

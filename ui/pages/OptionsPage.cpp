@@ -182,12 +182,12 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     connect(btnExclRemove, &QPushButton::clicked, gridExcl, &FolderGrid::RemoveSelectedRows);
     connect(btnMaskRemove, &QPushButton::clicked, exclFilesOpt, &MaskGrid::RemoveSelectedRows);
     connect(btnExclDefaults, &QPushButton::clicked, this, [this] {
-        OptionsRecord d = DefaultOptions(ProgramFolder());
+        OptionsRecord d = DefaultOptions(ProgramExclusionFolder(ProgramFolder()));
         PutExcludedFolderRows(Options(), ExcludedFolderRows(d));
         ShowRecord();
     });
     connect(btnMaskDefaults, &QPushButton::clicked, this, [this] {
-        OptionsRecord d = DefaultOptions(ProgramFolder());
+        OptionsRecord d = DefaultOptions(ProgramExclusionFolder(ProgramFolder()));
         PutTextExclusionMasks(Options(), TextExclusionMasks(d));
         ShowRecord();
     });
