@@ -17,6 +17,10 @@
 #include <vector>
 
 namespace skr {
+class RegexList;
+}
+
+namespace skr {
 
 class SearchWorker;
 class ParallelSearch;
@@ -72,6 +76,8 @@ public:
     bool FromSimplePage;
     const SimpleCriteria* Simple;
     const ExtendedCriteria* Extended;
+    // File name regular expressions beside the criteria's masks (none: the masks alone).
+    std::shared_ptr<const RegexList> NameRegexes;
     std::atomic<bool> MultiThreaded{false};
     std::unique_ptr<SearchWorker> SingleThread;
     SearchCounters Counters;
