@@ -123,6 +123,11 @@ void DuplicateSetSearch::WaitForWalks() {
     if (TargetSearch) TargetSearch->WaitForRun();
 }
 
+bool DuplicateSetSearch::RunEnded() {
+    return (!SourceSearch || SourceSearch->RunEnded()) &&
+           (!TargetSearch || TargetSearch->RunEnded());
+}
+
 uint64_t DuplicateSetSearch::Stop() {
     // The walks are operations of their own: "Stop" reaches them through StopCompare.
     uint64_t found = SearchOperation::Stop();

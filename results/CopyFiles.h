@@ -7,6 +7,7 @@
 #include "records/SettingsRecords.h"
 #include "results/FileDialogs.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -76,10 +77,10 @@ private:
     std::unordered_set<int64_t> doneRows_;
     RunSkips skips_;
     int64_t notDoneCount_ = 0;
-    bool busy_ = false;
+    std::atomic<bool> busy_{false};
     bool answerForAll_ = false;
     bool yesToAll_ = false;
-    bool cancelRequested_ = false;
+    std::atomic<bool> cancelRequested_{false};
     std::string lastTarget_;
     uint16_t nextSlot_ = 0;
 };

@@ -121,6 +121,7 @@ void ResultList::SyncRows() {
 }
 
 bool ResultList::GetRecord(int64_t index, FoundRecord& out) const {
+    ListLock lock(mutex_);
     const uint8_t* p = Raw(index);
     if (!p) return false;
     std::memcpy(&out, p, sizeof out);
@@ -128,6 +129,7 @@ bool ResultList::GetRecord(int64_t index, FoundRecord& out) const {
 }
 
 bool ResultList::PutRecord(int64_t index, const FoundRecord& rec) {
+    ListLock lock(mutex_);
     const uint8_t* p = Raw(index);
     if (!p) return false;
     std::vector<uint8_t> full(p, p + records_->RecordSize());
@@ -138,11 +140,13 @@ bool ResultList::PutRecord(int64_t index, const FoundRecord& rec) {
 }
 
 void ResultList::RecordsChanged() {
+    ListLock lock(mutex_);
     kinds_.clear();
     SyncRows();
 }
 
 uint8_t ResultList::KindOf(int64_t index) const {
+    ListLock lock(mutex_);
     if (index >= 0 && index < static_cast<int64_t>(kinds_.size()))
         return kinds_[static_cast<size_t>(index)];
     const uint8_t* p = Raw(index);
@@ -183,6 +187,7 @@ std::string ResultList::AttributesText(int64_t index) const {
 }
 
 std::string ResultList::CellText(int64_t index, int column) const {
+    if (sorting_) return std::string();
     switch (column) {
     case kColumnFile:
         return NameText(index);
@@ -206,6 +211,8 @@ std::string ResultList::HeaderText(int column) {
 }
 
 uint32_t ResultList::RowColor(int64_t index, uint32_t defaultColour) const {
+    if (sorting_) return defaultColour;
+    ListLock lock(mutex_);
     const uint8_t* p = Raw(index);
     if (!p) return defaultColour;
     if (p[offsetof(FoundRecord, Kind)] == kRecDeleted) return kDeletedRowColour;
@@ -222,6 +229,8 @@ bool ResultList::CanSelectRow(int64_t index) const {
 }
 
 bool ResultList::TextRow(int64_t index, std::string& text, uint32_t& colour) const {
+    if (sorting_) return false;
+    ListLock lock(mutex_);
     if (listKind_ != ListKind::Text || !records_ || records_->RecordSize() < kTextFoundRecSize)
         return false;
     const uint8_t* p = Raw(index);
@@ -266,13 +275,25 @@ void ResultList::FitColumns() {
     grid_->SetColumnWidth(kColumnAttributes, std::max(0, w - used - 5));
 }
 
+bool ResultList::IsSelected(int64_t index) const {
+    ListLock lock(mutex_);
+    return selection_.Test(index);
+}
+
+int64_t ResultList::SelectedCount() const {
+    ListLock lock(mutex_);
+    return selection_.Count();
+}
+
 void ResultList::Select(int64_t index, bool on) {
+    ListLock lock(mutex_);
     SyncRows();
     if (on && !CanSelectRow(index)) return;
     selection_.Set(index, on);
 }
 
 void ResultList::SelectRange(int64_t first, int64_t last, bool on) {
+    ListLock lock(mutex_);
     SyncRows();
     if (first > last) std::swap(first, last);
     first = std::max<int64_t>(first, 0);
@@ -282,8 +303,11 @@ void ResultList::SelectRange(int64_t first, int64_t last, bool on) {
 }
 
 void ResultList::ClearSelection() {
-    SyncRows();
-    selection_.Clear();
+    {
+        ListLock lock(mutex_);
+        SyncRows();
+        selection_.Clear();
+    }
     if (grid_) grid_->SelectionChanged();
 }
 
@@ -299,6 +323,7 @@ void ResultList::InvertSelection() {
     Frame f(*this, kMiniProgressRows);
     for (int64_t i = 1; i < f.Rows(); ++i) {
         if (!f.Step(i)) break;
+        ListLock lock(mutex_);
         if (IsFileKind(KindOf(i - 1))) selection_.Flip(i - 1);
     }
 }
@@ -306,7 +331,10 @@ void ResultList::InvertSelection() {
 void ResultList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelection) {
     if (row < 1 || row > RecordCount()) return;
     Frame f(*this, kMiniProgressRows);
-    if (!keepSelection) selection_.Clear();
+    if (!keepSelection) {
+        ListLock lock(mutex_);
+        selection_.Clear();
+    }
     if (!inFolder && f.Rows() <= 2) return;
     FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
@@ -316,6 +344,7 @@ void ResultList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelectio
     const std::string ref = WithTrailingSlash(folder);
     for (int64_t i = 1; i < f.Rows(); ++i) {
         if (!f.Step(i)) break;
+        ListLock lock(mutex_);
         if (!IsFileKind(KindOf(i - 1))) continue;
         const uint8_t* p = Raw(i - 1);
         if (!p) break;
@@ -330,13 +359,17 @@ void ResultList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelectio
 
 void ResultList::SelectGroupsExcept(bool newest) {
     Frame f(*this, kMiniProgressGroupRows);
-    selection_.Clear();
+    {
+        ListLock lock(mutex_);
+        selection_.Clear();
+    }
     bool open = false;
     int32_t group = 0;
     int64_t kept = -1;
     double keptTime = 0;
     for (int64_t i = 1; i < f.Rows(); ++i) {
         if (!f.Step(i)) break;
+        ListLock lock(mutex_);
         const uint8_t* p = Raw(i - 1);
         if (!p) break;
         uint8_t kind = p[offsetof(FoundRecord, Kind)];
@@ -393,12 +426,18 @@ void ResultList::SortByColumn(int column) {
     bool& ascending = sortAscending_[ColumnPosition(column)];
     int order = orders[ColumnPosition(column)][ascending ? 0 : 1];
     ascending = !ascending;
-    try {
-        records_->Sort(order);
-    } catch (const std::exception& e) {
-        Ui().Messages->ErrorText(std::string("ThdlFileList.SortByColumn: ") + e.what());
+    {
+        // The rows move: the window shows none of them until the sort is over.
+        ListLock lock(mutex_);
+        sorting_ = true;
+        try {
+            records_->Sort(order);
+        } catch (const std::exception& e) {
+            Ui().Messages->ErrorText(std::string("ThdlFileList.SortByColumn: ") + e.what());
+        }
+        kinds_.clear();
+        sorting_ = false;
     }
-    kinds_.clear();
     if (grid_) {
         grid_->Repaint();
         grid_->SetBusy(false);

@@ -4,7 +4,10 @@
 // manager, properties, and the rename, copy, move, delete and selections dialogs.
 //
 // Operations with an `index` take a 0-based record index; those with a `row` take the 1-based
-// grid row (record row - 1). Everything runs on the user-interface thread.
+// grid row (record row - 1). The commands run on one thread at a time (the window's run thread)
+// while the window paints the rows: records, kinds and the selection are read and changed under
+// the list's lock, which is never held while a question is asked or a file is handled; during a
+// sort the cells read as empty.
 #pragma once
 
 #include "frontend/ResultGrid.h"
@@ -12,7 +15,9 @@
 #include "records/SearchRecords.h"
 #include "results/RowSelection.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -92,14 +97,14 @@ public:
     void FitColumns();
 
     // The row selection.
-    bool IsSelected(int64_t index) const { return selection_.Test(index); }
+    bool IsSelected(int64_t index) const;
     // Selects or unselects a row; rows that cannot be selected are left alone. (The view that
     // calls these repaints itself; the core's own commands tell the grid.)
     void Select(int64_t index, bool on);
     // The same for a range of records (first..last, in either order).
     void SelectRange(int64_t first, int64_t last, bool on);
     void ClearSelection();
-    int64_t SelectedCount() const { return selection_.Count(); }
+    int64_t SelectedCount() const;
     const RowSelection& Selection() const { return selection_; }
     // The number of selected rows into the "Selected Files" label (while no bulk selection runs).
     void UpdateSelectedCount();
@@ -154,8 +159,11 @@ private:
     void SyncRows();
     void SelectedLabel();
 
-    bool stopRequested_ = false;
-    bool idle_ = true;
+    using ListLock = std::lock_guard<std::recursive_mutex>;
+    mutable std::recursive_mutex mutex_;
+    std::atomic<bool> sorting_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> idle_{true};
     RecordList* records_ = nullptr;
     WholePaths noPaths_;
     IResultGrid* grid_ = nullptr;

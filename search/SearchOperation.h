@@ -18,6 +18,10 @@
 #include <vector>
 
 namespace skr {
+class RegexList;
+}
+
+namespace skr {
 
 class SearchWorker;
 class ParallelSearch;
@@ -73,7 +77,9 @@ public:
     bool FromSimplePage;
     const SimpleCriteria* Simple;
     const ExtendedCriteria* Extended;
-    bool MultiThreaded = false;
+    // File name regular expressions beside the criteria's masks (none: the masks alone).
+    std::shared_ptr<const RegexList> NameRegexes;
+    std::atomic<bool> MultiThreaded{false};
     std::unique_ptr<SearchWorker> SingleThread;
     SearchCounters Counters;
     // What the run passed over (archive entries it could not read, ...), said at its end.
@@ -101,6 +107,9 @@ public:
     // Waits until a multi-threaded run has ended (its SearchDone has run); returns at once for a
     // single-threaded run, which ends inside Go.
     void WaitForRun();
+    // Whether the run is over: a single-threaded run once Go has returned, a multi-threaded one
+    // once its coordinator has ended. Asked on the thread that called Go.
+    virtual bool RunEnded();
 
 protected:
     mutable std::mutex LossLock;

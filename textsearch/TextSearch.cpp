@@ -117,7 +117,7 @@ uint64_t TextSearch::Go() {
     ShowProgress();
     Ui().Progress->ShowState("Searching Text...");
     hits_ = 0;
-    setup_ = MakeScanSetup(params_);
+    setup_ = MakeScanSetup(params_, regex_);
     // Lists with text-line rows are not sorted by column.
     Handed.TextLineRows = setup_.LineOutput;
 

@@ -23,8 +23,9 @@ QWidget* Owner() {
 // Files and folders open through the desktop's own handler; a missing one is said, not hidden.
 void OpenWithDesktop(const std::string& path) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))))
-        QMessageBox::warning(Owner(), QApplication::applicationDisplayName(),
-                             QStringLiteral("No program could open \"%1\".").arg(Q(path)));
+        QMessageBox::warning(
+            Owner(), QApplication::applicationDisplayName(),
+            QCoreApplication::translate("QtShell", "No program could open \"%1\".").arg(Q(path)));
 }
 } // namespace
 
