@@ -3,6 +3,7 @@
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
+#include "base/PathAt.h"
 #include "base/PendingFile.h"
 #include "base/UniqueFd.h"
 
@@ -187,7 +188,8 @@ ShareResult FileSharer::OpenKept(const SharedFile& kept) {
     // comparison, and what is linked or cloned is this very file.
     if (kept_.Valid() && keptPath_ == kept.Path) return ShareResult::Replaced;
     CloseKept();
-    if (ShareResult r = OpenAsFound(kept, AT_FDCWD, kept.Path.c_str(), kept_, keptStat_);
+    PathAt at(kept.Path);
+    if (ShareResult r = OpenAsFound(kept, at.Dir(), at.Name(), kept_, keptStat_);
         r != ShareResult::Replaced) {
         kept_.Reset();
         return r;
@@ -201,22 +203,23 @@ int FileSharer::FolderFd(const std::string& folder) {
     if (it != folders_.end()) return it->second.Get();
     // A run over very many folders keeps only the latest ones open.
     if (folders_.size() >= kOpenFolders) folders_.clear();
-    UniqueFd fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    PathAt at(folder);
+    UniqueFd fd(openat(at.Dir(), at.Name(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid()) return -1;
     return folders_.emplace(folder, std::move(fd)).first->second.Get();
 }
 
-bool FileSharer::FolderWritable(const std::string& folder) {
+bool FileSharer::FolderWritable(const std::string& folder, int fd) {
     auto it = writable_.find(folder);
     if (it != writable_.end()) return it->second;
     bool ok = false;
     struct statvfs vfs;
     struct stat st;
-    if ((statvfs(folder.c_str(), &vfs) != 0 || !(vfs.f_flag & ST_RDONLY)) &&
-        stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if ((fstatvfs(fd, &vfs) != 0 || !(vfs.f_flag & ST_RDONLY)) && fstat(fd, &st) == 0 &&
+        S_ISDIR(st.st_mode))
         // A folder its owner may not write is read-only also for a user (root) whom the
         // permissions do not hold back.
-        ok = (st.st_mode & S_IWUSR) && access(folder.c_str(), W_OK | X_OK) == 0;
+        ok = (st.st_mode & S_IWUSR) && faccessat(fd, ".", W_OK | X_OK, 0) == 0;
     return writable_[folder] = ok;
 }
 
@@ -325,7 +328,7 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
     if (ks.st_dev != ts.st_dev) return result(ShareResult::OtherFileSystem);
     if (ks.st_ino == ts.st_ino) return result(ShareResult::AlreadyShared);
     if (!(ts.st_mode & S_IWUSR)) return result(ShareResult::ReadOnlyTarget);
-    if (!FolderWritable(folder)) return result(ShareResult::ReadOnlyFolder);
+    if (!FolderWritable(folder, dir)) return result(ShareResult::ReadOnlyFolder);
 
     // A clone made in place: the kernel compares the two files and shares the blocks of equal
     // ranges, so the target stays the very file it was, with its own owner, permissions, times

@@ -98,7 +98,8 @@ private:
     ShareResult OpenKept(const SharedFile& kept);
     // The folder open for looking up names in it (O_PATH), -1 with errno set.
     int FolderFd(const std::string& folder);
-    bool FolderWritable(const std::string& folder);
+    // Whether files may be made and renamed in the folder (open as `fd`).
+    bool FolderWritable(const std::string& folder, int fd);
     ShareResult CompareContent(int target, int64_t size, const WorkPump& pump);
     // Shares the target's blocks with the kept file's in place (FIDEDUPERANGE), the kernel
     // comparing each range; CloneRefused when the file system does not offer it for the file.
