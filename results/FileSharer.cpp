@@ -163,7 +163,9 @@ bool IsShareError(ShareResult r) {
 
 bool TakeIdentity(SharedFile& file) {
     struct stat st;
-    if (lstat(file.Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    PathAt at(file.Path);
+    if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return false;
     file.Dev = st.st_dev;
     file.Ino = st.st_ino;
     file.HaveIdentity = true;
