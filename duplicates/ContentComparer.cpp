@@ -1,6 +1,7 @@
 #include "duplicates/ContentComparer.h"
 
 #include "base/FileSystem.h"
+#include "base/UsableCores.h"
 
 #include "base/Messages.h"
 #include "base/NumberTexts.h"
@@ -260,8 +261,7 @@ void ContentComparer::PrepareMembers(const std::vector<RunMember*>& members) {
         }
     };
     unsigned helpers = 0;
-    if (plain.size() >= 32)
-        helpers = std::min<unsigned>(7, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    if (plain.size() >= 32) helpers = std::min<unsigned>(7, UsableCores() - 1);
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < helpers; ++t)
         threads.emplace_back([&work] {
@@ -415,8 +415,8 @@ void ContentComparer::CompareSome(const std::string& p, const std::vector<std::s
     };
     unsigned helpers = 0;
     if (stretches > 1)
-        helpers = static_cast<unsigned>(std::min<int64_t>(
-            {kHelpers, stretches - 1, std::max(1u, std::thread::hardware_concurrency()) - 1}));
+        helpers =
+            static_cast<unsigned>(std::min<int64_t>({kHelpers, stretches - 1, UsableCores() - 1}));
     if (helpers > 0) {
         // Events (a stop among them) are handled before the helpers start reading.
         Pump();

@@ -2,6 +2,7 @@
 
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
+#include "base/UsableCores.h"
 #include "textsearch/TextRecords.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ void TextJob::GetRec(WalkEntry& out) const {
 }
 
 int TextSearchPool::DefaultThreads() {
-    int hw = static_cast<int>(std::thread::hardware_concurrency());
+    int hw = static_cast<int>(UsableCores());
     if (hw <= 2) return 0;
     return hw - 1;
 }
