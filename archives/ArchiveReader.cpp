@@ -117,13 +117,18 @@ void Extraction::Forget(size_t fromFile, size_t fromEntry) {
     entries_.resize(fromEntry);
 }
 
-void Extraction::Remove() {
+void Extraction::Clear() {
     if (dirFd_ < 0) return;
     Forget(0, 0);
     // Folders last, deepest first; one that holds something else stays.
     for (auto it = folders_.rbegin(); it != folders_.rend(); ++it)
         unlinkat(dirFd_, it->c_str(), AT_REMOVEDIR);
     folders_.clear();
+}
+
+void Extraction::Remove() {
+    if (dirFd_ < 0) return;
+    Clear();
     close(dirFd_);
     dirFd_ = -1;
     rmdir(folder_.c_str());
@@ -208,6 +213,16 @@ bool ArchiveReader::ListEntries() {
     if (!reader && isArchive_) reader = OpenArchiveReader(path_);
     if (!reader) return false;
     FormatEntry e;
+    // While the callback runs, the reader stands at its entry: ExtractEntry of that entry
+    // takes its data from there instead of reading the archive again.
+    struct Listing {
+        ArchiveReader& self;
+        Listing(ArchiveReader& r, ArchiveFormat& reader, const FormatEntry& e) : self(r) {
+            self.listing_ = &reader;
+            self.listed_ = &e;
+        }
+        ~Listing() { self.listing_ = nullptr, self.listed_ = nullptr; }
+    } listing(*this, *reader, e);
     for (;;) {
         switch (reader->NextEntry(e)) {
         case ArchiveFormat::Next::End:
@@ -218,6 +233,7 @@ bool ArchiveReader::ListEntries() {
             break;
         }
         if (!onEntry_) continue;
+        listedTaken_ = false;
         ArchiveEntry entry;
         entry.Name = CutEntryName(e.Name);
         entry.Size = e.Size;
@@ -230,6 +246,21 @@ bool ArchiveReader::ListEntries() {
             return true;
         }
     }
+}
+
+size_t ArchiveReader::NameCount(const std::string& entryName) {
+    if (!namesCounted_) {
+        namesCounted_ = true;
+        // One pass over the headers alone; a damaged archive counts the names before the
+        // damage, as a pass that extracts would see them.
+        if (std::unique_ptr<ArchiveFormat> reader = OpenArchiveReader(path_)) {
+            FormatEntry e;
+            while (reader->NextEntry(e) == ArchiveFormat::Next::Entry)
+                if (e.Type != EntryType::Folder) ++nameCounts_[CutEntryName(e.Name)];
+        }
+    }
+    auto it = nameCounts_.find(entryName);
+    return it == nameCounts_.end() ? 0 : it->second;
 }
 
 bool ArchiveReader::Extract(const std::vector<std::string>& names, bool keepFolders,
@@ -333,7 +364,17 @@ bool ArchiveReader::ExtractEntry(const std::string& entryName, Extraction& out) 
     size_t fileMark = out.files_.size(), entryMark = out.entries_.size();
     size_t extracted = 0, matches = 0;
     out.replaceFrom_.clear();
-    bool ok = Extract({entryName}, false, out, extracted, matches);
+    bool ok = true;
+    if (listing_ && !listedTaken_ && listed_->Type != EntryType::Folder &&
+        CutEntryName(listed_->Name) == entryName) {
+        // The entry the listing stands at: its data is read once, from there.
+        listedTaken_ = true;
+        matches = NameCount(entryName);
+        if (matches == 1 && out.Begin() && ExtractOne(*listing_, *listed_, false, out, entryName))
+            extracted = 1;
+    } else {
+        ok = Extract({entryName}, false, out, extracted, matches);
+    }
     if (ok && extracted == 1 && matches == 1) {
         if (out.replaceFrom_.empty()) return true;
         // Now the earlier file of that name gives way.
@@ -363,6 +404,18 @@ bool ArchiveReader::ExtractEntries(const std::vector<std::string>& entryNames, E
     size_t extracted = 0, matches = 0;
     bool ok = Extract(names, true, out, extracted, matches);
     return ok && extracted == names.size();
+}
+
+size_t ArchiveReader::ExtractUniqueEntries(const std::vector<std::string>& entryNames,
+                                           Extraction& out) {
+    std::vector<std::string> names;
+    for (const auto& n : entryNames)
+        if (NameCount(n) == 1) names.push_back(n);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    size_t extracted = 0, matches = 0;
+    if (names.empty() || !Extract(names, true, out, extracted, matches)) return 0;
+    return extracted;
 }
 
 } // namespace skr

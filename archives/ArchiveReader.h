@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     // Entry names with the full paths of their files, in the order they were extracted.
     const std::vector<std::pair<std::string, std::string>>& Files() const { return entries_; }
     void Remove();
+    // Deletes what was extracted but keeps the private folder for the next extraction: a
+    // search that extracts entry after entry makes (and removes) one folder, not one each.
+    void Clear();
 
 private:
     friend class ArchiveReader;
@@ -110,7 +114,13 @@ public:
 
     // Extracts the one entry with this stored name as a plain file named by the file name
     // part of the entry name. True when exactly one entry has the name and it was extracted.
+    // Called from the listing's callback for the entry being listed, it reads the data from
+    // where the listing stands, so that a search reads an archive once, not once per entry.
     bool ExtractEntry(const std::string& entryName, Extraction& out);
+    // Extracts, in one pass, each listed entry whose name is the only one of its kind in the
+    // archive (what ExtractEntry would extract), keeping the folders of their stored names;
+    // the others are left out. Returns how many were extracted.
+    size_t ExtractUniqueEntries(const std::vector<std::string>& entryNames, Extraction& out);
     // Extracts all listed entries in one pass, keeping the folders of their stored names.
     // True when every listed (distinct) name was extracted; what was extracted stays in `out`.
     bool ExtractEntries(const std::vector<std::string>& entryNames, Extraction& out);
@@ -121,8 +131,19 @@ private:
     bool ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool keepFolders, Extraction& out,
                     const std::string& listedName);
 
+    // How many entries (folders aside) bear this name, cut as the records cut it; the names
+    // are counted in one pass over the headers, the first time one is asked for.
+    size_t NameCount(const std::string& entryName);
+
     std::string path_;
     EntryCallback onEntry_;
+    std::unordered_map<std::string, size_t> nameCounts_;
+    bool namesCounted_ = false;
+    // During a listing: its reader and the entry it stands at, and whether that entry's data
+    // was taken.
+    ArchiveFormat* listing_ = nullptr;
+    const FormatEntry* listed_ = nullptr;
+    bool listedTaken_ = false;
     std::unique_ptr<ArchiveFormat> reader_; // open from creation until the first listing
     bool isArchive_ = false;
     bool stopped_ = false;

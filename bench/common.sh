@@ -85,6 +85,39 @@ ensure_archives() {
     rm -rf "$stage"
 }
 
+# ensure_entry_zips DIR — one ZIP archive of each of 1,250, 2,500, 5,000 and 10,000 entries
+# (entries.N.zip: text files of 1 to 4 KB in 50 folders, deterministic words, a few holding
+# "needle"), for the searches that read every entry of one archive.
+ensure_entry_zips() {
+    [ -f "$1/entries.10000.zip" ] && return 0
+    need zip:zip
+    echo "making the one-archive corpus at $1 (about 10 s)" >&2
+    mkdir -p "$1"
+    local n stage
+    for n in 1250 2500 5000 10000; do
+        stage=$(mktemp -d)
+        python3 - "$stage" "$n" <<'PY'
+import os, random, sys
+stage, n = sys.argv[1], int(sys.argv[2])
+rng = random.Random(n)
+words = ["lock", "page", "inode", "queue", "buffer", "device", "read", "write", "count", "list"]
+for i in range(n):
+    folder = os.path.join(stage, "f%02d" % (i % 50))
+    os.makedirs(folder, exist_ok=True)
+    size = rng.randint(1024, 4096)
+    text = []
+    while sum(len(w) + 1 for w in text) < size:
+        text.append(rng.choice(words))
+    if i % 97 == 0:
+        text[len(text) // 2] = "needle"
+    with open(os.path.join(folder, "entry%05d.txt" % i), "w") as f:
+        f.write(" ".join(text) + "\n")
+PY
+        (cd "$stage" && zip -q -r -X "$(cd "$1" && pwd)/entries.$n.zip" .)
+        rm -rf "$stage"
+    done
+}
+
 # linux_ready — true when the kernel tree is at $BENCH_LINUX; otherwise says how to get it.
 linux_ready() {
     [ -d "$BENCH_LINUX" ] && return 0

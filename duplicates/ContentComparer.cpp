@@ -1,11 +1,10 @@
 #include "duplicates/ContentComparer.h"
 
 #include "base/FileSystem.h"
-#include "base/UsableCores.h"
-
 #include "base/Messages.h"
 #include "base/NumberTexts.h"
 #include "base/TextSlots.h"
+#include "base/UsableCores.h"
 #include "duplicates/ComparisonStore.h"
 #include "duplicates/NameRule.h"
 #include "frontend/CoreUi.h"
@@ -168,18 +167,36 @@ void ContentComparer::UpdateProgress() {
     }
 }
 
-bool ContentComparer::Extract(RunMember& m) {
-    FileIdentity id;
-    if (!IdentityOf(m.Path, id)) return false;
-    id.Entry = m.Entry;
-    m.Id = id;
-    auto ex = std::make_unique<Extraction>();
-    ArchiveReader reader(m.Path);
-    if (!reader.IsArchive() || !reader.ExtractEntry(m.Entry, *ex)) return false;
-    m.ReadPath = ex->PathOf(m.Entry);
-    if (m.ReadPath.empty()) return false;
-    m.Extracted = std::move(ex);
-    return true;
+void ContentComparer::ExtractArchived(const std::vector<RunMember*>& members) {
+    // The members' archives in the order they are first met, each with its members.
+    std::vector<std::pair<std::string, std::vector<RunMember*>>> archives;
+    std::unordered_map<std::string, size_t> slotOf;
+    for (RunMember* m : members) {
+        if (m->Kind != kRecArchived) continue;
+        auto [it, fresh] = slotOf.emplace(m->Path, archives.size());
+        if (fresh) archives.emplace_back(m->Path, std::vector<RunMember*>());
+        archives[it->second].second.push_back(m);
+    }
+    // Each archive is read once for all its entries; they share one private folder, which
+    // goes when the last of them lets it go.
+    for (auto& [path, inArchive] : archives) {
+        if (IsStopped()) return;
+        FileIdentity id;
+        if (!IdentityOf(path, id)) continue;
+        ArchiveReader reader(path);
+        if (!reader.IsArchive()) continue;
+        std::vector<std::string> names;
+        for (RunMember* m : inArchive) names.push_back(m->Entry);
+        auto extraction = std::make_shared<Extraction>();
+        reader.ExtractUniqueEntries(names, *extraction);
+        for (RunMember* m : inArchive) {
+            m->Id = id;
+            m->Id.Entry = m->Entry;
+            m->ReadPath = extraction->PathOf(m->Entry);
+            if (!m->ReadPath.empty()) m->Extracted = extraction;
+        }
+        Pump();
+    }
 }
 
 bool ContentComparer::ReadKey(RunMember& m, uint8_t* a) {
@@ -270,11 +287,12 @@ void ContentComparer::PrepareMembers(const std::vector<RunMember*>& members) {
         });
     work(true);
     for (auto& t : threads) t.join();
+    ExtractArchived(members);
     for (RunMember* m : members) {
         if (IsStopped()) return;
         if (m->Kind == kRecArchived) {
             uint8_t head[kHead];
-            m->Ok = Extract(*m) && ReadKey(*m, head);
+            m->Ok = m->Extracted && ReadKey(*m, head);
         }
         if (!m->Ok) m->Extracted.reset();
         Current = m->Index;
