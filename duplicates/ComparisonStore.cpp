@@ -3,7 +3,6 @@
 #include "base/FileSystem.h"
 #include "base/TextCase.h"
 #include "base/TextSlots.h"
-#include "base/UsableCores.h"
 #include "duplicates/CompareBuffers.h"
 #include "settings/MainSettings.h"
 
@@ -165,7 +164,7 @@ bool ComparisonStore::LoadPlainFiles(const std::vector<FoundRecord>& recs) {
         }
     };
     // A helper for every 16 files or so; few files are read by this thread alone.
-    unsigned helpers = static_cast<unsigned>(std::min<int64_t>({7, n / 16, UsableCores() - 1}));
+    const unsigned helpers = ReaderThreads(n, 16);
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < helpers; ++t)
         threads.emplace_back([&work] {

@@ -4,7 +4,6 @@
 #include "base/Messages.h"
 #include "base/NumberTexts.h"
 #include "base/TextSlots.h"
-#include "base/UsableCores.h"
 #include "duplicates/ComparisonStore.h"
 #include "duplicates/NameRule.h"
 #include "frontend/CoreUi.h"
@@ -32,10 +31,9 @@ constexpr int64_t kBarSize = 52428800;
 // caches (the signature still comes from the first chunk of HalfSize bytes).
 constexpr int64_t kPiece = 1 << 20;
 // Files from this size on are compared on several threads, each taking stretches of kStretch
-// bytes; kHelpers threads at most help the user-interface thread.
+// bytes; ReaderThreads helpers join the calling thread.
 constexpr int64_t kParallelSize = 16 << 20;
 constexpr int64_t kStretch = 4 << 20;
-constexpr int64_t kHelpers = 7;
 // Candidates open at a time in one comparison with a reference.
 constexpr size_t kMaxOpen = 64;
 
@@ -277,8 +275,7 @@ void ContentComparer::PrepareMembers(const std::vector<RunMember*>& members) {
             if (ui && ++done % 64 == 0) Pump();
         }
     };
-    unsigned helpers = 0;
-    if (plain.size() >= 32) helpers = std::min<unsigned>(7, UsableCores() - 1);
+    const unsigned helpers = ReaderThreads(static_cast<int64_t>(plain.size()), 16);
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < helpers; ++t)
         threads.emplace_back([&work] {
@@ -431,10 +428,7 @@ void ContentComparer::CompareSome(const std::string& p, const std::vector<std::s
             }
         }
     };
-    unsigned helpers = 0;
-    if (stretches > 1)
-        helpers =
-            static_cast<unsigned>(std::min<int64_t>({kHelpers, stretches - 1, UsableCores() - 1}));
+    const unsigned helpers = ReaderThreads(stretches - 1);
     if (helpers > 0) {
         // Events (a stop among them) are handled before the helpers start reading.
         Pump();
