@@ -61,7 +61,7 @@ group() {
 machine_line
 echo "processors: ${CORES:-all $(nproc)} (taskset on both sides when pinned)"
 gap=no
-"$cli" find --single -m '*.c' --format tab "$K" >/dev/null
+"$cli" find --single -m '*.c' --format tab "$K" >/dev/null # warms the cache
 python3 - "$K" <<'PY' && gap=yes
 import os, sys
 # The gap applies when the kernel tree's disk says it is rotational.
@@ -75,14 +75,16 @@ sys.exit(1)
 PY
 echo "gap: $gap (the kernel tree's disk says it is rotational: workers start 100 ms apart)"
 
+# As the peers: no archive entries, hidden and empty files kept, links not followed.
+find="find --no-archives --keep-empty --include-hidden --format tab -m '*.c'"
 group find-K ours-threads/ours-single ours-threads/fd ours-single/fd -- \
-    -n ours-threads "$pin$cli find --threads -m '*.c' --format tab $K" \
-    -n ours-single "$pin$cli find --single -m '*.c' --format tab $K" \
+    -n ours-threads "$pin$cli $find --threads $K" \
+    -n ours-single "$pin$cli $find --single $K" \
     -n fd "${pin}fdfind -uu --glob '*.c' $K"
 
 group find-T400 ours-threads/fd ours-single/fd -- \
-    -n ours-threads "$pin$cli find --threads -m '*.c' --format tab $BENCH_TREE400" \
-    -n ours-single "$pin$cli find --single -m '*.c' --format tab $BENCH_TREE400" \
+    -n ours-threads "$pin$cli $find --threads $BENCH_TREE400" \
+    -n ours-single "$pin$cli $find --single $BENCH_TREE400" \
     -n fd "${pin}fdfind -uu --glob '*.c' $BENCH_TREE400"
 
 group text-K ours/rg ours-rare/rg-rare -- \
