@@ -1,5 +1,6 @@
 #include "search/FolderReader.h"
 
+#include "base/ReadHook.h"
 #include "base/UsableCores.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ inline void CpuRelax() {
 
 void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus,
                  std::atomic<uint32_t>* progress) {
+    BeforeRead();
     out.opened = true;
     alignas(8) char buf[65536];
     for (;;) {
