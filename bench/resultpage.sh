@@ -8,6 +8,8 @@
 set -euo pipefail
 folder=${1:?usage: bench/resultpage.sh FOLDER [RUNS]}
 runs=${2:-}
+# A folder the page refuses would leave the program waiting at its message.
+[ -d "$folder" ] || { echo "no folder at $folder" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/common.sh"
