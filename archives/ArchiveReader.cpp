@@ -41,6 +41,15 @@ std::vector<std::string> SafeParts(std::string_view name) {
     return parts;
 }
 
+// The one name a single entry is extracted under: the file name part of its stored name, as
+// the list shows it; empty when that is no name of a file. The stored folders
+// (with any ".." in them) play no part, so nothing is written outside the extraction folder.
+std::string SingleEntryName(std::string_view name) {
+    std::string_view p = EntryFileName(name);
+    if (p.empty() || p == "." || p == ".." || p.size() > NAME_MAX) return {};
+    return std::string(p);
+}
+
 int64_t FreeSpaceOfFd(int fd) {
     struct statvfs sv;
     if (fstatvfs(fd, &sv) != 0) return -1;
@@ -74,7 +83,7 @@ ArchiveEntry FromEntryRec(const ArchiveEntryRecord& r) {
 }
 
 std::string_view EntryFileName(std::string_view entryName) {
-    auto slash = entryName.rfind('/');
+    auto slash = entryName.find_last_of("/\\");
     return slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
 }
 
@@ -109,6 +118,11 @@ std::string Extraction::PathOf(std::string_view entryName) const {
     for (const auto& [name, path] : entries_)
         if (name == entryName) return path;
     return std::string();
+}
+
+int32_t Extraction::ModeOf(const std::string& entryName) const {
+    auto it = modes_.find(entryName);
+    return it == modes_.end() ? -1 : it->second;
 }
 
 void Extraction::Forget(size_t fromFile, size_t fromEntry) {
@@ -263,7 +277,7 @@ size_t ArchiveReader::NameCount(const std::string& entryName) {
     return it == nameCounts_.end() ? 0 : it->second;
 }
 
-bool ArchiveReader::Extract(const std::vector<std::string>& names, bool keepFolders,
+bool ArchiveReader::Extract(const std::vector<std::string>& names, EntryPlace place,
                             Extraction& out, size_t& extracted, size_t& matches) {
     extracted = matches = 0;
     if (!isArchive_) return false;
@@ -280,24 +294,31 @@ bool ArchiveReader::Extract(const std::vector<std::string>& names, bool keepFold
         if (it == wanted.end()) continue;
         ++matches;
         if (done.count(*it)) continue; // the first entry of a name is the one extracted
-        if (ExtractOne(*reader, e, keepFolders, out, *it)) {
+        if (ExtractOne(*reader, e, place, out, *it)) {
             done.insert(*it);
             ++extracted;
         }
         // A list ends when every name is out; a single entry reads on to see that its name is
         // the only one of its kind.
-        if (keepFolders && done.size() == wanted.size()) break;
+        if (place != EntryPlace::FileName && done.size() == wanted.size()) break;
     }
     return true;
 }
 
-bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool keepFolders,
+bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, EntryPlace place,
                                Extraction& out, const std::string& listedName) {
     // Only plain files whose data can be read, under a name that stays inside the folder.
     if (e.Type != EntryType::File || e.Encrypted || !e.Readable) return false;
-    std::vector<std::string> parts = SafeParts(e.Name);
+    // With its folders only a name that stays inside them; alone, its file name part (in a
+    // numbered folder of its own when several are extracted together).
+    std::vector<std::string> parts;
+    if (place == EntryPlace::StoredFolders) {
+        parts = SafeParts(e.Name);
+    } else if (std::string single = SingleEntryName(e.Name); !single.empty()) {
+        if (place == EntryPlace::OwnFolder) parts.push_back(std::to_string(out.entries_.size()));
+        parts.push_back(std::move(single));
+    }
     if (parts.empty()) return false;
-    if (!keepFolders) parts.erase(parts.begin(), parts.end() - 1);
     int64_t free = FreeSpaceOfFd(out.dirFd_);
     if (free >= 0 && e.Size > free) return false; // refused before anything is written
 
@@ -319,8 +340,8 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool
     // unique: until then it is written under a name of its own (see ExtractEntry). Entries of
     // one list never replace each other.
     std::string fileName = parts.back();
-    const bool replace =
-        !keepFolders && std::find(out.files_.begin(), out.files_.end(), rel) != out.files_.end();
+    const bool replace = place == EntryPlace::FileName &&
+                         std::find(out.files_.begin(), out.files_.end(), rel) != out.files_.end();
     int fd = -1;
     for (int i = 0; i < 100; ++i) {
         if (replace) fileName = ".SKRnew" + std::to_string(i);
@@ -357,6 +378,7 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool
         return false;
     }
     out.entries_.emplace_back(listedName, out.folder_ + (replace ? out.replaceTo_ : rel));
+    out.modes_[listedName] = e.Mode;
     return true;
 }
 
@@ -370,10 +392,11 @@ bool ArchiveReader::ExtractEntry(const std::string& entryName, Extraction& out) 
         // The entry the listing stands at: its data is read once, from there.
         listedTaken_ = true;
         matches = NameCount(entryName);
-        if (matches == 1 && out.Begin() && ExtractOne(*listing_, *listed_, false, out, entryName))
+        if (matches == 1 && out.Begin() &&
+            ExtractOne(*listing_, *listed_, EntryPlace::FileName, out, entryName))
             extracted = 1;
     } else {
-        ok = Extract({entryName}, false, out, extracted, matches);
+        ok = Extract({entryName}, EntryPlace::FileName, out, extracted, matches);
     }
     if (ok && extracted == 1 && matches == 1) {
         if (out.replaceFrom_.empty()) return true;
@@ -402,7 +425,7 @@ bool ArchiveReader::ExtractEntries(const std::vector<std::string>& entryNames, E
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     size_t extracted = 0, matches = 0;
-    bool ok = Extract(names, true, out, extracted, matches);
+    bool ok = Extract(names, EntryPlace::StoredFolders, out, extracted, matches);
     return ok && extracted == names.size();
 }
 
@@ -414,7 +437,7 @@ size_t ArchiveReader::ExtractUniqueEntries(const std::vector<std::string>& entry
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     size_t extracted = 0, matches = 0;
-    if (names.empty() || !Extract(names, true, out, extracted, matches)) return 0;
+    if (names.empty() || !Extract(names, EntryPlace::OwnFolder, out, extracted, matches)) return 0;
     return extracted;
 }
 

@@ -62,14 +62,15 @@ RunMember ContentComparer::MemberOf(RecordList& list, int64_t index, const Found
     RunMember m;
     m.List = &list;
     m.Index = index;
-    m.Path = GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+    // A record cut without its whole path is never opened: the cut path may name another file.
+    if (list.Paths().Whole(r)) m.Path = list.Paths().Path(r);
     if (r.Kind == kRecArchived) m.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
     m.Group = r.Group;
     m.Size = r.Size;
     m.Kind = r.Kind;
     m.Attributes = r.Attributes;
     m.HadSignature = r.SignatureFlag != 0;
-    if (SameName) m.NameKey = ComparisonKey(r, IgnoreExtension);
+    if (SameName) m.NameKey = ComparisonKey(r, list.Paths(), IgnoreExtension);
     return m;
 }
 
@@ -194,7 +195,10 @@ void ContentComparer::ExtractArchived(const std::vector<RunMember*>& members) {
             m->Id = id;
             m->Id.Entry = m->Entry;
             m->ReadPath = extraction->PathOf(m->Entry);
-            if (!m->ReadPath.empty()) m->Extracted = extraction;
+            if (!m->ReadPath.empty())
+                m->Extracted = extraction;
+            else if (Skips) // encrypted, damaged, an unknown method
+                Skips->Add(SkipReason::EntryUnreadable);
         }
         Pump();
     }
@@ -610,6 +614,7 @@ void ShowNoDuplicates(SearchOperation& op) {
     pv->ShowState(text);
     pv->ShowSearchedDirs(op.Counters.Folders);
     pv->ShowFound(0);
+    op.ShowSkips(text);
 }
 
 void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dupFiles,
@@ -632,6 +637,7 @@ void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dup
         stats->SetDupGroupsLabel(CountText(dupGroups));
         stats->SetDupSizeLabel(SizeText(dupSize));
     }
+    op.ShowSkips();
 }
 
 } // namespace skr

@@ -194,6 +194,22 @@ TEST_F(ArchiveExtract, EntriesOfAListingComeFromItsOnePass) {
     EXPECT_EQ(ReadFile(y.PathOf("top.txt")), "top\n");
     EXPECT_EQ(ReadFile(y.PathOf("docs/readme.txt")), text);
     EXPECT_TRUE(y.PathOf("a.txt").empty());
+    // Entries of one file name in several folders, and one whose stored path climbs out, each
+    // under its file name part in a folder of its own.
+    tmp.File("u/a/same.txt", "in a\n");
+    tmp.File("u/b/same.txt", "in b\n");
+    tmp.File("u/up.txt", "up\n");
+    Sh("cd u && tar -cPf ../u.tar a/same.txt b/same.txt --transform='s,^up,../up,' up.txt");
+    ArchiveReader u(P("u.tar"));
+    Extraction z;
+    ASSERT_EQ(u.ExtractUniqueEntries({"a/same.txt", "b/same.txt", "../up.txt"}, z), 3u);
+    EXPECT_EQ(ReadFile(z.PathOf("a/same.txt")), "in a\n");
+    EXPECT_EQ(ReadFile(z.PathOf("b/same.txt")), "in b\n");
+    EXPECT_EQ(ReadFile(z.PathOf("../up.txt")), "up\n");
+    EXPECT_EQ(z.PathOf("../up.txt").rfind(z.Folder(), 0), 0u);
+    const std::string folder = z.Folder();
+    z.Remove();
+    EXPECT_FALSE(Exists(folder));
 }
 
 TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
@@ -264,6 +280,47 @@ TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
     EXPECT_EQ(ReadFile(x.PathOf("lnk/through.txt")), "evil"); // a real folder "lnk", no link
     x.Remove();
     EXPECT_EQ(ReadFile(work + "SKRspill"), "spill");
+    EXPECT_TRUE(ArchLeftovers().empty());
+}
+
+// Entries whose stored path has ".." parts: one on its own is extracted under its file name
+// part, inside the extraction folder; with their folders kept they are refused.
+TEST_F(ArchiveExtract, DotDotEntriesAloneUnderTheirFileName) {
+    tmp.File("w/e1.txt", "evil one");
+    tmp.File("w/e3.txt", "evil three");
+    tmp.File("w/e4.txt", "evil four");
+    Sh("cd w && tar -cPf ../dd.tar --transform='s,^e1,../evil1,;s,^e3,sub/../../evil3,;"
+       "s,^e4,..\\..\\evil4,' e1.txt e3.txt e4.txt");
+    tmp.Folder("w/z/sub");
+    Sh("cd w/z/sub && zip -q ../../../dd.zip ../../e1.txt");
+    struct Case {
+        const char* archive;
+        std::string entry, file, content;
+        bool keptRefused; // a backslash is no folder delimiter in a stored path on Linux
+    } cases[] = {
+        {"dd.tar", "../evil1.txt", "evil1.txt", "evil one", true},
+        {"dd.tar", "sub/../../evil3.txt", "evil3.txt", "evil three", true},
+        {"dd.tar", "..\\..\\evil4.txt", "evil4.txt", "evil four", false},
+        {"dd.zip", "../../e1.txt", "e1.txt", "evil one", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Find(ListAll(P(c.archive)), c.entry)) << c.entry;
+        ArchiveReader h(P(c.archive));
+        Extraction one;
+        ASSERT_TRUE(h.ExtractEntry(c.entry, one)) << c.entry;
+        EXPECT_EQ(one.PathOf(c.entry), one.Folder() + c.file);
+        EXPECT_EQ(ReadFile(one.PathOf(c.entry)), c.content);
+        Extraction kept;
+        EXPECT_EQ(h.ExtractEntries({c.entry}, kept), !c.keptRefused) << c.entry;
+        if (c.keptRefused) {
+            EXPECT_TRUE(kept.Files().empty());
+        } else {
+            EXPECT_EQ(kept.PathOf(c.entry), kept.Folder() + c.entry);
+        }
+    }
+    EXPECT_FALSE(Exists(tmp.Path() + "evil1.txt"));
+    EXPECT_FALSE(Exists(work + "evil1.txt"));
+    EXPECT_FALSE(Exists(work + "arch/evil1.txt"));
     EXPECT_TRUE(ArchLeftovers().empty());
 }
 
