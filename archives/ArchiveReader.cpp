@@ -309,14 +309,14 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, Entr
                                Extraction& out, const std::string& listedName) {
     // Only plain files whose data can be read, under a name that stays inside the folder.
     if (e.Type != EntryType::File || e.Encrypted || !e.Readable) return false;
-    // With its folders only a name that stays inside them; alone, its file name part (in a
-    // numbered folder of its own when several are extracted together).
+    // With its folders only a name that stays inside them; alone, its file name part (or, when
+    // several are extracted together, a number of its own in its place).
     std::vector<std::string> parts;
     if (place == EntryPlace::StoredFolders) {
         parts = SafeParts(e.Name);
     } else if (std::string single = SingleEntryName(e.Name); !single.empty()) {
-        if (place == EntryPlace::OwnFolder) parts.push_back(std::to_string(out.entries_.size()));
-        parts.push_back(std::move(single));
+        parts.push_back(place == EntryPlace::Numbered ? std::to_string(out.entries_.size())
+                                                      : std::move(single));
     }
     if (parts.empty()) return false;
     int64_t free = FreeSpaceOfFd(out.dirFd_);
@@ -437,7 +437,7 @@ size_t ArchiveReader::ExtractUniqueEntries(const std::vector<std::string>& entry
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     size_t extracted = 0, matches = 0;
-    if (names.empty() || !Extract(names, EntryPlace::OwnFolder, out, extracted, matches)) return 0;
+    if (names.empty() || !Extract(names, EntryPlace::Numbered, out, extracted, matches)) return 0;
     return extracted;
 }
 

@@ -124,8 +124,8 @@ public:
     // where the listing stands, so that a search reads an archive once, not once per entry.
     bool ExtractEntry(const std::string& entryName, Extraction& out);
     // Extracts, in one pass, each listed entry whose name is the only one of its kind in the
-    // archive (what ExtractEntry would extract), each under its file name part in a folder of
-    // its own; the others are left out. Returns how many were extracted.
+    // archive (what ExtractEntry would extract), each under a number of its own in the
+    // extraction's folder; the others are left out. Returns how many were extracted.
     size_t ExtractUniqueEntries(const std::vector<std::string>& entryNames, Extraction& out);
     // Extracts all listed entries in one pass, keeping the folders of their stored names (a
     // name with a ".." part is refused). True when every listed (distinct) name was extracted; what
@@ -134,8 +134,9 @@ public:
 
 private:
     // Where an extracted entry is written in its extraction's folder: under its file name part,
-    // under its stored folders, or under its file name part in a numbered folder of its own.
-    enum class EntryPlace { FileName, StoredFolders, OwnFolder };
+    // under its stored folders, or under a number of its own (entries extracted together whose
+    // file names may be alike; no folder to make and remove for each).
+    enum class EntryPlace { FileName, StoredFolders, Numbered };
     bool Extract(const std::vector<std::string>& names, EntryPlace place, Extraction& out,
                  size_t& extracted, size_t& matches);
     bool ExtractOne(ArchiveFormat& reader, const FormatEntry& e, EntryPlace place, Extraction& out,

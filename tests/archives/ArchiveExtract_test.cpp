@@ -195,7 +195,7 @@ TEST_F(ArchiveExtract, EntriesOfAListingComeFromItsOnePass) {
     EXPECT_EQ(ReadFile(y.PathOf("docs/readme.txt")), text);
     EXPECT_TRUE(y.PathOf("a.txt").empty());
     // Entries of one file name in several folders, and one whose stored path climbs out, each
-    // under its file name part in a folder of its own.
+    // under a name of its own inside the extraction's folder.
     tmp.File("u/a/same.txt", "in a\n");
     tmp.File("u/b/same.txt", "in b\n");
     tmp.File("u/up.txt", "up\n");
