@@ -131,13 +131,18 @@ void Extraction::Forget(size_t fromFile, size_t fromEntry) {
     entries_.resize(fromEntry);
 }
 
-void Extraction::Remove() {
+void Extraction::Clear() {
     if (dirFd_ < 0) return;
     Forget(0, 0);
     // Folders last, deepest first; one that holds something else stays.
     for (auto it = folders_.rbegin(); it != folders_.rend(); ++it)
         unlinkat(dirFd_, it->c_str(), AT_REMOVEDIR);
     folders_.clear();
+}
+
+void Extraction::Remove() {
+    if (dirFd_ < 0) return;
+    Clear();
     close(dirFd_);
     dirFd_ = -1;
     rmdir(folder_.c_str());
@@ -222,6 +227,16 @@ bool ArchiveReader::ListEntries() {
     if (!reader && isArchive_) reader = OpenArchiveReader(path_);
     if (!reader) return false;
     FormatEntry e;
+    // While the callback runs, the reader stands at its entry: ExtractEntry of that entry
+    // takes its data from there instead of reading the archive again.
+    struct Listing {
+        ArchiveReader& self;
+        Listing(ArchiveReader& r, ArchiveFormat& reader, const FormatEntry& e) : self(r) {
+            self.listing_ = &reader;
+            self.listed_ = &e;
+        }
+        ~Listing() { self.listing_ = nullptr, self.listed_ = nullptr; }
+    } listing(*this, *reader, e);
     for (;;) {
         switch (reader->NextEntry(e)) {
         case ArchiveFormat::Next::End:
@@ -232,6 +247,7 @@ bool ArchiveReader::ListEntries() {
             break;
         }
         if (!onEntry_) continue;
+        listedTaken_ = false;
         ArchiveEntry entry;
         entry.Name = CutEntryName(e.Name);
         entry.Size = e.Size;
@@ -246,7 +262,22 @@ bool ArchiveReader::ListEntries() {
     }
 }
 
-bool ArchiveReader::Extract(const std::vector<std::string>& names, bool keepFolders,
+size_t ArchiveReader::NameCount(const std::string& entryName) {
+    if (!namesCounted_) {
+        namesCounted_ = true;
+        // One pass over the headers alone; a damaged archive counts the names before the
+        // damage, as a pass that extracts would see them.
+        if (std::unique_ptr<ArchiveFormat> reader = OpenArchiveReader(path_)) {
+            FormatEntry e;
+            while (reader->NextEntry(e) == ArchiveFormat::Next::Entry)
+                if (e.Type != EntryType::Folder) ++nameCounts_[CutEntryName(e.Name)];
+        }
+    }
+    auto it = nameCounts_.find(entryName);
+    return it == nameCounts_.end() ? 0 : it->second;
+}
+
+bool ArchiveReader::Extract(const std::vector<std::string>& names, EntryPlace place,
                             Extraction& out, size_t& extracted, size_t& matches) {
     extracted = matches = 0;
     if (!isArchive_) return false;
@@ -263,27 +294,30 @@ bool ArchiveReader::Extract(const std::vector<std::string>& names, bool keepFold
         if (it == wanted.end()) continue;
         ++matches;
         if (done.count(*it)) continue; // the first entry of a name is the one extracted
-        if (ExtractOne(*reader, e, keepFolders, out, *it)) {
+        if (ExtractOne(*reader, e, place, out, *it)) {
             done.insert(*it);
             ++extracted;
         }
         // A list ends when every name is out; a single entry reads on to see that its name is
         // the only one of its kind.
-        if (keepFolders && done.size() == wanted.size()) break;
+        if (place != EntryPlace::FileName && done.size() == wanted.size()) break;
     }
     return true;
 }
 
-bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool keepFolders,
+bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, EntryPlace place,
                                Extraction& out, const std::string& listedName) {
     // Only plain files whose data can be read, under a name that stays inside the folder.
     if (e.Type != EntryType::File || e.Encrypted || !e.Readable) return false;
-    // With its folders only a name that stays inside them; alone, its file name part.
+    // With its folders only a name that stays inside them; alone, its file name part (or, when
+    // several are extracted together, a number of its own in its place).
     std::vector<std::string> parts;
-    if (keepFolders)
+    if (place == EntryPlace::StoredFolders) {
         parts = SafeParts(e.Name);
-    else if (std::string single = SingleEntryName(e.Name); !single.empty())
-        parts.push_back(std::move(single));
+    } else if (std::string single = SingleEntryName(e.Name); !single.empty()) {
+        parts.push_back(place == EntryPlace::Numbered ? std::to_string(out.entries_.size())
+                                                      : std::move(single));
+    }
     if (parts.empty()) return false;
     int64_t free = FreeSpaceOfFd(out.dirFd_);
     if (free >= 0 && e.Size > free) return false; // refused before anything is written
@@ -306,8 +340,8 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool
     // unique: until then it is written under a name of its own (see ExtractEntry). Entries of
     // one list never replace each other.
     std::string fileName = parts.back();
-    const bool replace =
-        !keepFolders && std::find(out.files_.begin(), out.files_.end(), rel) != out.files_.end();
+    const bool replace = place == EntryPlace::FileName &&
+                         std::find(out.files_.begin(), out.files_.end(), rel) != out.files_.end();
     int fd = -1;
     for (int i = 0; i < 100; ++i) {
         if (replace) fileName = ".SKRnew" + std::to_string(i);
@@ -352,7 +386,18 @@ bool ArchiveReader::ExtractEntry(const std::string& entryName, Extraction& out) 
     size_t fileMark = out.files_.size(), entryMark = out.entries_.size();
     size_t extracted = 0, matches = 0;
     out.replaceFrom_.clear();
-    bool ok = Extract({entryName}, false, out, extracted, matches);
+    bool ok = true;
+    if (listing_ && !listedTaken_ && listed_->Type != EntryType::Folder &&
+        CutEntryName(listed_->Name) == entryName) {
+        // The entry the listing stands at: its data is read once, from there.
+        listedTaken_ = true;
+        matches = NameCount(entryName);
+        if (matches == 1 && out.Begin() &&
+            ExtractOne(*listing_, *listed_, EntryPlace::FileName, out, entryName))
+            extracted = 1;
+    } else {
+        ok = Extract({entryName}, EntryPlace::FileName, out, extracted, matches);
+    }
     if (ok && extracted == 1 && matches == 1) {
         if (out.replaceFrom_.empty()) return true;
         // Now the earlier file of that name gives way.
@@ -380,8 +425,20 @@ bool ArchiveReader::ExtractEntries(const std::vector<std::string>& entryNames, E
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     size_t extracted = 0, matches = 0;
-    bool ok = Extract(names, true, out, extracted, matches);
+    bool ok = Extract(names, EntryPlace::StoredFolders, out, extracted, matches);
     return ok && extracted == names.size();
+}
+
+size_t ArchiveReader::ExtractUniqueEntries(const std::vector<std::string>& entryNames,
+                                           Extraction& out) {
+    std::vector<std::string> names;
+    for (const auto& n : entryNames)
+        if (NameCount(n) == 1) names.push_back(n);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    size_t extracted = 0, matches = 0;
+    if (names.empty() || !Extract(names, EntryPlace::Numbered, out, extracted, matches)) return 0;
+    return extracted;
 }
 
 } // namespace skr

@@ -6,6 +6,7 @@
 
 #include "duplicates/ArchiveComparisonStore.h"
 #include "duplicates/ComparedFiles.h"
+#include "duplicates/StoreMemory.h"
 #include "records/RecordList.h"
 #include "records/SearchRecords.h"
 
@@ -20,8 +21,9 @@ namespace skr {
 class ComparisonStore {
 public:
     // A store of records of `recordSize` bytes, `capacity` of them in memory. IsReady tells
-    // whether the spill file, the compare buffers and the block could be made.
-    ComparisonStore(int64_t recordSize, int64_t capacity);
+    // whether the spill file, the compare buffers and the block could be made. The block comes
+    // from `memory` and goes back to it, when one is given.
+    ComparisonStore(int64_t recordSize, int64_t capacity, StoreMemory* memory = nullptr);
     ~ComparisonStore();
     ComparisonStore(const ComparisonStore&) = delete;
     ComparisonStore& operator=(const ComparisonStore&) = delete;
@@ -70,6 +72,8 @@ private:
     bool LoadPlainFiles(const std::vector<FoundRecord>& recs);
 
     std::vector<std::unique_ptr<uint8_t[]>> Blocks;
+    StoreMemory* Memory = nullptr;
+    int64_t Block0Size = 0; // bytes of Blocks[0], which may be more than BlockBytes
     int64_t RecordSizeValue;
     int64_t BlockBytes = 0;
     int64_t PerBlock = 0;

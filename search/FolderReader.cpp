@@ -1,6 +1,7 @@
 #include "search/FolderReader.h"
 
 #include "base/ReadHook.h"
+#include "base/UsableCores.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -176,7 +177,7 @@ std::string LastName(const std::string& path) {
 } // namespace
 
 int FolderPrefetcher::DefaultThreads() {
-    int hw = static_cast<int>(std::thread::hardware_concurrency());
+    int hw = static_cast<int>(UsableCores());
     if (hw <= 2) return 0;
     // The processors are shared among the pools running at once, but generously: the walks
     // rarely read at the same pace, and a pool's helpers end with it.

@@ -5,7 +5,9 @@
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
 
+#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace skr::test {
 namespace {
@@ -152,6 +154,62 @@ TEST_F(ArchiveExtract, NameTwiceInTheArchiveIsNoSingleEntry) {
     EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "third\n");
     EXPECT_EQ(x.Files().size(), 1u);
     EXPECT_EQ(FilesBelow(x.Folder()).size(), 1u);
+}
+
+// Entries extracted from the listing's callback come from where the listing stands: once the
+// names are counted the archive is never opened again (here it is gone from its folder), and
+// a name that occurs twice is still no single entry. Several entries at once are extracted in
+// one pass, the names that occur twice left out.
+TEST_F(ArchiveExtract, EntriesOfAListingComeFromItsOnePass) {
+    MakeSource();
+    tmp.File("v/a.txt", "first");
+    Sh("cd src && tar -cf ../t.tar docs top.txt && cd ../v && tar -rf ../t.tar a.txt && "
+       "echo second > a.txt && tar -rf ../t.tar a.txt && cd ../src && zip -qr ../t.zip . && "
+       "arj a -r ../t.arj '*' >/dev/null");
+    for (const char* f : {"t.tar", "t.zip", "t.arj"}) {
+        SCOPED_TRACE(f);
+        const std::string copy = P(std::string("listed-") + f);
+        WriteFile(copy, ReadFile(P(f)));
+        ArchiveReader* self = nullptr;
+        std::map<std::string, std::string> got;
+        Extraction x;
+        ArchiveReader h(copy, [&](const ArchiveEntry& e, bool&) {
+            if (e.Attributes & 0x10) return;
+            if (self->ExtractEntry(e.Name, x)) got[e.Name] = ReadFile(x.PathOf(e.Name));
+            x.Clear();
+            unlink(copy.c_str());
+        });
+        self = &h;
+        ASSERT_TRUE(h.ListEntries());
+        EXPECT_EQ(got["docs/readme.txt"], text);
+        EXPECT_EQ(got["docs/sub/deep.bin"], bin);
+        EXPECT_EQ(got["top.txt"], "top\n");
+        EXPECT_EQ(got.count("a.txt"), 0u);
+        EXPECT_EQ(got.size(), 3u);
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    ArchiveReader t(P("t.tar"));
+    Extraction y;
+    EXPECT_EQ(t.ExtractUniqueEntries({"a.txt", "top.txt", "docs/readme.txt", "none"}, y), 2u);
+    EXPECT_EQ(ReadFile(y.PathOf("top.txt")), "top\n");
+    EXPECT_EQ(ReadFile(y.PathOf("docs/readme.txt")), text);
+    EXPECT_TRUE(y.PathOf("a.txt").empty());
+    // Entries of one file name in several folders, and one whose stored path climbs out, each
+    // under a name of its own inside the extraction's folder.
+    tmp.File("u/a/same.txt", "in a\n");
+    tmp.File("u/b/same.txt", "in b\n");
+    tmp.File("u/up.txt", "up\n");
+    Sh("cd u && tar -cPf ../u.tar a/same.txt b/same.txt --transform='s,^up,../up,' up.txt");
+    ArchiveReader u(P("u.tar"));
+    Extraction z;
+    ASSERT_EQ(u.ExtractUniqueEntries({"a/same.txt", "b/same.txt", "../up.txt"}, z), 3u);
+    EXPECT_EQ(ReadFile(z.PathOf("a/same.txt")), "in a\n");
+    EXPECT_EQ(ReadFile(z.PathOf("b/same.txt")), "in b\n");
+    EXPECT_EQ(ReadFile(z.PathOf("../up.txt")), "up\n");
+    EXPECT_EQ(z.PathOf("../up.txt").rfind(z.Folder(), 0), 0u);
+    const std::string folder = z.Folder();
+    z.Remove();
+    EXPECT_FALSE(Exists(folder));
 }
 
 TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
