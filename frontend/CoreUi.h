@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/Messages.h"
+#include "base/NumberTexts.h"
 #include "records/ListKind.h"
 #include "records/ListReport.h"
 
@@ -33,6 +34,13 @@ public:
     }
 };
 
+// The caption over the bar of the file being read: "Comparing files of size:" (duplicates) or
+// "Searching file of size:" (text search), a blank and the size text. Made here alone: the views
+// show it as it is.
+inline std::string FileSizeCaption(Msg caption, int64_t size) {
+    return MessageText(caption) + " " + SizeText(size);
+}
+
 // The progress window's display operations and the visibility the operations switch.
 class IProgressView {
 public:
@@ -50,6 +58,7 @@ public:
     virtual void ShowState(const std::string& text) { (void)text; }
     virtual void ShowInfo(const std::string& text) { (void)text; }
     virtual void ShowFileProgress(int position) { (void)position; }
+    // The caption of FileSizeCaption, shown as it is.
     virtual void ShowCompareSize(const std::string& text) { (void)text; }
     virtual void ShowSearchText(const std::string& text) { (void)text; }
     virtual void AddFoundFile(const std::string& name, const std::string& folder,

@@ -241,7 +241,7 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     if (big) {
         pv->SetFileProgressVisible(true);
         pv->ShowFileProgress(0);
-        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(size));
+        pv->ShowCompareSize(FileSizeCaption(Msg::SearchingFileOfSize, size));
         pv->SetCompareVisible(true);
         Ui().Events->ProcessPendingEvents();
     }
@@ -344,7 +344,7 @@ void TextSearch::ShowNote(const TextNote& n) {
         noteShown_ = true;
         noteJob_ = n.Job;
         pv->SetFileProgressVisible(true);
-        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(n.Size));
+        pv->ShowCompareSize(FileSizeCaption(Msg::SearchingFileOfSize, n.Size));
         pv->SetCompareVisible(true);
     }
     int64_t pct = n.Size > 0 ? std::min<int64_t>(100, n.BytesRead * 100 / n.Size) : 0;

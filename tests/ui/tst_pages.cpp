@@ -318,7 +318,14 @@ private Q_SLOTS:
         home_->File("text/b.txt", "nothing\n");
         home_->File("text/sub/c.log", "Needle\n");
         MainWindow* m = Start();
+        // "Search Text" asks for the text at once; cancelled, the page waits for one.
+        bool asked = false;
+        OnModal<TextOptionsDialog>([&asked](TextOptionsDialog* d) {
+            asked = true;
+            d->reject();
+        });
         m->ModeButton(ListKind::Text);
+        QVERIFY(asked);
         QCOMPARE(m->ActivePage(), MainWindow::pgSimple);
         SimpleSearchPage* page = m->SimplePageWidget();
         QVERIFY(page->Text()->isVisible() && !page->Dup()->isVisible());
@@ -428,6 +435,7 @@ private Q_SLOTS:
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(8)"));
         // The page as it was left comes back after a restart.
         page->masks->Load({"*.mp3"});
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
         m->ModeButton(ListKind::Text); // leaving the kind stores its pages
         Restart();
         m = main_.get();

@@ -367,6 +367,7 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
 QWidget* MainWindow::BuildStartScreen() {
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("startScreen"));
+    w->setFocusPolicy(Qt::ClickFocus); // holds the focus while it has nothing else to focus
     auto* box = new QVBoxLayout(w);
     auto* title = new QLabel(QStringLiteral("System Information"), w);
     QFont f = title->font();
@@ -512,6 +513,17 @@ void MainWindow::PageChanged(int index) {
         // The page is arranged for its list and the progress window goes.
         if (kind_ && listPage_->List()) listPage_->PrepareView(true);
     }
+    UpdateSearchKey();
+}
+
+void MainWindow::UpdateSearchKey() {
+    // "&Search Files" and a page's "&Search" share Alt+S: while a page with "&Search" is shown,
+    // the key starts its search.
+    QPushButton* files = ButtonOf(ListKind::Files);
+    if (!files) return;
+    Page p = ActivePage();
+    bool pageSearch = PagerShown() && (p == pgSimple || p == pgExtended || p == pgDupSet);
+    files->setShortcut(pageSearch ? QKeySequence() : QKeySequence::mnemonic(files->text()));
 }
 
 void MainWindow::ModeButton(ListKind kind) {
@@ -529,6 +541,8 @@ void MainWindow::ModeButton(ListKind kind) {
     }
     ListKind pressed = kind == ListKind::DuplicateSet ? ListKind::Duplicates : kind;
     if (QPushButton* b = ButtonOf(pressed)) b->setChecked(true);
+    // "Search &Text" asks for the text at once, on the page it opened.
+    if (kind == ListKind::Text) ChangeText(ActivePage() == pgSimple);
 }
 
 void MainWindow::OptionsButton() {
@@ -573,10 +587,14 @@ void MainWindow::ClosePages() {
     LeavePage();
     disksPage_->timerRefreshDiskOverview->stop();
     right_->setCurrentWidget(startScreen_);
+    // The focus leaves the hidden pages, so that the next key (Escape) reaches this window.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->isVisible() || pager_->isAncestorOf(focus)) startScreen_->setFocus();
     // No mode is pressed on the start screen.
     modeGroup_->setExclusive(false);
     for (auto* b : modeGroup_->buttons()) b->setChecked(false);
     modeGroup_->setExclusive(true);
+    UpdateSearchKey();
 }
 
 void MainWindow::EvaluateCommandLine() {
@@ -607,6 +625,8 @@ void MainWindow::EvaluateCommandLine() {
     simplePage_->CheckOnly(path);
     SaveSimple();
     ButtonOf(kind)->setChecked(true);
+    // As its mode button does, "/text" asks for the text.
+    if (kind == ListKind::Text) ChangeText(true);
 }
 
 void MainWindow::FreePrevious() {

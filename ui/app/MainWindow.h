@@ -129,6 +129,8 @@ private:
     void ShowTabs(std::initializer_list<Page> pages);
     void ActivatePage(Page p);
     void PageChanged(int index);
+    // Alt+S: the shown page's "&Search", else "&Search Files".
+    void UpdateSearchKey();
     void LoadSimple();
     void SaveSimple();
     void LoadExtended();
