@@ -126,7 +126,16 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
         if (handler_) handler_->OpenRow(record + 1);
     });
     connect(grid_->Header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (handler_) handler_->SortByColumn(ColumnAtPosition(section));
+        if (handler_) {
+            // A sort flips the column's next direction; a refused one (a list that is not
+            // sorted, a long list the user kept) leaves it, and the indicator as it was.
+            int column = ColumnAtPosition(section);
+            bool ascending = handler_->SortsAscending(column);
+            handler_->SortByColumn(column);
+            if (handler_->SortsAscending(column) != ascending)
+                sortShown_ = {section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder};
+        }
+        ShowSortIndicator();
     });
     grid_->OnArrange = [this](ListKind kind) { ArrangeForKind(kind); };
     grid_->OnProgressBar = [this](int percent) { status1_->setValue(percent); };
@@ -254,6 +263,8 @@ void FoundFilesPage::SetList(RecordList* records, std::optional<ListKind> kind) 
     grid_->UnmergeAll();
     grid_->Model()->SetList(nullptr);
     handler_.reset();
+    sortShown_ = {-1, Qt::AscendingOrder};
+    ShowSortIndicator();
     if (records) {
         handler_ = std::make_unique<ResultList>(kind, grid_, records);
         grid_->Model()->SetList(handler_.get());
@@ -264,7 +275,14 @@ void FoundFilesPage::SetList(RecordList* records, std::optional<ListKind> kind) 
     UpdateMenu();
 }
 
+void FoundFilesPage::ShowSortIndicator() {
+    grid_->Header()->setSortIndicator(sortShown_.first, sortShown_.second);
+}
+
 void FoundFilesPage::PrepareView(bool closeProgress) {
+    // The list starts unsorted again.
+    sortShown_ = {-1, Qt::AscendingOrder};
+    ShowSortIndicator();
     if (handler_) handler_->PrepareView(closeProgress);
     grid_->MergeVisibleTextRows();
     grid_->Repaint();
@@ -348,6 +366,7 @@ void FoundFilesPage::ApplyListOptions() {
         handler_->Display.ShortSizes = o.ShortSizes != 0;
         handler_->Display.GroupColour1 = o.GroupColour1;
         handler_->Display.GroupColour2 = o.GroupColour2;
+        handler_->FitColumns(); // the font decides how wide the columns must be
     }
     UpdateFontButtons();
     grid_->Repaint();

@@ -74,6 +74,7 @@ private:
     void PrintDialog();
     void ShowListOptions();
     void UpdateFontButtons();
+    void ShowSortIndicator();
     // Runs `fn` with the handler and the current grid row, if there is a handler.
     void WithList(const std::function<void(ResultList&, int64_t row)>& fn);
 
@@ -89,6 +90,8 @@ private:
     std::map<QString, QAction*> actions_;
     ListKind arrangedKind_ = ListKind::Files;
     int statColumns_ = 3; // caption and value pairs to a line
+    // The header section the list is sorted by and its direction (section -1: not sorted).
+    std::pair<int, Qt::SortOrder> sortShown_{-1, Qt::AscendingOrder};
 };
 
 } // namespace skr

@@ -1,5 +1,8 @@
 #include "ui/widgets/ResultGridView.h"
 
+#include "base/DateTime.h"
+#include "base/NumberTexts.h"
+#include "results/CellTexts.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/SmallProgress.h"
 
@@ -30,6 +33,9 @@ ResultGridView::ResultGridView(QWidget* parent) : QAbstractScrollArea(parent) {
     header_->setSectionResizeMode(QHeaderView::Interactive);
     header_->setStretchLastSection(false);
     header_->setFocusPolicy(Qt::NoFocus);
+    // The column the list is sorted by shows Qt's indicator (none until a sort).
+    header_->setSortIndicatorShown(true);
+    header_->setSortIndicator(-1, Qt::AscendingOrder);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -140,7 +146,64 @@ int ResultGridView::ColumnsWidth() const {
 }
 
 void ResultGridView::SetColumnWidth(int column, int pixels) {
-    if (IsResultColumn(column)) header_->resizeSection(ColumnPosition(column), pixels);
+    if (!IsResultColumn(column)) return;
+    askedWidths_[ColumnPosition(column)] = pixels;
+    ApplyColumnWidths();
+}
+
+int ResultGridView::FittingWidth(int position) const {
+    // The longest texts of a column: its header (with the sort indicator) and, for the columns
+    // of fixed form, samples of their widest cells.
+    QStringList texts{model_->headerData(position, Qt::Horizontal, Qt::DisplayRole).toString()};
+    if (position == FoundListModel::kSize)
+        texts << Q(CountText(9'999'999'999)) << Q(SizeText(10'239)) << Q(SizeText(1'073'741'823));
+    else if (position == FoundListModel::kModified)
+        texts << Q(ModifiedText(EncodeDate(2028, 12, 28) + EncodeTime(23, 58, 58)));
+    else if (position == FoundListModel::kAttrib)
+        texts << Q(AttributesText(0xFFFF));
+    QFontMetrics fm(font());
+    int widest = 0;
+    for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(t));
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int indicator = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+    return widest + margins + indicator + 4;
+}
+
+void ResultGridView::ApplyColumnWidths() {
+    int widths[FoundListModel::kColumns];
+    std::copy(std::begin(askedWidths_), std::end(askedWidths_), widths);
+    // Size, Modified and Attrib. get what their texts need; File and Folder give it up in
+    // proportion to their widths, down to what their headers need.
+    int missing = 0;
+    for (int c : {FoundListModel::kSize, FoundListModel::kModified, FoundListModel::kAttrib}) {
+        int need = FittingWidth(c);
+        if (widths[c] < need) {
+            missing += need - widths[c];
+            widths[c] = need;
+        }
+    }
+    const int file = FoundListModel::kFile, folder = FoundListModel::kFolder;
+    int spare[] = {std::max(0, widths[file] - FittingWidth(file)),
+                   std::max(0, widths[folder] - FittingWidth(folder))};
+    int total = spare[0] + spare[1];
+    if (missing > 0 && total > 0) {
+        int fromFile = static_cast<int>(int64_t(std::min(missing, total)) * spare[0] / total);
+        int fromFolder = std::min(missing, total) - fromFile;
+        widths[file] -= fromFile;
+        widths[folder] -= fromFolder;
+    }
+    for (int c = 0; c < FoundListModel::kColumns; ++c)
+        if (header_->sectionSize(c) != widths[c]) header_->resizeSection(c, widths[c]);
+}
+
+void ResultGridView::changeEvent(QEvent* e) {
+    QAbstractScrollArea::changeEvent(e);
+    // A larger font needs wider columns and a higher header.
+    if (e->type() == QEvent::FontChange) {
+        header_->setFont(font());
+        UpdateGeometries();
+        ApplyColumnWidths();
+    }
 }
 
 int ResultGridView::ColumnAt(int x) const {

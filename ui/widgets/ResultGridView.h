@@ -100,10 +100,16 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     // Places the header above the viewport and sets the scroll bar ranges.
     void UpdateGeometries();
+    // Gives the columns the widths the list asked for, widened where the font needs more for
+    // Size, Modified and Attrib. (the room is taken from File and Folder).
+    void ApplyColumnWidths();
+    // The width that the widest text of a column needs in the grid's font.
+    int FittingWidth(int position) const;
     void UpdateScrollBars();
     QStyleOptionViewItem ItemOption() const;
     // Applies a click or a cursor move to record `r` with the given modifiers.
@@ -116,6 +122,7 @@ private:
     QHeaderView* header_;
     QStyledItemDelegate* delegate_;
     int rowHeight_ = 20;
+    int askedWidths_[FoundListModel::kColumns] = {}; // by position, as the list set them
     int64_t current_ = -1;
     bool currentSet_ = false; // a row was made current since the list came
     int currentColumn_ = 0;
