@@ -12,9 +12,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -235,6 +238,33 @@ private Q_SLOTS:
         QVERIFY(page_->List()->IsSelected(6));
     }
 
+    // Ctrl+A selects every row, Ctrl+C copies the selected paths as text (the current row's
+    // while none is selected), a drag carries them as file URLs, Delete asks to delete them.
+    void desktopKeysAndDrag() {
+        ResultGridView* g = Show(30);
+        g->setFocus();
+        Click(g, 3);
+        QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/d/odd/n003.txt\n"));
+        Click(g, 4, Qt::ControlModifier);
+        QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("/d/odd/n003.txt\n/d/even/n004.txt\n"));
+        std::unique_ptr<QMimeData> data(g->DragData());
+        QVERIFY(data);
+        QCOMPARE(data->urls(), (QList<QUrl>{QUrl(QStringLiteral("file:///d/odd/n003.txt")),
+                                            QUrl(QStringLiteral("file:///d/even/n004.txt"))}));
+        // A click on a selected row that does not drag leaves that row alone selected.
+        Click(g, 4);
+        QCOMPARE(Selected(), int64_t(1));
+        QVERIFY(page_->List()->IsSelected(4));
+        QTest::keyClick(g, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(Selected(), int64_t(30));
+        QSignalSpy del(page_->Action(QStringLiteral("Delete2")), &QAction::triggered);
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(del.count(), 1);
+    }
+
     // The header shows the column and the direction of the last sort, and nothing where the
     // list was not sorted.
     void sortIndicator() {
@@ -288,7 +318,8 @@ private Q_SLOTS:
         // "4,997 bytes" and its like: longer than any size of this list.
         for (bool shortSizes : {false, true}) {
             page_->List()->Display.ShortSizes = shortSizes;
-            for (int c : {FoundListModel::kSize, FoundListModel::kModified, FoundListModel::kAttrib})
+            for (int c :
+                 {FoundListModel::kSize, FoundListModel::kModified, FoundListModel::kAttrib})
                 for (int r = 0; r < 20; ++r) {
                     int need = fm.horizontalAdvance(Text(r, c));
                     QVERIFY2(need < g->Header()->sectionSize(c),

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -455,6 +456,21 @@ private Q_SLOTS:
         });
         page->Action("MoreSelections1")->trigger();
         QCOMPARE(page->List()->SelectedCount(), int64_t(4));
+
+        // "Save List..." asks again for a name in a missing folder, and writes nothing there.
+        messages_.Log.clear();
+        std::string missing = home_->Path() + "no-such-folder/";
+        OnModal<QFileDialog>([&](QFileDialog* d) {
+            // Typed into the name box, as a user would.
+            d->findChild<QLineEdit*>("fileNameEdit")->setText(Q(missing + "list.csv"));
+            OnModal<QFileDialog>([](QFileDialog* again) { again->reject(); });
+            QMetaObject::invokeMethod(d, "accept"); // as "Save" does
+        });
+        page->Action("SaveList1")->trigger();
+        QCOMPARE(messages_.Log,
+                 QStringList{Q("ErrorText(The folder " + missing.substr(0, missing.size() - 1) +
+                               " does not exist. Choose an existing folder.)")});
+        QVERIFY(!fs::exists(missing));
 
         // Save with the TAB filter and print to a PDF file.
         QString tab = Q(home_->Path() + "list.txt");

@@ -381,7 +381,12 @@ private Q_SLOTS:
                    "contradicting.\n)"));
         QVERIFY(!CurrentSearch());
         // An excluded mask that leaves out everything is refused as it is typed.
+        messages_.Log.clear();
         QVERIFY(!page->exclMasks->EditCell(1, QStringLiteral("*.?")));
+        QCOMPARE(messages_.Log,
+                 QStringList{QStringLiteral("ErrorText(The mask *.? was not taken: as an excluded "
+                                            "mask it matches \"*\" or \"*.*\" and would leave "
+                                            "out every file.)")});
         QVERIFY(page->exclMasks->EditCell(1, QStringLiteral("*.tx?")));
         // Search folder, excluded subfolder, a mask and a size: the criteria reach the search.
         messages_.Log.clear();
@@ -564,7 +569,10 @@ private Q_SLOTS:
         std::vector<FolderRow> rows = ExcludedFolderRows(Options());
         QVERIFY(std::find(rows.begin(), rows.end(), FolderRow{"/backup/", true, true}) !=
                 rows.end());
-        QVERIFY(!o->exclFilesOpt->EditCell(12, QStringLiteral("*.?")));
+        messages_.Log.clear();
+        QVERIFY(!o->exclFilesOpt->EditCell(12, QStringLiteral("*.*")));
+        QVERIFY(messages_.Log.value(0).startsWith(
+            QStringLiteral("ErrorText(The mask *.* was not taken")));
         QVERIFY(o->exclFilesOpt->EditCell(12, QStringLiteral("*.bak")));
         QCOMPARE(TextExclusionMasks(Options()).back(), std::string("*.bak"));
         o->tabs->setCurrentIndex(2);
@@ -621,6 +629,15 @@ private Q_SLOTS:
         QCOMPARE(names(), QStringList{disk});
         QVERIFY(d->cbInternal->font().bold());
         d->cbInternal->click();
+        // F5 reads the drives again: a volume mounted since shows up.
+        fake.Folder("mnt/usb");
+        {
+            std::ofstream mi(root + "mountinfo", std::ios::app);
+            mi << "23 1 8:17 / " << root << "mnt/usb rw - vfat /dev/sdb1 rw\n";
+        }
+        d->gridDrives->setFocus();
+        QTest::keyClick(d->gridDrives, Qt::Key_F5);
+        QCOMPARE(names(), (QStringList{disk, ram, cd, Q(root + "mnt/usb/")}));
         Shot(m, "disks-overview");
         // Every drive's free cell follows the warning rule of its drive.
         for (int r = 0; r < d->gridDrives->rowCount(); ++r)

@@ -1,6 +1,5 @@
 #include "ui/pages/ExtendedSearchPage.h"
 
-#include "settings/OptionsPageRules.h"
 #include "settings/SizeDateWords.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/DateCriterionDialog.h"
@@ -33,7 +32,7 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
         new FolderGrid(QStringLiteral("extExclPaths"), true, true, QStringLiteral("Excl."));
     masks = new MaskGrid(QStringLiteral("extFiles"));
     exclMasks = new MaskGrid(QStringLiteral("extExclFiles"));
-    exclMasks->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
+    exclMasks->RefuseMasksExcludingEverything();
     auto* grids = new QGridLayout;
     grids->addWidget(FolderGridBox(QStringLiteral("Search Drives/Folders"), folders,
                                    QStringLiteral("extPaths"), content),

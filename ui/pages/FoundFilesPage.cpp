@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -427,8 +428,19 @@ void FoundFilesPage::SaveListDialog() {
         int at = f.lastIndexOf(QStringLiteral("*."));
         if (at >= 0) dlg.setDefaultSuffix(f.mid(at + 2).chopped(1));
     });
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    SaveList(dlg.selectedFiles().first(), SaveFilters().indexOf(dlg.selectedNameFilter()));
+    // The list goes into an existing folder: a name in a missing one is asked for again.
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+        QString file = dlg.selectedFiles().first();
+        QString folder = QFileInfo(file).absolutePath();
+        if (QFileInfo(folder).isDir()) {
+            SaveList(file, SaveFilters().indexOf(dlg.selectedNameFilter()));
+            return;
+        }
+        Ui().Messages->ErrorText(
+            S(QStringLiteral("The folder %1 does not exist. Choose an existing folder.")
+                  .arg(folder)));
+    }
 }
 
 bool FoundFilesPage::PrintTo(QPrinter& printer) {

@@ -161,7 +161,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     el->addWidget(new QLabel(QStringLiteral("Files left out of text searches:"), excl));
     exclFilesOpt = new MaskGrid(QStringLiteral("exclFilesOpt"), excl);
     exclFilesOpt->setMinimumHeight(80);
-    exclFilesOpt->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
+    exclFilesOpt->RefuseMasksExcludingEverything();
     el->addWidget(exclFilesOpt, 2);
     auto* mr = new QHBoxLayout;
     btnMaskRemove = Button("Remove", "btnMaskRemove", excl);

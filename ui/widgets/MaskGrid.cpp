@@ -1,5 +1,7 @@
 #include "ui/widgets/MaskGrid.h"
 
+#include "frontend/CoreUi.h"
+#include "settings/OptionsPageRules.h"
 #include "settings/PageStates.h"
 #include "ui/adapters/QtCoreUi.h"
 
@@ -65,14 +67,23 @@ void MaskGrid::CellEdited(QTableWidgetItem* it) {
     loading_ = true;
     QString t = it->text().trimmed();
     if (Refuse && !t.isEmpty() && Refuse(S(t))) {
-        // Refused: the cell keeps what it held before the edit.
+        // Refused: the cell keeps what it held before the edit, and the user is told why.
         it->setText(it->data(Qt::UserRole).toString());
+        loading_ = false;
+        if (!RefusedText.isEmpty()) Ui().Messages->ErrorText(S(RefusedText.arg(t)));
+        return;
     } else {
         it->setText(t);
         it->setData(Qt::UserRole, t);
     }
     loading_ = false;
     if (Changed) Changed();
+}
+
+void MaskGrid::RefuseMasksExcludingEverything() {
+    Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
+    RefusedText = QStringLiteral("The mask %1 was not taken: as an excluded mask it matches \"*\" "
+                                 "or \"*.*\" and would leave out every file.");
 }
 
 void MaskGrid::RemoveSelectedRows() {

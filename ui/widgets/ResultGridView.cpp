@@ -9,14 +9,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -467,13 +470,46 @@ void ResultGridView::SelectAt(int64_t r, Qt::KeyboardModifiers mods, bool byKey)
     Q_EMIT SelectionEdited();
 }
 
+QStringList ResultGridView::SelectedPaths() const {
+    QStringList out;
+    ResultList* l = List();
+    if (!l) return out;
+    auto add = [&](int64_t r) {
+        std::string p = l->RecordPath(r);
+        if (!p.empty()) out << Q(p);
+    };
+    if (l->SelectedCount() == 0) {
+        add(CurrentRecord());
+        return out;
+    }
+    for (int64_t r = l->Selection().Next(0); r >= 0; r = l->Selection().Next(r + 1)) add(r);
+    return out;
+}
+
+QMimeData* ResultGridView::DragData() const {
+    // File URLs, which file managers take as the files themselves.
+    QList<QUrl> urls;
+    for (const QString& p : SelectedPaths()) urls << QUrl::fromLocalFile(p);
+    if (urls.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
 void ResultGridView::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
     QPoint at = e->position().toPoint();
     int64_t r = RecordAt(at);
+    dragPending_ = false;
     if (r < 0) return;
     SetCurrent(r, CellColumnAt(r, at.x()));
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier && List() &&
+        List()->IsSelected(r)) {
+        // Perhaps the start of a drag of the selection: decided by the move or the release.
+        dragPending_ = true;
+        dragFrom_ = at;
+        anchor_ = r;
+    } else if (e->button() == Qt::LeftButton)
         SelectAt(r, e->modifiers(), false);
     else if (e->button() == Qt::RightButton && List() && !List()->IsSelected(r) &&
              !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
@@ -481,13 +517,33 @@ void ResultGridView::mousePressEvent(QMouseEvent* e) {
 }
 
 void ResultGridView::mouseMoveEvent(QMouseEvent* e) {
-    // Dragging with the left button extends the selection from the anchor.
     if (!(e->buttons() & Qt::LeftButton) || anchor_ < 0) return;
     QPoint at = e->position().toPoint();
+    if (dragPending_) {
+        if ((at - dragFrom_).manhattanLength() < QApplication::startDragDistance()) return;
+        dragPending_ = false;
+        QMimeData* data = DragData();
+        if (!data) return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+        return;
+    }
+    // Dragging from an unselected row extends the selection from the anchor.
     int64_t r = RecordAt(at);
     if (r < 0 || r == current_) return;
     SetCurrent(r, CellColumnAt(r, at.x()));
     SelectAt(r, e->modifiers() | Qt::ShiftModifier, false);
+}
+
+void ResultGridView::mouseReleaseEvent(QMouseEvent* e) {
+    // A click on a selected row that did not become a drag selects that row alone.
+    if (dragPending_ && e->button() == Qt::LeftButton) {
+        dragPending_ = false;
+        int64_t r = RecordAt(e->position().toPoint());
+        if (r >= 0) SelectAt(r, Qt::NoModifier, false);
+    }
+    QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
 void ResultGridView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -543,9 +599,11 @@ void ResultGridView::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (e->matches(QKeySequence::Copy)) {
-        if (CurrentRecord() >= 0)
-            QGuiApplication::clipboard()->setText(
-                model_->index(static_cast<int>(CurrentRecord()), currentColumn_).data().toString());
+        // The paths of the selected rows, one to a line.
+        QStringList paths = SelectedPaths();
+        if (!paths.isEmpty())
+            QGuiApplication::clipboard()->setText(paths.join(QLatin1Char('\n')) +
+                                                  QLatin1Char('\n'));
         return;
     }
     if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {

@@ -81,6 +81,11 @@ public:
     int CellColumnAt(int64_t r, int x) const;
     // The model column from which record `r` is merged, or -1.
     int MergedFrom(int64_t r) const;
+    // The paths of the selected rows in list order, or of the current row when none is
+    // selected: what Ctrl+C copies and a drag carries.
+    QStringList SelectedPaths() const;
+    // What a drag of the selected rows carries: their paths as file URLs (null: nothing).
+    class QMimeData* DragData() const;
 
 Q_SIGNALS:
     // The selection changed by mouse or keyboard (the page updates its count).
@@ -93,6 +98,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
@@ -127,6 +133,10 @@ private:
     bool currentSet_ = false; // a row was made current since the list came
     int currentColumn_ = 0;
     int64_t anchor_ = -1;
+    // Where a press on a selected row began: moving from there drags the selected rows out
+    // (a click without moving selects the row alone).
+    QPoint dragFrom_;
+    bool dragPending_ = false;
     // The merged text-line rows: only those on screen (record, first model column).
     std::vector<std::pair<int64_t, int>> merged_;
     QString typed_;
