@@ -57,12 +57,23 @@ struct ActivePageRecord {
     char Name[31];
 };
 
+// "mainWindow": where the main window was left: its client area on the desktop, in pixels,
+// and whether it was maximised (then the area is the one it returns to).
+struct WindowPlacementRecord {
+    int32_t X;
+    int32_t Y;
+    int32_t Width;
+    int32_t Height;
+    uint8_t Maximized; // 1 maximised
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(StoreHeader) == 7204);
 static_assert(sizeof(ListOptionsRecord) == 219);
 static_assert(sizeof(CopyFilesRecord) == 26114);
 static_assert(sizeof(ActivePageRecord) == 31);
+static_assert(sizeof(WindowPlacementRecord) == 17);
 // Where the fields lie: the stored files depend on each of these offsets.
 static_assert(offsetof(StoreHeader, Used) == 0);
 static_assert(offsetof(StoreHeader, Names) == 200);
@@ -79,6 +90,8 @@ static_assert(offsetof(ListOptionsRecord, SelectionColour) == 215);
 static_assert(offsetof(CopyFilesRecord, LastTarget) == 0);
 static_assert(offsetof(CopyFilesRecord, History) == 256);
 static_assert(offsetof(CopyFilesRecord, NextSlot) == 26112);
+static_assert(offsetof(WindowPlacementRecord, Height) == 12);
+static_assert(offsetof(WindowPlacementRecord, Maximized) == 16);
 
 constexpr int32_t kStoreDataStart = sizeof(StoreHeader);
 
@@ -88,5 +101,6 @@ constexpr const char* kOptionsRecord = "skrOptions";
 constexpr const char* kListOptionsRecord = "ListOptions";
 constexpr const char* kCopyFilesRecord = "copyFiles";
 constexpr const char* kDupSetRecord = "DupSet";
+constexpr const char* kWindowPlacementRecord = "mainWindow";
 
 } // namespace skr

@@ -473,6 +473,47 @@ private Q_SLOTS:
         QVERIFY(m->SimplePageWidget()->Dup()->cbContent->isChecked());
     }
 
+    // Going from kind to kind (through pages of other modes, with "Ext.Parameters" left open)
+    // keeps each kind's own pages: none is saved under another kind.
+    void pagesKeptPerKindThroughOtherModes() {
+        MainWindow* m = Start();
+        m->ModeButton(ListKind::Files);
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        m->SimplePageWidget()->Folders()->Load({{"/files-simple/", true, true}});
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        m->ExtendedPageWidget()->masks->Load({"*.files"});
+        m->ModeButton(ListKind::Duplicates);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        m->ExtendedPageWidget()->masks->Load({"*.dups"});
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
+        m->ModeButton(ListKind::Text);
+        m->ModeButton(ListKind::DuplicateSet);
+        m->ModeButton(ListKind::Disks);
+        m->OptionsButton();
+        m->ModeButton(ListKind::Files);
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        QCOMPARE(m->SimplePageWidget()->Folders()->Rows(),
+                 (std::vector<FolderRow>{{"/files-simple/", true, true}}));
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        QCOMPARE(m->ExtendedPageWidget()->masks->Masks(), std::vector<std::string>{"*.files"});
+        m->ModeButton(ListKind::Duplicates);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        QCOMPARE(m->ExtendedPageWidget()->masks->Masks(), std::vector<std::string>{"*.dups"});
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
+        m->ModeButton(ListKind::Text);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        QCOMPARE(m->ExtendedPageWidget()->masks->Masks(), std::vector<std::string>{"*.*"});
+        // The other tests start on "Search Parameters" of each kind.
+        for (ListKind k : {ListKind::Files, ListKind::Duplicates}) {
+            m->ModeButton(k);
+            m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        }
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
+        m->ModeButton(ListKind::Text);
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        m->LeavePage();
+    }
+
     void duplicateSearches() {
         std::string dir = Folder("dups");
         home_->File("dups/src/photo.jpg", "same bytes");

@@ -46,6 +46,7 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), exclMasks,
                                  QStringLiteral("extExclFilesRemove"), content),
                      1, 1);
+    grids->setSpacing(4);
     grids->setColumnStretch(0, 3);
     grids->setColumnStretch(1, 2);
     box->addLayout(grids, 1);
@@ -57,7 +58,8 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
         auto* g = new QGroupBox(QString::fromLatin1(caption), content);
         g->setObjectName(QString::fromLatin1(name));
         auto* gl = new QGridLayout(g);
-        gl->setContentsMargins(6, 4, 6, 4);
+        gl->setContentsMargins(4, 1, 4, 2);
+        gl->setVerticalSpacing(0);
         l1 = new QLabel(g);
         l2 = new QLabel(g);
         for (QLabel* l : {l1, l2}) {
@@ -78,7 +80,8 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     grpAttr = new QGroupBox(QStringLiteral("File Attributes"), content);
     grpAttr->setObjectName(QStringLiteral("grpAttr"));
     auto* al = new QGridLayout(grpAttr);
-    al->setContentsMargins(6, 4, 6, 4);
+    al->setContentsMargins(4, 1, 4, 2);
+    al->setVerticalSpacing(2);
     cbArchive = new QCheckBox(QStringLiteral("archive"), grpAttr);
     cbReadOnly = new QCheckBox(QStringLiteral("read-only"), grpAttr);
     cbHidden = new QCheckBox(QStringLiteral("hidden"), grpAttr);
@@ -96,6 +99,7 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     al->addWidget(cbHidden, 1, 0);
     al->addWidget(cbSystem, 1, 1);
     auto* crit = new QHBoxLayout;
+    crit->setSpacing(4);
     crit->addWidget(grpSize, 1);
     crit->addWidget(grpDate, 1);
     crit->addWidget(grpAttr);
@@ -110,13 +114,14 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     auto* bottom = new QHBoxLayout;
     auto* sets = new QGroupBox(QStringLiteral("Save/Load Parameters"), content);
     auto* sl = new QHBoxLayout(sets);
-    sl->setContentsMargins(6, 4, 6, 4);
+    sl->setContentsMargins(4, 1, 4, 3);
+    sl->setSpacing(4);
     edParName = new QComboBox(sets);
     edParName->setObjectName(QStringLiteral("edParName"));
     edParName->setEditable(true);
     edParName->setInsertPolicy(QComboBox::NoInsert);
     edParName->lineEdit()->setMaxLength(50);
-    edParName->setMinimumWidth(120);
+    edParName->setMinimumWidth(60);
     edParName->setToolTip(QStringLiteral("Name of a saved set of the parameters of this page"));
     btnSavePar = NamedButton("Save Parameters", QStringLiteral("btnSavePar"), sets);
     btnLoadPar = NamedButton("Load Parameters", QStringLiteral("btnLoadPar"), sets);

@@ -8,6 +8,7 @@
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
 #include "ui/widgets/SearchGroups.h"
+#include "ui/widgets/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,7 +29,8 @@ const char* kTypes[kArchiveKindCount] = {"ZIP", "CAB", "ARJ", "LZH", "RAR", "TAR
 const char* kFunctions[kArchiveFunctionCount] = {"Search Files", "Duplicate Files", "Search Text"};
 
 QCheckBox* Check(const char* text, const char* name, QWidget* parent) {
-    auto* c = new QCheckBox(QString::fromLatin1(text), parent);
+    // Long captions wrap in a narrow window rather than being cut.
+    auto* c = new WrappingCheckBox(QString::fromLatin1(text), parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }
