@@ -144,6 +144,12 @@ class TestLayout : public QObject {
     QRect Area() const {
         return (main_ ? main_->screen() : QGuiApplication::primaryScreen())->availableGeometry();
     }
+    // The frame the platform puts around a shown window.
+    static QMargins Frame(QWidget* w) {
+        QRect f = w->frameGeometry(), g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                        f.bottom() - g.bottom());
+    }
     bool RoomForTheMinimumSize() const { return Area().width() >= 652 && Area().height() >= 492; }
     static void UsePalette(bool dark, const QPalette& light) {
         QApplication::setPalette(dark ? DarkPalette() : light);
@@ -261,7 +267,7 @@ private Q_SLOTS:
         int frameWidth = m->frameGeometry().width() - m->width();
         QCOMPARE(m->frameGeometry().width(), std::min(945 + frameWidth, area.width()));
         QVERIFY(m->height() <= 595 && m->height() >= std::min(492, area.height()) - 40);
-        QCOMPARE(m->minimumSize(), QSize(652, 492).boundedTo(area.size()));
+        QCOMPARE(m->minimumSize(), QSize(652, 492).boundedTo((area - Frame(m)).size()));
         m->ModeButton(ListKind::Files);
         m->Pager()->setCurrentIndex(MainWindow::pgExtended);
         QTest::qWait(20);
@@ -277,10 +283,10 @@ private Q_SLOTS:
     void placementKeptAcrossRuns() {
         MainWindow* m = Start();
         QRect area = Area();
-        QSize size = QSize(700, 500).boundedTo(area.size());
-        QRect wanted(area.topLeft() +
-                         QPoint(area.width() - size.width(), area.height() - size.height()) / 2 +
-                         QPoint(3, 7),
+        QRect inner = area - Frame(m);
+        QSize size = QSize(700, 500).boundedTo(inner.size());
+        QRect wanted(inner.topLeft() +
+                         QPoint(inner.width() - size.width(), inner.height() - size.height()) / 2,
                      size);
         m->setGeometry(wanted);
         QTest::qWait(20);
