@@ -5,6 +5,7 @@
 //
 // With SEEKRAFT_SCREENSHOTS=DIR every page and dialog is saved as PNG pictures into DIR, at the
 // minimum and the initial size, in both palettes.
+#include "disks/DriveList.h"
 #include "records/SettingsRecords.h"
 #include "search/SearchOperation.h"
 #include "settings/MainSettings.h"
@@ -57,6 +58,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <unistd.h>
 
 using namespace skr;
 using test::OnModal;
@@ -322,6 +324,19 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i)
             home_->File("pages/sub" + std::to_string(i % 3) + "/file" + std::to_string(i) + ".txt",
                         std::string(static_cast<size_t>(i * 1500 + 1), 'x'));
+        // The disks page shows volumes of a machine of the test's own: a disk and a RAM disk.
+        std::string fake = home_->Folder("machine");
+        home_->File("machine/dev/sda1");
+        home_->File("machine/sys/devices/pci/sda/removable", "0\n");
+        home_->Folder("machine/sys/devices/pci/sda/sda1");
+        home_->Folder("machine/sys/dev/block");
+        QCOMPARE(symlink("../../devices/pci/sda/sda1", (fake + "sys/dev/block/8:1").c_str()), 0);
+        home_->Folder("machine/mnt/data");
+        home_->Folder("machine/mnt/ram");
+        home_->File("machine/mountinfo", "20 1 8:1 / " + fake +
+                                             "mnt/data rw - ext4 /dev/sda1 rw\n" + "21 1 0:41 / " +
+                                             fake + "mnt/ram rw - tmpfs tmpfs rw\n");
+        DriveSources disks{fake + "mountinfo", fake + "dev/", fake + "sys/"};
         for (const Palette& pal : kPalettes) {
             UsePalette(pal.dark, light_);
             for (QSize size : {QSize(652, 492), QSize(945, 595)}) {
@@ -354,6 +369,7 @@ private Q_SLOTS:
                 check(m->ExtendedPageWidget(), "text-ext-parameters");
                 m->ModeButton(ListKind::DuplicateSet);
                 check(m->DupSetPageWidget(), "dup-files-by-set");
+                m->DisksPageWidget()->sources = disks;
                 m->ModeButton(ListKind::Disks);
                 check(m->DisksPageWidget(), "disks-overview");
                 m->OptionsButton();
