@@ -110,6 +110,11 @@ std::string ProgramFilesFolder(ProgramFiles kind, const std::string& programFold
     return exe;
 }
 
+std::string ProgramExclusionFolder(const std::string& programFolder) {
+    std::string f = ProgramFilesFolder(ProgramFiles::Libraries, programFolder);
+    return f.ends_with("/bin/") ? std::string() : f;
+}
+
 std::string DefaultWorkFolder() {
     std::string base = EnvFolder("TMPDIR", "/var/tmp/");
     // A $TMPDIR that names no folder is not made (a wrong value would make folders anywhere).

@@ -34,11 +34,11 @@ public:
     }
 };
 
-// The caption over the bar of the file being read: "Comparing files of size:" (duplicates) or
-// "Searching file of size:" (text search), a blank and the size text. Made here alone: the views
-// show it as it is.
-inline std::string FileSizeCaption(Msg caption, int64_t size) {
-    return MessageText(caption) + " " + SizeText(size);
+// The caption over the bar of the file being read: the text of "Comparing files of size:"
+// (duplicates) or "Searching file of size:" (text search), in the language shown, a blank and
+// the size text. Made here alone; the progress window shows it as it is.
+inline std::string FileSizeCaption(const std::string& captionText, int64_t size) {
+    return captionText + " " + SizeText(size);
 }
 
 // The progress window's display operations and the visibility the operations switch.
@@ -58,8 +58,9 @@ public:
     virtual void ShowState(const std::string& text) { (void)text; }
     virtual void ShowInfo(const std::string& text) { (void)text; }
     virtual void ShowFileProgress(int position) { (void)position; }
-    // The caption of FileSizeCaption, shown as it is.
-    virtual void ShowCompareSize(const std::string& text) { (void)text; }
+    // The caption over the file bar: `caption` (ComparingFilesOfSize or SearchingFileOfSize)
+    // and the file's size, made by FileSizeCaption.
+    virtual void ShowCompareSize(Msg caption, int64_t size) { (void)caption, (void)size; }
     virtual void ShowSearchText(const std::string& text) { (void)text; }
     virtual void AddFoundFile(const std::string& name, const std::string& folder,
                               const std::string& archivePath, bool inArchive, int64_t size) {
@@ -89,12 +90,16 @@ public:
     virtual void SetStatus(int panel, const std::string& text) { (void)panel, (void)text; }
 };
 
-// The event loop of the user-interface thread.
+// The event loop of the thread that runs the core's side of the user interface: the thread that
+// calls Go (in the window program its run thread, which hands what the user sees on to the
+// window's own thread).
 class IEvents {
 public:
     virtual ~IEvents() = default;
+    // A long loop's point to take requests handed to it ("Stop").
     virtual void ProcessPendingEvents() {}
-    // Runs `fn` on the user-interface thread and waits for it; directly when there is none.
+    // Runs `fn` on that thread and waits for it (a helper thread's hand-over); directly when
+    // there is none.
     virtual void RunOnUiThread(const std::function<void()>& fn) { fn(); }
 };
 

@@ -1,5 +1,7 @@
 #include "search/FolderReader.h"
 
+#include "base/ReadHook.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -52,6 +54,7 @@ inline void CpuRelax() {
 
 void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus,
                  std::atomic<uint32_t>* progress) {
+    BeforeRead();
     out.opened = true;
     alignas(8) char buf[65536];
     for (;;) {

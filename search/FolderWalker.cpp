@@ -178,16 +178,18 @@ bool FolderWalker::PassedOver(const std::string& name, bool folder, uint32_t att
              ArchiveReader::IsArchiveExtension(options_, kind_, ArchiveReader::ExtensionOf(name)));
 }
 
-bool FolderWalker::NameMayMatch(std::string_view name) const {
+bool FolderWalker::IncludedName(std::string_view name) const {
+    if (nameRegexes_ && nameRegexes_->MatchesAny(name)) return true;
     if (simplePage_) return simpleMask_.Match(name);
-    if (!ext_) return false;
-    bool any = false;
     for (const auto& m : masks_)
-        if (m.Match(name)) {
-            any = true;
-            break;
-        }
-    if (!any) return false;
+        if (m.Match(name)) return true;
+    return false;
+}
+
+bool FolderWalker::NameMayMatch(std::string_view name) const {
+    if (simplePage_) return IncludedName(name);
+    if (!ext_) return false;
+    if (!IncludedName(name)) return false;
     for (const auto& m : exclMasks_)
         if (m.Match(name)) return false;
     return true;
@@ -195,18 +197,12 @@ bool FolderWalker::NameMayMatch(std::string_view name) const {
 
 bool FolderWalker::SimpleFilter(const WalkEntry& rec) const {
     if (Stopped()) return false;
-    return simpleMask_.Match(rec.Name);
+    return IncludedName(rec.Name);
 }
 
 bool FolderWalker::ExtendedFilter(const WalkEntry& rec) const {
     if (Stopped() || !ext_) return false;
-    bool any = false;
-    for (const auto& m : masks_)
-        if (m.Match(rec.Name)) {
-            any = true;
-            break;
-        }
-    if (!any) return false;
+    if (!IncludedName(rec.Name)) return false;
     for (const auto& m : exclMasks_)
         if (m.Match(rec.Name)) return false;
     if (attrTest_ && !(rec.Attributes & attrWanted_)) return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/MatchMask.h"
+#include "base/RegexPattern.h"
 #include "frontend/SearchCounters.h"
 #include "records/ListKind.h"
 #include "records/SearchRecords.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -112,6 +114,11 @@ public:
     // be found, so it is left before its status is read (saving a stat per entry). A search
     // that installs a filter of its own turns this off unless that filter tests the masks first.
     void SetNamePrefilter(bool on) { namePrefilter_ = on; }
+    // File name regular expressions beside the masks (of either page): a name that one of
+    // them matches passes as if a mask had matched it.
+    void SetNameRegexes(std::shared_ptr<const RegexList> regexes) {
+        nameRegexes_ = std::move(regexes);
+    }
     // A receiver that opens every file it is given and reads its status then (the text search)
     // may get plain files without their status, saving a status call per file; only where the
     // criteria test no size, date or attribute, and the name prefilter is on.
@@ -190,6 +197,8 @@ private:
     // Prepared once from the criteria, which do not change during a search.
     WildcardMask simpleMask_;
     std::vector<WildcardMask> masks_, exclMasks_, textExclMasks_;
+    std::shared_ptr<const RegexList> nameRegexes_; // beside the masks: a name matches either
+    bool IncludedName(std::string_view name) const;
     bool textExclusion_ = false;
     bool asksForEmpty_ = false;
     bool attrTest_ = false;

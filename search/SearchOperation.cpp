@@ -73,6 +73,10 @@ void SearchOperation::WaitForRun() {
     if (Handler) Handler->Wait();
 }
 
+bool SearchOperation::RunEnded() {
+    return !Handler || Handler->WaitFor(std::chrono::milliseconds(0));
+}
+
 uint64_t SearchOperation::RunThreads() {
     MultiThreaded = true;
     if (!InitFunc()) {
@@ -197,10 +201,12 @@ int SearchOperation::PrepDirListsFolders() {
 
 void SearchOperation::CreateThreads() {
     Threads.clear();
-    for (size_t i = 0; i < DirLists.size(); ++i)
+    for (size_t i = 0; i < DirLists.size(); ++i) {
         Threads.push_back(std::make_unique<SearchWorker>(Kind, nullptr, &DirLists[i], Extended,
                                                          Simple, FromSimplePage, false,
                                                          static_cast<int>(i)));
+        Threads.back()->Walker->SetNameRegexes(NameRegexes);
+    }
 }
 
 std::vector<FolderListEntry> SearchOperation::SearchFolderList() const {
@@ -280,7 +286,19 @@ void SearchOperation::ReportShortList() {
     }
     Counters.Found = files;
     Counters.FoundSize = bytes;
-    Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
+    std::string message = MessageText(Msg::DiskFull) + " " + WorkFolder();
+    NoteLoss(message);
+    Ui().Messages->ErrorText(message);
+}
+
+void SearchOperation::NoteLoss(const std::string& message) {
+    std::lock_guard<std::mutex> lock(LossLock);
+    if (LossMessage.empty()) LossMessage = message;
+}
+
+std::string SearchOperation::Loss() const {
+    std::lock_guard<std::mutex> lock(LossLock);
+    return LossMessage;
 }
 
 void SearchOperation::SearchDone() {

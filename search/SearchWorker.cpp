@@ -55,6 +55,7 @@ SearchWorker::SearchWorker(ListKind kind, SearchOperation* operation,
             }
         });
     Walker->SetNamePrefilter(true);
+    if (operation) Walker->SetNameRegexes(operation->NameRegexes);
     if (singleMode && operation) {
         Walker->SetProgress([operation](uint64_t found, uint64_t folders, bool pump) {
             operation->Counters.Found = found;

@@ -114,7 +114,7 @@ uint64_t TextSearch::Go() {
     ShowProgress();
     Ui().Progress->ShowState("Searching Text...");
     hits_ = 0;
-    setup_ = MakeScanSetup(params_);
+    setup_ = MakeScanSetup(params_, regex_);
     // Lists with text-line rows are not sorted by column.
     Handed.TextLineRows = setup_.LineOutput;
 
@@ -241,7 +241,7 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     if (big) {
         pv->SetFileProgressVisible(true);
         pv->ShowFileProgress(0);
-        pv->ShowCompareSize(FileSizeCaption(Msg::SearchingFileOfSize, size));
+        pv->ShowCompareSize(Msg::SearchingFileOfSize, size);
         pv->SetCompareVisible(true);
         Ui().Events->ProcessPendingEvents();
     }
@@ -344,7 +344,7 @@ void TextSearch::ShowNote(const TextNote& n) {
         noteShown_ = true;
         noteJob_ = n.Job;
         pv->SetFileProgressVisible(true);
-        pv->ShowCompareSize(FileSizeCaption(Msg::SearchingFileOfSize, n.Size));
+        pv->ShowCompareSize(Msg::SearchingFileOfSize, n.Size);
         pv->SetCompareVisible(true);
     }
     int64_t pct = n.Size > 0 ? std::min<int64_t>(100, n.BytesRead * 100 / n.Size) : 0;

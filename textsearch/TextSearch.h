@@ -38,6 +38,9 @@ public:
     const TextSearchBlock& Params() const { return params_; }
     // The block size of the plain and whole-word searches; smaller ones for tests.
     void SetBlockSize(size_t bytes) { blockSize_ = bytes; }
+    // The block's text is a regular expression (the flag is kept beside the block).
+    void SetRegex(bool on) { regex_ = on; }
+    bool Regex() const { return regex_; }
     // Helper threads that search plain files while the walk goes on (-1: by the machine).
     void SetHelperThreads(int n) { helperThreads_ = n; }
     // Called with every record as it goes to the list, in the list's order (the list of a
@@ -76,6 +79,7 @@ private:
     TextSearchBlock params_;
     TextScanSetup setup_;
     int64_t hits_ = 0;
+    bool regex_ = false;
     size_t blockSize_ = 524287;
     std::unique_ptr<uint8_t[]> buffer_;
     std::unique_ptr<TextScanner> scan_;

@@ -13,6 +13,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/app/MainWindow.h"
 #include "ui/dialogs/DateCriterionDialog.h"
 #include "ui/dialogs/DuplicateNote.h"
@@ -68,7 +69,7 @@ class TestPages : public QObject {
         SetStore(nullptr);
         main_ = std::make_unique<MainWindow>(QStringList{}, progress_.get());
         main_->Pages().DefaultFolders = {"/"};
-        SetUi(&messages_, progress_.get(), main_.get(), events_.get());
+        SetUi(&messages_, progress_.get(), main_->CoreView(), events_.get());
         Options().ShowDupNote = 0;
         main_->show();
         QTest::qWait(20);
@@ -80,7 +81,10 @@ class TestPages : public QObject {
         QTest::qWait(20);
         Start();
     }
-    bool SearchDone() { return main_->TabShown(MainWindow::pgList) && !progress_->Window(); }
+    // The list is shown and the run has handed back.
+    bool SearchDone() {
+        return main_->TabShown(MainWindow::pgList) && !progress_->Window() && test::RunFinished();
+    }
     std::string Folder(const std::string& rel) { return home_->Folder(rel); }
 
 private Q_SLOTS:
@@ -312,6 +316,36 @@ private Q_SLOTS:
         QCOMPARE(again.edText->text(), QStringLiteral("abc"));
     }
 
+    void textDialogRegularExpression() {
+        TextSearchBlock block{};
+        TextOptionsDialog dlg(block);
+        dlg.show();
+        QVERIFY(dlg.cbRegex->isEnabled() && !dlg.cbRegex->isChecked());
+        // Greyed while hex codes or the fast search are chosen; whole words go with it.
+        dlg.cbHex->click();
+        QVERIFY(!dlg.cbRegex->isEnabled());
+        dlg.cbHex->click();
+        dlg.cbWord->click();
+        dlg.cbRegex->click();
+        QVERIFY(!dlg.cbWord->isEnabled() && !dlg.cbWord->isChecked());
+        // A pattern the dialect refuses: the message, and the text selected.
+        dlg.edText->setText(QStringLiteral("(?=x)a"));
+        QVERIFY(!dlg.OkClick());
+        QCOMPARE(messages_.Log.last(),
+                 QStringLiteral("ErrorText(Invalid regular expression: invalid perl operator: "
+                                "(?= (look-ahead and look-behind are not supported))"));
+        QCOMPARE(dlg.edText->selectedText(), QStringLiteral("(?=x)a"));
+        dlg.edText->setText(QStringLiteral("mutex_(un)?lock"));
+        QVERIFY(dlg.OkClick());
+        QVERIFY(dlg.RegexResult() && !dlg.Result().WholeWords);
+        TextOptionsDialog again(dlg.Result(), nullptr, true);
+        QVERIFY(again.cbRegex->isChecked() && !again.cbWord->isEnabled());
+        again.cbFast->click();
+        QVERIFY(!again.cbRegex->isEnabled() && !again.cbRegex->isChecked());
+        QVERIFY(again.OkClick());
+        QVERIFY(!again.RegexResult());
+    }
+
     void simplePageTextSearch() {
         std::string dir = Folder("text");
         home_->File("text/a.txt", "one needle here\n");
@@ -419,6 +453,67 @@ private Q_SLOTS:
                  QStringLiteral("a.txt"));
         // The last active page of the kind is the extended one.
         QCOMPARE(m->Pages().ReadActivePage(ListKind::Files), std::string("pgExtended"));
+    }
+
+    void regularExpressionsOnThePages() {
+        std::string dir = Folder("rx");
+        home_->File("rx/abc.c", "mutex_unlock(x)\n");
+        home_->File("rx/a.c", "x\n");
+        home_->File("rx/x.txt", "mutex_lock(y)\n");
+        MainWindow* m = Start();
+        m->ModeButton(ListKind::Files);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        ExtendedSearchPage* page = m->ExtendedPageWidget();
+        page->folders->Load({{dir, true, true}});
+        page->masks->Load({"^a[a-z]+\\.c$", "[b"});
+        page->cbRegex->click();
+        // The mask that cannot be used is marked, its tip says why, and the search is refused.
+        QCOMPARE(page->masks->item(1, 0)->toolTip(),
+                 QStringLiteral("Invalid regular expression: missing ]: [b"));
+        QVERIFY(page->masks->item(0, 0)->toolTip().isEmpty());
+        QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+        QCOMPARE(messages_.Log.last(),
+                 QStringLiteral("ErrorText(Invalid regular expression: missing ]: [b\n)"));
+        QVERIFY(!CurrentSearch());
+        page->masks->Load({"^a[a-z]+\\.c$"});
+        QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 1);
+        QCOMPARE(m->ListPage()->Grid()->Model()->index(0, 0).data().toString(),
+                 QStringLiteral("abc.c"));
+        // A text search for a regular expression from the dialog.
+        m->ShowMainWindow();
+        // "Search Text" opens the dialog at once.
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) {
+            d->edText->setText(QStringLiteral("mutex_(un)?lock\\("));
+            d->cbRegex->click();
+            d->cbLine->click();
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnCont")),
+                              Qt::LeftButton);
+        });
+        m->ModeButton(ListKind::Text);
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        m->SimplePageWidget()->Folders()->Load({{dir, true, true}});
+        QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(m->ListPage()->LabelText(QStringLiteral("lFoundFiles")), QStringLiteral("2"));
+        // Both check boxes come back after a restart.
+        m->ModeButton(ListKind::Files);
+        Restart();
+        m = main_.get();
+        m->ModeButton(ListKind::Files);
+        QVERIFY(m->ExtendedPageWidget()->cbRegex->isChecked());
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
+        m->ModeButton(ListKind::Text);
+        QVERIFY(m->Pages().Simple.TextRegex);
+        // Off again for the slots after this one, which share the data folder.
+        m->Pages().SetSearchText(ListKind::Text, m->Pages().Simple.Text, false);
+        m->ModeButton(ListKind::Files);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        m->ExtendedPageWidget()->cbRegex->click();
+        m->ModeButton(ListKind::Duplicates);
+        m->ModeButton(ListKind::Files);
+        QVERIFY(!m->ExtendedPageWidget()->cbRegex->isChecked());
     }
 
     void pageStatesAndParameterSetsKeptAcrossARestart() {
@@ -741,6 +836,7 @@ private Q_SLOTS:
         // "Empty" on the temp folder removes only files older than a day.
         QTest::mouseClick(tempRow.Empty, Qt::LeftButton);
         QVERIFY(messages_.Log.contains(Q("YesNo(Delete all files in: \n" + temp + ")")));
+        QTRY_VERIFY(test::RunFinished()); // the deleting runs on the run thread
         QVERIFY(
             messages_.Log.contains(QStringLiteral("InfoText(Deleted files: 1, size: 5 bytes)")));
         QVERIFY(access((temp + "new.tmp").c_str(), F_OK) == 0);

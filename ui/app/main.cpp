@@ -4,8 +4,10 @@
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/SplashScreen.h"
+#include "ui/app/Translations.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     // The desktop entry of the installed program, so that desktops put its windows under it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.seekraft.Seekraft"));
     QApplication::setQuitOnLastWindowClosed(false);
+    SetLanguage(QLocale());
 
     SplashScreen splash;
     splash.ShowNow();
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
     {
         QStringList args = QApplication::arguments().mid(1);
         MainWindow main(args, &progress);
-        SetUi(&messages, &progress, &main, &events);
+        SetUi(&messages, &progress, main.CoreView(), &events);
         main.ShowStartupNote();
         // From here on the event loop runs (a quit before it would be lost).
         CloseOnQuitSignals(main);
@@ -75,6 +78,10 @@ int main(int argc, char** argv) {
         // The loop ends when the main window has closed (its shut-down has run); the main
         // window is hidden while a search runs, so the last window closing does not end it.
         rc = app.exec();
+        // A run that did not end when asked (a read that hangs) still uses the search and the
+        // windows: the process ends without waiting for it; the next start removes its work
+        // files. The settings were saved when the window closed.
+        if (RunThread::Instance().Busy()) _exit(rc);
         // The searches still held go (their spill files with them) while the window exists.
         FreeCurrentSearch();
         SetUi(&messages, &progress, nullptr, &events);

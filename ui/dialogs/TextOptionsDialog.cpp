@@ -15,14 +15,14 @@
 namespace skr {
 
 namespace {
-QCheckBox* Check(const char* text, const char* name, const char* hint, QWidget* parent) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), parent);
+QCheckBox* Check(const QString& text, const char* name, const QString& hint, QWidget* parent) {
+    auto* c = new QCheckBox(text, parent);
     c->setObjectName(QString::fromLatin1(name));
-    if (hint) c->setToolTip(QString::fromUtf8(hint));
+    if (!hint.isEmpty()) c->setToolTip(hint);
     return c;
 }
-QLabel* Note(const char* text, QWidget* parent) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
+QLabel* Note(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
     l->setIndent(24);
     QFont f = l->font();
     f.setItalic(true);
@@ -41,15 +41,15 @@ QLineEdit* DigitBox(const char* name, QWidget* parent) {
 }
 } // namespace
 
-TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* parent)
-    : QDialog(parent), result_(block) {
+TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* parent, bool regex)
+    : QDialog(parent), result_(block), regexResult_(regex) {
     setObjectName(QStringLiteral("textFrm"));
-    setWindowTitle(QStringLiteral("Text Search"));
+    setWindowTitle(tr("Text Search"));
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
     auto* box = new QVBoxLayout(this);
 
     auto* textRow = new QHBoxLayout;
-    textRow->addWidget(new QLabel(QStringLiteral("Text"), this));
+    textRow->addWidget(new QLabel(tr("Text"), this));
     edText = new QLineEdit(this);
     edText->setObjectName(QStringLiteral("edText"));
     edText->setMaxLength(static_cast<int>(kMaxSearchText));
@@ -57,32 +57,39 @@ TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* pare
     textRow->addWidget(edText, 1);
     box->addLayout(textRow);
 
-    cbHex = Check("Hex codes", "cbHex", "Select this option if you want to enter hex codes", this);
+    cbHex = Check(tr("Hex codes"), "cbHex", tr("Select this option if you want to enter hex codes"),
+                  this);
     box->addWidget(cbHex);
-    cbFast = Check("Fast Text Search", "cbFast", nullptr, this);
+    cbRegex = Check(tr("Regular expression"), "cbRegex",
+                    tr("The text is a regular expression, matched in each line (no "
+                       "back-references or look-around)"),
+                    this);
+    box->addWidget(cbRegex);
+    cbFast = Check(tr("Fast Text Search"), "cbFast", QString(), this);
     box->addWidget(cbFast);
-    box->addWidget(Note("Fastest search. Some of the other options will not be available.", this));
-    cbCase = Check("Match case", "cbCase", "Perform a case-sensitive search", this);
+    box->addWidget(
+        Note(tr("Fastest search. Some of the other options will not be available."), this));
+    cbCase = Check(tr("Match case"), "cbCase", tr("Perform a case-sensitive search"), this);
     box->addWidget(cbCase);
-    cbWord = Check("Whole words only", "cbWord", nullptr, this);
+    cbWord = Check(tr("Whole words only"), "cbWord", QString(), this);
     box->addWidget(cbWord);
-    cbOne =
-        Check("First occurrence in each file only", "cbOne",
-              "Stop search within a file as soon as text is found, makes searches faster.", this);
+    cbOne = Check(tr("First occurrence in each file only"), "cbOne",
+                  tr("Stop search within a file as soon as text is found, makes searches faster."),
+                  this);
     box->addWidget(cbOne);
-    box->addWidget(Note("This option will make searches faster.", this));
+    box->addWidget(Note(tr("This option will make searches faster."), this));
     auto* lineRow = new QHBoxLayout;
-    cbLine = Check("Show found line", "cbLine", nullptr, this);
-    cbLineNr = Check("Show line number", "cbLineNr",
-                     "Shows line numbers, may not be accurate for non-text files.", this);
+    cbLine = Check(tr("Show found line"), "cbLine", QString(), this);
+    cbLineNr = Check(tr("Show line number"), "cbLineNr",
+                     tr("Shows line numbers, may not be accurate for non-text files."), this);
     lineRow->addWidget(cbLine);
     lineRow->addWidget(cbLineNr);
     lineRow->addStretch();
     box->addLayout(lineRow);
     auto* counts = new QGridLayout;
-    cbBefore = Check("Lines shown before text location (max. 9)", "cbBefore", nullptr, this);
+    cbBefore = Check(tr("Lines shown before text location (max. 9)"), "cbBefore", QString(), this);
     edBefore = DigitBox("edBefore", this);
-    cbAfter = Check("Lines shown after text location (max. 9)", "cbAfter", nullptr, this);
+    cbAfter = Check(tr("Lines shown after text location (max. 9)"), "cbAfter", QString(), this);
     edAfter = DigitBox("edAfter", this);
     counts->addWidget(cbBefore, 0, 0);
     counts->addWidget(edBefore, 0, 1);
@@ -91,8 +98,11 @@ TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* pare
     counts->setColumnStretch(2, 1);
     box->addLayout(counts);
 
-    AddOkCancel(this, box, [this] { return OkClick(); }, {"O&K", "btnCont", "AdvGlowButton1"});
+    AddOkCancel(this, box, [this] { return OkClick(); },
+                {QT_TRANSLATE_NOOP("CriterionLayout", "O&K"), "btnCont", "AdvGlowButton1"});
     connect(cbFast, &QCheckBox::clicked, this, &TextOptionsDialog::cbFastClick);
+    for (QCheckBox* c : {cbHex, cbFast, cbRegex})
+        connect(c, &QCheckBox::clicked, this, &TextOptionsDialog::EnableRegex);
     connect(cbLine, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineClick);
     connect(cbLineNr, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineNrClick);
     // A count of 0 unchecks its box, any other count checks it.
@@ -100,7 +110,19 @@ TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* pare
             [this](const QString& t) { cbBefore->setChecked(t.toInt() != 0); });
     connect(edAfter, &QLineEdit::textEdited, this,
             [this](const QString& t) { cbAfter->setChecked(t.toInt() != 0); });
-    FormShow(TextOptionsOf(block));
+    TextOptionsInput in = TextOptionsOf(block);
+    in.Regex = regex;
+    FormShow(in);
+}
+
+void TextOptionsDialog::EnableRegex() {
+    bool allowed = !cbHex->isChecked() && !cbFast->isChecked();
+    cbRegex->setEnabled(allowed);
+    if (!allowed) cbRegex->setChecked(false);
+    if (!cbFast->isChecked()) {
+        cbWord->setEnabled(!cbRegex->isChecked());
+        if (cbRegex->isChecked()) cbWord->setChecked(false);
+    }
 }
 
 void TextOptionsDialog::FormShow(const TextOptionsInput& in) {
@@ -125,6 +147,8 @@ void TextOptionsDialog::FormShow(const TextOptionsInput& in) {
     edBefore->setEnabled(!fast);
     edAfter->setEnabled(!fast);
     if (!fast) cbLineNr->setEnabled(cbLine->isChecked());
+    cbRegex->setChecked(RegexChosen(in));
+    EnableRegex();
     edText->setFocus();
 }
 
@@ -152,6 +176,7 @@ TextOptionsInput TextOptionsDialog::Input() const {
     TextOptionsInput in;
     in.Text = edText->text().toStdString();
     in.Hex = cbHex->isChecked();
+    in.Regex = cbRegex->isChecked();
     in.Fast = cbFast->isChecked();
     in.MatchCase = cbCase->isChecked();
     in.WholeWords = cbWord->isChecked();
@@ -187,21 +212,25 @@ bool TextOptionsDialog::OkClick() {
                                                       static_cast<qsizetype>(e.SelLength)))
                               .size();
                 edText->setSelection(from, len);
+            } else if (RegexChosen(in)) {
+                edText->selectAll(); // the pattern the message is about
             }
         }
         return false;
     }
     result_ = FillTextSearchParams(in);
+    regexResult_ = RegexChosen(in);
     accepted_ = true;
     return true;
 }
 
-bool TextOptionsDialog::Edit(TextSearchBlock& block, QWidget* parent) {
-    TextOptionsDialog dlg(block, parent);
+bool TextOptionsDialog::Edit(TextSearchBlock& block, bool& regex, QWidget* parent) {
+    TextOptionsDialog dlg(block, parent, regex);
     CenterOn(&dlg, parent);
     dlg.exec();
     if (!dlg.Accepted()) return false;
     block = dlg.Result();
+    regex = dlg.RegexResult();
     return true;
 }
 

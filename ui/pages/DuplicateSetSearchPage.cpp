@@ -27,21 +27,19 @@ DuplicateSetSearchPage::DuplicateSetSearchPage(QWidget* parent) : QWidget(parent
     // row below them.
     auto* grids = new QGridLayout;
     grids->setSpacing(4);
+    grids->addWidget(FolderGridBox(tr("SOURCE: Find duplicates of files within these folders"),
+                                   SourceFolders, QStringLiteral("dupSource"), content),
+                     0, 0, 1, 2);
     grids->addWidget(
-        FolderGridBox(QStringLiteral("SOURCE: Find duplicates of files within these folders"),
-                      SourceFolders, QStringLiteral("dupSource"), content),
-        0, 0, 1, 2);
-    grids->addWidget(
-        FolderGridBox(
-            QStringLiteral("SEARCH: Folders to be searched for duplicates of above files"),
-            SearchFolders, QStringLiteral("dupSearch"), content),
+        FolderGridBox(tr("SEARCH: Folders to be searched for duplicates of above files"),
+                      SearchFolders, QStringLiteral("dupSearch"), content),
         1, 0, 1, 2);
-    grids->addWidget(MaskGridBox(QStringLiteral("Source File Filters"), SourceMasks,
+    grids->addWidget(MaskGridBox(tr("Source File Filters"), SourceMasks,
                                  QStringLiteral("dupFilesRemove"), content),
                      2, 0);
-    grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), ExclMasks,
+    grids->addWidget(MaskGridBox(tr("Exclude Files"), ExclMasks,
                                  QStringLiteral("dupFilesExclRemove"), content,
-                                 QStringLiteral("(Applies to Source & Search Folders)")),
+                                 tr("(Applies to Source & Search Folders)")),
                      2, 1);
     box->addLayout(grids, 1);
 
@@ -49,7 +47,7 @@ DuplicateSetSearchPage::DuplicateSetSearchPage(QWidget* parent) : QWidget(parent
     box->addWidget(Dup);
     auto* last = new QHBoxLayout;
     last->addStretch();
-    BtnSearch = NamedButton("&Search", QStringLiteral("btnSearchSet"), content);
+    BtnSearch = NamedButton(tr("&Search"), QStringLiteral("btnSearchSet"), content);
     BtnSearch->setMinimumWidth(110);
     last->addWidget(BtnSearch);
     box->addLayout(last);

@@ -1,5 +1,6 @@
 #include "ui/pages/ExtendedSearchPage.h"
 
+#include "base/RegexPattern.h"
 #include "settings/SizeDateWords.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/DateCriterionDialog.h"
@@ -27,25 +28,33 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     QWidget* content;
     QVBoxLayout* box = ScrollingContent(this, content);
 
-    folders = new FolderGrid(QStringLiteral("extPaths"), true, true, QStringLiteral("Search"));
-    exclFolders =
-        new FolderGrid(QStringLiteral("extExclPaths"), true, true, QStringLiteral("Excl."));
+    folders = new FolderGrid(QStringLiteral("extPaths"), true, true, tr("Search"));
+    exclFolders = new FolderGrid(QStringLiteral("extExclPaths"), true, true, tr("Excl."));
     masks = new MaskGrid(QStringLiteral("extFiles"));
     exclMasks = new MaskGrid(QStringLiteral("extExclFiles"));
     exclMasks->RefuseMasksExcludingEverything();
     auto* grids = new QGridLayout;
-    grids->addWidget(FolderGridBox(QStringLiteral("Search Drives/Folders"), folders,
-                                   QStringLiteral("extPaths"), content),
-                     0, 0);
-    grids->addWidget(MaskGridBox(QStringLiteral("Search Files"), masks,
-                                 QStringLiteral("extFilesRemove"), content),
-                     0, 1);
-    grids->addWidget(FolderGridBox(QStringLiteral("Exclude Drives/Folders"), exclFolders,
+    grids->addWidget(
+        FolderGridBox(tr("Search Drives/Folders"), folders, QStringLiteral("extPaths"), content), 0,
+        0);
+    QGroupBox* filesBox =
+        MaskGridBox(tr("Search Files"), masks, QStringLiteral("extFilesRemove"), content);
+    // The masks as regular expressions of the file name; a pattern that cannot be used is
+    // marked in its cell, which says why.
+    cbRegex = new QCheckBox(tr("Regular expression"), filesBox);
+    cbRegex->setObjectName(QStringLiteral("cbNameRegex"));
+    cbRegex->setToolTip(tr("The masks are regular expressions of the file name "
+                           "(^ and $ for the whole name)"));
+    filesBox->layout()->addWidget(cbRegex);
+    connect(cbRegex, &QCheckBox::toggled, this, &ExtendedSearchPage::MarkRegexMasks);
+    masks->Changed = [this] { MarkRegexMasks(); };
+    grids->addWidget(filesBox, 0, 1);
+    grids->addWidget(FolderGridBox(tr("Exclude Drives/Folders"), exclFolders,
                                    QStringLiteral("extExclPaths"), content),
                      1, 0);
-    grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), exclMasks,
-                                 QStringLiteral("extExclFilesRemove"), content),
-                     1, 1);
+    grids->addWidget(
+        MaskGridBox(tr("Exclude Files"), exclMasks, QStringLiteral("extExclFilesRemove"), content),
+        1, 1);
     grids->setSpacing(4);
     grids->setColumnStretch(0, 3);
     grids->setColumnStretch(1, 2);
@@ -53,9 +62,9 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
 
     // Size, date and attributes.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto criterion = [&](const char* caption, const char* name, QLabel*& l1, QLabel*& l2,
+    auto criterion = [&](const QString& caption, const char* name, QLabel*& l1, QLabel*& l2,
                          QPushButton*& change) {
-        auto* g = new QGroupBox(QString::fromLatin1(caption), content);
+        auto* g = new QGroupBox(caption, content);
         g->setObjectName(QString::fromLatin1(name));
         auto* gl = new QGridLayout(g);
         gl->setContentsMargins(4, 1, 4, 2);
@@ -66,34 +75,34 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
             l->setFont(fixed);
             l->setTextFormat(Qt::PlainText);
         }
-        change = new QPushButton(QStringLiteral("Change..."), g);
+        change = new QPushButton(tr("Change..."), g);
         gl->addWidget(l1, 0, 0);
         gl->addWidget(l2, 1, 0);
         gl->addWidget(change, 0, 1, 2, 1, Qt::AlignVCenter);
         gl->setColumnStretch(0, 1);
         return g;
     };
-    grpSize = criterion("File Size", "grpSize", lSize1, lSize2, btnSize);
+    grpSize = criterion(tr("File Size"), "grpSize", lSize1, lSize2, btnSize);
     btnSize->setObjectName(QStringLiteral("btnSize"));
-    grpDate = criterion("File Modification Date", "grpDate", lDate1, lDate2, btnDate);
+    grpDate = criterion(tr("File Modification Date"), "grpDate", lDate1, lDate2, btnDate);
     btnDate->setObjectName(QStringLiteral("btnDate"));
-    grpAttr = new QGroupBox(QStringLiteral("File Attributes"), content);
+    grpAttr = new QGroupBox(tr("File Attributes"), content);
     grpAttr->setObjectName(QStringLiteral("grpAttr"));
     auto* al = new QGridLayout(grpAttr);
     al->setContentsMargins(4, 1, 4, 2);
     al->setVerticalSpacing(2);
     cbArchive = new QCheckBox(QStringLiteral("archive"), grpAttr);
-    cbReadOnly = new QCheckBox(QStringLiteral("read-only"), grpAttr);
+    cbReadOnly = new QCheckBox(tr("read-only"), grpAttr);
     cbHidden = new QCheckBox(QStringLiteral("hidden"), grpAttr);
     cbSystem = new QCheckBox(QStringLiteral("system"), grpAttr);
     cbArchive->setObjectName(QStringLiteral("cbArchive"));
     cbReadOnly->setObjectName(QStringLiteral("cbReadOnly"));
     cbHidden->setObjectName(QStringLiteral("cbHidden"));
     cbSystem->setObjectName(QStringLiteral("cbSystem"));
-    cbArchive->setToolTip(QStringLiteral("Regular files"));
-    cbReadOnly->setToolTip(QStringLiteral("Files the owner cannot write"));
-    cbHidden->setToolTip(QStringLiteral("Names starting with \".\""));
-    cbSystem->setToolTip(QStringLiteral("Links, devices, pipes and sockets"));
+    cbArchive->setToolTip(tr("Regular files"));
+    cbReadOnly->setToolTip(tr("Files the owner cannot write"));
+    cbHidden->setToolTip(tr("Names starting with \".\""));
+    cbSystem->setToolTip(tr("Links, devices, pipes and sockets"));
     al->addWidget(cbArchive, 0, 0);
     al->addWidget(cbReadOnly, 0, 1);
     al->addWidget(cbHidden, 1, 0);
@@ -112,7 +121,7 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
 
     // Named parameter sets, defaults and search.
     auto* bottom = new QHBoxLayout;
-    auto* sets = new QGroupBox(QStringLiteral("Save/Load Parameters"), content);
+    auto* sets = new QGroupBox(tr("Save/Load Parameters"), content);
     auto* sl = new QHBoxLayout(sets);
     sl->setContentsMargins(4, 1, 4, 3);
     sl->setSpacing(4);
@@ -122,10 +131,10 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     edParName->setInsertPolicy(QComboBox::NoInsert);
     edParName->lineEdit()->setMaxLength(50);
     edParName->setMinimumWidth(60);
-    edParName->setToolTip(QStringLiteral("Name of a saved set of the parameters of this page"));
-    btnSavePar = NamedButton("Save Parameters", QStringLiteral("btnSavePar"), sets);
-    btnLoadPar = NamedButton("Load Parameters", QStringLiteral("btnLoadPar"), sets);
-    btnDelPar = NamedButton("Delete Parameters", QStringLiteral("btnDelPar"), sets);
+    edParName->setToolTip(tr("Name of a saved set of the parameters of this page"));
+    btnSavePar = NamedButton(tr("Save Parameters"), QStringLiteral("btnSavePar"), sets);
+    btnLoadPar = NamedButton(tr("Load Parameters"), QStringLiteral("btnLoadPar"), sets);
+    btnDelPar = NamedButton(tr("Delete Parameters"), QStringLiteral("btnDelPar"), sets);
     sl->addWidget(edParName, 1);
     sl->addWidget(btnSavePar);
     sl->addWidget(btnLoadPar);
@@ -133,8 +142,9 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(sets, 1);
     box->addLayout(bottom);
     auto* last = new QHBoxLayout;
-    btnDefaults = NamedButton("Restore default entries", QStringLiteral("btnDefaults"), content);
-    btnSearch = NamedButton("&Search", QStringLiteral("btnSearchExt"), content);
+    btnDefaults =
+        NamedButton(tr("Restore default entries"), QStringLiteral("btnDefaults"), content);
+    btnSearch = NamedButton(tr("&Search"), QStringLiteral("btnSearchExt"), content);
     btnSearch->setMinimumWidth(110);
     last->addWidget(btnDefaults);
     last->addStretch();
@@ -158,9 +168,22 @@ void ExtendedSearchPage::AttrClicked() {
                          cbSystem->isChecked());
 }
 
+void ExtendedSearchPage::MarkRegexMasks() {
+    const bool regex = cbRegex->isChecked();
+    for (int r = 0; r < masks->rowCount(); ++r) {
+        QTableWidgetItem* it = masks->item(r, 0);
+        if (!it) continue;
+        std::string error = regex && !it->text().isEmpty() ? RegexError(S(it->text())) : "";
+        it->setBackground(error.empty() ? QBrush() : QBrush(QColor(255, 200, 200)));
+        it->setToolTip(Q(error));
+    }
+}
+
 void ExtendedSearchPage::Load(ExtendedPageState& model, ListKind kind) {
     model_ = &model;
     masks->Load(model.Masks);
+    cbRegex->setChecked(model.MasksAreRegex);
+    MarkRegexMasks();
     exclMasks->Load(model.ExclMasks);
     folders->Load(model.Folders);
     exclFolders->Load(model.ExclFolders);
@@ -178,6 +201,7 @@ void ExtendedSearchPage::Load(ExtendedPageState& model, ListKind kind) {
 
 void ExtendedSearchPage::Store(ExtendedPageState& model) const {
     model.Masks = masks->Masks();
+    model.MasksAreRegex = cbRegex->isChecked();
     model.ExclMasks = exclMasks->Masks();
     model.Folders = folders->Rows();
     model.ExclFolders = exclFolders->Rows();

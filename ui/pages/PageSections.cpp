@@ -3,6 +3,7 @@
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ QGroupBox* GridBox(const QString& caption, QWidget* grid, QWidget* parent,
     box->setSpacing(2);
     if (!note.isEmpty()) box->addWidget(new QLabel(note, g));
     grid->setParent(g);
-    grid->setMinimumHeight(64); // the header and two rows
+    grid->setMinimumHeight(2 * grid->fontMetrics().height() + 20); // the header and two rows
     box->addWidget(grid, 1);
     auto* row = new QHBoxLayout;
     for (auto* b : buttons) {
@@ -52,16 +53,18 @@ QVBoxLayout* ScrollingContent(QWidget* page, QWidget*& content) {
     return box;
 }
 
-QPushButton* NamedButton(const char* text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+QPushButton* NamedButton(const QString& text, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     return b;
 }
 
 QGroupBox* FolderGridBox(const QString& caption, FolderGrid* grid, const QString& prefix,
                          QWidget* parent, const QString& note) {
-    auto* add = NamedButton("Add Drive or Folder", prefix + QStringLiteral("Add"), nullptr);
-    auto* rem = NamedButton("Remove selected entry", prefix + QStringLiteral("Remove"), nullptr);
+    auto* add = NamedButton(QCoreApplication::translate("PageSections", "Add Drive or Folder"),
+                            prefix + QStringLiteral("Add"), nullptr);
+    auto* rem = NamedButton(QCoreApplication::translate("PageSections", "Remove selected entry"),
+                            prefix + QStringLiteral("Remove"), nullptr);
     QObject::connect(add, &QPushButton::clicked, grid, &FolderGrid::AddFromPicker);
     QObject::connect(rem, &QPushButton::clicked, grid, &FolderGrid::RemoveSelectedRows);
     return GridBox(caption, grid, parent, {add, rem}, note);
@@ -69,7 +72,8 @@ QGroupBox* FolderGridBox(const QString& caption, FolderGrid* grid, const QString
 
 QGroupBox* MaskGridBox(const QString& caption, MaskGrid* grid, const QString& removeName,
                        QWidget* parent, const QString& note) {
-    auto* rem = NamedButton("Remove selected entry", removeName, nullptr);
+    auto* rem = NamedButton(QCoreApplication::translate("PageSections", "Remove selected entry"),
+                            removeName, nullptr);
     QObject::connect(rem, &QPushButton::clicked, grid, &MaskGrid::RemoveSelectedRows);
     return GridBox(caption, grid, parent, {rem}, note);
 }

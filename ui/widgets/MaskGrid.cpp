@@ -12,9 +12,11 @@ namespace skr {
 
 MaskGrid::MaskGrid(const QString& name, QWidget* parent) : QTableWidget(kGridRows, 1, parent) {
     setObjectName(name);
-    setHorizontalHeaderLabels({QStringLiteral("Filename")});
+    setHorizontalHeaderLabels({tr("Filename")});
     horizontalHeader()->setStretchLastSection(true);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Compact rows and header: two masks show in a window of the minimum size.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setFixedHeight(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -82,8 +84,8 @@ void MaskGrid::CellEdited(QTableWidgetItem* it) {
 
 void MaskGrid::RefuseMasksExcludingEverything() {
     Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
-    RefusedText = QStringLiteral("The mask %1 was not taken: as an excluded mask it matches \"*\" "
-                                 "or \"*.*\" and would leave out every file.");
+    RefusedText = tr("The mask %1 was not taken: as an excluded mask it matches \"*\" or \"*.*\" "
+                     "and would leave out every file.");
 }
 
 void MaskGrid::RemoveSelectedRows() {
