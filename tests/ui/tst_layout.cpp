@@ -386,6 +386,9 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(m->TabShown(MainWindow::pgList) && !progress_->Window(),
                                          20000);
                 m->ListPage()->List()->SelectRange(2, 4, true);
+                m->ListPage()->List()->UpdateSelectedCount();
+                QTRY_COMPARE(m->ListPage()->LabelText(QStringLiteral("lSelFiles")),
+                             QStringLiteral("3"));
                 m->ListPage()->Grid()->Repaint();
                 check(m->ListPage(), "found-files");
             }
