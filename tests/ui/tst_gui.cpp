@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -276,6 +277,30 @@ private Q_SLOTS:
         QVERIFY(!m->PagerShown());
         QTest::keyClick(m, Qt::Key_Escape);
         QVERIFY(!m->isVisible());
+    }
+
+    // Every message box carries the program's name as its title.
+    void messageBoxesAreTitled() {
+        MainWindow* m = Start({});
+        QtMessages qtBoxes;
+        IMessages& boxes = qtBoxes;
+        QStringList titles;
+        auto answer = [&titles] {
+            OnModal<QMessageBox>([&titles](QMessageBox* b) {
+                titles << b->windowTitle();
+                b->done(QMessageBox::No);
+            });
+        };
+        answer();
+        boxes.ErrorMsg(Msg::CannotSearchFolder);
+        answer();
+        boxes.PlainMsg(Msg::NoFilesFound);
+        answer();
+        boxes.InfoText("Parameters saved.");
+        answer();
+        boxes.YesNo("Delete?");
+        QCOMPARE(titles, QStringList(4, QStringLiteral("Seekraft")));
+        Q_UNUSED(m);
     }
 
     // Escape acts on its first press, wherever the focus was on the page that closes (here
