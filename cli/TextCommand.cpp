@@ -126,6 +126,7 @@ int RunText(const std::vector<std::string>& argv) {
     // Into a file or a pipe the lines go out while the search runs (a text search's list is
     // never reordered); a terminal gets the list at the end, after the progress line.
     RecordWriter writer(std::cout, f->Kind, args.OutFormat, true);
+    writer.SetPaths(f->Paths());
     std::unique_ptr<RecordStream> stream;
     if (!isatty(STDOUT_FILENO)) {
         stream = std::make_unique<RecordStream>(writer, [] { RequestStop(); });

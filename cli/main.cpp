@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
         std::fputs("Search stopped.\n", stderr);
         rc = kExitStopped;
     }
+    // What the run passed over is said with its count.
+    if (SearchOperation* op = CurrentSearch(); op && op->Skips.Any())
+        std::fprintf(stderr, "seekraft-cli: %s\n", op->Skips.Summary().c_str());
     // The totals the window would show, last, on a terminal only.
     if (std::string summary = totals.Summary();
         !summary.empty() && isatty(STDERR_FILENO) && !OutputError())

@@ -9,6 +9,7 @@
 #include "frontend/SearchCounters.h"
 #include "records/ListKind.h"
 #include "records/SearchRecords.h"
+#include "records/WholePaths.h"
 #include "search/FolderReader.h"
 
 #include <atomic>
@@ -207,8 +208,11 @@ private:
     std::set<dev_t> pseudoDevices_;
 };
 
-// Builds the found-file record of a walker record found in `folder` (with trailing "/").
-void BuildFoundRecord(const std::string& folder, const WalkEntry& rec, FoundRecord& out);
+// Builds the found-file record of a walker record found in `folder` (with trailing "/"); the
+// whole folder and name of a record that does not fit its slots go into `paths` (the table of
+// the list the record is for).
+void BuildFoundRecord(const std::string& folder, const WalkEntry& rec, FoundRecord& out,
+                      WholePaths* paths);
 
 // Attribute bits of an entry from its lstat mode and name.
 uint32_t AttributesOf(mode_t mode, const std::string& name);

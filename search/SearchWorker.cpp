@@ -71,11 +71,11 @@ void SearchWorker::AddFound(RecordList& list, const std::string& folder, const W
     if (list.RecordSize() == kTextFoundRecSize) {
         TextFoundRecord r;
         std::memset(&r, 0, sizeof r);
-        BuildFoundRecord(folder, rec, r.File);
+        BuildFoundRecord(folder, rec, r.File, &list.Paths());
         list.Add(&r);
     } else {
         FoundRecord r;
-        BuildFoundRecord(folder, rec, r);
+        BuildFoundRecord(folder, rec, r, &list.Paths());
         list.Add(&r);
     }
 }

@@ -1,5 +1,6 @@
 #include "textsearch/TextScanner.h"
 
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "textsearch/PatternMatcher.h"
 
@@ -224,6 +225,10 @@ TextScanner::TextScanner(const TextScanSetup& setup, uint8_t* buffer, size_t buf
     matcher_->SetCaseSensitive(setup_.MatchCase || setup_.Hex);
     // In text mode zeros are passed over (whole words end at them).
     matcher_->SetSkipZeros(!setup_.WholeWords && !setup_.Hex);
+    // Text stored as 16-bit characters: the pattern's 16-bit forms too, where zeros are
+    // passed over (both matchers alike, so a block's zeros change nothing found).
+    const bool wide = !setup_.WholeWords && !setup_.Hex;
+    matcher_->SetWideForms(wide);
     matcher_->SetPattern(setup_.Pattern);
     // Where a block holds no zero, passing over zeros changes nothing: a matcher without that
     // rule spares the scan for them.
@@ -232,6 +237,7 @@ TextScanner::TextScanner(const TextScanSetup& setup, uint8_t* buffer, size_t buf
     zeroFreeMatcher_ = std::make_unique<BlockSearch>();
     zeroFreeMatcher_->SetCaseSensitive(setup_.MatchCase || setup_.Hex);
     zeroFreeMatcher_->SetSkipZeros(false);
+    zeroFreeMatcher_->SetWideForms(wide);
     zeroFreeMatcher_->SetPattern(noZeros);
     if (setup_.Regex) {
         regex_ = std::make_unique<RegexPattern>(setup_.Pattern, setup_.MatchCase);
@@ -366,7 +372,9 @@ struct TextScanner::State {
         int slot = (ringFirst + ringCount++) % kMaxLines;
         RingLine& r = ring[slot];
         r.number = number;
-        r.len = std::min(h.rawLen, kRingKeep);
+        // Cut at a character boundary: the kept bytes end with a whole UTF-8 character.
+        r.len = Utf8CutLength(std::string_view(reinterpret_cast<const char*>(h.raw), h.rawLen),
+                              kRingKeep);
         std::memcpy(r.bytes, h.raw, r.len);
     }
 
@@ -459,8 +467,15 @@ struct TextScanner::State {
 bool TextScanner::SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize,
                                int dirFd) {
     if (block_ == 0) return false;
-    int fd = openat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(),
-                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    // A path without a folder descriptor may be longer than PATH_MAX: reached through PathAt.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd;
+    if (dirFd >= 0) {
+        fd = openat(dirFd, path.c_str(), flags);
+    } else {
+        PathAt at(path);
+        fd = openat(at.Dir(), at.Name(), flags);
+    }
     if (fd < 0) return false;
     // Only a regular file is read: one swapped for a FIFO or a device since the walk is not.
     struct stat st;

@@ -45,6 +45,9 @@ public:
     void SetHelperThreads(int n) { helperThreads_ = n; }
     // Called with every record as it goes to the list, in the list's order (the list of a
     // text search is never reordered): for a front end that shows results as they come.
+    // The whole folders and names of the list's cut records, also while the search runs (for
+    // an observer that writes records as they come).
+    const WholePaths& Paths() const { return *paths_; }
     void SetRecordObserver(RecordList::AddObserver observer) {
         recordObserver_ = std::move(observer);
     }
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<TextSearchPool> pool_;
     int helperThreads_ = -1;
     RecordList::AddObserver recordObserver_;
+    std::shared_ptr<WholePaths> paths_ = std::make_shared<WholePaths>();
     TextSearchBlock params_;
     TextScanSetup setup_;
     int64_t hits_ = 0;

@@ -90,6 +90,7 @@ Result Reference(const std::string& data, const TextScanSetup& st) {
     m.SetBuffer(d, static_cast<int64_t>(n));
     m.SetCaseSensitive(st.MatchCase || st.Hex);
     m.SetSkipZeros(!st.Hex && !st.WholeWords && !st.Fast);
+    m.SetWideForms(!st.Hex && !st.WholeWords && !st.Fast);
     m.SetPattern(st.Pattern);
     std::vector<size_t> hitLast;
     if (st.Fast) {
@@ -166,7 +167,7 @@ Result Reference(const std::string& data, const TextScanSetup& st) {
             }
         } else if (st.Before > 0 && !blank(line)) {
             if (static_cast<int>(ring.size()) == st.Before) ring.pop_front();
-            ring.emplace_back(lineNo, line.substr(0, 80));
+            ring.emplace_back(lineNo, line.substr(0, Utf8CutLength(line, 80)));
         }
         lineStart = x + 1;
     };
@@ -263,6 +264,12 @@ TEST(TextScanner, TableOfCases) {
          0,
          1,
          {"C 1:one", "C 3:two", "F 5:three cat"}},
+        {"a before-line is cut at a character boundary",
+         std::string(79, 'x') + "\xc3\xa4" + "yy\ncat\n",
+         Opts("cat", "", 1),
+         0,
+         1,
+         {"C " + std::string(79, 'x'), "F cat"}},
         {"before-lines: the nearest B lines since the last output",
          "a\nb cat\nc\nd\ne\nf cat\n",
          Opts("cat", "", 2),

@@ -159,6 +159,29 @@ private Q_SLOTS:
         home_.reset();
     }
 
+    // Every message box carries the program's name as its title. (First: a window that has
+    // closed silences the messages of the process.)
+    void messageBoxesAreTitled() {
+        QtMessages qtBoxes;
+        IMessages& boxes = qtBoxes;
+        QStringList titles;
+        auto answer = [&titles] {
+            OnModal<QMessageBox>([&titles](QMessageBox* b) {
+                titles << b->windowTitle();
+                b->done(QMessageBox::No);
+            });
+        };
+        answer();
+        boxes.ErrorMsg(Msg::CannotSearchFolder);
+        answer();
+        boxes.PlainMsg(Msg::NoFilesFound);
+        answer();
+        boxes.InfoText("Parameters saved.");
+        answer();
+        boxes.YesNo("Delete?");
+        QCOMPARE(titles, QStringList(4, QStringLiteral("Seekraft")));
+    }
+
     void searchCommandLineFillsTheGrid_data() {
         QTest::addColumn<bool>("threads");
         QTest::newRow("multi-threaded") << true;
@@ -279,30 +302,6 @@ private Q_SLOTS:
         QVERIFY(!m->isVisible());
     }
 
-    // Every message box carries the program's name as its title.
-    void messageBoxesAreTitled() {
-        MainWindow* m = Start({});
-        QtMessages qtBoxes;
-        IMessages& boxes = qtBoxes;
-        QStringList titles;
-        auto answer = [&titles] {
-            OnModal<QMessageBox>([&titles](QMessageBox* b) {
-                titles << b->windowTitle();
-                b->done(QMessageBox::No);
-            });
-        };
-        answer();
-        boxes.ErrorMsg(Msg::CannotSearchFolder);
-        answer();
-        boxes.PlainMsg(Msg::NoFilesFound);
-        answer();
-        boxes.InfoText("Parameters saved.");
-        answer();
-        boxes.YesNo("Delete?");
-        QCOMPARE(titles, QStringList(4, QStringLiteral("Seekraft")));
-        Q_UNUSED(m);
-    }
-
     // Escape acts on its first press, wherever the focus was on the page that closes (here
     // on a start screen with nothing to focus, and after Alt+S moved the focus around).
     void escapeOnTheFirstPress() {
@@ -315,7 +314,6 @@ private Q_SLOTS:
         m->SimplePageWidget()->Folders()->Load({}); // Alt+S below: "enter a folder", no search
         QComboBox* name = m->SimplePageWidget()->FileName();
         name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("abc"));
         QTest::keyClick(m, Qt::Key_S, Qt::AltModifier);
         QTRY_VERIFY(messages_.Log.contains(QStringLiteral("ErrorMsg(7)")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -439,6 +437,47 @@ private Q_SLOTS:
         QCOMPARE(progress_->Window()->findChild<QLabel*>("ltCompare")->text(), caption);
         progress_->Window()->MainWindowClick();
         QTRY_VERIFY(!progress_->Window());
+    }
+
+    // The Rename dialog takes a whole Linux name: a 228-byte name below a folder longer than
+    // its record's slot is shown whole, "Rename" without typing changes nothing, and a new
+    // name of 250 bytes is taken whole.
+    void renameTakesWholeNames() {
+        const std::string top = home_->Folder("long");
+        std::string dir = test::DeepFolder(top, 300);
+        const std::string name =
+            std::string(120, 'a') + "\xc3\xa4" + std::string(102, 'b') + ".txt";
+        test::WriteAt(dir + name, "x");
+        MainWindow* m = Start({QStringLiteral("/search"), Q(top)});
+        Options().MultiThreaded = 0;
+        const uint8_t folderNames = Options().SearchFolderNames;
+        Options().SearchFolderNames = 0;
+        Search(m);
+        Options().SearchFolderNames = folderNames;
+        FoundFilesPage* page = m->ListPage();
+        ResultGridView* grid = page->Grid();
+        QCOMPARE(grid->Model()->rowCount(), 1);
+        QCOMPARE(S(grid->Model()->index(0, 0).data().toString()), name);
+        QCOMPARE(S(grid->Model()->index(0, 1).data().toString()), dir);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->CellRect(0, 0).center());
+        bool shownWhole = false;
+        OnModal<RenameDialog>([&](RenameDialog* d) {
+            shownWhole = S(d->NewNameField()->text()) == name;
+            d->RenameClick(); // unchanged
+        });
+        page->Action("Rename2")->trigger();
+        QVERIFY(shownWhole);
+        QVERIFY(test::ReadAt(dir + name) == "x");
+        QVERIFY(!messages_.Log.contains("InfoText(file renamed.)"));
+        const std::string longer = std::string(246, 'c') + ".txt";
+        OnModal<RenameDialog>([&](RenameDialog* d) {
+            d->NewNameField()->setText(Q(longer));
+            d->RenameClick();
+        });
+        page->Action("Rename2")->trigger();
+        QVERIFY(test::ReadAt(dir + longer) == "x");
+        QCOMPARE(S(grid->Model()->index(0, 0).data().toString()), longer);
     }
 
     void windowAnswersWhileAReadHangs_data() {
