@@ -143,7 +143,7 @@ void ContentComparer::FlushEmitted() {
 }
 
 void ContentComparer::ShowSizeCaption(int64_t size) {
-    Ui().Progress->ShowCompareSize(MessageText(Msg::ComparingFilesOfSize) + " " + SizeText(size));
+    Ui().Progress->ShowCompareSize(Msg::ComparingFilesOfSize, size);
 }
 
 void ContentComparer::UpdateProgress() {

@@ -253,7 +253,7 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     if (big) {
         pv->SetFileProgressVisible(true);
         pv->ShowFileProgress(0);
-        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(size));
+        pv->ShowCompareSize(Msg::SearchingFileOfSize, size);
         pv->SetCompareVisible(true);
         Ui().Events->ProcessPendingEvents();
     }
@@ -355,7 +355,7 @@ void TextSearch::ShowNote(const TextNote& n) {
         noteShown_ = true;
         noteJob_ = n.Job;
         pv->SetFileProgressVisible(true);
-        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(n.Size));
+        pv->ShowCompareSize(Msg::SearchingFileOfSize, n.Size);
         pv->SetCompareVisible(true);
     }
     int64_t pct = n.Size > 0 ? std::min<int64_t>(100, n.BytesRead * 100 / n.Size) : 0;
