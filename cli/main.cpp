@@ -1,4 +1,5 @@
 // seekraft-cli: the command-line front end over the search core.
+#include "archives/ArchiveReader.h"
 #include "base/ProcessSetup.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
@@ -90,6 +91,13 @@ int main(int argc, char** argv) {
         std::fputs("Search stopped.\n", stderr);
         rc = kExitStopped;
     }
+    if (RefusedExpansions refused = RefusedEntries(); refused.Count > 0)
+        std::fprintf(stderr,
+                     "seekraft-cli: %llu archive entr%s left out: %s expand%s beyond the bound "
+                     "of [ARCHIVE] in skr.ini (last: %s)\n",
+                     static_cast<unsigned long long>(refused.Count),
+                     refused.Count == 1 ? "y was" : "ies were", refused.Count == 1 ? "it" : "they",
+                     refused.Count == 1 ? "s" : "", refused.Last.c_str());
     // The search's files (its list, extracted copies) go before the program ends.
     FreeCurrentSearch();
     SetUi(nullptr, nullptr, nullptr, nullptr);
