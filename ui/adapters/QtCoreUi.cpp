@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QWidget>
+#include <cstdio>
 
 namespace skr {
 
@@ -29,16 +30,24 @@ bool OnUiThread() {
         return;                                                                                    \
     }
 
+bool QtMessages::ToStandardError(const std::string& text) const {
+    if (!withoutBoxes_.load()) return false;
+    std::fprintf(stderr, "seekraft: %s\n", text.c_str());
+    return true;
+}
+
 void QtMessages::ErrorMsg(int n) {
     ErrorText(MessageText(n));
 }
 
 void QtMessages::ErrorText(const std::string& text) {
+    if (ToStandardError(text)) return;
     SKR_ON_UI(ErrorText(text));
     QMessageBox::critical(Owner(), QStringLiteral("Seekraft"), Q(text));
 }
 
 void QtMessages::PlainMsg(int n) {
+    if (ToStandardError(MessageText(n))) return;
     SKR_ON_UI(PlainMsg(n));
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Seekraft"), Q(MessageText(n)),
                     QMessageBox::Ok, Owner());
@@ -46,11 +55,13 @@ void QtMessages::PlainMsg(int n) {
 }
 
 void QtMessages::InfoText(const std::string& text) {
+    if (ToStandardError(text)) return;
     SKR_ON_UI(InfoText(text));
     QMessageBox::information(Owner(), QStringLiteral("Seekraft"), Q(text));
 }
 
 bool QtMessages::YesNo(const std::string& text) {
+    if (ToStandardError(text + " (answered No)")) return false;
     if (!OnUiThread()) {
         bool r = false;
         Ui().Events->RunOnUiThread([&] { r = YesNo(text); });
@@ -61,6 +72,7 @@ bool QtMessages::YesNo(const std::string& text) {
 }
 
 Answer QtMessages::AskFive(const std::string& caption, const std::string& text) {
+    if (ToStandardError(caption + ": " + text + " (answered Cancel)")) return Answer::Cancel;
     if (!OnUiThread()) {
         Answer r = Answer::Cancel;
         Ui().Events->RunOnUiThread([&] { r = AskFive(caption, text); });

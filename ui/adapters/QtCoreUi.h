@@ -2,6 +2,8 @@
 // hand-over of work from search threads to the user-interface thread.
 #pragma once
 
+#include <atomic>
+
 #include "frontend/CoreUi.h"
 
 #include <QObject>
@@ -19,6 +21,14 @@ public:
     bool YesNo(const std::string& text) override;
     // The five-answer question of the copy, move and delete runs.
     Answer AskFive(const std::string& caption, const std::string& text) override;
+    // From now on no box is shown: texts go to standard error and questions take the safe
+    // answer (No, Cancel). For a program ending on a signal, when nobody may be there to click.
+    void WithoutBoxes() { withoutBoxes_ = true; }
+
+private:
+    // True (and the text written to standard error) when no box may be shown.
+    bool ToStandardError(const std::string& text) const;
+    std::atomic<bool> withoutBoxes_{false};
 };
 
 class QtEvents : public IEvents {
