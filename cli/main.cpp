@@ -1,5 +1,6 @@
 // seekraft-cli: the command-line front end over the search core.
 #include "archives/ArchiveReader.h"
+#include "base/FileSystem.h"
 #include "base/ProcessSetup.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
                      refused.Count == 1 ? "s" : "", refused.Last.c_str());
     // The search's files (its list, extracted copies) go before the program ends.
     FreeCurrentSearch();
+    EndWorkFolder();
     SetUi(nullptr, nullptr, nullptr, nullptr);
     if (int e = OutputError()) {
         if (e == EPIPE) {

@@ -247,4 +247,76 @@ TEST(CliStop, ArchiveDuplicatesEndSoonAfterASignal) {
         EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
+// Kills the child at once, as a crash would, once it has files in the work folder.
+void KillWhenItHasFiles(const Child& c, const std::string& work) {
+    for (int i = 0; i < 500 && skr::test::Entries(work).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(c.pid, SIGKILL);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    close(c.out);
+    close(c.err);
+}
+
+// What a killed run leaves is as old as the crash: aged, so the next start takes it for a
+// leftover at once (it keeps files written in the last seconds, which may be a live run's).
+void Age(const std::string& folder) {
+    skr::test::Run("find " + skr::test::ShellQuote(folder) + " -exec touch -h -d '-1 min' {} +");
+}
+
+// The work folder stays clean: the next start removes what a killed run left (its spill and
+// extracted files, the folders below "arch/"), an empty "arch/" does not stay, and when
+// "SKRTmp-<uid>" is refused (a planted link) each run's private folder goes with it, and one
+// that a killed run left goes at the next start.
+TEST(CliWorkFolder, KilledAndRefusedRunsLeaveNothing) {
+    if (!skr::test::HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+    TempDir t;
+    std::string zip = MakeManyEntryZip(t);
+    ASSERT_FALSE(zip.empty());
+    std::string tmp = t.Folder("tmp"), work = tmp + "SKRTmp-" + std::to_string(getuid()) + "/";
+    std::vector<std::string> dups = {"dups",     "--archives", "--content",
+                                     "--format", "json",       t.Path() + "tree"};
+    std::vector<std::string> find = {"find", "-m", "*.none", t.Path() + "tree"};
+    auto runToEnd = [&](const std::vector<std::string>& args) {
+        Child c = Start(args, tmp);
+        std::thread drainErr([&] { Drain(c.err); });
+        Drain(c.out);
+        drainErr.join();
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+    };
+
+    KillWhenItHasFiles(Start(dups, tmp), work);
+    ASSERT_FALSE(Entries(work).empty()) << "the killed run left nothing to clean";
+    Age(tmp);
+    runToEnd(find);
+    EXPECT_EQ(Entries(tmp), EmptyWorkFolder());
+    EXPECT_TRUE(Entries(work).empty());
+    runToEnd({"text", "--archives", "--text", "content 7", "--format", "json", t.Path() + "tree"});
+    EXPECT_TRUE(Entries(work).empty()) << "an empty arch/ stays";
+
+    // A planted link in the place of the work folder is refused.
+    std::string other = t.Folder("elsewhere");
+    ASSERT_EQ(rmdir(work.substr(0, work.size() - 1).c_str()), 0);
+    ASSERT_EQ(symlink(other.c_str(), work.substr(0, work.size() - 1).c_str()), 0);
+    const std::vector<std::string> onlyTheLink = Entries(tmp);
+    ASSERT_EQ(onlyTheLink.size(), 1u);
+    std::string link = "SKRTmp-" + std::to_string(getuid());
+    for (int i = 0; i < 3; ++i) runToEnd(find);
+    EXPECT_EQ(Entries(tmp), onlyTheLink);
+    Child c = Start(dups, tmp);
+    std::string own;
+    for (int i = 0; i < 500 && own.empty(); ++i) {
+        for (const auto& e : Entries(tmp))
+            if (e.rfind(link + "-", 0) == 0) own = e.substr(0, e.find('/') + 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(own.empty()) << "no private folder was made";
+    KillWhenItHasFiles(c, tmp + own);
+    Age(tmp + own);
+    runToEnd(find);
+    EXPECT_EQ(Entries(tmp), onlyTheLink);
+    EXPECT_TRUE(Entries(other).empty());
+}
+
 } // namespace

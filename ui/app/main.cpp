@@ -1,4 +1,5 @@
 // seekraft: the window program over the search core.
+#include "base/FileSystem.h"
 #include "base/ProcessSetup.h"
 #include "search/SearchOperation.h"
 #include "ui/adapters/ProgressView.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         rc = app.exec();
         // The searches still held go (their spill files with them) while the window exists.
         FreeCurrentSearch();
+        EndWorkFolder();
         SetUi(&messages, &progress, nullptr, &events);
     }
     SetFileDialogs(nullptr);
