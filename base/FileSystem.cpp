@@ -115,6 +115,11 @@ std::string ProgramFilesFolder(ProgramFiles kind, const std::string& programFold
     return exe;
 }
 
+std::string ProgramExclusionFolder(const std::string& programFolder) {
+    std::string f = ProgramFilesFolder(ProgramFiles::Libraries, programFolder);
+    return f.ends_with("/bin/") ? std::string() : f;
+}
+
 namespace {
 // The folder in which the work folders are made: $TMPDIR, or /var/tmp/.
 std::string WorkFolderBase() {

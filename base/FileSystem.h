@@ -37,6 +37,11 @@ enum class ProgramFiles { Libraries, Data };
 std::string ProgramFilesFolder(ProgramFiles kind);
 // The same for a program in the given folder.
 std::string ProgramFilesFolder(ProgramFiles kind, const std::string& programFolder);
+// The program folder as a default exclusion of the searches: the folder of the program's own
+// libraries (<prefix>/lib/seekraft/ when installed, the folder of the executable in the build
+// tree or an unpacked folder); empty when that would be a bin/ folder, which holds other
+// programs' files too.
+std::string ProgramExclusionFolder(const std::string& programFolder);
 // The kernel's folders, which hold no user files: "/proc/" and "/sys/".
 std::string ProcFolder();
 std::string SysFolder();

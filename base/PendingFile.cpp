@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +24,16 @@ std::string ProcLink(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Links the open file `fd` under a fresh hidden name in `folder`; the name, or empty.
+} // namespace
+
 std::string LinkUnderTempName(int fd, const std::string& folder) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    // The names need not be secret (the link fails on a name taken), only unlikely to meet.
+    thread_local std::mt19937 names{std::random_device{}()};
     std::string link = ProcLink(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = folder + "/.skr-";
-        uint32_t v = arc4random();
+        uint32_t v = static_cast<uint32_t>(names());
         for (int i = 0; i < 6; ++i, v /= 36) name.push_back(digits[v % 36]);
         if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return name;
@@ -37,7 +41,6 @@ std::string LinkUnderTempName(int fd, const std::string& folder) {
     }
     return {};
 }
-} // namespace
 
 bool PendingFile::Open(const std::string& folder, mode_t mode) {
     Discard();

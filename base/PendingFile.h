@@ -9,6 +9,10 @@
 
 namespace skr {
 
+// Links the open file `fd` under a fresh hidden name (".skr-" and six characters) in `folder`,
+// through its /proc link; the new path, or empty with errno set.
+std::string LinkUnderTempName(int fd, const std::string& folder);
+
 class PendingFile {
 public:
     PendingFile() = default;

@@ -1,7 +1,14 @@
-// Settings of the process that both programs make at start, before any thread runs.
+// Settings of the process that both programs make at start, before any thread runs or any
+// file is opened.
 #pragma once
 
 namespace skr {
+
+// Opens each of the descriptors 0, 1 and 2 that is closed on /dev/null, read-only, before any
+// other file is opened: a file the program opens later (a list's spill file) must never take
+// the number of standard output and receive what is written there, and writing to an output
+// that was closed still fails. Called first by PrepareProcess.
+void OpenStandardDescriptors();
 
 // Raises the open-file limit to what the system allows: a deep walk keeps one open folder per
 // level. Sets up the C library's allocator for the helper threads of the searches: each

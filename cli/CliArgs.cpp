@@ -6,19 +6,17 @@
 #include "base/TextSlots.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace skr::cli {
 
 namespace {
-std::string Need(const std::vector<std::string>& a, size_t i) {
-    if (i + 1 >= a.size()) throw UsageError("option " + a[i] + " needs a value");
-    return a[i + 1];
-}
-
 void AddSlot(char (*slots)[kMaskSlot], const std::string& v, const char* what) {
     if (v.empty()) throw UsageError(std::string("empty ") + what);
     for (int i = 0; i < kSlots; ++i)
@@ -118,6 +116,285 @@ Comparison SplitComparison(const std::string& expr, std::string& value, Comparis
 }
 } // namespace
 
+// ---- the option table ----
+
+void OptionTable::Group(const std::string& title) {
+    entries_.push_back({title, {}});
+}
+
+void OptionTable::Add(CliOption option) {
+    entries_.push_back({{}, std::move(option)});
+}
+
+const CliOption* OptionTable::Find(const std::string& name) const {
+    for (const auto& e : entries_)
+        for (const auto& n : e.Option.Names)
+            if (n == name) return &e.Option;
+    return nullptr;
+}
+
+std::vector<std::string> OptionTable::Parse(const std::vector<std::string>& a) const {
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string& s = a[i];
+        if (s == "--") {
+            positional.insert(positional.end(), a.begin() + static_cast<long>(i) + 1, a.end());
+            break;
+        }
+        if (s.size() < 2 || s[0] != '-') {
+            positional.push_back(s);
+            continue;
+        }
+        std::string name = s;
+        std::optional<std::string> inlineValue;
+        if (size_t eq = s.find('='); s.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = s.substr(0, eq);
+            inlineValue = s.substr(eq + 1);
+        }
+        const CliOption* o = Find(name);
+        if (!o)
+            throw UsageError("unknown option " + name + " (see seekraft-cli " + function_ +
+                             " --help)");
+        if (o->Value.empty()) {
+            if (inlineValue) throw UsageError("option " + name + " takes no value");
+            o->Apply(name);
+        } else if (o->Many) {
+            size_t j = i + 1;
+            for (; j < a.size() && (a[j].empty() || a[j][0] != '-' || a[j] == "-"); ++j)
+                o->Apply(a[j]);
+            if (j == i + 1) throw UsageError(name + " needs at least one " + o->Value);
+            i = j - 1;
+        } else if (inlineValue) {
+            o->Apply(*inlineValue);
+        } else {
+            if (i + 1 >= a.size()) throw UsageError("option " + name + " needs a value");
+            o->Apply(a[++i]);
+        }
+    }
+    return positional;
+}
+
+std::string OptionTable::Help() const {
+    constexpr size_t kColumn = 30, kWidth = 79;
+    std::string out;
+    for (const auto& e : entries_) {
+        if (e.Option.Names.empty()) {
+            out += (out.empty() ? "" : "\n") + e.Title + ":\n";
+            continue;
+        }
+        std::string line = "  ";
+        for (size_t k = 0; k < e.Option.Names.size(); ++k)
+            line += (k ? ", " : "") + e.Option.Names[k];
+        if (!e.Option.Value.empty()) line += " " + e.Option.Value + (e.Option.Many ? "..." : "");
+        if (line.size() + 1 > kColumn) {
+            out += line + "\n";
+            line.clear();
+        }
+        line.resize(kColumn, ' ');
+        // The help's words, wrapped at the width below the help column.
+        size_t at = 0;
+        const std::string& help = e.Option.Help;
+        bool first = true;
+        while (at < help.size()) {
+            size_t end = help.find(' ', at);
+            if (end == std::string::npos) end = help.size();
+            std::string word = help.substr(at, end - at);
+            at = end + 1;
+            if (word.empty()) continue;
+            if (!first && line.size() + 1 + word.size() > kWidth) {
+                out += line + "\n";
+                line.assign(kColumn, ' ');
+                first = true;
+            }
+            line += (first ? "" : " ") + word;
+            first = false;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// ---- the shared groups ----
+
+void AddCriteria(OptionTable& t, CommonArgs& args, CriteriaSet set) {
+    ExtendedCriteria& x = args.Extended;
+    t.Group("Criteria");
+    t.Add(
+        {{"-m", "--mask"},
+         "MASK",
+         std::string("file mask, repeatable (default *): * any run, ? one character, "
+                     "without regard to case") +
+             (set == CriteriaSet::Extended ? "; a mask given replaces those of a --param-set" : ""),
+         [&](const std::string& v) {
+             AddSlot(x.Masks, v, "mask");
+             args.MasksGiven = true;
+         }});
+    t.Add({{"-x", "--exclude"},
+           "MASK",
+           "files whose name matches are left out, repeatable",
+           [&](const std::string& v) {
+               AddSlot(x.ExclMasks, v, "excluded mask");
+               args.ExclMasksGiven = true;
+           }});
+    if (set == CriteriaSet::Extended) {
+        t.Add({{"--exclude-folder"},
+               "DIR",
+               "leave out DIR and every folder below it, repeatable (a search folder "
+               "inside DIR contradicts it)",
+               [&](const std::string& v) {
+                   AddFolderSlot(x, v, true);
+                   args.ExclFoldersGiven = true;
+               }});
+        t.Add({{"--exclude-folder-only"},
+               "DIR",
+               "the walk does not enter DIR (so neither its files nor its subfolders are "
+               "searched), but a search folder given inside DIR is still searched",
+               [&](const std::string& v) {
+                   AddFolderSlot(x, v, false);
+                   args.ExclFoldersGiven = true;
+               }});
+    }
+    t.Add({{"--no-subdirs"},
+           "",
+           "search the folders without their subfolders",
+           [&](const std::string&) { args.Subfolders = false; }});
+    if (set == CriteriaSet::MasksOnly) return;
+    t.Add({{"--size"},
+           "EXPR",
+           ">10KB, <1MB, =0, 1MB..2MB (units B, KB, MB, GB; a KB is 1024 bytes)",
+           [&](const std::string& v) { x.Size = ParseSize(v); }});
+    t.Add({{"--date"},
+           "EXPR",
+           "the modification date: >2011-03-01, <2011-03-01T14:30, =2011-03-01, "
+           "2011-03-01..2011-03-31 (local time). A date without a time compares whole "
+           "days; so does a range whose first time is 00:00, whatever its last time "
+           "says (2011-03-01..2011-03-31T18:00 also finds a file of 2011-03-31 18:01); "
+           "otherwise the minute counts, and a range holds both of its ends",
+           [&](const std::string& v) { x.Date = ParseDate(v); }});
+    t.Add({{"--attr"},
+           "LETTERS",
+           "files with any of the attributes: r read-only, s system (links, devices, "
+           "FIFOs, sockets), h hidden (name starts with \".\"), a archive (regular files); "
+           "h and s also find what --exclude-hidden and --exclude-system leave out",
+           [&](const std::string& v) { ParseAttr(v, x); }});
+}
+
+void AddOptionFlags(OptionTable& t, CommonArgs& args) {
+    struct Flag {
+        const char* On;
+        const char* Off;
+        uint8_t OptionsRecord::*Field;
+        const char* Help;
+    };
+    static const Flag flags[] = {
+        {"--archives", "--no-archives", &OptionsRecord::SearchArchives,
+         "search inside archives (ZIP, 7Z, RAR, TAR, CAB, LZH, ARJ)"},
+        {"--threads", "--single", &OptionsRecord::MultiThreaded,
+         "walk the folders on several threads (text searches always walk on one)"},
+        {"--exclude-hidden", "--include-hidden", &OptionsRecord::ExcludeHidden,
+         "leave out files and folder names that start with \".\"; the walk still "
+         "goes into hidden folders (.git, .cache) and finds the other files there"},
+        {"--exclude-system", "--include-system", &OptionsRecord::ExcludeSystem,
+         "leave out links, devices, FIFOs and sockets"},
+        {"--skip-empty", "--keep-empty", &OptionsRecord::IgnoreZeroLength,
+         "leave out zero-length files (a --size that takes 0 bytes still finds them)"},
+        {"--folders", "--no-folders", &OptionsRecord::SearchFolderNames,
+         "list folders whose names match too (file search)"},
+    };
+    t.Group("Options (each overrides the stored option for this run)");
+    for (const Flag& f : flags)
+        t.Add({{f.On, f.Off}, "", f.Help, [&args, &f](const std::string& name) {
+                   args.OptionFlags.emplace_back(f.Field, name == f.On ? 1 : 0);
+               }});
+}
+
+void AddOutputAndSettings(OptionTable& t, CommonArgs& args, bool paramSets) {
+    t.Group("Output and settings");
+    t.Add({{"--format"},
+           "json|csv|tab|text",
+           "json (one object per record; the default when standard output is not a "
+           "terminal), csv (RFC 4180), tab (\\t, \\n, \\\\ escaped), text (aligned columns, "
+           "control characters escaped; the default on a terminal)",
+           [&](const std::string& v) { args.OutFormat = ParseFormat(v); }});
+    t.Add({{"--data-dir"},
+           "DIR",
+           "another data folder (stored options, parameter sets)",
+           [&](const std::string& v) { args.DataDir = v; }});
+    if (paramSets)
+        t.Add({{"--param-set"},
+               "NAME",
+               "the criteria and folders of a saved \"Ext.Parameters\" set; criteria and "
+               "folders given on the command line replace the set's",
+               [&](const std::string& v) { args.ParamSet = v; }});
+    t.Add({{"-h", "--help"}, "", "this help", [&](const std::string&) { args.Help = true; }});
+}
+
+void ParseSearchArgs(OptionTable& table, CommonArgs& args, const std::vector<std::string>& argv) {
+    args.OutFormat = isatty(STDOUT_FILENO) ? Format::Text : Format::Json;
+    args.Folders = table.Parse(argv);
+    if (!args.MasksGiven) SetZ(args.Extended.Masks[0], "*");
+    PutFolders(args.Extended, args.Folders, args.Subfolders);
+}
+
+namespace {
+// The identity of a folder and its path with every link resolved.
+struct FolderIdentity {
+    dev_t Device;
+    ino_t Inode;
+    std::string Real; // with trailing "/"
+};
+
+FolderIdentity IdentityOfFolder(const std::string& absolute) {
+    // Without the trailing "/", a file given as a folder is found, and said to be one.
+    std::string path = absolute.size() > 1 ? absolute.substr(0, absolute.size() - 1) : absolute;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        throw UsageError(MessageText(Msg::FolderNotAccessible) + " (" + path + ": " +
+                         std::strerror(errno) + ")");
+    if (!S_ISDIR(st.st_mode))
+        throw UsageError(MessageText(Msg::FolderNotAccessible) + " (" + path + ": not a folder)");
+    char* real = realpath(absolute.c_str(), nullptr);
+    std::string r = real ? WithTrailingSlash(real) : absolute;
+    std::free(real);
+    return {st.st_dev, st.st_ino, r};
+}
+} // namespace
+
+void CheckSearchFolders(ExtendedCriteria& ext, bool optimize) {
+    struct Folder {
+        std::string Path;
+        bool Subfolders;
+        FolderIdentity Id;
+    };
+    std::vector<Folder> given;
+    for (int i = 0; i < kSlots && ext.Folders[i][0]; ++i) {
+        if (!ext.FolderSearch[i]) continue;
+        std::string path = GetZ(ext.Folders[i]);
+        given.push_back({path, ext.FolderSubdir[i] != 0, IdentityOfFolder(path)});
+    }
+    std::memset(ext.Folders, 0, sizeof ext.Folders);
+    std::memset(ext.FolderSearch, 0, sizeof ext.FolderSearch);
+    std::memset(ext.FolderSubdir, 0, sizeof ext.FolderSubdir);
+    int n = 0;
+    for (size_t j = 0; j < given.size(); ++j) {
+        bool covered = false;
+        for (size_t i = 0; i < given.size() && !covered; ++i) {
+            if (i == j) continue;
+            const FolderIdentity &a = given[i].Id, &b = given[j].Id;
+            if (a.Device == b.Device && a.Inode == b.Inode)
+                // One spelling stays: the first of those that take the subfolders, if any.
+                covered = given[i].Subfolders == given[j].Subfolders ? i < j : given[i].Subfolders;
+            else
+                covered = optimize && given[i].Subfolders && IsInsideFolder(a.Real, b.Real);
+        }
+        if (covered) continue;
+        SetZ(ext.Folders[n], given[j].Path);
+        ext.FolderSearch[n] = 1;
+        ext.FolderSubdir[n] = given[j].Subfolders ? 1 : 0;
+        ++n;
+    }
+}
+
 std::string AbsoluteFolder(const std::string& path) {
     std::string p = path;
     if (p.empty()) throw UsageError("empty folder");
@@ -206,7 +483,7 @@ DateCriterion ParseDate(const std::string& expr) {
     return c;
 }
 
-uint32_t ParseAttr(const std::string& letters, ExtendedCriteria& ext) {
+void ParseAttr(const std::string& letters, ExtendedCriteria& ext) {
     if (letters.empty()) throw UsageError("--attr needs letters r, s, h, a");
     for (char c : letters) {
         switch (c) {
@@ -226,7 +503,24 @@ uint32_t ParseAttr(const std::string& letters, ExtendedCriteria& ext) {
             throw UsageError(std::string("unknown attribute letter '") + c + "' (use r, s, h, a)");
         }
     }
-    return 0;
+}
+
+int ParseCount(const std::string& option, const std::string& v, int low, int high) {
+    std::string range = std::to_string(low) + " to " + std::to_string(high);
+    if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError(option + " needs a number from " + range + ", not '" + v + "'");
+    int n = std::stoi(v);
+    if (n < low || n > high)
+        throw UsageError(option + " needs a number from " + range + ", not '" + v + "'");
+    return n;
+}
+
+Format ParseFormat(const std::string& f) {
+    if (f == "json") return Format::Json;
+    if (f == "csv") return Format::Csv;
+    if (f == "tab") return Format::Tab;
+    if (f == "text") return Format::Text;
+    throw UsageError("unknown format '" + f + "' (use json, csv, tab, text)");
 }
 
 void PutFolders(ExtendedCriteria& ext, const std::vector<std::string>& folders, bool subfolders) {
@@ -242,125 +536,17 @@ void PutFolders(ExtendedCriteria& ext, const std::vector<std::string>& folders, 
     }
 }
 
-CommonArgs ParseCommon(const std::vector<std::string>& a, ExtraParser extra, void* ctx,
-                       bool takesFolders) {
-    CommonArgs r;
-    r.OutFormat = isatty(STDOUT_FILENO) ? Format::Text : Format::Json;
-    bool subdirs = true;
-    bool anyMask = false;
-    static const char* const optionNames[][3] = {
-        {"--archives", "--no-archives", "archives"},
-        {"--threads", "--single", "threads"},
-        {"--exclude-hidden", "--include-hidden", "hidden"},
-        {"--exclude-system", "--include-system", "system"},
-        {"--skip-empty", "--keep-empty", "empty"},
-        {"--folders", "--no-folders", "folders"},
-    };
-    for (size_t i = 0; i < a.size(); ++i) {
-        const std::string& s = a[i];
-        if (extra) {
-            int used = extra(ctx, a, i);
-            if (used > 0) {
-                i += static_cast<size_t>(used) - 1;
-                continue;
-            }
-        }
-        bool flag = false;
-        for (const auto& o : optionNames) {
-            if (s == o[0] || s == o[1]) {
-                r.OptionFlags.emplace_back(o[2], s == o[0]);
-                flag = true;
-            }
-        }
-        if (flag) continue;
-        if (s == "-h" || s == "--help") {
-            r.Help = true;
-        } else if (s == "-m" || s == "--mask") {
-            AddSlot(r.Extended.Masks, Need(a, i++), "mask");
-            anyMask = true;
-        } else if (s == "-x" || s == "--exclude") {
-            AddSlot(r.Extended.ExclMasks, Need(a, i++), "excluded mask");
-        } else if (s == "--exclude-folder") {
-            AddFolderSlot(r.Extended, Need(a, i++), true);
-        } else if (s == "--exclude-folder-only") {
-            AddFolderSlot(r.Extended, Need(a, i++), false);
-        } else if (s == "--no-subdirs") {
-            subdirs = false;
-        } else if (s == "--size") {
-            r.Extended.Size = ParseSize(Need(a, i++));
-        } else if (s == "--date") {
-            r.Extended.Date = ParseDate(Need(a, i++));
-        } else if (s == "--attr") {
-            ParseAttr(Need(a, i++), r.Extended);
-        } else if (s == "--format") {
-            std::string f = Need(a, i++);
-            if (f == "json")
-                r.OutFormat = Format::Json;
-            else if (f == "csv")
-                r.OutFormat = Format::Csv;
-            else if (f == "tab")
-                r.OutFormat = Format::Tab;
-            else if (f == "text")
-                r.OutFormat = Format::Text;
-            else
-                throw UsageError("unknown format '" + f + "' (use json, csv, tab, text)");
-        } else if (s == "--data-dir") {
-            r.DataDir = Need(a, i++);
-        } else if (s == "--param-set") {
-            r.ParamSet = Need(a, i++);
-        } else if (s == "--") {
-            for (size_t k = i + 1; k < a.size(); ++k) r.Folders.push_back(a[k]);
-            break;
-        } else if (!s.empty() && s[0] == '-' && s != "-") {
-            throw UsageError("unknown option " + s);
-        } else if (takesFolders) {
-            r.Folders.push_back(s);
-        } else {
-            throw UsageError("unexpected argument " + s);
-        }
-    }
-    if (!anyMask) SetZ(r.Extended.Masks[0], "*");
-    PutFolders(r.Extended, r.Folders, subdirs);
-    return r;
-}
-
 void ApplyOptionFlags(OptionsRecord& o, const CommonArgs& args) {
-    for (const auto& [name, on] : args.OptionFlags) {
-        uint8_t v = on ? 1 : 0;
-        if (name == "archives") o.SearchArchives = v;
-        if (name == "threads") o.MultiThreaded = v;
-        if (name == "hidden") o.ExcludeHidden = v;
-        if (name == "system") o.ExcludeSystem = v;
-        if (name == "empty") o.IgnoreZeroLength = v;
-        if (name == "folders") o.SearchFolderNames = v;
-    }
+    for (const auto& [field, value] : args.OptionFlags) o.*field = value;
 }
 
-std::string CommonHelp() {
-    return "Criteria:\n"
-           "  -m, --mask MASK            file mask, repeatable (default *); * any run, ? one "
-           "character\n"
-           "  -x, --exclude MASK         excluded file mask, repeatable\n"
-           "  --exclude-folder DIR       leave out DIR and its subfolders, repeatable\n"
-           "  --exclude-folder-only DIR  leave out the files of DIR but walk its subfolders\n"
-           "  --no-subdirs               search the folders without their subfolders\n"
-           "  --size EXPR                >10KB, <1MB, =0, 1MB..2MB (units B, KB, MB, GB)\n"
-           "  --date EXPR                >2011-03-01, <2011-03-01T14:30, =2011-03-01,\n"
-           "                             2011-03-01..2011-03-31T18:00\n"
-           "  --attr LETTERS             r read-only, s system, h hidden, a archive (any of)\n"
-           "Options (override the stored options for this run):\n"
-           "  --archives | --no-archives              search inside archives\n"
-           "  --threads | --single                    multi-threaded file search\n"
-           "  --exclude-hidden | --include-hidden     hidden files and folders\n"
-           "  --exclude-system | --include-system     links, devices, FIFOs, sockets\n"
-           "  --skip-empty | --keep-empty             zero-length files\n"
-           "  --folders | --no-folders                folder names too\n"
-           "  --data-dir DIR       another data folder   --param-set NAME   a saved criteria set\n"
-           "Output:\n"
-           "  --format json|csv|tab|text   (json when standard output is not a terminal)\n"
-           "Exit status: 0 something found, 1 nothing found, 2 bad usage or input or output that\n"
-           "could not be written, 130 stopped by Ctrl-C or SIGTERM (what was found until then is\n"
-           "written out). A reader of the output that goes (such as head) ends the search.\n";
+std::string ExitStatusHelp() {
+    return "\nExit status: 0 something found and the run whole; 1 nothing found; 2 bad usage\n"
+           "or input (before any search runs) or output that could not be written; 3 the run\n"
+           "failed part-way (a full work folder, a failed sort): what was found is written and\n"
+           "the message says what is missing; 130 stopped by Ctrl-C or SIGTERM (what was found\n"
+           "until then is written). A reader of the output that goes (such as head) ends the\n"
+           "search. On a terminal, a last line on standard error gives the totals.\n";
 }
 
 } // namespace skr::cli

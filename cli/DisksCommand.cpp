@@ -3,6 +3,7 @@
 #include "cli/Output.h"
 #include "disks/DriveList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
@@ -31,77 +32,60 @@ void WriteJson(std::ostream& out, const Drive& d) {
         << ",\"device\":" << JsonString(d.Device) << "}\n";
 }
 
-std::string CsvField(const std::string& v) {
-    if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-    std::string q = "\"";
-    for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
-
-// The columns of the drive grid: aligned for text, else separated.
-void WriteText(std::ostream& out, const DriveList& list, char sep, bool align) {
+// The columns of the drive grid: aligned for text, else as csv or tab rows.
+void WriteTable(std::ostream& out, const DriveList& list, Format format) {
     std::vector<std::vector<std::string>> rows = {
         {"Drive", "Type", "Capacity", "Free", "Filesystem", "Label", "Volume Serial"}};
     for (const Drive& d : list.All())
         rows.push_back({d.Name, d.TypeText, Gb(d.TotalBytes), Gb(d.FreeBytes), d.FileSystemName,
                         d.DisplayName, d.Serial});
+    std::string text;
+    if (format != Format::Text) {
+        for (const auto& r : rows) AppendDelimitedRow(text, r, format);
+        out << text;
+        return;
+    }
     std::vector<size_t> width(rows[0].size(), 0);
     for (const auto& r : rows)
         for (size_t c = 0; c < r.size(); ++c) width[c] = std::max(width[c], r[c].size());
     for (const auto& r : rows) {
-        std::string line;
         for (size_t c = 0; c < r.size(); ++c) {
-            if (c > 0) line += sep;
-            line += sep == ',' ? CsvField(r[c]) : r[c];
-            if (align && c + 1 < r.size()) line += std::string(width[c] - r[c].size(), ' ');
+            if (c > 0) text += ' ';
+            AppendTerminalText(text, r[c]);
+            if (c + 1 < r.size()) text += std::string(width[c] - r[c].size(), ' ');
         }
-        out << line << "\n";
+        text += '\n';
     }
+    out << text;
 }
 
 } // namespace
 
 int RunDisks(const std::vector<std::string>& args) {
     Format format = isatty(STDOUT_FILENO) ? Format::Text : Format::Json;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "-h" || a == "--help") {
-            std::cout << "Usage: seekraft-cli disks [--format json|csv|tab|text]\n"
-                         "Lists the mounted volumes with type, capacity, free space, file "
-                         "system, label and serial.\n";
-            return kExitOk;
-        }
-        if (a != "--format") throw UsageError("unknown argument " + a + " (see disks --help)");
-        if (i + 1 >= args.size()) throw UsageError("--format needs a value");
-        const std::string& f = args[++i];
-        if (f == "json")
-            format = Format::Json;
-        else if (f == "csv")
-            format = Format::Csv;
-        else if (f == "tab")
-            format = Format::Tab;
-        else if (f == "text")
-            format = Format::Text;
-        else
-            throw UsageError("unknown format '" + f + "' (use json, csv, tab, text)");
+    bool help = false;
+    OptionTable table("disks");
+    table.Group("Output");
+    table.Add({{"--format"}, "json|csv|tab|text", "as for the searches", [&](const std::string& v) {
+                   format = ParseFormat(v);
+               }});
+    table.Add({{"-h", "--help"}, "", "this help", [&](const std::string&) { help = true; }});
+    std::vector<std::string> rest = table.Parse(args);
+    if (help) {
+        std::cout << "Usage: seekraft-cli disks [--format json|csv|tab|text]\n"
+                     "Lists the mounted volumes with type, capacity, free space, file system,\n"
+                     "label and serial.\n\n"
+                  << table.Help();
+        return kExitOk;
     }
+    if (!rest.empty()) throw UsageError("unexpected argument " + rest[0] + " (see disks --help)");
     DriveList& list = GlobalDriveList();
     RefreshDriveList(list);
     if (list.Count() == 0) return NothingFound("No drives found.");
-    switch (format) {
-    case Format::Json:
+    if (format == Format::Json)
         for (const Drive& d : list.All()) WriteJson(std::cout, d);
-        break;
-    case Format::Csv:
-        WriteText(std::cout, list, ',', false);
-        break;
-    case Format::Tab:
-        WriteText(std::cout, list, '\t', false);
-        break;
-    case Format::Text:
-        WriteText(std::cout, list, ' ', true);
-        break;
-    }
+    else
+        WriteTable(std::cout, list, format);
     return kExitOk;
 }
 

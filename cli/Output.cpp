@@ -118,7 +118,7 @@ void AppendShort(std::string& out, const uint8_t* slot, size_t size) {
     AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(slot + 1), n));
 }
 
-void AppendJson(std::string& buf, const uint8_t* p, bool text) {
+void AppendJson(std::string& buf, const uint8_t* p, bool text, std::string_view keys) {
     FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     buf += "{\"kind\":";
@@ -144,14 +144,101 @@ void AppendJson(std::string& buf, const uint8_t* p, bool text) {
         buf += ",\"line\":";
         AppendShort(buf, p + sizeof(FoundRecord), 151);
     }
+    buf += keys;
     buf += "}\n";
 }
 } // namespace
 
 RecordWriter::RecordWriter(std::ostream& out, ListKind listKind, Format format, bool textRecords)
-    : out_(out), listKind_(listKind), format_(format), text_(textRecords),
-      lines_(listKind, format == Format::Csv ? ',' : '\t', false, textRecords) {
+    : out_(out), listKind_(listKind), format_(format), text_(textRecords) {
     buf_.reserve(kPiece + 4096);
+}
+
+namespace {
+void AppendOctal(std::string& out, unsigned char c) {
+    char buf[5] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+                   static_cast<char>('0' + (c & 7)), 0};
+    out.append(buf, 4);
+}
+
+void AppendControl(std::string& out, unsigned char c) {
+    static const char named[] = "abtnvfr"; // \a (7) to \r (13)
+    if (c >= 7 && c <= 13)
+        out += {'\\', named[c - 7]};
+    else if (c == '\\')
+        out += "\\\\";
+    else
+        AppendOctal(out, c);
+}
+} // namespace
+
+void AppendTerminalText(std::string& out, std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        // Printable ASCII goes as it is, in runs.
+        size_t j = i;
+        while (j < s.size()) {
+            unsigned char c = static_cast<unsigned char>(s[j]);
+            if (c < 0x20 || c >= 0x7F || c == '\\') break;
+            ++j;
+        }
+        out.append(s.data() + i, j - i);
+        i = j;
+        if (i == s.size()) break;
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            AppendControl(out, c);
+            ++i;
+            continue;
+        }
+        // A run of bytes above 0x7F: whole characters as they are; the C1 controls (which a
+        // terminal may obey) and bytes that are no character escaped byte by byte.
+        j = i;
+        while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x80) ++j;
+        for (char32_t cp : DecodeUtf8(s.substr(i, j - i))) {
+            if (cp >= 0xDC80 && cp <= 0xDCFF) {
+                AppendOctal(out, static_cast<unsigned char>(cp - 0xDC00));
+            } else {
+                std::string bytes = EncodeUtf8(std::u32string(1, cp));
+                if (cp >= 0x80 && cp <= 0x9F)
+                    for (char b : bytes) AppendOctal(out, static_cast<unsigned char>(b));
+                else
+                    out += bytes;
+            }
+        }
+        i = j;
+    }
+}
+
+void AppendDelimitedRow(std::string& out, const std::vector<std::string>& fields, Format format) {
+    const bool csv = format == Format::Csv;
+    for (size_t k = 0; k < fields.size(); ++k) {
+        if (k > 0) out += csv ? ',' : '\t';
+        const std::string& f = fields[k];
+        if (csv) {
+            out += CsvField(f);
+            continue;
+        }
+        for (char c : f) {
+            switch (c) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += c;
+            }
+        }
+    }
+    out += "\r\n";
 }
 
 namespace {
@@ -188,24 +275,50 @@ void RecordWriter::Put() {
     }
 }
 
-void RecordWriter::Add(const uint8_t* p) {
+void RecordWriter::Add(const uint8_t* p, std::string_view jsonKeys) {
     if (failed_) return;
     const bool first = !started_;
     started_ = true;
     switch (format_) {
     case Format::Json:
-        AppendJson(buf_, p, text_);
+        AppendJson(buf_, p, text_, jsonKeys);
         break;
     case Format::Csv:
     case Format::Tab:
-        if (first) lines_.Header(buf_);
-        lines_.Line(buf_, p);
+        AppendRow(p, first);
         break;
     case Format::Text:
         AppendText(p, first);
         break;
     }
+    ++written_;
     if (buf_.size() >= kPiece) Put();
+}
+
+void RecordWriter::AppendRow(const uint8_t* p, bool first) {
+    if (first)
+        AppendDelimitedRow(buf_, {"File", "Folder", "Size", "Modified", "Attributes"}, format_);
+    FoundRecord r;
+    std::memcpy(&r, p, sizeof r);
+    fields_.assign(5, std::string());
+    if (text_ && r.Kind == kRecTextLine) {
+        fields_[0] = GetShortString(p + sizeof(FoundRecord), 151);
+        AppendDelimitedRow(buf_, fields_, format_);
+        return;
+    }
+    if (listKind_ == ListKind::Duplicates || listKind_ == ListKind::DuplicateSet) {
+        if (!first && r.Group != lastGroup_) AppendDelimitedRow(buf_, fields_, format_);
+        lastGroup_ = r.Group;
+    }
+    // The list writer's columns, the size in bytes.
+    fields_[0] = r.Kind == kRecFolder || r.Kind == kRecArchived
+                     ? NameText(r)
+                     : GetShortString(r.Name, sizeof r.Name);
+    fields_[1] = FolderText(r);
+    fields_[2] = std::to_string(static_cast<long long>(r.Size));
+    fields_[3] = ModifiedText(r.Modified);
+    fields_[4] = AttributesText(r.Attributes);
+    AppendDelimitedRow(buf_, fields_, format_);
 }
 
 void RecordWriter::AppendText(const uint8_t* p, bool first) {
@@ -213,7 +326,7 @@ void RecordWriter::AppendText(const uint8_t* p, bool first) {
     std::memcpy(&r, p, sizeof r);
     if (text_ && r.Kind == kRecTextLine) {
         buf_ += "    ";
-        buf_ += GetShortString(p + sizeof(FoundRecord), 151);
+        AppendTerminalText(buf_, GetShortString(p + sizeof(FoundRecord), 151));
         buf_ += '\n';
         return;
     }
@@ -225,11 +338,11 @@ void RecordWriter::AppendText(const uint8_t* p, bool first) {
     std::snprintf(cells, sizeof cells, "%15s  %-19s  %s  ", SizeCellText(r, false).c_str(),
                   ModifiedText(r.Modified).c_str(), AttributesText(r.Attributes).c_str());
     buf_ += cells;
-    buf_ += FolderText(r);
+    AppendTerminalText(buf_, FolderText(r));
     if (r.Kind == kRecArchived)
-        buf_ += NameText(r); // as the File column shows it: readme.txt*(docs.zip)
+        AppendTerminalText(buf_, NameText(r)); // as the File column shows it: readme.txt*(docs.zip)
     else if (r.Kind != kRecFolder)
-        buf_ += GetShortString(r.Name, sizeof r.Name);
+        AppendTerminalText(buf_, GetShortString(r.Name, sizeof r.Name));
     buf_ += '\n';
 }
 
@@ -244,7 +357,7 @@ void RecordWriter::Finish() {
     }
 }
 
-void WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format) {
+int64_t WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format) {
     RecordWriter writer(out, listKind, format, records.RecordSize() >= kTextFoundRecSize);
     for (int64_t i = 0; i < records.Count(); ++i) {
         const uint8_t* p = records.Get(i);
@@ -252,6 +365,7 @@ void WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, For
         writer.Add(p);
     }
     writer.Finish();
+    return writer.Written();
 }
 
 } // namespace skr::cli

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cli/CliArgs.h"
+#include "records/ListKind.h"
 #include "records/RecordList.h"
-#include "results/ListWriter.h"
 
 #include <cstdint>
 
@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace skr::cli {
 
@@ -19,31 +20,44 @@ std::string JsonString(const std::string& s);
 void AppendJsonString(std::string& out, std::string_view s);
 // ISO 8601 local time to the second, e.g. 2011-03-01T14:30:00.
 std::string IsoDateTime(double dt);
+// A text for a terminal: control characters, bytes that are not UTF-8, C1 controls and the
+// backslash escaped as ls escapes them (\n, \t, \033, \\), everything else as it is.
+void AppendTerminalText(std::string& out, std::string_view s);
+// One row of `fields` in the csv format (RFC 4180: a field quoted where it holds a comma,
+// quote or line break) or the tab format (\t, \n, \r and \\ escaped), ending in CR LF.
+void AppendDelimitedRow(std::string& out, const std::vector<std::string>& fields, Format format);
 
 // Writes records one at a time in a format of the command line (CSV and tab with their header
 // before the first), gathering the output into large pieces. `listKind` is the kind of the
-// search that made them; `textRecords`: text-search records.
+// search that made them; `textRecords`: text-search records. In csv and tab every row has the
+// header's five fields: a found line is a row with the line as its first field, and an empty
+// row (every field empty) goes between two duplicate groups.
 class RecordWriter {
 public:
     RecordWriter(std::ostream& out, ListKind listKind, Format format, bool textRecords);
-    void Add(const uint8_t* record);
+    // `jsonKeys` (",\"key\":value..."), when given, are added to a JSON record's object.
+    void Add(const uint8_t* record, std::string_view jsonKeys = {});
     // Writes what is gathered and flushes the stream.
     void Finish();
     // The stream took no more (OutputError says why); later records are dropped.
     bool Failed() const { return failed_; }
+    // Records added (and not dropped).
+    int64_t Written() const { return written_; }
 
 private:
     static constexpr size_t kPiece = size_t(1) << 16;
     void AppendText(const uint8_t* record, bool first);
+    void AppendRow(const uint8_t* record, bool first);
     void Put();
     std::ostream& out_;
     ListKind listKind_;
     Format format_;
     bool text_;
-    ListLineWriter lines_;
     std::string buf_;
+    std::vector<std::string> fields_;
     bool started_ = false; // a record was added
     int32_t lastGroup_ = 0;
+    int64_t written_ = 0;
     bool failed_ = false;
 };
 
@@ -57,7 +71,7 @@ void NoteOutputError();
 // record's end; no later piece is written. False when a piece was still being written.
 bool FlushOutputForExit(std::chrono::milliseconds patience);
 
-// The whole list, as a RecordWriter writes it.
-void WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format);
+// The whole list, as a RecordWriter writes it; returns the number of records written.
+int64_t WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format);
 
 } // namespace skr::cli

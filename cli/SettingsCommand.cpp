@@ -5,7 +5,9 @@
 
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
+#include "base/Messages.h"
 #include "base/TextSlots.h"
+#include "records/SortOrders.h"
 #include "settings/MainSettings.h"
 #include "settings/Options.h"
 #include "settings/ParameterSets.h"
@@ -40,10 +42,6 @@ std::string DataFolderOf(const std::string& dataDir) {
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw UsageError("no such data folder: " + dataDir);
     return folder;
-}
-
-bool HasText(const char* slot) {
-    return slot[0] != 0;
 }
 
 template <size_t N> void CopySlots(char (*to)[N], const char (*from)[N]) {
@@ -113,6 +111,7 @@ void PrepareOptions(const CommonArgs& args) {
                      store.FileName().c_str());
     LoadOptions(store);
     ApplyOptionFlags(Options(), args);
+    SetSortDataFolder(folder);
     // Threads that read folders ahead of a search's walks; SKR_READ_AHEAD=0 walks with none.
     if (const char* ra = std::getenv("SKR_READ_AHEAD"); ra && *ra)
         Tuning().ReadAheadThreads = std::atoi(ra);
@@ -122,26 +121,29 @@ void PrepareOptions(const CommonArgs& args) {
 }
 
 void ApplyParamSet(CommonArgs& args, ListKind kind) {
-    if (args.ParamSet.empty()) return;
+    if (!args.ParamSet) return;
+    const std::string& name = *args.ParamSet;
+    if (name.empty()) throw UsageError("--param-set needs the NAME of a saved parameter set");
     ParameterSets sets(DataFolderOf(args.DataDir));
     sets.ReadParamNames();
+    if (!sets.FileOf(name))
+        throw UsageError(MessageText(Msg::NoSuchParamName) + " ('" + name +
+                         "', see seekraft-cli params list)");
     auto set = std::make_unique<ExtendedCriteria>();
-    if (sets.ReadParamSet(args.ParamSet, kind, NowDateTime(), *set) != ParamResult::Ok)
-        throw UsageError("the parameter set '" + args.ParamSet + "' cannot be used");
+    if (sets.ReadParamSet(name, kind, NowDateTime(), *set) != ParamResult::Ok)
+        throw UsageError("the parameter set '" + name + "' cannot be used");
     // Criteria given on the command line replace those of the set.
     const ExtendedCriteria& cl = args.Extended;
-    bool masksGiven = !(GetZ(cl.Masks[0]) == "*" && !HasText(cl.Masks[1]));
-    if (masksGiven) CopySlots(set->Masks, cl.Masks);
-    if (HasText(cl.ExclMasks[0])) CopySlots(set->ExclMasks, cl.ExclMasks);
+    if (args.MasksGiven) CopySlots(set->Masks, cl.Masks);
+    if (args.ExclMasksGiven) CopySlots(set->ExclMasks, cl.ExclMasks);
     if (!args.Folders.empty()) {
         CopySlots(set->Folders, cl.Folders);
         std::memcpy(set->FolderSearch, cl.FolderSearch, kSlots);
         std::memcpy(set->FolderSubdir, cl.FolderSubdir, kSlots);
-    } else {
-        for (int i = 0; i < kSlots && HasText(set->Folders[i]); ++i)
-            if (set->FolderSearch[i]) args.Folders.push_back(GetZ(set->Folders[i]));
+    } else if (!args.Subfolders) {
+        std::memset(set->FolderSubdir, 0, kSlots);
     }
-    if (HasText(cl.ExclFolders[0])) {
+    if (args.ExclFoldersGiven) {
         CopySlots(set->ExclFolders, cl.ExclFolders);
         std::memcpy(set->ExclSearch, cl.ExclSearch, kSlots);
         std::memcpy(set->ExclSubdir, cl.ExclSubdir, kSlots);
@@ -195,8 +197,10 @@ int RunParams(const std::vector<std::string>& argv) {
         return kExitOk;
     }
     auto rec = std::make_unique<ExtendedCriteria>();
-    if (sets.ReadParamSet(name, ListKind::Duplicates, NowDateTime(), *rec) != ParamResult::Ok)
-        return kExitFailure;
+    if (!sets.FileOf(name) ||
+        sets.ReadParamSet(name, ListKind::Duplicates, NowDateTime(), *rec) != ParamResult::Ok)
+        throw UsageError(MessageText(Msg::NoSuchParamName) + " ('" + name +
+                         "', see seekraft-cli params list)");
     std::ostream& out = std::cout;
     out << "Name:             " << name << "\n";
     out << "File:             " << folder << *sets.FileOf(name) << "\n";

@@ -83,6 +83,25 @@ void TerminalProgress::Draw(bool force) {
     drawn_ = true;
 }
 
+void TerminalMainView::Set(Label label, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The window's size texts keep the blanks of "%4.1f"; a line of totals does not.
+    size_t from = text.find_first_not_of(' ');
+    values_[static_cast<int>(label)] =
+        from == std::string::npos ? std::string() : text.substr(from);
+}
+
+std::string TerminalMainView::Summary() const {
+    static const char* const captions[] = {"Found Files",     "Total Size",     "Duplicate Groups",
+                                           "Duplicate Files", "Duplicate Size", "Found Text"};
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string line;
+    for (int i = 0; i < static_cast<int>(Label::Count); ++i)
+        if (!values_[i].empty())
+            line += (line.empty() ? "" : "  ") + std::string(captions[i]) + ": " + values_[i];
+    return line;
+}
+
 namespace {
 std::atomic<bool> gStop{false};
 static_assert(std::atomic<bool>::is_always_lock_free); // set from a signal handler

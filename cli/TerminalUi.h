@@ -2,6 +2,7 @@
 // error only when it is a terminal, no event loop.
 #pragma once
 
+#include "duplicates/DuplicateStats.h"
 #include "frontend/CoreUi.h"
 
 #include <chrono>
@@ -45,6 +46,26 @@ private:
     uint64_t found_ = 0, dirs_ = 0, text_ = 0;
     std::chrono::steady_clock::time_point last_{};
     std::mutex mutex_;
+};
+
+// The main window's statistics as the searches set them, for the summary line at the end.
+class TerminalMainView : public IMainView, public IDupStatsView {
+public:
+    void SetFoundLabel(const std::string& text) override { Set(Label::FoundFiles, text); }
+    void SetSizeLabel(const std::string& text) override { Set(Label::TotalSize, text); }
+    void SetFoundTextLabel(const std::string& text) override { Set(Label::FoundText, text); }
+    void SetDupFilesLabel(const std::string& text) override { Set(Label::DupFiles, text); }
+    void SetDupGroupsLabel(const std::string& text) override { Set(Label::DupGroups, text); }
+    void SetDupSizeLabel(const std::string& text) override { Set(Label::DupSize, text); }
+    // "Found Files: 1,234  Total Size: 5.6 MB ...": the values that were set, in the order of
+    // the window's labels; empty when none was.
+    std::string Summary() const;
+
+private:
+    enum class Label { FoundFiles, TotalSize, DupGroups, DupFiles, DupSize, FoundText, Count };
+    void Set(Label label, const std::string& text);
+    mutable std::mutex mutex_;
+    std::string values_[static_cast<int>(Label::Count)];
 };
 
 // Ctrl-C (SIGINT) and SIGTERM stop the running search as its "Stop" button would, so that

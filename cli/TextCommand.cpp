@@ -23,91 +23,89 @@ struct TextArgs {
     bool ContextFlags = false; // --line, --line-numbers, --before or --after given
 };
 
-int LineCount(const std::vector<std::string>& a, size_t i) {
-    if (i + 1 >= a.size()) throw UsageError("option " + a[i] + " needs a number of lines");
-    const std::string& v = a[i + 1];
-    if (v.size() != 1 || v[0] < '0' || v[0] > '9')
-        throw UsageError("option " + a[i] + " takes a number of lines from 1 to 9, not '" + v +
-                         "'");
-    return v[0] - '0';
-}
-
-int ParseTextOption(void* ctx, const std::vector<std::string>& a, size_t i) {
-    TextArgs& t = *static_cast<TextArgs*>(ctx);
-    const std::string& s = a[i];
-    if (s == "--text" || s == "--hex") {
-        if (i + 1 >= a.size()) throw UsageError("option " + s + " needs a value");
-        if (t.HaveText) throw UsageError("give one of --text and --hex, once");
-        t.HaveText = true;
-        t.In.Text = a[i + 1];
-        t.In.Hex = s == "--hex";
-        return 2;
-    }
-    if (s == "--case") {
-        t.In.MatchCase = true;
-    } else if (s == "--words") {
-        t.In.WholeWords = true;
-    } else if (s == "--first") {
-        t.In.FirstOnly = true;
-    } else if (s == "--fast") {
-        t.In.Fast = true;
-    } else if (s == "--line") {
-        t.In.ShowLine = true;
-        t.ContextFlags = true;
-    } else if (s == "--line-numbers") {
-        // As in the dialog, line numbers come with the found line.
-        t.In.LineNumbers = t.In.ShowLine = true;
-        t.ContextFlags = true;
-    } else if (s == "--before" || s == "--after") {
-        int n = LineCount(a, i);
-        (s == "--before" ? t.In.LinesBefore : t.In.LinesAfter) = true;
-        (s == "--before" ? t.In.BeforeCount : t.In.AfterCount) = n;
-        t.ContextFlags = true;
-        return 2;
-    } else {
-        return 0;
-    }
-    return 1;
+void AddTextOptions(OptionTable& t, TextArgs& a) {
+    auto text = [&a](bool hex) {
+        return [&a, hex](const std::string& v) {
+            if (a.HaveText) throw UsageError("give one of --text and --hex, once");
+            a.HaveText = true;
+            a.In.Text = v;
+            a.In.Hex = hex;
+        };
+    };
+    auto lines = [&a](bool before) {
+        return [&a, before](const std::string& v) {
+            // 0 is left to the dialog's own check, which names it.
+            if (v.size() != 1 || v[0] < '0' || v[0] > '9')
+                throw UsageError(std::string("option ") + (before ? "--before" : "--after") +
+                                 " takes a number of lines from 1 to 9, not '" + v + "'");
+            int n = v[0] - '0';
+            (before ? a.In.LinesBefore : a.In.LinesAfter) = true;
+            (before ? a.In.BeforeCount : a.In.AfterCount) = n;
+            a.ContextFlags = true;
+        };
+    };
+    t.Group("Text search");
+    t.Add({{"--text"}, "TEXT", "the text, at most 60 bytes", text(false)});
+    t.Add({{"--hex"},
+           "HEXDIGITS",
+           "bytes as hex codes, e.g. 0D0A (at most 30 bytes); compared exactly",
+           text(true)});
+    t.Add({{"--case"}, "", "match case", [&a](const std::string&) { a.In.MatchCase = true; }});
+    t.Add({{"--words"}, "", "whole words only", [&a](const std::string&) {
+               a.In.WholeWords = true;
+           }});
+    t.Add({{"--first"}, "", "first occurrence in each file only", [&a](const std::string&) {
+               a.In.FirstOnly = true;
+           }});
+    t.Add({{"--line"}, "", "show the found line", [&a](const std::string&) {
+               a.In.ShowLine = true;
+               a.ContextFlags = true;
+           }});
+    // As in the dialog, line numbers come with the found line.
+    t.Add({{"--line-numbers"},
+           "",
+           "show line numbers (with the found line)",
+           [&a](const std::string&) {
+               a.In.LineNumbers = a.In.ShowLine = true;
+               a.ContextFlags = true;
+           }});
+    t.Add({{"--before"}, "N", "show N lines (1 to 9) before the found line", lines(true)});
+    t.Add({{"--after"}, "N", "show N lines (1 to 9) after the found line", lines(false)});
+    t.Add({{"--fast"},
+           "",
+           "fast text search: counts occurrences; no --hex, --words, --line, "
+           "--line-numbers, --before, --after",
+           [&a](const std::string&) { a.In.Fast = true; }});
 }
 
 const char* kTextHelp =
-    "Usage: seekraft-cli text [criteria] (--text TEXT | --hex HEXDIGITS) [options] FOLDER...\n"
+    "Usage: seekraft-cli text (--text TEXT | --hex HEXDIGITS) [options] FOLDER...\n"
     "Finds a text (or bytes given as hex codes) inside the files below the folders; documents\n"
-    "(PDF, RTF, DOC, PPT, XLS) are searched in their text, archive entries when --archives.\n\n"
-    "Text search:\n"
-    "  --text TEXT          the text, at most 60 bytes\n"
-    "  --hex HEXDIGITS      bytes as hex codes, e.g. 0D0A (at most 30 bytes); compared exactly\n"
-    "  --case               match case\n"
-    "  --words              whole words only\n"
-    "  --first              first occurrence in each file only\n"
-    "  --line               show the found line\n"
-    "  --line-numbers       show line numbers (with the found line)\n"
-    "  --before N           show N lines (1 to 9) before the found line\n"
-    "  --after N            show N lines (1 to 9) after the found line\n"
-    "  --fast               fast text search: counts occurrences; no --hex, --words, --line,\n"
-    "                       --line-numbers, --before, --after\n\n";
+    "(PDF, RTF, DOC, PPT, XLS) are searched in their text, archive entries when --archives.\n\n";
 
 } // namespace
 
 int RunText(const std::vector<std::string>& argv) {
     TextArgs t;
-    CommonArgs args = ParseCommon(argv, ParseTextOption, &t);
+    CommonArgs args;
+    OptionTable table("text");
+    AddTextOptions(table, t);
+    AddCriteria(table, args, CriteriaSet::Extended);
+    AddOptionFlags(table, args);
+    AddOutputAndSettings(table, args, true);
+    ParseSearchArgs(table, args, argv);
     if (args.Help) {
-        std::cout << kTextHelp << CommonHelp();
+        std::cout << kTextHelp << table.Help() << ExitStatusHelp();
         return kExitOk;
     }
     if (!t.HaveText) throw UsageError("text needs --text TEXT or --hex HEXDIGITS");
-    if (args.Folders.empty()) throw UsageError("text needs at least one FOLDER");
     if (t.In.Fast && (t.In.Hex || t.In.WholeWords || t.ContextFlags))
         throw UsageError("--fast cannot be combined with --hex, --words, --line, "
                          "--line-numbers, --before or --after");
     TextOptionsError e = CheckTextOptions(t.In);
     if (!e.Ok()) throw UsageError(e.Text());
     args.Extended.Text = FillTextSearchParams(t.In);
-
-    PrepareOptions(args);
-    SimpleCriteria simple = EmptySimpleCriteria();
-    MakeWalkLists(false, simple, args.Extended, Tuning().OptimizeSearchList, WalkLists());
+    PrepareSearch(args, ListKind::Text, "text");
 
     auto op = std::make_unique<TextSearch>(false, &args.Extended, nullptr);
     TextSearch* f = op.get();
@@ -124,13 +122,14 @@ int RunText(const std::vector<std::string>& argv) {
     RunToEnd(*f);
     if (stream) stream->Finish();
     Ui().Progress->Close();
-    if (f->FoundCount() == 0 || !f->Records || f->Records->Count() == 0)
-        return NothingFound(MessageText(Msg::NoTextFound));
-    if (stream)
+    int64_t written = 0;
+    if (stream) {
         writer.Finish();
-    else
-        WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
-    return kExitOk;
+        written = writer.Written();
+    } else if (f->Records) {
+        written = WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
+    }
+    return SearchOutcome(*f, f->FoundCount() == 0 ? 0 : written, MessageText(Msg::NoTextFound));
 }
 
 } // namespace skr::cli

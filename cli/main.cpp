@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +24,7 @@ const char* kUsage = "Usage: seekraft-cli FUNCTION [options] ...\n"
                      "  find   [criteria] FOLDER...      file search\n"
                      "  dups   [criteria] FOLDER...      duplicate files\n"
                      "  dupset --source DIR... --search DIR...  duplicates by set\n"
-                     "  large  [-n N] FOLDER             the largest files\n"
+                     "  large  [-n N] [criteria] FOLDER  the largest files\n"
                      "  text   [criteria] (--text T | --hex H) [...] FOLDER...  text in files\n"
                      "  params list | show NAME          the saved parameter sets\n"
                      "  disks                            the drive list\n"
@@ -41,13 +42,14 @@ void PinLocalTimeZone() {
 int main(int argc, char** argv) {
     using namespace skr;
     using namespace skr::cli;
+    PrepareProcess(); // first: descriptors 0, 1 and 2 open before any other file
     std::ios::sync_with_stdio(false);
-    PrepareProcess();
     PinLocalTimeZone();
     TerminalMessages messages;
     TerminalProgress progress;
+    TerminalMainView totals;
     TerminalEvents events;
-    SetUi(&messages, &progress, nullptr, &events);
+    SetUi(&messages, &progress, &totals, &events);
     InstallStopSignals();
     if (argc < 2) {
         std::fputs(kUsage, stderr);
@@ -99,6 +101,10 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(refused.Count),
                      refused.Count == 1 ? "y was" : "ies were", refused.Count == 1 ? "it" : "they",
                      refused.Count == 1 ? "s" : "", refused.Last.c_str());
+    // The totals the window would show, last, on a terminal only.
+    if (std::string summary = totals.Summary();
+        !summary.empty() && isatty(STDERR_FILENO) && !OutputError())
+        std::fprintf(stderr, "%s\n", summary.c_str());
     // The search's files (its list, extracted copies) go before the program ends.
     FreeCurrentSearch();
     EndWorkFolder();

@@ -20,6 +20,9 @@ endif()
 install(FILES ${SKR_PACKAGING}/skr.ini DESTINATION ${SKR_INSTALL_DATADIR})
 # The user guide and its pictures (the notes for contributors stay in the source tree).
 install(FILES ${CMAKE_SOURCE_DIR}/docs/user-guide.html DESTINATION ${SKR_INSTALL_DATADIR}/docs)
+if(SEEKRAFT_GUI)
+    install(FILES ${SEEKRAFT_QM_FILES} DESTINATION ${SKR_INSTALL_DATADIR}/translations)
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION ${SKR_INSTALL_DATADIR}/docs)
 install(FILES ${SKR_PACKAGING}/seekraft-cli.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME seekraft-cli)

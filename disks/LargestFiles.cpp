@@ -9,6 +9,7 @@
 #include "search/SearchWorker.h"
 #include "settings/SearchContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +36,14 @@ LargestFiles::LargestFiles(int wanted, const SimpleCriteria& criteria)
     mask_ = WildcardMask(GetZ(Criteria.Mask));
 }
 
+LargestFiles::LargestFiles(int wanted, const ExtendedCriteria& criteria)
+    : SearchOperation(ListKind::LargestFiles, false, nullptr, nullptr),
+      Wanted(wanted < 1 ? 1 : wanted),
+      Candidates([](void* p) { delete static_cast<FoundRecord*>(p); }),
+      Criteria(EmptySimpleCriteria()), ExtCriteria(std::make_unique<ExtendedCriteria>(criteria)) {
+    Extended = ExtCriteria.get();
+}
+
 LargestFiles::~LargestFiles() {
     Handler.reset(); // the workers feed the candidates until the coordinator has ended
     Candidates.FreeAll();
@@ -47,8 +56,12 @@ std::string LargestFiles::StateText(int wanted) {
 
 void LargestFiles::InstallCallbacks() {
     auto equip = [this](SearchWorker& t) {
+        FolderWalker* walker = t.Walker.get();
         t.SetCallbacks(
-            nullptr, nullptr, [this](const WalkEntry& r) { return AcceptFile(r); },
+            nullptr, nullptr,
+            [this, walker](const WalkEntry& r) {
+                return (!ExtCriteria || walker->ExtendedFilter(r)) && AcceptFile(r);
+            },
             [this](const std::string& folder, const WalkEntry& r, ArchiveReader*) {
                 AddFile(folder, r);
             });
@@ -68,7 +81,7 @@ uint64_t LargestFiles::Go() {
 bool LargestFiles::AcceptFile(const WalkEntry& rec) {
     // Only plain files take room: links, devices, FIFOs and sockets are no largest files.
     if (Stopped || (rec.Attributes & (kAttrFolder | kAttrSystem))) return false;
-    if (!mask_.Match(rec.Name)) return false;
+    if (!ExtCriteria && !mask_.Match(rec.Name)) return false;
     std::lock_guard<std::mutex> lock(candidatesLock_);
     int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
     return Candidates.Count() < Wanted || size > MinSize;
@@ -125,14 +138,24 @@ void LargestFiles::SearchDone() {
     if (!Records) Records = std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize);
     Records->Clear();
     Counters.Found = Counters.FoundSize = 0;
-    for (int i = 0; i < Candidates.Count(); ++i) {
-        const FoundRecord* r = static_cast<FoundRecord*>(Candidates.Objects(i));
-        if (Records->Add(r)) {
-            ++Counters.Found;
-            Counters.FoundSize += static_cast<uint64_t>(r->Size);
-        }
+    // The few kept records are put in the order of the list's sort by size (descending, equal
+    // sizes in the order of the candidates) before they go to the list, by the sorter's own
+    // comparison: a sort through the work folder could fail there and leave them unsorted.
+    std::vector<const FoundRecord*> kept;
+    for (int i = 0; i < Candidates.Count(); ++i)
+        kept.push_back(static_cast<FoundRecord*>(Candidates.Objects(i)));
+    SortCommand order;
+    std::string error;
+    if (ParseSortCommand(SortCommandText(kSortSizeDesc, kFoundRecSize).c_str(), order, error))
+        std::stable_sort(kept.begin(), kept.end(), [&](const FoundRecord* a, const FoundRecord* b) {
+            return CompareRecords(order, reinterpret_cast<const uint8_t*>(a),
+                                  reinterpret_cast<const uint8_t*>(b)) < 0;
+        });
+    for (const FoundRecord* r : kept) {
+        if (!Records->Add(r)) break;
+        ++Counters.Found;
+        Counters.FoundSize += static_cast<uint64_t>(r->Size);
     }
-    Records->Sort(kSortSizeDesc);
     ReportShortList();
     ShowFoundList();
     Ui().Events->ProcessPendingEvents();

@@ -6,6 +6,7 @@
 #include "search/FolderWalker.h"
 #include "search/SearchOperation.h"
 
+#include <memory>
 #include <mutex>
 
 namespace skr {
@@ -14,6 +15,10 @@ class LargestFiles : public SearchOperation {
 public:
     // `criteria`: the simple-page record with the mask and the one folder to walk.
     LargestFiles(int wanted, const SimpleCriteria& criteria);
+    // The same search with every criterion of an "Ext.Parameters" record (masks, excluded
+    // masks and folders, size, date, attributes) as the filter, over the walk lists made from
+    // it (the command line's criteria).
+    LargestFiles(int wanted, const ExtendedCriteria& criteria);
     ~LargestFiles() override;
 
     void InstallCallbacks() override;
@@ -32,6 +37,7 @@ public:
     int64_t MinSize = -1;
     int MinIndex = -1;
     SimpleCriteria Criteria;
+    std::unique_ptr<ExtendedCriteria> ExtCriteria; // with the second constructor
 
 private:
     void RecomputeMin();

@@ -107,7 +107,10 @@ void ContentComparer::RewriteRecords(RecordList& list, const std::vector<int64_t
 }
 
 void ContentComparer::Emit(const RunMember& m) {
-    emitted_.push_back({m.List, m.Index, m.Group});
+    emitted_.push_back({m.List,
+                        m.Index,
+                        m.Group,
+                        {static_cast<uint64_t>(m.Id.Dev), static_cast<uint64_t>(m.Id.Ino)}});
 }
 
 void ContentComparer::FlushEmitted() {
@@ -136,8 +139,8 @@ void ContentComparer::FlushEmitted() {
         });
     }
     if (Out)
-        for (const FoundRecord& r : copies)
-            if (!Out->Add(&r)) {
+        for (size_t i = 0; i < copies.size(); ++i)
+            if (!Out->Add(&copies[i]) || (OutIdentities && !OutIdentities->Add(&emitted_[i].Id))) {
                 // No room for the duplicate list (a full work folder): comparing on is of no
                 // use; the list is Failed, which its owner tells.
                 Stopped = true;

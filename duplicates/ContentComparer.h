@@ -117,6 +117,8 @@ protected:
     void FlushEmitted();
 
     RecordList* Out = nullptr; // the duplicate list
+    // Where set, each record added to Out adds its file's FileIdentityRecord here.
+    RecordList* OutIdentities = nullptr;
     void ShowSizeCaption(int64_t size);
 
     CompareBuffers& Buf;
@@ -136,6 +138,7 @@ private:
         RecordList* List;
         int64_t Index;
         int32_t Group;
+        FileIdentityRecord Id;
     };
     std::vector<Emitted> emitted_;
     bool PrepareFromStore(RunMember& m, ComparisonStore& store);

@@ -33,6 +33,7 @@ DuplicateComparison::DuplicateComparison(DuplicateSearch& owner)
     : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner),
       Found(owner.Records.get()) {
     Out = owner.DupList.get();
+    OutIdentities = owner.DupIdentities.get();
 }
 
 bool DuplicateComparison::IsStopped() const {
@@ -57,6 +58,7 @@ void DuplicateComparison::Execute() {
     if (!Found->Sort(kSortSizeName)) {
         // After the message the search ends like one without duplicates, so that the progress
         // window does not stay with a "Stop" that stops nothing.
+        Owner.NoteLoss(MessageText(Msg::SortBySizeFailed));
         Ui().Messages->ErrorMsg(Msg::SortBySizeFailed);
         ContentFinish();
         return;
@@ -174,6 +176,7 @@ void DuplicateComparison::NameComparison() {
     pv->ShowState(MessageText(Msg::SortingFoundFiles));
     pv->ShowProgress(0);
     if (!Found->Sort(kSortNameSize)) {
+        Owner.NoteLoss(MessageText(Msg::SortByNameFailed));
         Ui().Messages->ErrorMsg(Msg::SortByNameFailed);
         Finish();
         return;
@@ -210,6 +213,7 @@ void DuplicateComparison::NameComparison() {
         // Each file once: a second path of a file already in the group is left out.
         std::unordered_set<FileIdentity, FileIdentityHash> seen;
         std::vector<FoundRecord> keep;
+        std::vector<FileIdentityRecord> keepIds;
         for (int64_t idx : members) {
             if (!ReadRec(*Found, idx, r)) continue;
             FileIdentity id;
@@ -218,7 +222,10 @@ void DuplicateComparison::NameComparison() {
             if (!IdentityOf(path, id)) continue;
             if (r.Kind == kRecArchived)
                 id.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
-            if (seen.insert(id).second) keep.push_back(r);
+            if (seen.insert(id).second) {
+                keep.push_back(r);
+                keepIds.push_back({static_cast<uint64_t>(id.Dev), static_cast<uint64_t>(id.Ino)});
+            }
         }
         if (keep.size() < 2) continue;
         ++G;
@@ -230,7 +237,7 @@ void DuplicateComparison::NameComparison() {
                 ++DupFiles;
                 DupSize += m.Size;
             }
-            if (!Owner.DupList->Add(&m)) Stopped = true;
+            if (!Owner.DupList->Add(&m) || !Owner.DupIdentities->Add(&keepIds[k])) Stopped = true;
         }
         if (DupFiles % 10 == 0) pv->ShowFound(static_cast<uint64_t>(DupFiles));
     }
@@ -252,7 +259,9 @@ void DuplicateComparison::Finish() {
         // grouped with: none of it is shown, and the user is told why.
         Owner.DupList->Clear();
         G = DupFiles = DupSize = 0;
-        Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
+        std::string message = MessageText(Msg::DiskFull) + " " + WorkFolder();
+        Owner.NoteLoss(message);
+        Ui().Messages->ErrorText(message);
     }
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;

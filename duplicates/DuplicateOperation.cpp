@@ -10,15 +10,22 @@ namespace skr {
 DuplicateOperation::DuplicateOperation(ListKind kind, bool simplePage, const ExtendedCriteria* ext,
                                        const SimpleCriteria* simple)
     : SearchOperation(kind, simplePage, ext, simple),
-      DupList(std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize)) {}
+      DupList(std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize)),
+      DupIdentities(std::make_unique<RecordList>(
+          Tuning().ItemsInMem, static_cast<uint16_t>(sizeof(FileIdentityRecord)))) {}
 
 void DuplicateOperation::ShowResult() {
     HandOver(DupList.get());
     Shown = DupList.get();
+    // Only a whole set of identities goes with the list.
+    bool whole = DupIdentities->Count() > 0 && DupIdentities->Count() == DupList->Count() &&
+                 !DupIdentities->Failed();
+    Handed.Identities = whole ? DupIdentities.get() : nullptr;
 }
 
 void DuplicateOperation::ClearDuplicates() {
     DupList->Clear();
+    DupIdentities->Clear();
     DupFiles = DupGroups = DupSize = 0;
     Shown = nullptr;
 }

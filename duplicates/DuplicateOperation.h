@@ -23,6 +23,9 @@ public:
     bool SameName = false;
     bool IgnoreExtension = false;
     std::unique_ptr<RecordList> DupList;
+    // The FileIdentityRecord of each record of the duplicate list, in its order, where the
+    // comparison keeps them (the duplicate search; empty for duplicates by set).
+    std::unique_ptr<RecordList> DupIdentities;
     int64_t DupFiles = 0;
     int64_t DupGroups = 0;
     int64_t DupSize = 0;

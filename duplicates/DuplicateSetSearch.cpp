@@ -57,6 +57,8 @@ uint64_t DuplicateSetWalk::Go() {
 
 void DuplicateSetWalk::SearchDone() {
     ReportShortList();
+    // A side that lost files leaves the set search short of their duplicates.
+    if (std::string loss = Loss(); Owner && !loss.empty()) Owner->NoteLoss(loss);
     if (Owner) Owner->WalkDone(*this);
 }
 
@@ -119,6 +121,11 @@ void DuplicateSetSearch::WalkDone(DuplicateSetWalk& walk) {
 void DuplicateSetSearch::WaitForWalks() {
     if (SourceSearch) SourceSearch->WaitForRun();
     if (TargetSearch) TargetSearch->WaitForRun();
+}
+
+bool DuplicateSetSearch::RunEnded() {
+    return (!SourceSearch || SourceSearch->RunEnded()) &&
+           (!TargetSearch || TargetSearch->RunEnded());
 }
 
 uint64_t DuplicateSetSearch::Stop() {

@@ -55,6 +55,8 @@ public:
     // Waits until both walks (and so the comparison that follows them) are over; for front
     // ends without an event loop.
     void WaitForWalks();
+    // Both walks are over (the search walk, when there is one, starts as the source walk ends).
+    bool RunEnded() override;
     // A walk has ended: after the source walk the search walk starts, after the search walk
     // the comparison runs.
     void WalkDone(DuplicateSetWalk& walk);

@@ -67,7 +67,9 @@ void DuplicateSetWorker::Execute() {
     const bool content = Owner.SameContent;
     const int order = content ? kSortSizeName : kSortNameSize;
     if (!source->Sort(order) || !search->Sort(order)) {
-        Ui().Messages->ErrorMsg(content ? Msg::SortBySizeFailed : Msg::SortByNameFailed);
+        Msg failed = content ? Msg::SortBySizeFailed : Msg::SortByNameFailed;
+        Owner.NoteLoss(MessageText(failed));
+        Ui().Messages->ErrorMsg(failed);
         Finish();
         return;
     }
@@ -203,8 +205,11 @@ void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
 void DuplicateSetWorker::Finish() {
     // Every file listed duplicates a source file, so the list shows what it holds; the user is
     // told that it is not all.
-    if (Owner.DupList->Failed())
-        Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
+    if (Owner.DupList->Failed()) {
+        std::string message = MessageText(Msg::DiskFull) + " " + WorkFolder();
+        Owner.NoteLoss(message);
+        Ui().Messages->ErrorText(message);
+    }
     Owner.DupGroups = G;
     Owner.DupFiles = DupFiles;
     Owner.DupSize = DupSize;

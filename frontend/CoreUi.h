@@ -80,12 +80,16 @@ public:
     virtual void SetStatus(int panel, const std::string& text) { (void)panel, (void)text; }
 };
 
-// The event loop of the user-interface thread.
+// The event loop of the thread that runs the core's side of the user interface: the thread that
+// calls Go (in the window program its run thread, which hands what the user sees on to the
+// window's own thread).
 class IEvents {
 public:
     virtual ~IEvents() = default;
+    // A long loop's point to take requests handed to it ("Stop").
     virtual void ProcessPendingEvents() {}
-    // Runs `fn` on the user-interface thread and waits for it; directly when there is none.
+    // Runs `fn` on that thread and waits for it (a helper thread's hand-over); directly when
+    // there is none.
     virtual void RunOnUiThread(const std::function<void()>& fn) { fn(); }
 };
 

@@ -362,6 +362,8 @@ bool RecordList::AppendList(RecordList& target, RecordList& source) {
 
 bool RecordList::MoveList(RecordList& target, RecordList& source) {
     if (&target == &source) return false;
+    // A source that lost records makes the target short of them too.
+    if (source.failed_) target.failed_ = true;
     try {
         const int64_t n = source.Count();
         int64_t i = 0;

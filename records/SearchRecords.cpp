@@ -28,9 +28,9 @@ OptionsRecord DefaultOptions(const std::string& programFolder) {
     o.MultiThreaded = 1;
     o.ShowDupNote = 1;
     for (auto& b : o.Reserved31) b = 1;
-    // The kernel's two folders, which hold no user files; then the program folder.
+    // The kernel's two folders, which hold no user files; then the program folder, if any.
     const std::string folders[] = {"/proc/", "/sys/", WithSlash(programFolder)};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (programFolder.empty() ? 2 : 3); ++i) {
         SetZ(o.ExclFolders[i], folders[i]);
         o.ExclActive[i] = 1;
         o.ExclSubdir[i] = 1;

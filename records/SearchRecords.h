@@ -208,6 +208,14 @@ struct FoundRecord {
     int64_t EntrySlot;
 };
 
+// Device and inode of a found file, as a duplicate search saw it when it compared the file:
+// kept beside a duplicate list, one per record, so that a later action on a file can tell
+// whether the name still holds the same file.
+struct FileIdentityRecord {
+    uint64_t Device;
+    uint64_t Inode;
+};
+
 // Found-file record of text-search lists: the found line appended.
 struct TextFoundRecord {
     FoundRecord File;
@@ -230,6 +238,7 @@ static_assert(offsetof(ArchiveEntryRecord, Modified) == 264);
 static_assert(offsetof(ArchiveEntryRecord, Attributes) == 272);
 static_assert(sizeof(FoundRecord) == 804);
 static_assert(sizeof(TextFoundRecord) == 955);
+static_assert(sizeof(FileIdentityRecord) == 16);
 // Where the fields lie: the stored files depend on each of these offsets.
 static_assert(offsetof(OptionsRecord, ArchiveMatrix) == 1); // options matrix
 static_assert(ArchiveMatrixSlot(kArchiveDuplicates, kArchiveArj) == 9 &&
@@ -335,7 +344,7 @@ template <StoredRecord T> std::vector<uint8_t> RecordBytes(const T& rec) {
 }
 static_assert(std::endian::native == std::endian::little, "stored records are little-endian");
 
-// Defaults.
+// Defaults. `programFolder` is the program folder excluded by default (none when empty).
 OptionsRecord DefaultOptions(const std::string& programFolder);
 SimpleCriteria EmptySimpleCriteria();
 ExtendedCriteria EmptyExtendedCriteria();

@@ -6,6 +6,7 @@
 #include "records/SettingsRecords.h"
 #include "results/FileDialogs.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,10 +69,10 @@ private:
     int64_t selectedCount_ = 0;
     int64_t doneCount_ = 0;
     int64_t notDoneCount_ = 0;
-    bool busy_ = false;
+    std::atomic<bool> busy_{false};
     bool answerForAll_ = false;
     bool yesToAll_ = false;
-    bool cancelRequested_ = false;
+    std::atomic<bool> cancelRequested_{false};
     std::string lastTarget_;
     uint16_t nextSlot_ = 0;
 };

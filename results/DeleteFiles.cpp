@@ -158,7 +158,7 @@ DeleteFiles::Step DeleteFiles::DeleteFileRow(int64_t index, FoundRecord& rec) {
     else if (secure_)
         ok = SecureDeleteFile(path, [this] {
             Ui().Events->ProcessPendingEvents();
-            return cancelRequested_;
+            return cancelRequested_.load();
         });
     else
         ok = ForceDeleteFile(path);

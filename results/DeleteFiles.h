@@ -6,6 +6,7 @@
 
 #include "results/FileDialogs.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -56,9 +57,9 @@ private:
     int64_t runCount_ = 0;
     int64_t totalCount_ = 0;
     int64_t totalSize_ = 0;
-    bool busy_ = false;
+    std::atomic<bool> busy_{false};
     bool clearSelectionOnClose_ = false;
-    bool cancelRequested_ = false;
+    std::atomic<bool> cancelRequested_{false};
     bool yesAll_[3] = {}, noAll_[3] = {}; // system, read-only, hidden
 };
 

@@ -11,6 +11,7 @@ namespace skr {
 
 class CopyFiles;
 class DeleteFiles;
+class DuplicateReplacement;
 class RenameFile;
 class Selections;
 
@@ -49,6 +50,9 @@ public:
     virtual void RunDelete(DeleteFiles& dialog) { (void)dialog; }
     virtual void RunRename(RenameFile& dialog) { (void)dialog; }
     virtual void RunSelections(Selections& dialog) { (void)dialog; }
+    // The replacement of duplicates by hard links or clones: its plan (which file of each
+    // group is kept, the space to gain), then its run with "Stop" and counters.
+    virtual void RunReplace(DuplicateReplacement& dialog) { (void)dialog; }
 };
 
 // The dialogs in use; never null.

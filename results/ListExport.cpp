@@ -47,16 +47,6 @@ std::string HtmlEscaped(const std::string& s) {
     return out;
 }
 
-std::string CsvField(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // Width of a text in characters (UTF-8 code points).
 size_t Width(const std::string& s) {
     size_t n = 0;

@@ -10,12 +10,26 @@
 namespace skr {
 
 namespace {
-void AppendSlot(std::string& out, const uint8_t* slot, size_t slotSize) {
+std::string SlotText(const uint8_t* slot, size_t slotSize) {
     size_t n = slot[0];
     if (n > slotSize - 1) n = slotSize - 1;
-    out.append(reinterpret_cast<const char*>(slot + 1), n);
+    return std::string(reinterpret_cast<const char*>(slot + 1), n);
 }
 } // namespace
+
+std::string CsvField(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void ListLineWriter::Field(std::string& out, const std::string& text) const {
+    out += sep_ == ',' ? CsvField(text) : text;
+}
 
 void ListLineWriter::Header(std::string& out) const {
     for (const char* h : {"File", "Folder", "Size", "Modified"}) {
@@ -31,24 +45,22 @@ void ListLineWriter::Line(std::string& out, const uint8_t* p) {
     const bool first = first_;
     first_ = false;
     if (listKind_ == ListKind::Text && r.Kind == kRecTextLine && text_) {
-        AppendSlot(out, p + sizeof(FoundRecord), 151);
+        Field(out, SlotText(p + sizeof(FoundRecord), 151));
         out += "\r\n";
         return;
     }
     if (listKind_ == ListKind::Duplicates && !first && r.Group != lastGroup_) out += "\r\n";
     lastGroup_ = r.Group;
-    if (r.Kind == kRecFolder || r.Kind == kRecArchived)
-        out += NameText(r);
-    else
-        AppendSlot(out, r.Name, sizeof r.Name);
+    Field(out, r.Kind == kRecFolder || r.Kind == kRecArchived ? NameText(r)
+                                                              : SlotText(r.Name, sizeof r.Name));
     out += sep_;
-    AppendSlot(out, r.Folder, sizeof r.Folder);
+    Field(out, SlotText(r.Folder, sizeof r.Folder));
     out += sep_;
-    out += SizeCellText(r, shortSize_);
+    Field(out, SizeCellText(r, shortSize_));
     out += sep_;
-    out += ModifiedText(r.Modified);
+    Field(out, ModifiedText(r.Modified));
     out += sep_;
-    out += AttributesText(r.Attributes);
+    Field(out, AttributesText(r.Attributes));
     out += "\r\n";
 }
 

@@ -1,5 +1,6 @@
 // The list writer of the result list export: a header line and one line per record, fields
-// separated by a given character, CR LF line ends, the cell texts exactly as the grid shows them.
+// separated by a given character, CR LF line ends, the cell texts exactly as the grid shows them
+// (with the comma, each field quoted where RFC 4180 asks, so that it stays one field).
 #pragma once
 
 #include "records/ListKind.h"
@@ -13,6 +14,10 @@ namespace skr {
 // The lines of such a list one record at a time, for a writer that gets its records as they
 // come: the header, then each record's line (after an empty line where a duplicate group
 // begins). `textRecords`: the records are text-search records (a line's text after the record).
+// A field of a comma-separated line: as it is, or in double quotes (a quote doubled) when it
+// holds a comma, a quote or a line break.
+std::string CsvField(const std::string& s);
+
 class ListLineWriter {
 public:
     ListLineWriter(ListKind listKind, char separator, bool shortSize, bool textRecords)
@@ -21,6 +26,7 @@ public:
     void Line(std::string& out, const uint8_t* record);
 
 private:
+    void Field(std::string& out, const std::string& text) const;
     ListKind listKind_;
     char sep_;
     bool shortSize_, text_;

@@ -9,6 +9,7 @@
 #include "results/CellTexts.h"
 #include "results/CopyFiles.h"
 #include "results/DeleteFiles.h"
+#include "results/DuplicateReplacement.h"
 #include "results/FileDialogs.h"
 #include "results/RenameFile.h"
 #include "results/Selections.h"
@@ -94,6 +95,8 @@ ResultList::ResultList(std::optional<ListKind> listKind, IResultGrid* grid, Reco
 void ResultList::SetRecords(RecordList* records) {
     records_ = records;
     kinds_.clear();
+    shared_.clear();
+    identities_ = nullptr;
     selection_.Reset(RecordCount());
 }
 
@@ -118,6 +121,7 @@ void ResultList::SyncRows() {
 }
 
 bool ResultList::GetRecord(int64_t index, FoundRecord& out) const {
+    ListLock lock(mutex_);
     const uint8_t* p = Raw(index);
     if (!p) return false;
     std::memcpy(&out, p, sizeof out);
@@ -125,6 +129,7 @@ bool ResultList::GetRecord(int64_t index, FoundRecord& out) const {
 }
 
 bool ResultList::PutRecord(int64_t index, const FoundRecord& rec) {
+    ListLock lock(mutex_);
     const uint8_t* p = Raw(index);
     if (!p) return false;
     std::vector<uint8_t> full(p, p + records_->RecordSize());
@@ -135,11 +140,13 @@ bool ResultList::PutRecord(int64_t index, const FoundRecord& rec) {
 }
 
 void ResultList::RecordsChanged() {
+    ListLock lock(mutex_);
     kinds_.clear();
     SyncRows();
 }
 
 uint8_t ResultList::KindOf(int64_t index) const {
+    ListLock lock(mutex_);
     if (index >= 0 && index < static_cast<int64_t>(kinds_.size()))
         return kinds_[static_cast<size_t>(index)];
     const uint8_t* p = Raw(index);
@@ -171,10 +178,16 @@ std::string ResultList::ModifiedText(int64_t index) const {
 
 std::string ResultList::AttributesText(int64_t index) const {
     FoundRecord r;
-    return GetRecord(index, r) ? skr::AttributesText(r.Attributes) : std::string();
+    if (!GetRecord(index, r)) return std::string();
+    std::string text = skr::AttributesText(r.Attributes);
+    // A file that now shares its data says so beside its attributes.
+    if (const ShareMethod* how = SharedOf(index))
+        text += *how == ShareMethod::HardLink ? " linked" : " cloned";
+    return text;
 }
 
 std::string ResultList::CellText(int64_t index, int column) const {
+    if (sorting_) return std::string();
     switch (column) {
     case kColumnFile:
         return NameText(index);
@@ -198,6 +211,8 @@ std::string ResultList::HeaderText(int column) {
 }
 
 uint32_t ResultList::RowColor(int64_t index, uint32_t defaultColour) const {
+    if (sorting_) return defaultColour;
+    ListLock lock(mutex_);
     const uint8_t* p = Raw(index);
     if (!p) return defaultColour;
     if (p[offsetof(FoundRecord, Kind)] == kRecDeleted) return kDeletedRowColour;
@@ -214,6 +229,8 @@ bool ResultList::CanSelectRow(int64_t index) const {
 }
 
 bool ResultList::TextRow(int64_t index, std::string& text, uint32_t& colour) const {
+    if (sorting_) return false;
+    ListLock lock(mutex_);
     if (listKind_ != ListKind::Text || !records_ || records_->RecordSize() < kTextFoundRecSize)
         return false;
     const uint8_t* p = Raw(index);
@@ -258,13 +275,25 @@ void ResultList::FitColumns() {
     grid_->SetColumnWidth(kColumnAttributes, std::max(0, w - used - 5));
 }
 
+bool ResultList::IsSelected(int64_t index) const {
+    ListLock lock(mutex_);
+    return selection_.Test(index);
+}
+
+int64_t ResultList::SelectedCount() const {
+    ListLock lock(mutex_);
+    return selection_.Count();
+}
+
 void ResultList::Select(int64_t index, bool on) {
+    ListLock lock(mutex_);
     SyncRows();
     if (on && !CanSelectRow(index)) return;
     selection_.Set(index, on);
 }
 
 void ResultList::SelectRange(int64_t first, int64_t last, bool on) {
+    ListLock lock(mutex_);
     SyncRows();
     if (first > last) std::swap(first, last);
     first = std::max<int64_t>(first, 0);
@@ -274,8 +303,11 @@ void ResultList::SelectRange(int64_t first, int64_t last, bool on) {
 }
 
 void ResultList::ClearSelection() {
-    SyncRows();
-    selection_.Clear();
+    {
+        ListLock lock(mutex_);
+        SyncRows();
+        selection_.Clear();
+    }
     if (grid_) grid_->SelectionChanged();
 }
 
@@ -291,6 +323,7 @@ void ResultList::InvertSelection() {
     Frame f(*this, kMiniProgressRows);
     for (int64_t i = 1; i < f.Rows(); ++i) {
         if (!f.Step(i)) break;
+        ListLock lock(mutex_);
         if (IsFileKind(KindOf(i - 1))) selection_.Flip(i - 1);
     }
 }
@@ -298,7 +331,10 @@ void ResultList::InvertSelection() {
 void ResultList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelection) {
     if (row < 1 || row > RecordCount()) return;
     Frame f(*this, kMiniProgressRows);
-    if (!keepSelection) selection_.Clear();
+    if (!keepSelection) {
+        ListLock lock(mutex_);
+        selection_.Clear();
+    }
     if (!inFolder && f.Rows() <= 2) return;
     FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
@@ -308,6 +344,7 @@ void ResultList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelectio
     const std::string ref = WithTrailingSlash(folder);
     for (int64_t i = 1; i < f.Rows(); ++i) {
         if (!f.Step(i)) break;
+        ListLock lock(mutex_);
         if (!IsFileKind(KindOf(i - 1))) continue;
         const uint8_t* p = Raw(i - 1);
         if (!p) break;
@@ -319,13 +356,17 @@ void ResultList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelectio
 
 void ResultList::SelectGroupsExcept(bool newest) {
     Frame f(*this, kMiniProgressGroupRows);
-    selection_.Clear();
+    {
+        ListLock lock(mutex_);
+        selection_.Clear();
+    }
     bool open = false;
     int32_t group = 0;
     int64_t kept = -1;
     double keptTime = 0;
     for (int64_t i = 1; i < f.Rows(); ++i) {
         if (!f.Step(i)) break;
+        ListLock lock(mutex_);
         const uint8_t* p = Raw(i - 1);
         if (!p) break;
         uint8_t kind = p[offsetof(FoundRecord, Kind)];
@@ -382,12 +423,18 @@ void ResultList::SortByColumn(int column) {
     bool& ascending = sortAscending_[ColumnPosition(column)];
     int order = orders[ColumnPosition(column)][ascending ? 0 : 1];
     ascending = !ascending;
-    try {
-        records_->Sort(order);
-    } catch (const std::exception& e) {
-        Ui().Messages->ErrorText(std::string("ThdlFileList.SortByColumn: ") + e.what());
+    {
+        // The rows move: the window shows none of them until the sort is over.
+        ListLock lock(mutex_);
+        sorting_ = true;
+        try {
+            records_->Sort(order);
+        } catch (const std::exception& e) {
+            Ui().Messages->ErrorText(std::string("ThdlFileList.SortByColumn: ") + e.what());
+        }
+        kinds_.clear();
+        sorting_ = false;
     }
-    kinds_.clear();
     if (grid_) {
         grid_->Repaint();
         grid_->SetBusy(false);
@@ -472,6 +519,40 @@ void ResultList::DeleteSelected() {
     AddDeleted(dlg.TotalCount(), dlg.TotalSize());
     ShowDeletedTotals();
     if (grid_) grid_->Repaint();
+}
+
+void ResultList::ReplaceSelected(ShareMethod method) {
+    if (listKind_ != ListKind::Duplicates) return;
+    if (SelectedCount() == 0) {
+        Ui().Messages->ErrorMsg(Msg::SelectAFile);
+        return;
+    }
+    DuplicateReplacement run(*this, method);
+    run.PlanSelected();
+    FileDialogs().RunReplace(run);
+    if (grid_) grid_->Repaint();
+}
+
+bool ResultList::SearchIdentity(int64_t index, FileIdentityRecord& out) const {
+    if (!identities_ || identities_->Count() != RecordCount() || index < 0) return false;
+    const uint8_t* p = identities_->Get(index);
+    if (!p) return false;
+    std::memcpy(&out, p, sizeof out);
+    return true;
+}
+
+void ResultList::UpdateIdentity(int64_t index, const FileIdentityRecord& id) {
+    FileIdentityRecord old;
+    if (SearchIdentity(index, old)) identities_->Put(&id, index);
+}
+
+void ResultList::MarkShared(int64_t index, ShareMethod method) {
+    shared_[index] = method;
+}
+
+const ShareMethod* ResultList::SharedOf(int64_t index) const {
+    auto it = shared_.find(index);
+    return it == shared_.end() ? nullptr : &it->second;
 }
 
 void ResultList::MoreSelections() {

@@ -4,7 +4,10 @@
 // manager, properties, and the rename, copy, move, delete and selections dialogs.
 //
 // Operations with an `index` take a 0-based record index; those with a `row` take the 1-based
-// grid row (record row - 1). Everything runs on the user-interface thread.
+// grid row (record row - 1). The commands run on one thread at a time (the window's run thread)
+// while the window paints the rows: records, kinds and the selection are read and changed under
+// the list's lock, which is never held while a question is asked or a file is handled; during a
+// sort the cells read as empty.
 #pragma once
 
 #include "frontend/ResultGrid.h"
@@ -12,12 +15,17 @@
 #include "records/SearchRecords.h"
 #include "results/RowSelection.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace skr {
+
+enum class ShareMethod; // results/FileSharer.h
 
 // The display settings of the list options that the handler needs.
 struct ListDisplay {
@@ -87,14 +95,14 @@ public:
     void FitColumns();
 
     // The row selection.
-    bool IsSelected(int64_t index) const { return selection_.Test(index); }
+    bool IsSelected(int64_t index) const;
     // Selects or unselects a row; rows that cannot be selected are left alone. (The view that
     // calls these repaints itself; the core's own commands tell the grid.)
     void Select(int64_t index, bool on);
     // The same for a range of records (first..last, in either order).
     void SelectRange(int64_t first, int64_t last, bool on);
     void ClearSelection();
-    int64_t SelectedCount() const { return selection_.Count(); }
+    int64_t SelectedCount() const;
     const RowSelection& Selection() const { return selection_; }
     // The number of selected rows into the "Selected Files" label (while no bulk selection runs).
     void UpdateSelectedCount();
@@ -118,6 +126,20 @@ public:
     void CopySelected(bool copy);
     void DeleteSelected();
     void MoreSelections();
+    // "Replace with hard links..." and "Replace with clones (copy-on-write)..." of a duplicate
+    // list: the selected files of each group share the data of the file the group keeps.
+    void ReplaceSelected(ShareMethod method);
+
+    // The device and inode the search saw for each record (FileIdentityRecords in list order,
+    // not owned), where it kept them; `SearchIdentity` is false for a record without one.
+    void SetIdentities(RecordList* identities) { identities_ = identities; }
+    bool SearchIdentity(int64_t index, FileIdentityRecord& out) const;
+    // A file operation put another file under the record's name (device and inode).
+    void UpdateIdentity(int64_t index, const FileIdentityRecord& id);
+
+    // Rows whose file was made to share the data of its group's kept file, and how.
+    void MarkShared(int64_t index, ShareMethod method);
+    const ShareMethod* SharedOf(int64_t index) const;
 
     // Writes a successful rename into the record: a folder record's folder becomes the new
     // path with "/", a file's name the new name.
@@ -135,8 +157,11 @@ private:
     void SyncRows();
     void SelectedLabel();
 
-    bool stopRequested_ = false;
-    bool idle_ = true;
+    using ListLock = std::lock_guard<std::recursive_mutex>;
+    mutable std::recursive_mutex mutex_;
+    std::atomic<bool> sorting_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> idle_{true};
     RecordList* records_ = nullptr;
     IResultGrid* grid_ = nullptr;
     std::optional<ListKind> listKind_;
@@ -146,6 +171,8 @@ private:
     mutable std::vector<uint8_t> kinds_;
     int64_t deletedCount_ = 0;
     int64_t deletedSize_ = 0;
+    std::unordered_map<int64_t, ShareMethod> shared_;
+    RecordList* identities_ = nullptr;
 };
 
 } // namespace skr

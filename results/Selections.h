@@ -5,6 +5,7 @@
 
 #include "results/FileDialogs.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -40,8 +41,8 @@ private:
 
     ResultList& list_;
     IDialogView* view_;
-    bool running_ = false;
-    bool stopRequested_ = false;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopRequested_{false};
 };
 
 } // namespace skr

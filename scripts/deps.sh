@@ -3,10 +3,11 @@
 # are present. Run as root or with sudo.
 set -euo pipefail
 build_pkgs=(cmake ninja-build g++ clang libgtest-dev libgmock-dev qt6-base-dev libgl-dev
+            qt6-tools-dev qt6-l10n-tools qt6-translations-l10n python3
             libarchive-dev libpoppler-cpp-dev pkg-config)
 test_pkgs=(zip unzip p7zip-full arj gcab tar jlha-utils libarchive-tools xvfb xauth
            libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
-           libclang-rt-14-dev jdupes)
+           libclang-rt-14-dev jdupes xfsprogs)
 # Packaging: the icon sizes, the Debian package and the checks of its files.
 build_pkgs+=(librsvg2-bin dpkg-dev file)
 test_pkgs+=(desktop-file-utils libglib2.0-bin appstream man-db bash-completion lintian)

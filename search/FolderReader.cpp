@@ -1,6 +1,7 @@
 #include "search/FolderReader.h"
 
 #include "base/HandOverSeam.h"
+#include "base/ReadHook.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,6 +55,7 @@ inline void CpuRelax() {
 
 void ReadListing(int fd, FolderListing& out, const NeedsStatusFn& needsStatus,
                  std::atomic<uint32_t>* progress) {
+    BeforeRead();
     out.opened = true;
     alignas(8) char buf[65536];
     for (;;) {

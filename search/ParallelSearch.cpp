@@ -185,7 +185,11 @@ bool ParallelSearch::Combine() {
         }
         Operation->Records = std::move(target);
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The workers' lists could not be joined: what is shown is not all that was found.
+        std::string text = std::string("ThreadHandler.Combine: ") + e.what();
+        Operation->NoteLoss(text);
+        Ui().Events->RunOnUiThread([text] { Ui().Messages->ErrorText(text); });
         return false;
     }
 }

@@ -73,6 +73,10 @@ void SearchOperation::WaitForRun() {
     if (Handler) Handler->Wait();
 }
 
+bool SearchOperation::RunEnded() {
+    return !Handler || Handler->WaitFor(std::chrono::milliseconds(0));
+}
+
 uint64_t SearchOperation::RunThreads() {
     MultiThreaded = true;
     if (!InitFunc()) {
@@ -280,7 +284,19 @@ void SearchOperation::ReportShortList() {
     }
     Counters.Found = files;
     Counters.FoundSize = bytes;
-    Ui().Messages->ErrorText(MessageText(Msg::DiskFull) + " " + WorkFolder());
+    std::string message = MessageText(Msg::DiskFull) + " " + WorkFolder();
+    NoteLoss(message);
+    Ui().Messages->ErrorText(message);
+}
+
+void SearchOperation::NoteLoss(const std::string& message) {
+    std::lock_guard<std::mutex> lock(LossLock);
+    if (LossMessage.empty()) LossMessage = message;
+}
+
+std::string SearchOperation::Loss() const {
+    std::lock_guard<std::mutex> lock(LossLock);
+    return LossMessage;
 }
 
 void SearchOperation::SearchDone() {

@@ -26,6 +26,9 @@ class ParallelSearch;
 struct HandedList {
     RecordList* Records = nullptr;
     bool TextLineRows = false;
+    // FileIdentityRecords of the records, in list order, where the search kept them (the
+    // duplicate search); null otherwise.
+    RecordList* Identities = nullptr;
 };
 
 // One folder of a folder list.
@@ -69,10 +72,16 @@ public:
     bool FromSimplePage;
     const SimpleCriteria* Simple;
     const ExtendedCriteria* Extended;
-    bool MultiThreaded = false;
+    std::atomic<bool> MultiThreaded{false};
     std::unique_ptr<SearchWorker> SingleThread;
     SearchCounters Counters;
     std::mutex Lock; // guards Counters while threads fold theirs in
+
+    // The run ended without part of what it found (records lost for want of room in the work
+    // folder, a sort that failed): NoteLoss keeps the first message the user was given for it,
+    // from whichever thread met the loss; Loss is empty while the run is whole.
+    void NoteLoss(const std::string& message);
+    std::string Loss() const;
 
     // Multi-threaded runs.
     std::vector<std::unique_ptr<SearchWorker>> Threads;
@@ -86,8 +95,13 @@ public:
     // Waits until a multi-threaded run has ended (its SearchDone has run); returns at once for a
     // single-threaded run, which ends inside Go.
     void WaitForRun();
+    // Whether the run is over: a single-threaded run once Go has returned, a multi-threaded one
+    // once its coordinator has ended. Asked on the thread that called Go.
+    virtual bool RunEnded();
 
 protected:
+    mutable std::mutex LossLock;
+    std::string LossMessage; // under LossLock
     uint64_t RunSingle();
     uint64_t RunThreads();
     // The folder list of a single-threaded run: the search walk list in slot order.
@@ -96,7 +110,8 @@ protected:
     // A search that could not run: the status line shows why, "Stop" goes, "Main Window" comes.
     void ShowFailed(const std::string& text);
     // When the found list lost records for want of room in the work folder: the counters are
-    // set to what the list holds and "Disk is full!" is shown with the work folder.
+    // set to what the list holds and "Disk is full!" is shown with the work folder (and noted
+    // as the run's loss).
     void ReportShortList();
     // Closes the progress window, shows the list on the "Found Files" page with the found
     // count and size of the counters, and the deleted and selected labels at "0".

@@ -1,6 +1,7 @@
 #include "settings/MainSettings.h"
 
 #include "base/FileSystem.h"
+#include "records/SortOrders.h"
 #include "settings/IniFile.h"
 #include "settings/SearchContext.h"
 
@@ -132,6 +133,7 @@ MainSettings ReadMainSettings(const std::string& programFolder, bool makeDataFol
     s.tempPath = Absolute(s.tempPath, programFolder);
     if (!s.tempPath.empty() && !IsFolderWritable(s.tempPath)) s.tempPath.clear();
     s.dataFolder = ResolveDataFolder(s.dataPath, programFolder, makeDataFolder);
+    SetSortDataFolder(s.dataFolder); // "sortsol.log" goes there too
     s.workFolder = ChooseWorkFolder(s.tempPath);
     SetSettings(s);
     return s;

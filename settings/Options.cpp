@@ -57,7 +57,7 @@ OptionsRecord LoadOptions(SettingsStore& store, const std::string& programFolder
 }
 
 void LoadOptions(SettingsStore& store) {
-    Options() = LoadOptions(store, ProgramFilesFolder(ProgramFiles::Libraries));
+    Options() = LoadOptions(store, ProgramExclusionFolder(ProgramFolder()));
 }
 
 ListOptionsRecord LoadListOptions(SettingsStore& store, const GridDesign& design) {

@@ -5,7 +5,7 @@
 namespace skr {
 
 OptionsRecord& Options() {
-    static OptionsRecord options = DefaultOptions(ProgramFilesFolder(ProgramFiles::Libraries));
+    static OptionsRecord options = DefaultOptions(ProgramExclusionFolder(ProgramFolder()));
     return options;
 }
 

@@ -79,5 +79,32 @@ TEST(ProgramFiles, CopiedProgramFindsItsSettingsInEitherLayout) {
     EXPECT_EQ(out.find("own.so"), std::string::npos) << out;
 }
 
+// The program folder as a default exclusion never hides a bin/ folder: installed without its
+// library folder, a search of the prefix still lists the programs in <prefix>/bin/.
+TEST(ProgramFiles, TheDefaultExclusionNeverHidesABinFolder) {
+    test::TempDir t;
+    const std::string p = t.Path();
+    t.Folder("usr/bin");
+    t.Folder("usr/lib/seekraft");
+    t.Folder("bare/bin");
+    t.Folder("bare/share/seekraft");
+    EXPECT_EQ(ProgramExclusionFolder(p + "usr/bin/"), p + "usr/lib/seekraft/");
+    EXPECT_EQ(ProgramExclusionFolder(p + "bare/bin/"), "");
+    EXPECT_EQ(ProgramExclusionFolder(p + "build/"), p + "build/");
+
+    t.File("bare/bin/other-program", "x");
+    const std::string cli = p + "bare/bin/seekraft-cli";
+    fs::copy_file(SEEKRAFT_CLI, cli);
+    std::string out, err;
+    ASSERT_EQ(test::Run("XDG_CONFIG_HOME=" + test::ShellQuote(p + "config") + " " +
+                            test::ShellQuote(cli) + " find --format tab " +
+                            test::ShellQuote(p + "bare"),
+                        &out, &err),
+              0)
+        << err;
+    EXPECT_NE(out.find("seekraft-cli\t" + p + "bare/bin/"), std::string::npos) << out;
+    EXPECT_NE(out.find("other-program\t" + p + "bare/bin/"), std::string::npos) << out;
+}
+
 } // namespace
 } // namespace skr

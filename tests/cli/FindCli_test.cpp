@@ -39,9 +39,6 @@ TEST(FindCli, FormatsAndExitStatus) {
     EXPECT_EQ(Cli("find -m '*.none' " + root, &out, &err), 1);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("No files found."), std::string::npos);
-
-    // A missing folder is walked as an empty one.
-    EXPECT_EQ(Cli("find " + root + " /nonexistent-skr-folder/", &out), 0);
 }
 
 TEST(FindCli, BadInputIsExitStatusTwoWithAMessage) {

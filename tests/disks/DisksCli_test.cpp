@@ -36,7 +36,8 @@ TEST(DisksCli, ListsTheVolumeOfATempFolderInEveryFormat) {
     EXPECT_NE(out.find("Volume Serial"), std::string::npos);
     EXPECT_NE(out.find(" GB"), std::string::npos);
     ASSERT_EQ(test::Run(kCli + " disks --format tab", &out), 0);
-    EXPECT_EQ(out.rfind("Drive\tType\tCapacity\tFree\tFilesystem\tLabel\tVolume Serial\n", 0), 0u);
+    EXPECT_EQ(out.rfind("Drive\tType\tCapacity\tFree\tFilesystem\tLabel\tVolume Serial\r\n", 0),
+              0u);
 }
 
 TEST(DisksCli, BadArgumentsAreUsageErrors) {

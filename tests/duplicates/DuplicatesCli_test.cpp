@@ -138,13 +138,14 @@ TEST(DuplicatesCli, FormatsAndExitStatus) {
     ASSERT_EQ(skr::test::Run(Cli() + "dups --format tab" + dd + ShellQuote(t.Path()), &out), 0);
     std::string p = t.Path();
     EXPECT_NE(out.find("File\tFolder\tSize\tModified\tAttributes\r\n"), std::string::npos);
-    // Group 1 (the larger files), an empty line, group 2.
-    size_t g1 = out.find("one.txt\t" + p + "a/"), gap = out.find("\r\n\r\n"),
+    // Group 1 (the larger files), a row of empty fields, group 2.
+    const std::string empty = "\r\n\t\t\t\t\r\n";
+    size_t g1 = out.find("one.txt\t" + p + "a/"), gap = out.find(empty),
            g2 = out.find("two.bin\t" + p + "a/");
     ASSERT_NE(gap, std::string::npos);
     EXPECT_LT(g1, gap);
     EXPECT_LT(gap, g2);
-    EXPECT_EQ(out.find("\r\n\r\n", gap + 1), std::string::npos);
+    EXPECT_EQ(out.find(empty, gap + 1), std::string::npos);
 
     ASSERT_EQ(skr::test::Run(Cli() + "dups --name --format json" + dd + ShellQuote(t.Path()), &out),
               0);

@@ -196,7 +196,8 @@ TEST_F(DuplicateFaults, StopAtAnyMoment) {
                 } else {
                     EXPECT_TRUE(ui.Has("ShowFoundPage()"));
                 }
-                EXPECT_EQ(LeftIn(WorkFolder(), {op->DupList.get(), op->Records.get()}),
+                EXPECT_EQ(LeftIn(WorkFolder(),
+                                 {op->DupList.get(), op->DupIdentities.get(), op->Records.get()}),
                           std::vector<std::string>{});
             }
             EXPECT_TRUE(Entries(WorkFolder()).empty() ||

@@ -10,6 +10,7 @@
 #include "results/CopyFiles.h"
 #include "results/DeleteFiles.h"
 #include "results/ListExport.h"
+#include "results/ListWriter.h"
 #include "results/RenameFile.h"
 
 #include <fcntl.h>
@@ -307,11 +308,12 @@ TEST_F(ResultFaults, SpecialFilesAndOddNames) {
     EXPECT_EQ(Copy(false, moved).DoneCount(), 2);
     for (const auto& n : odd) EXPECT_EQ(ReadAll(moved + n), n);
     EXPECT_EQ(ReadAll(dir.Path() + "odd/" + longName), "long"); // refused, where it was
-    // Export: the names as their bytes (fields are written unquoted, as the format has it).
+    // Export: the names as their bytes, a name with a line break quoted as one field.
     std::string csv = dir.Path() + "list.csv";
     ASSERT_TRUE(SaveList(csv, kExportCsv, *handler));
     std::string text = ReadAll(csv);
-    for (const auto& n : odd) EXPECT_NE(text.find(n + "," + moved), std::string::npos) << n;
+    for (const auto& n : odd)
+        EXPECT_NE(text.find(CsvField(n) + "," + moved), std::string::npos) << n;
     // Rename and delete by their records.
     RenameFile r(At(*list, 0));
     EXPECT_TRUE(r.Rename("plain.txt"));

@@ -44,9 +44,17 @@ TEST_F(ExportTest, TabListOfDuplicateGroups) {
                           "\r\n"
                           "d\t/x/\t5\t2009-07-06 12:00:00\t----\r\n");
     EXPECT_EQ(ui.Log.back(), "PlainMsg(54)");
-    // The comma list writes the cells as they are, unquoted.
+    // The comma list keeps the cells' texts, each one field: quoted where it holds a comma.
     ASSERT_TRUE(SaveList(f, kExportCsv, h));
-    EXPECT_NE(ReadAll(f).find("\r\na, b,/x/,1,234,"), std::string::npos);
+    EXPECT_EQ(ReadAll(f), "File,Folder,Size,Modified,Attributes\r\n"
+                          "\"a, b\",/x/,\"1,234\",2009-07-06 12:00:00,a---\r\n"
+                          "c,/y/,\"1,234\",2009-07-06 12:00:00,a--h\r\n"
+                          "\r\n"
+                          "d,/x/,5,2009-07-06 12:00:00,----\r\n");
+    // So does the grid's comma-separated export (the ".csv" name under another filter).
+    std::string grid = dir.Path() + "grid.csv";
+    ASSERT_TRUE(SaveList(grid, kExportWebPage, h));
+    EXPECT_NE(ReadAll(grid).find("\"a, b\",/x/,\"1,234\","), std::string::npos) << ReadAll(grid);
 }
 
 TEST_F(ExportTest, TextSearchLines) {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace skr::rtest {
 namespace {
 
@@ -217,6 +220,45 @@ TEST_F(ResultListTest, SortByColumn) {
     auto& text = Make(ListKind::Text, recs);
     text.SortByColumn(kColumnSize);
     EXPECT_EQ(sizes(), (std::vector<int64_t>{1, 2, 3}));
+}
+
+// The window paints rows while a command changes them on the run thread: every row read shows
+// one whole record (its name and folder belong together), also for records that live in the
+// spill file, whose copy is shared. Run it under the tsan preset as well.
+TEST_F(ResultListTest, RowsReadWhileACommandChangesThem) {
+    std::vector<FoundRecord> recs;
+    for (int i = 0; i < 400; ++i)
+        recs.push_back(Rec(kRecFile, "f" + std::to_string(i), "/d" + std::to_string(i) + "/", i));
+    auto& h = Make(ListKind::Files, recs, 8);
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+        for (int pass = 0; pass < 4; ++pass) {
+            h.InvertSelection();
+            for (int64_t i = 0; i < h.RecordCount(); i += 7) {
+                FoundRecord r;
+                ASSERT_TRUE(h.GetRecord(i, r));
+                h.PutRecord(i, r);
+            }
+            h.SortByColumn(pass % 2 ? kColumnFile : kColumnSize);
+        }
+        done = true;
+    });
+    int64_t reads = 0, torn = 0;
+    while (!done) {
+        for (int64_t i = 0; i < h.RecordCount(); i += 3) {
+            // What the grid paints, and one record read whole.
+            (void)h.CellText(i, kColumnFile), (void)h.IsSelected(i), (void)h.RowColor(i, 0);
+            FoundRecord r;
+            if (!h.GetRecord(i, r)) continue;
+            std::string name = GetShortString(r.Name, sizeof r.Name);
+            if ("/d" + name.substr(1) + "/" != GetShortString(r.Folder, sizeof r.Folder)) ++torn;
+            ++reads;
+        }
+    }
+    run.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(h.RecordCount(), 400);
 }
 
 TEST_F(ResultListTest, SortAsksAboveTheWarningSize) {

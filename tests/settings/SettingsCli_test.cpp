@@ -82,6 +82,32 @@ TEST_F(CliFixture, SavedSetsGiveTheCriteria) {
     EXPECT_EQ(Cli("params show nothing" + DataDir(), &out, &err), 2);
 }
 
+// A mask typed on the command line replaces the set's masks, a lone "*" too; the set's other
+// criteria stay.
+TEST_F(CliFixture, TypedStarMaskReplacesTheSetsMasks) {
+    tree.File("src/a.cpp", "x");
+    tree.File("src/b.txt", "x");
+    tree.File("src/skip/c.txt", "x");
+    ExtendedPageState page;
+    page.Masks = {"*.cpp"};
+    page.Folders = {{tree.Path() + "src/", true, true}};
+    page.ExclFolders = {{tree.Path() + "src/skip/", true, true}};
+    SaveSet("Sources", page);
+    std::string out, err;
+    ASSERT_EQ(Cli("find --format tab --param-set Sources" + DataDir(), &out, &err), 0) << err;
+    EXPECT_EQ(out.find("b.txt"), std::string::npos) << out;
+    ASSERT_EQ(Cli("find --format tab -m '*' --param-set Sources" + DataDir(), &out, &err), 0)
+        << err;
+    EXPECT_NE(out.find("a.cpp\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("b.txt\t"), std::string::npos) << out;
+    EXPECT_EQ(out.find("c.txt"), std::string::npos) << out;
+    // The sorter's log goes to the data folder in use.
+    ASSERT_EQ(Cli("dups --format tab -m '*' --param-set Sources" + DataDir(), &out, &err), 0)
+        << err;
+    struct stat st;
+    EXPECT_EQ(stat((data.Path() + "sortsol.log").c_str(), &st), 0);
+}
+
 TEST_F(CliFixture, ParamsWithoutSetsAndBadUsage) {
     std::string out, err;
     EXPECT_EQ(Cli("params list" + DataDir(), &out, &err), 1);

@@ -104,8 +104,9 @@ TEST(TextCli, LongListsIntoAPipeComeWholeAndInOrder) {
         std::string name = lines[k].substr(0, lines[k].find('\t'));
         ASSERT_EQ(name.rfind("f", 0), 0u) << lines[k];
         std::string n = name.substr(1, name.size() - 5);
-        EXPECT_EQ(lines[k + 1], "first cat " + n);
-        EXPECT_EQ(lines[k + 2], "second cat " + n);
+        // A found line is a row of the header's five fields, the line in the first.
+        EXPECT_EQ(lines[k + 1], "first cat " + n + "\t\t\t\t");
+        EXPECT_EQ(lines[k + 2], "second cat " + n + "\t\t\t\t");
         seen.insert(name);
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(files));

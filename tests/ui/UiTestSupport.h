@@ -4,6 +4,7 @@
 
 #include "frontend/CoreUi.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -14,23 +15,27 @@
 
 namespace skr::test {
 
-// Messages recorded instead of shown; yes/no questions answered Yes.
+// Messages recorded instead of shown; yes/no questions answered Yes. A run on the run thread
+// records them on the user-interface thread, as the window would show them.
 struct RecordingMessages : IMessages {
     QStringList Log;
-    void ErrorMsg(int n) override { Log << QStringLiteral("ErrorMsg(%1)").arg(n); }
-    void ErrorText(const std::string& t) override {
-        Log << QStringLiteral("ErrorText(") + Q(t) + ")";
+    void Record(const QString& line) {
+        CallOnUi([&] { Log << line; });
     }
-    void PlainMsg(int n) override { Log << QStringLiteral("PlainMsg(%1)").arg(n); }
+    void ErrorMsg(int n) override { Record(QStringLiteral("ErrorMsg(%1)").arg(n)); }
+    void ErrorText(const std::string& t) override {
+        Record(QStringLiteral("ErrorText(") + Q(t) + ")");
+    }
+    void PlainMsg(int n) override { Record(QStringLiteral("PlainMsg(%1)").arg(n)); }
     void InfoText(const std::string& t) override {
-        Log << QStringLiteral("InfoText(") + Q(t) + ")";
+        Record(QStringLiteral("InfoText(") + Q(t) + ")");
     }
     bool YesNo(const std::string& t) override {
-        Log << QStringLiteral("YesNo(") + Q(t) + ")";
+        Record(QStringLiteral("YesNo(") + Q(t) + ")");
         return true;
     }
     Answer AskFive(const std::string& c, const std::string& t) override {
-        Log << QStringLiteral("AskFive(") + Q(c) + ": " + Q(t) + ")";
+        Record(QStringLiteral("AskFive(") + Q(c) + ": " + Q(t) + ")");
         return Answer::Yes;
     }
 };
@@ -48,6 +53,14 @@ template <class T> void OnModal(std::function<void(T*)> fn) {
         }
     });
     timer->start();
+}
+
+// Whether the run thread's job is over, with what it queued to the windows shown (QTRY_VERIFY
+// waits for it).
+inline bool RunFinished() {
+    if (RunThread::Instance().Busy()) return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
 }
 
 inline void Shot(QWidget* w, const char* name) {

@@ -8,6 +8,8 @@
 #include "settings/Options.h"
 #include "tests/support/FakeUi.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/pages/FoundFilesPage.h"
 
 #include <QAction>
@@ -219,7 +221,9 @@ private Q_SLOTS:
         // A click on the "Size" header sorts ascending: the smallest size is the last record.
         QHeaderView* h = g->Header();
         QPoint size(h->sectionViewportPosition(FoundListModel::kSize) + 5, h->height() / 2);
+        // The sort runs on the run thread.
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, size);
+        QTRY_VERIFY(test::RunFinished());
         QCOMPARE(Text(0, FoundListModel::kFile), QStringLiteral("n049.txt"));
         QCOMPARE(g->CurrentRecord(), int64_t(5));
         QCOMPARE(g->CurrentRow(), int64_t(6));
@@ -227,6 +231,7 @@ private Q_SLOTS:
         QCOMPARE(Selected(), int64_t(0));
         // The next click sorts descending; the cursor stays on the sixth row.
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, size);
+        QTRY_VERIFY(test::RunFinished());
         QCOMPARE(Text(5, FoundListModel::kFile), QStringLiteral("n005.txt"));
         QCOMPARE(g->CurrentRow(), int64_t(6));
         // The cursor key goes on from there.
@@ -252,6 +257,7 @@ private Q_SLOTS:
         // The menu's commands take that row: every file of /d/odd/.
         page_->ContextMenu()->close();
         page_->Action("selInFolder")->trigger();
+        QTRY_VERIFY(test::RunFinished());
         QCOMPARE(Selected(), int64_t(150));
         QVERIFY(page_->List()->IsSelected(1) && !page_->List()->IsSelected(2));
         // A right click on a selected row keeps the selection.

@@ -3,6 +3,7 @@
 // reaching their core runs on real files. The behaviour itself is tested in the core.
 //
 // With SEEKRAFT_SCREENSHOTS=DIR the windows are also saved as PNG pictures into DIR.
+#include "base/ReadHook.h"
 #include "search/SearchOperation.h"
 #include "settings/Options.h"
 #include "settings/SearchContext.h"
@@ -11,10 +12,12 @@
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/app/MainWindow.h"
 #include "ui/dialogs/CopyDialog.h"
 #include "ui/dialogs/DeleteDialog.h"
 #include "ui/dialogs/RenameDialog.h"
+#include "ui/dialogs/ReplaceDuplicatesDialog.h"
 #include "ui/dialogs/SelectionsDialog.h"
 #include "ui/dialogs/SmallProgress.h"
 #include "ui/pages/FoundFilesPage.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,9 +42,13 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -52,6 +60,37 @@ namespace {
 using test::OnModal;
 using test::RecordingMessages;
 using test::Shot;
+
+// A read that hangs, as on a network mount that stopped answering: while the gate is shut,
+// every folder read of a run waits in it.
+std::mutex gGateMutex;
+std::condition_variable gGateCv;
+bool gGateShut = false;
+std::atomic<int> gHeldReads{0};
+
+void WaitAtGate() {
+    std::unique_lock<std::mutex> lock(gGateMutex);
+    if (!gGateShut) return;
+    ++gHeldReads;
+    gGateCv.wait(lock, [] { return !gGateShut; });
+}
+
+void SetGate(bool shut) {
+    {
+        std::lock_guard<std::mutex> lock(gGateMutex);
+        gGateShut = shut;
+    }
+    gGateCv.notify_all();
+}
+
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -71,7 +110,7 @@ class TestGui : public QObject {
         FreeCurrentSearch();
         main_ = std::make_unique<MainWindow>(args, progress_.get());
         main_->Pages().DefaultFolders = {"/"};
-        SetUi(&messages_, progress_.get(), main_.get(), events_.get());
+        SetUi(&messages_, progress_.get(), main_->CoreView(), events_.get());
         main_->show();
         QTest::qWait(50); // the first show evaluates the command line
         return main_.get();
@@ -87,6 +126,7 @@ class TestGui : public QObject {
     void Search(MainWindow* m) {
         QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m->TabShown(MainWindow::pgList) && !progress_->Window(), 20000);
+        QTRY_VERIFY(test::RunFinished()); // the run has handed back
     }
 
 private Q_SLOTS:
@@ -254,6 +294,61 @@ private Q_SLOTS:
         QVERIFY(m->isVisible());
     }
 
+    void windowAnswersWhileAReadHangs_data() {
+        QTest::addColumn<bool>("threads");
+        QTest::newRow("multi-threaded") << true;
+        QTest::newRow("single thread") << false;
+    }
+    void windowAnswersWhileAReadHangs() {
+        QFETCH(bool, threads);
+        std::string dir = Tree(threads ? "hang-mt" : "hang-st", 12);
+        MainWindow* m = Start({QStringLiteral("/search"), Q(dir)});
+        Options().MultiThreaded = threads;
+        Options().ShowDupNote = 0;
+        gHeldReads = 0;
+        SetGate(true);
+        SetReadHook(&WaitAtGate);
+        struct Reopen {
+            ~Reopen() {
+                SetGate(false);
+                SetReadHook(nullptr);
+            }
+        } reopen;
+        QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY(gHeldReads > 0); // the run waits inside a read
+        ProgressWindow* w = progress_->Window();
+        QVERIFY(w && w->isVisible() && w->Running());
+        QElapsedTimer clock;
+        // The window repaints.
+        PaintCounter paints;
+        w->installEventFilter(&paints);
+        clock.start();
+        w->update();
+        QTRY_VERIFY_WITH_TIMEOUT(paints.Paints > 0, 200);
+        QVERIFY(clock.elapsed() < 200);
+        // "Stop" answers at once: the run is told, and acts on it once its read comes back.
+        clock.restart();
+        QTest::mouseClick(w->findChild<QPushButton*>("btnStop"), Qt::LeftButton);
+        QCOMPARE(w->findChild<QLabel*>("lState")->text(), QStringLiteral("Search stopped."));
+        QCOMPARE(w->findChild<QLabel*>("lInfo")->text(), QStringLiteral("Please wait..."));
+        QVERIFY(clock.elapsed() < 200);
+        QTest::qWait(150); // a multi-threaded run is told after 100 ms
+        QVERIFY(RunThread::Instance().Busy());
+        // Closing the main window: it goes with its settings saved, the read still hanging.
+        clock.restart();
+        m->close();
+        QVERIFY(!m->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress_->Window(), 200);
+        QVERIFY(clock.elapsed() < 200);
+        QVERIFY(RunThread::Instance().Busy());
+        // The read comes back: the stopped run ends without showing the window again.
+        SetGate(false);
+        QTRY_VERIFY_WITH_TIMEOUT(test::RunFinished(), 10000);
+        QVERIFY(CurrentSearch()->Stopped);
+        QTest::qWait(20);
+        QVERIFY(!m->isVisible());
+    }
+
     void contextMenuReachesCoreRuns() {
         std::string dir = Tree("ops", 6);
         MainWindow* m = Start({QStringLiteral("/search"), Q(dir)});
@@ -273,15 +368,20 @@ private Q_SLOTS:
         click(4, Qt::ShiftModifier);
         QCOMPARE(page->List()->SelectedCount(), int64_t(3)); // rows 2..4
         QCOMPARE(page->LabelText("lSelFiles"), QStringLiteral("3"));
+        // Bulk selections and sorting run on the run thread.
+        auto idle = [] { return test::RunFinished(); };
         page->Action("Inversselections1")->trigger();
+        QTRY_VERIFY(idle());
         QCOMPARE(page->List()->SelectedCount(), int64_t(3));
         QVERIFY(page->List()->IsSelected(0) && !page->List()->IsSelected(2));
 
         // Sorting by "Size": ascending first.
         grid->Header()->sectionClicked(FoundListModel::kSize);
+        QTRY_VERIFY(idle());
         QCOMPARE(grid->Model()->index(0, FoundListModel::kSize).data().toString(),
                  QStringLiteral("1 byte"));
         grid->Header()->sectionClicked(FoundListModel::kSize);
+        QTRY_VERIFY(idle());
         QCOMPARE(grid->Model()->index(0, FoundListModel::kSize).data().toString(),
                  QStringLiteral("6 bytes"));
 
@@ -332,7 +432,8 @@ private Q_SLOTS:
             d->PathField()->clear();
             d->KeepField()->setChecked(false);
             d->SelectClick();
-            QCOMPARE(d->SelectionsText(), QStringLiteral("4"));
+            QTRY_COMPARE(d->SelectionsText(), QStringLiteral("4"));
+            QTRY_VERIFY(!d->RunGoing());
             Shot(d, "selections");
             d->reject();
         });
@@ -370,6 +471,61 @@ private Q_SLOTS:
         page->ApplyListOptions();
     }
 
+    void replaceDuplicatesWithHardLinks() {
+        std::string dir = home_->Folder("dups");
+        for (const char* d : {"a", "b", "c"})
+            home_->File(std::string("dups/") + d + "/copy.bin", std::string(40000, 'q'));
+        test::SetMTime(dir + "b/copy.bin", 1500000000); // the newest
+        test::SetMTime(dir + "a/copy.bin", 1400000000);
+        test::SetMTime(dir + "c/copy.bin", 1300000000);
+        MainWindow* m = Start({QStringLiteral("/duplicate"), Q(dir)});
+        Options().MultiThreaded = 0;
+        Search(m);
+        FoundFilesPage* page = m->ListPage();
+        QCOMPARE(page->Grid()->Model()->rowCount(), 3);
+        QVERIFY(page->Action("ReplaceHardLinks1")->isVisible());
+        QVERIFY(page->Action("ReplaceClones1")->isVisible());
+        page->Action("selGrpNew")->trigger();
+        QTRY_VERIFY(test::RunFinished()); // bulk selections run on the run thread
+        QCOMPARE(page->List()->SelectedCount(), int64_t(2));
+        OnModal<ReplaceDuplicatesDialog>([dir](ReplaceDuplicatesDialog* d) {
+            auto* plan = d->findChild<QTreeWidget*>("tvPlan");
+            QCOMPARE(plan->topLevelItemCount(), 1);
+            QCOMPARE(plan->topLevelItem(0)->text(0), QStringLiteral("Keeps: copy.bin"));
+            QCOMPARE(plan->topLevelItem(0)->text(1), Q(dir + "b/"));
+            QCOMPARE(plan->topLevelItem(0)->childCount(), 2);
+            QVERIFY(d->findChild<QLabel*>("lNote")->text().contains("owner, permissions"));
+            QCOMPARE(d->findChild<QLabel*>("lToGain")->text(), QStringLiteral("78.1 KB"));
+            Shot(d, "replace-hard-links");
+            d->ReplaceClick();
+            QCOMPARE(d->findChild<QLabel*>("lReplaced")->text(), QStringLiteral("2"));
+            QCOMPARE(d->findChild<QPushButton*>("btnCancel")->text(), QStringLiteral("Close"));
+            d->CancelClick();
+        });
+        page->Action("ReplaceHardLinks1")->trigger();
+        struct stat a {
+        }, b{}, c{};
+        lstat((dir + "a/copy.bin").c_str(), &a);
+        lstat((dir + "b/copy.bin").c_str(), &b);
+        lstat((dir + "c/copy.bin").c_str(), &c);
+        QVERIFY(a.st_ino == b.st_ino && c.st_ino == b.st_ino);
+        // The replaced rows say that they share their data now.
+        int linked = 0;
+        for (int r = 0; r < 3; ++r)
+            linked += page->Grid()
+                          ->Model()
+                          ->index(r, FoundListModel::kAttrib)
+                          .data()
+                          .toString()
+                          .endsWith(QStringLiteral("linked"));
+        QCOMPARE(linked, 2);
+
+        // A file search's list has no such entries.
+        m = Start({QStringLiteral("/search"), Q(dir)});
+        Search(m);
+        QVERIFY(!m->ListPage()->Action("ReplaceHardLinks1")->isVisible());
+    }
+
     void bulkSelectionShowsMiniProgress() {
         // Over 10,000 rows an inversion shows the small progress window.
         std::string dir = home_->Folder("many");
@@ -389,6 +545,8 @@ private Q_SLOTS:
         });
         probe.start(0);
         page->Action("Inversselections1")->trigger();
+        QTRY_VERIFY(test::RunFinished());
+        QTest::qWait(20); // the last queued calls of the run
         probe.stop();
         QCOMPARE(page->List()->SelectedCount(), int64_t(10050));
         QCOMPARE(page->LabelText("lSelFiles"), QStringLiteral("10,050"));

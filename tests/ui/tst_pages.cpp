@@ -13,6 +13,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/app/MainWindow.h"
 #include "ui/dialogs/DateCriterionDialog.h"
 #include "ui/dialogs/DuplicateNote.h"
@@ -68,7 +69,7 @@ class TestPages : public QObject {
         SetStore(nullptr);
         main_ = std::make_unique<MainWindow>(QStringList{}, progress_.get());
         main_->Pages().DefaultFolders = {"/"};
-        SetUi(&messages_, progress_.get(), main_.get(), events_.get());
+        SetUi(&messages_, progress_.get(), main_->CoreView(), events_.get());
         Options().ShowDupNote = 0;
         main_->show();
         QTest::qWait(20);
@@ -80,7 +81,10 @@ class TestPages : public QObject {
         QTest::qWait(20);
         Start();
     }
-    bool SearchDone() { return main_->TabShown(MainWindow::pgList) && !progress_->Window(); }
+    // The list is shown and the run has handed back.
+    bool SearchDone() {
+        return main_->TabShown(MainWindow::pgList) && !progress_->Window() && test::RunFinished();
+    }
     std::string Folder(const std::string& rel) { return home_->Folder(rel); }
 
 private Q_SLOTS:
@@ -675,6 +679,7 @@ private Q_SLOTS:
         // "Empty" on the temp folder removes only files older than a day.
         QTest::mouseClick(tempRow.Empty, Qt::LeftButton);
         QVERIFY(messages_.Log.contains(Q("YesNo(Delete all files in: \n" + temp + ")")));
+        QTRY_VERIFY(test::RunFinished()); // the deleting runs on the run thread
         QVERIFY(
             messages_.Log.contains(QStringLiteral("InfoText(Deleted files: 1, size: 5 bytes)")));
         QVERIFY(access((temp + "new.tmp").c_str(), F_OK) == 0);

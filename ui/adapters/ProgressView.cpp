@@ -19,17 +19,16 @@ ProgressView::~ProgressView() {
     delete window_;
 }
 
-void ProgressView::WithWindow(const std::function<void(ProgressWindow*)>& fn) {
-    if (!OnUiThread()) {
-        Ui().Events->RunOnUiThread([&] { WithWindow(fn); });
-        return;
-    }
-    if (window_) fn(window_);
+void ProgressView::WithWindow(std::function<void(ProgressWindow*)> fn) {
+    // Queued in the order of the calls; the run goes on meanwhile.
+    PostToUi([this, fn = std::move(fn)] {
+        if (window_) fn(window_);
+    });
 }
 
 void ProgressView::Open(ListKind kind) {
     if (!OnUiThread()) {
-        Ui().Events->RunOnUiThread([&] { Open(kind); });
+        CallOnUi([&] { Open(kind); });
         return;
     }
     // At most one progress window.
@@ -59,7 +58,7 @@ void ProgressView::Open(ListKind kind) {
 
 void ProgressView::Close() {
     if (!OnUiThread()) {
-        Ui().Events->RunOnUiThread([this] { Close(); });
+        CallOnUi([this] { Close(); });
         return;
     }
     open_ = false;
@@ -67,46 +66,46 @@ void ProgressView::Close() {
 }
 
 void ProgressView::ShowFound(uint64_t count) {
-    WithWindow([&](ProgressWindow* w) { w->ShowFound(count); });
+    WithWindow([=](ProgressWindow* w) { w->ShowFound(count); });
 }
 void ProgressView::ShowFoundText(uint64_t count) {
-    WithWindow([&](ProgressWindow* w) { w->ShowFoundText(count); });
+    WithWindow([=](ProgressWindow* w) { w->ShowFoundText(count); });
 }
 void ProgressView::ShowSearchedDirs(uint64_t count) {
-    WithWindow([&](ProgressWindow* w) { w->ShowSearchedDirs(count); });
+    WithWindow([=](ProgressWindow* w) { w->ShowSearchedDirs(count); });
 }
 void ProgressView::ShowProgress(int percent) {
-    WithWindow([&](ProgressWindow* w) { w->ShowProgress(percent); });
+    WithWindow([=](ProgressWindow* w) { w->ShowProgress(percent); });
 }
 void ProgressView::ShowState(const std::string& text) {
-    WithWindow([&](ProgressWindow* w) { w->ShowState(Q(text)); });
+    WithWindow([t = UiText(text)](ProgressWindow* w) { w->ShowState(t); });
 }
 void ProgressView::ShowInfo(const std::string& text) {
-    WithWindow([&](ProgressWindow* w) { w->ShowInfo(Q(text)); });
+    WithWindow([t = UiText(text)](ProgressWindow* w) { w->ShowInfo(t); });
 }
 void ProgressView::ShowFileProgress(int position) {
-    WithWindow([&](ProgressWindow* w) { w->ShowFileProgress(position); });
+    WithWindow([=](ProgressWindow* w) { w->ShowFileProgress(position); });
 }
 void ProgressView::ShowCompareSize(const std::string& text) {
-    WithWindow([&](ProgressWindow* w) { w->ShowCompareSize(Q(text)); });
+    WithWindow([t = Q(text)](ProgressWindow* w) { w->ShowCompareSize(t); });
 }
 void ProgressView::ShowSearchText(const std::string& text) {
-    WithWindow([&](ProgressWindow* w) { w->ShowSearchText(Q(text)); });
+    WithWindow([t = Q(text)](ProgressWindow* w) { w->ShowSearchText(t); });
 }
 void ProgressView::SetStopVisible(bool on) {
-    WithWindow([&](ProgressWindow* w) { w->SetStopVisible(on); });
+    WithWindow([=](ProgressWindow* w) { w->SetStopVisible(on); });
 }
 void ProgressView::SetMainWindowButtonVisible(bool on) {
-    WithWindow([&](ProgressWindow* w) { w->SetMainWindowButtonVisible(on); });
+    WithWindow([=](ProgressWindow* w) { w->SetMainWindowButtonVisible(on); });
 }
 void ProgressView::SetInfoVisible(bool on) {
-    WithWindow([&](ProgressWindow* w) { w->SetInfoVisible(on); });
+    WithWindow([=](ProgressWindow* w) { w->SetInfoVisible(on); });
 }
 void ProgressView::SetCompareVisible(bool on) {
-    WithWindow([&](ProgressWindow* w) { w->SetCompareVisible(on); });
+    WithWindow([=](ProgressWindow* w) { w->SetCompareVisible(on); });
 }
 void ProgressView::SetFileProgressVisible(bool on) {
-    WithWindow([&](ProgressWindow* w) { w->SetFileProgressVisible(on); });
+    WithWindow([=](ProgressWindow* w) { w->SetFileProgressVisible(on); });
 }
 
 void ProgressView::AddFoundFile(const std::string& name, const std::string& folder,

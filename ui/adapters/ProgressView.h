@@ -1,5 +1,6 @@
 // The progress view of the core on Qt: it makes the progress window when a search starts and
-// forwards the display operations to it. Found files reported by search threads are queued
+// forwards the display operations to it, queued to the user-interface thread in the order they
+// were made (the run does not wait for them). Found files reported by search threads are queued
 // under a lock of its own and shown by the user-interface thread, so that no thread ever
 // touches a widget or waits for the user-interface thread while it holds the progress lock.
 #pragma once
@@ -51,8 +52,8 @@ public:
     std::function<void()> OnClosed;
 
 private:
-    // Calls `fn` with the window on the user-interface thread, if there is a window.
-    void WithWindow(const std::function<void(ProgressWindow*)>& fn);
+    // Calls `fn` with the window on the user-interface thread, if there is a window then.
+    void WithWindow(std::function<void(ProgressWindow*)> fn);
     void FlushFound();
 
     ProgressWindow* window_ = nullptr; // cleared when the window is destroyed

@@ -1,12 +1,16 @@
 #include "ui/adapters/QtCoreUi.h"
 
 #include "base/Messages.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/dialogs/FiveAnswerQuestion.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QThread>
 #include <QWidget>
+
+#include <atomic>
 #include <cstdio>
 
 namespace skr {
@@ -23,12 +27,49 @@ bool OnUiThread() {
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+void PostToUi(std::function<void()> fn) {
+    if (OnUiThread() || !QCoreApplication::instance()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+void CallOnUi(const std::function<void()>& fn) {
+    if (OnUiThread() || !QCoreApplication::instance()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
 // Message boxes are windows: a call from another thread is handed to the user-interface thread.
 #define SKR_ON_UI(call)                                                                            \
     if (!OnUiThread()) {                                                                           \
-        Ui().Events->RunOnUiThread([&] { call; });                                                 \
+        CallOnUi([&] { call; });                                                                   \
         return;                                                                                    \
     }
+
+namespace {
+std::atomic<bool> gSilenced{false};
+}
+
+QString UiText(int message) {
+    return UiText(MessageText(message));
+}
+
+QString UiText(const std::string& text) {
+    // The message table's texts are the keys of the "Message" context, the core's other fixed
+    // texts those of "Core" (scripts/message-catalogue.py).
+    QString t = QCoreApplication::translate("Message", text.c_str());
+    if (t != Q(text)) return t;
+    return QCoreApplication::translate("Core", text.c_str());
+}
+
+void QtMessages::Silence() {
+    gSilenced = true;
+}
 
 bool QtMessages::ToStandardError(const std::string& text) const {
     if (!withoutBoxes_.load()) return false;
@@ -41,41 +82,42 @@ void QtMessages::ErrorMsg(int n) {
 }
 
 void QtMessages::ErrorText(const std::string& text) {
-    if (ToStandardError(text)) return;
+    if (ToStandardError(text) || gSilenced) return;
     SKR_ON_UI(ErrorText(text));
-    QMessageBox::critical(Owner(), QStringLiteral("Seekraft"), Q(text));
+    QMessageBox::critical(Owner(), QStringLiteral("Seekraft"), UiText(text));
 }
 
 void QtMessages::PlainMsg(int n) {
-    if (ToStandardError(MessageText(n))) return;
+    if (ToStandardError(MessageText(n)) || gSilenced) return;
     SKR_ON_UI(PlainMsg(n));
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Seekraft"), Q(MessageText(n)),
-                    QMessageBox::Ok, Owner());
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Seekraft"), UiText(n), QMessageBox::Ok,
+                    Owner());
     box.exec();
 }
 
 void QtMessages::InfoText(const std::string& text) {
-    if (ToStandardError(text)) return;
+    if (ToStandardError(text) || gSilenced) return;
     SKR_ON_UI(InfoText(text));
-    QMessageBox::information(Owner(), QStringLiteral("Seekraft"), Q(text));
+    QMessageBox::information(Owner(), QStringLiteral("Seekraft"), UiText(text));
 }
 
 bool QtMessages::YesNo(const std::string& text) {
-    if (ToStandardError(text + " (answered No)")) return false;
+    if (ToStandardError(text + " (answered No)") || gSilenced) return false;
     if (!OnUiThread()) {
         bool r = false;
-        Ui().Events->RunOnUiThread([&] { r = YesNo(text); });
+        CallOnUi([&] { r = YesNo(text); });
         return r;
     }
-    return QMessageBox::question(Owner(), QStringLiteral("Seekraft"), Q(text),
+    return QMessageBox::question(Owner(), QStringLiteral("Seekraft"), UiText(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 Answer QtMessages::AskFive(const std::string& caption, const std::string& text) {
-    if (ToStandardError(caption + ": " + text + " (answered Cancel)")) return Answer::Cancel;
+    if (ToStandardError(caption + ": " + text + " (answered Cancel)") || gSilenced)
+        return Answer::Cancel;
     if (!OnUiThread()) {
         Answer r = Answer::Cancel;
-        Ui().Events->RunOnUiThread([&] { r = AskFive(caption, text); });
+        CallOnUi([&] { r = AskFive(caption, text); });
         return r;
     }
     QString t = Q(text);
@@ -92,23 +134,19 @@ Answer QtMessages::AskFive(const std::string& caption, const std::string& text) 
     return FiveAnswerQuestion::Ask(Owner(), Q(caption), t);
 }
 
-QtEvents::QtEvents() : receiver_(new QObject) {}
-
-QtEvents::~QtEvents() {
-    delete receiver_;
-}
-
 void QtEvents::ProcessPendingEvents() {
-    if (OnUiThread()) QCoreApplication::processEvents();
+    RunThread& run = RunThread::Instance();
+    if (run.OnRunThread()) run.ServePending();
 }
 
 void QtEvents::RunOnUiThread(const std::function<void()>& fn) {
-    if (OnUiThread() || !QCoreApplication::instance()) {
+    if (OnUiThread()) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(
-        receiver_, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    // On the run thread it runs at once; from a helper of the job it is handed to the run thread.
+    if (RunThread::Instance().Call(fn)) return;
+    CallOnUi(fn);
 }
 
 void CenterOn(QWidget* dialog, QWidget* owner) {

@@ -5,6 +5,7 @@
 #include "ui/dialogs/DeleteDialog.h"
 #include "ui/dialogs/PropertiesDialog.h"
 #include "ui/dialogs/RenameDialog.h"
+#include "ui/dialogs/ReplaceDuplicatesDialog.h"
 #include "ui/dialogs/SelectionsDialog.h"
 
 #include <QApplication>
@@ -22,8 +23,9 @@ QWidget* Owner() {
 // Files and folders open through the desktop's own handler; a missing one is said, not hidden.
 void OpenWithDesktop(const std::string& path) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))))
-        QMessageBox::warning(Owner(), QApplication::applicationDisplayName(),
-                             QStringLiteral("No program could open \"%1\".").arg(Q(path)));
+        QMessageBox::warning(
+            Owner(), QApplication::applicationDisplayName(),
+            QCoreApplication::translate("QtShell", "No program could open \"%1\".").arg(Q(path)));
 }
 } // namespace
 
@@ -39,6 +41,11 @@ void QtFileDialogs::RunDelete(DeleteFiles& dialog) {
 
 void QtFileDialogs::RunRename(RenameFile& dialog) {
     RenameDialog w(Owner(), dialog);
+    w.exec();
+}
+
+void QtFileDialogs::RunReplace(DuplicateReplacement& dialog) {
+    ReplaceDuplicatesDialog w(Owner(), dialog);
     w.exec();
 }
 

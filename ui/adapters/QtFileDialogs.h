@@ -1,6 +1,6 @@
 // The result list's dialogs and desktop actions on Qt: the windows around the copy/move,
-// delete, rename and selections runs, and open, show in the file manager and properties through the
-// desktop.
+// delete, rename, selections and duplicate replacement runs, and open, show in the file manager and
+// properties through the desktop.
 #pragma once
 
 #include "results/FileDialogs.h"
@@ -14,6 +14,7 @@ public:
     void RunDelete(DeleteFiles& dialog) override;
     void RunRename(RenameFile& dialog) override;
     void RunSelections(Selections& dialog) override;
+    void RunReplace(DuplicateReplacement& dialog) override;
 };
 
 class QtShell : public IShell {

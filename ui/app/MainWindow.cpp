@@ -21,6 +21,8 @@
 #include "textsearch/TextSearch.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/QueuedViews.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/app/SplashScreen.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/DuplicateNote.h"
@@ -60,6 +62,7 @@
 #include <QVBoxLayout>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <unistd.h>
 
@@ -72,8 +75,6 @@ MainWindow* gMain = nullptr;
 std::unique_ptr<SimpleCriteria> gRunSimple;
 std::unique_ptr<ExtendedCriteria> gRunExtended;
 std::unique_ptr<DuplicateSetCriteria> gRunDupSet;
-bool gInGo = false;
-bool gClosePending = false;
 
 const char* kPageNames[] = {"pgEasy", "pgExtended", "pgList", "pgOptions", "pgDupSet", "pgDisks"};
 
@@ -153,7 +154,8 @@ MainWindow* CurrentMainWindow() {
 }
 
 MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
-    : args_(args), progress_(progress) {
+    : coreView_(std::make_unique<QueuedMainView>(this, this, this)), args_(args),
+      progress_(progress) {
     gMain = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Seekraft 5.0"));
@@ -197,14 +199,14 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     pageWidgets_[pgDisks] = disksPage_;
     optionsPage_->ShowRecord();
     optionsPage_->trayChanged = [this] { UpdateTray(); };
-    const char* captions[] = {"Search Parameters", "Ext.Parameters",   "Found Files",
-                              "Options",           "Dup.Files by Set", "Disks Overview"};
-    for (int i = 0; i < kPages; ++i)
-        pager_->addTab(pageWidgets_[i], QString::fromLatin1(captions[i]));
+    const char* captions[] = {QT_TR_NOOP("Search Parameters"), QT_TR_NOOP("Ext.Parameters"),
+                              QT_TR_NOOP("Found Files"),       QT_TR_NOOP("Options"),
+                              QT_TR_NOOP("Dup.Files by Set"),  QT_TR_NOOP("Disks Overview")};
+    for (int i = 0; i < kPages; ++i) pager_->addTab(pageWidgets_[i], tr(captions[i]));
     auto* closeBtn = new QToolButton(pager_);
     closeBtn->setObjectName(QStringLiteral("btnClosePages"));
     closeBtn->setText(QStringLiteral("X"));
-    closeBtn->setToolTip(QStringLiteral("Close"));
+    closeBtn->setToolTip(tr("Close"));
     closeBtn->setAutoRaise(true);
     pager_->setCornerWidget(closeBtn, Qt::TopRightCorner);
     connect(closeBtn, &QToolButton::clicked, this, [this] {
@@ -252,16 +254,16 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
     // Help menu.
     helpMenu_ = new QMenu(this);
     helpMenu_->setObjectName(QStringLiteral("helpMenu"));
-    auto* content = helpMenu_->addAction(QStringLiteral("Content"));
+    auto* content = helpMenu_->addAction(tr("Content"));
     content->setObjectName(QStringLiteral("Content1"));
     content->setShortcut(QKeySequence(Qt::Key_F1));
     content->setShortcutContext(Qt::WindowShortcut);
     addAction(content);
     connect(content, &QAction::triggered, this, [this] { OpenHelp(); });
-    auto* about = helpMenu_->addAction(QStringLiteral("About Seekraft..."));
+    auto* about = helpMenu_->addAction(tr("About Seekraft..."));
     about->setObjectName(QStringLiteral("About1"));
     connect(about, &QAction::triggered, this, [this] { AboutDialog::ShowAbout(this); });
-    auto* data = helpMenu_->addAction(QStringLiteral("Open Data Folder in File Manager"));
+    auto* data = helpMenu_->addAction(tr("Open Data Folder in File Manager"));
     data->setObjectName(QStringLiteral("OpenDataPath1"));
     connect(data, &QAction::triggered, this, &MainWindow::OpenDataFolder);
 
@@ -270,7 +272,7 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
         tray_ = new QSystemTrayIcon(windowIcon(), this);
         tray_->setToolTip(QStringLiteral("Seekraft"));
         auto* trayMenu = new QMenu(this);
-        auto* show = trayMenu->addAction(QStringLiteral("Show"));
+        auto* show = trayMenu->addAction(tr("Show"));
         connect(show, &QAction::triggered, this, &MainWindow::TrayShow);
         tray_->setContextMenu(trayMenu);
         connect(tray_, &QSystemTrayIcon::activated, this,
@@ -321,13 +323,13 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
         const char* name;
         const char* text;
     };
-    const Def defs[] = {{ListKind::Files, "mainBtnSearch", "&Search Files"},
-                        {ListKind::Text, "mainBtnText", "Search &Text"},
-                        {ListKind::Duplicates, "mainBtnSame", "Find &Duplicate Files"},
-                        {ListKind::Disks, "mainBtnDisk", "Disks &Overview"},
-                        {std::nullopt, "mainBtnOptions", "O&ptions"}};
+    const Def defs[] = {{ListKind::Files, "mainBtnSearch", QT_TR_NOOP("&Search Files")},
+                        {ListKind::Text, "mainBtnText", QT_TR_NOOP("Search &Text")},
+                        {ListKind::Duplicates, "mainBtnSame", QT_TR_NOOP("Find &Duplicate Files")},
+                        {ListKind::Disks, "mainBtnDisk", QT_TR_NOOP("Disks &Overview")},
+                        {std::nullopt, "mainBtnOptions", QT_TR_NOOP("O&ptions")}};
     for (const auto& d : defs) {
-        auto* b = new QPushButton(QString::fromLatin1(d.text), panel);
+        auto* b = new QPushButton(tr(d.text), panel);
         b->setObjectName(QString::fromLatin1(d.name));
         b->setCheckable(true);
         b->setMinimumHeight(44);
@@ -345,9 +347,9 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
     }
     // "Find Duplicate Files" also offers both duplicate functions on a right click.
     sameMenu_ = new QMenu(this);
-    auto* within = sameMenu_->addAction(QStringLiteral("Within drives && folders"));
+    auto* within = sameMenu_->addAction(tr("Within drives && folders"));
     connect(within, &QAction::triggered, this, [this] { ModeButton(ListKind::Duplicates); });
-    auto* against = sameMenu_->addAction(QStringLiteral("Against another set of folders"));
+    auto* against = sameMenu_->addAction(tr("Against another set of folders"));
     connect(against, &QAction::triggered, this, [this] { ModeButton(ListKind::DuplicateSet); });
     QPushButton* same = ButtonOf(ListKind::Duplicates);
     same->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -356,7 +358,7 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
     connect(same, &QWidget::customContextMenuRequested, this,
             [this, same](const QPoint& p) { sameMenu_->popup(same->mapToGlobal(p)); });
     box->addStretch();
-    auto* help = new QPushButton(QStringLiteral("&Help"), panel);
+    auto* help = new QPushButton(tr("&Help"), panel);
     help->setObjectName(QStringLiteral("mainBtnHelp"));
     help->setMinimumHeight(36);
     connect(help, &QPushButton::clicked, this, [this] { helpMenu_->popup(QCursor::pos()); });
@@ -368,7 +370,7 @@ QWidget* MainWindow::BuildStartScreen() {
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("startScreen"));
     auto* box = new QVBoxLayout(w);
-    auto* title = new QLabel(QStringLiteral("System Information"), w);
+    auto* title = new QLabel(tr("System Information"), w);
     QFont f = title->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 2);
@@ -376,14 +378,14 @@ QWidget* MainWindow::BuildStartScreen() {
     box->addWidget(title);
     sysPanel_ = new SysInfoPanel(w);
     box->addWidget(sysPanel_);
-    sysPanel_->AddInfoRow(QStringLiteral("Work Directory:"), Q(WorkFolder()));
-    sysPanel_->AddInfoRow(QStringLiteral("Data Directory:"), Q(Settings().dataFolder));
+    sysPanel_->AddInfoRow(tr("Work Directory:"), Q(WorkFolder()));
+    sysPanel_->AddInfoRow(tr("Data Directory:"), Q(Settings().dataFolder));
     box->addStretch();
     auto* pic = new QLabel(w);
     pic->setObjectName(QStringLiteral("startPicture"));
     pic->setPixmap(ProgramPicture(160));
     pic->setAlignment(Qt::AlignCenter);
-    pic->setToolTip(QStringLiteral("Double-click: About Seekraft"));
+    pic->setToolTip(tr("Double-click: About Seekraft"));
     pic->installEventFilter(this);
     picture_ = pic;
     box->addWidget(pic, 0, Qt::AlignCenter);
@@ -609,6 +611,15 @@ void MainWindow::EvaluateCommandLine() {
     ButtonOf(kind)->setChecked(true);
 }
 
+IMainView* MainWindow::CoreView() const {
+    return coreView_.get();
+}
+
+bool MainWindow::CanStartRun() const {
+    // Until the last run's thread is free (it may still be handing back after "Main Window").
+    return !RunThread::Instance().Busy();
+}
+
 void MainWindow::FreePrevious() {
     // The previous search and its list go first; then the criteria are copied for the new one.
     listPage_->SetList(nullptr, std::nullopt);
@@ -619,14 +630,18 @@ void MainWindow::FreePrevious() {
 void MainWindow::RunSearch(std::unique_ptr<SearchOperation> op) {
     SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
-    gInGo = true;
-    f->Go();
-    gInGo = false;
-    if (gClosePending) QTimer::singleShot(0, this, [this] { close(); });
+    // The search runs on the run thread, which also serves what the coordinator of a
+    // multi-threaded run hands over, until the run is over; the window shows what it reports.
+    RunThread::Instance().Start(
+        [f] {
+            f->Go();
+            RunThread::Instance().ServeUntil([f] { return f->RunEnded(); });
+        },
+        this, [] {}, &StopCurrentSearch);
 }
 
 void MainWindow::StartSearch(bool fromSimple) {
-    if (!OnSearchPages()) return;
+    if (!OnSearchPages() || !CanStartRun()) return;
     SyncWidgets();
     pages_->SaveActivePage(*kind_, fromSimple ? "pgEasy" : "pgExtended");
     SaveSimple();
@@ -664,6 +679,7 @@ void MainWindow::StartSearch(bool fromSimple) {
 }
 
 void MainWindow::StartSetSearch() {
+    if (!CanStartRun()) return;
     dupSetPage_->Store(pages_->DupSet);
     pages_->SaveDupSetPar();
     // "Same Content" may have been turned on by the save.
@@ -679,6 +695,7 @@ void MainWindow::StartSetSearch() {
 }
 
 void MainWindow::StartLargeSearch(const std::string& folder, int count) {
+    if (!CanStartRun()) return;
     kind_ = ListKind::LargestFiles;
     FreePrevious();
     gRunSimple = std::make_unique<SimpleCriteria>(LargeFilesCriteria(folder));
@@ -732,6 +749,7 @@ void MainWindow::RestoreExtendedDefaults() {
 // IMainView.
 
 void MainWindow::ShowMainWindow() {
+    if (shutDown_) return; // a run that ends after the window closed
     if (isMinimized()) showNormal();
     show();
     raise();
@@ -747,6 +765,7 @@ void MainWindow::HideFoundTab() {
 }
 
 void MainWindow::ShowFoundPage() {
+    if (shutDown_) return;
     SearchOperation* op = CurrentSearch();
     // The list the search gave to its result list handler (a duplicate search gives its
     // duplicate list), else its found list.
@@ -754,7 +773,10 @@ void MainWindow::ShowFoundPage() {
     if (!list && op) list = op->Records.get();
     listPage_->SetList(list, op ? std::optional<ListKind>(op->Kind) : std::nullopt);
     // What the search knows about its list (a text search's line rows) goes with it.
-    if (op && listPage_->List()) listPage_->List()->TextLineRows = op->Handed.TextLineRows;
+    if (op && listPage_->List()) {
+        listPage_->List()->TextLineRows = op->Handed.TextLineRows;
+        listPage_->List()->SetIdentities(op->Handed.Identities);
+    }
     right_->setCurrentWidget(pager_);
     pager_->setTabVisible(pgList, HasResult());
     ActivatePage(pgList);
@@ -788,7 +810,7 @@ void MainWindow::SetFoundTextLabel(const std::string& text) {
     listPage_->SetLabel(QStringLiteral("lFoundText"), Q(text));
 }
 void MainWindow::SetStatus(int panel, const std::string& text) {
-    listPage_->SetStatus(panel, Q(text));
+    listPage_->SetStatus(panel, UiText(text));
 }
 
 void MainWindow::ShowStartupNote() {
@@ -850,33 +872,35 @@ void MainWindow::showEvent(QShowEvent* e) {
     if (!commandLineDone_) QTimer::singleShot(0, this, [this] { EvaluateCommandLine(); });
 }
 
-bool MainWindow::SearchRunning() const {
-    ProgressWindow* p = progress_->Window();
-    return p && p->Running();
-}
-
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (SearchRunning()) {
-        // The search is stopped first; the threads still report into their windows.
-        progress_->Window()->StopClick();
-        if (gInGo) {
-            gClosePending = true;
-            e->ignore();
-            return;
-        }
-        while (SearchRunning()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(5);
-        }
-    }
     ShutDown();
     e->accept();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    RunThread& run = RunThread::Instance();
+    if (!run.Busy()) {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return;
+    }
+    // A run still going is asked to stop and the window goes at once; the program ends when the
+    // run has ended, or after a while without it (a read that hangs): main() then leaves the
+    // run thread behind.
+    run.RequestStop();
+    auto* wait = new QTimer(qApp);
+    auto started = std::chrono::steady_clock::now();
+    connect(wait, &QTimer::timeout, qApp, [wait, started] {
+        using namespace std::chrono_literals;
+        if (RunThread::Instance().Busy() && std::chrono::steady_clock::now() - started < 2s) return;
+        wait->stop();
+        wait->deleteLater();
+        QCoreApplication::quit();
+    });
+    wait->start(10);
 }
 
 void MainWindow::ShutDown() {
     if (shutDown_) return;
     shutDown_ = true;
+    // What a run still going asks from here on is answered without a window.
+    QtMessages::Silence();
     if (SettingsStore* store = Store()) SaveOptions(*store, Options(), ListOptions());
     if (OnSearchPages()) {
         SaveSimple();

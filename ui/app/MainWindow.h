@@ -30,6 +30,7 @@ class ExtendedSearchPage;
 class FoundFilesPage;
 class OptionsPage;
 class ProgressView;
+class QueuedMainView;
 class SysInfoPanel;
 class SearchOperation;
 class ParameterSets;
@@ -59,6 +60,9 @@ public:
     void SetDupFilesLabel(const std::string& text) override;
     void SetDupGroupsLabel(const std::string& text) override;
     void SetDupSizeLabel(const std::string& text) override;
+
+    // The window as the core's main view, also for runs on the run thread.
+    IMainView* CoreView() const;
 
     // At start-up: the note on duplicate files and deletions, when its option is on.
     void ShowStartupNote();
@@ -142,8 +146,10 @@ private:
     void TrayActivated(int reason);
     void TrayShow();
     void ShutDown();
-    bool SearchRunning() const;
+    // Whether a new search may start: no run is going.
+    bool CanStartRun() const;
 
+    std::unique_ptr<QueuedMainView> coreView_;
     QStringList args_;
     bool commandLineDone_ = false;
     bool shutDown_ = false;

@@ -61,7 +61,7 @@ SplashScreen::SplashScreen()
     version->setObjectName(QStringLiteral("lVersion"));
     version->setAlignment(Qt::AlignCenter);
     box->addWidget(version);
-    auto* wait = new QLabel(QStringLiteral("Reading disk details, please wait...."), this);
+    auto* wait = new QLabel(tr("Reading disk details, please wait...."), this);
     wait->setAlignment(Qt::AlignCenter);
     box->addWidget(wait);
     setFixedSize(sizeHint().expandedTo(QSize(360, 260)));

@@ -5,8 +5,10 @@
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/SplashScreen.h"
+#include "ui/app/Translations.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
     // The desktop entry of the installed program, so that desktops put its windows under it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.seekraft.Seekraft"));
     QApplication::setQuitOnLastWindowClosed(false);
+    SetLanguage(QLocale());
 
     SplashScreen splash;
     splash.ShowNow();
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
     {
         QStringList args = QApplication::arguments().mid(1);
         MainWindow main(args, &progress);
-        SetUi(&messages, &progress, &main, &events);
+        SetUi(&messages, &progress, main.CoreView(), &events);
         // From here on events are handled (the start-up note runs a loop of its own), so a
         // quit signal is taken from here on.
         CloseOnQuitSignals(main, messages);
@@ -98,6 +101,10 @@ int main(int argc, char** argv) {
         // The loop ends when the main window has closed (its shut-down has run); the main
         // window is hidden while a search runs, so the last window closing does not end it.
         rc = app.exec();
+        // A run that did not end when asked (a read that hangs) still uses the search and the
+        // windows: the process ends without waiting for it; the next start removes its work
+        // files. The settings were saved when the window closed.
+        if (RunThread::Instance().Busy()) _exit(rc);
         // The searches still held go (their spill files with them) while the window exists.
         FreeCurrentSearch();
         EndWorkFolder();

@@ -8,7 +8,7 @@ namespace skr {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Seekraft"));
+    setWindowTitle(tr("About Seekraft"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* box = new QVBoxLayout(this);
     auto* name = new QLabel(QStringLiteral("Seekraft"), this);
@@ -22,13 +22,13 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     version->setObjectName(QStringLiteral("lVersion"));
     version->setAlignment(Qt::AlignCenter);
     box->addWidget(version);
-    auto* what = new QLabel(QStringLiteral("Finds files, duplicate files and text in files.\n"
-                                           "Built with Qt %1.")
+    auto* what = new QLabel(tr("Finds files, duplicate files and text in files.\n"
+                               "Built with Qt %1.")
                                 .arg(QString::fromLatin1(qVersion())),
                             this);
     what->setAlignment(Qt::AlignCenter);
     box->addWidget(what);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    auto* ok = new QPushButton(tr("&OK"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
     box->addWidget(ok, 0, Qt::AlignCenter);
     setMinimumWidth(300);

@@ -4,6 +4,7 @@
 
 #include "base/NumberTexts.h"
 #include "settings/CopyFilesStore.h"
+#include "ui/adapters/QtCoreUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,61 +18,55 @@
 
 namespace skr {
 
-namespace {
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-} // namespace
-
 CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmCopyFiles"));
     CanClose = [this] { return run_.CanClose(); };
     // The stored targets.
     CopyFilesRecord rec{};
     if (LoadCopyFilesBytes(&rec, sizeof rec)) run_.Load(rec);
-    setWindowTitle(Q(run.Caption()));
+    setWindowTitle(UiText(run.Caption()));
     auto* b = Body();
     auto* text = new QLabel(Q(run.Explanation()), this);
     text->setObjectName(QStringLiteral("ltText"));
     text->setWordWrap(true);
     b->addWidget(text);
     auto* targetRow = new QHBoxLayout;
-    targetRow->addWidget(new QLabel(QStringLiteral("Target folder:"), this));
+    targetRow->addWidget(new QLabel(tr("Target folder:"), this));
     edPath_ = new QComboBox(this);
     edPath_->setObjectName(QStringLiteral("edPath"));
     edPath_->setEditable(true);
     edPath_->setInsertPolicy(QComboBox::NoInsert);
-    edPath_->setToolTip(QStringLiteral("Enter or select target folder for selected files."));
+    edPath_->setToolTip(tr("Enter or select target folder for selected files."));
     edPath_->setMinimumWidth(320);
     for (const auto& t : run.Targets) edPath_->addItem(Q(t));
     edPath_->setEditText(Q(run.LastTarget()));
     targetRow->addWidget(edPath_, 1);
     btnAdd1_ = new QPushButton(QStringLiteral("..."), this);
     btnAdd1_->setObjectName(QStringLiteral("btnAdd1"));
-    btnAdd1_->setToolTip(QStringLiteral("Add Drive or Folder"));
+    btnAdd1_->setToolTip(tr("Add Drive or Folder"));
     targetRow->addWidget(btnAdd1_);
     b->addLayout(targetRow);
-    cbKeepFolders_ = new QCheckBox(QStringLiteral("Keep directory structure"), this);
+    cbKeepFolders_ = new QCheckBox(tr("Keep directory structure"), this);
     cbKeepFolders_->setObjectName(QStringLiteral("cbKeepFolders"));
     cbKeepFolders_->setChecked(run.KeepFolders);
     b->addWidget(cbKeepFolders_);
     auto* form = new QFormLayout;
     auto* lSel = new QLabel(Q(CountText(run.SelectedCount())), this);
     lSel->setObjectName(QStringLiteral("lSelFiles"));
-    form->addRow(QStringLiteral("Selected Files:"), lSel);
+    form->addRow(tr("Selected Files:"), lSel);
     labelCopied_ = new QLabel(Q(CountText(run.DoneCount())), this);
     labelCopied_->setObjectName(QStringLiteral("labelCopied"));
-    form->addRow(Q(run.DoneCaption()), labelCopied_);
+    form->addRow(UiText(run.DoneCaption()), labelCopied_);
     labelNotCopied_ = new QLabel(Q(CountText(run.NotDoneCount())), this);
     labelNotCopied_->setObjectName(QStringLiteral("labelNotCopied"));
-    form->addRow(Q(run.NotDoneCaption()), labelNotCopied_);
+    form->addRow(UiText(run.NotDoneCaption()), labelNotCopied_);
     b->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    btnCopy_ = new QPushButton(Q(run.ActionCaption()), this);
+    btnCopy_ = new QPushButton(UiText(run.ActionCaption()), this);
     btnCopy_->setObjectName(QStringLiteral("btnCopy"));
     btnCopy_->setDefault(true);
-    btnCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel_ = new QPushButton(tr("Cancel"), this);
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     row->addWidget(btnCopy_);
     row->addWidget(btnCancel_);
@@ -79,12 +74,12 @@ CopyDialog::CopyDialog(QWidget* parent, CopyFiles& run) : RunDialog(parent), run
     connect(btnCopy_, &QPushButton::clicked, this, &CopyDialog::CopyClick);
     connect(btnCancel_, &QPushButton::clicked, this, &CopyDialog::CancelClick);
     connect(btnAdd1_, &QPushButton::clicked, this, [this] {
-        QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Target folder"),
-                                                      edPath_->currentText());
+        QString d =
+            QFileDialog::getExistingDirectory(this, tr("Target folder"), edPath_->currentText());
         if (!d.isEmpty())
             edPath_->setEditText(d.endsWith(QLatin1Char('/')) ? d : d + QLatin1Char('/'));
     });
-    run.SetView(this);
+    run.SetView(RunView());
     setMinimumWidth(520);
 }
 
@@ -108,15 +103,17 @@ void CopyDialog::FocusInput() {
 }
 
 void CopyDialog::CopyClick() {
-    if (run_.Busy()) return;
+    if (run_.Busy() || RunGoing()) return;
     run_.TargetText = edPath_->currentText().toStdString();
     run_.KeepFolders = cbKeepFolders_->isChecked();
     QString typed = edPath_->currentText();
-    run_.Run();
-    // The run may have added the target to the history.
-    edPath_->clear();
-    for (const auto& t : run_.Targets) edPath_->addItem(Q(t));
-    edPath_->setEditText(typed);
+    StartRun([this] { run_.Run(); }, [this] { run_.RequestCancel(); },
+             [this, typed] {
+                 // The run may have added the target to the history.
+                 edPath_->clear();
+                 for (const auto& t : run_.Targets) edPath_->addItem(Q(t));
+                 edPath_->setEditText(typed);
+             });
 }
 
 void CopyDialog::CancelClick() {
@@ -127,7 +124,7 @@ void CopyDialog::CancelClick() {
 }
 
 void CopyDialog::done(int r) {
-    if (!run_.CanClose()) return;
+    if (!run_.CanClose() || RunGoing()) return;
     // Closing stores the targets.
     if (!saved_) {
         saved_ = true;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/CriterionLayout.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -15,7 +16,7 @@ namespace skr {
 
 namespace {
 QRadioButton* Choice(const char* text, const char* name, QDialog* dlg, QVBoxLayout* box) {
-    auto* r = new QRadioButton(QString::fromUtf8(text), dlg);
+    auto* r = new QRadioButton(QCoreApplication::translate("CriterionLayout", text), dlg);
     r->setObjectName(QString::fromLatin1(name));
     box->addWidget(r);
     return r;
@@ -43,7 +44,8 @@ CriterionLayout BuildCriterionLayout(QDialog* dlg, const CriterionTexts& texts,
     auto* cmpRow = new QHBoxLayout(cmp);
     cmpRow->setContentsMargins(6, 2, 6, 2);
     for (int i = 0; i < 3; ++i) {
-        l.Compare[i] = new QRadioButton(QString::fromUtf8(texts.Compare[i]), cmp);
+        l.Compare[i] =
+            new QRadioButton(QCoreApplication::translate("CriterionLayout", texts.Compare[i]), cmp);
         cmpRow->addWidget(l.Compare[i]);
     }
     singleRow->addWidget(cmp);
@@ -58,9 +60,12 @@ CriterionLayout BuildCriterionLayout(QDialog* dlg, const CriterionTexts& texts,
     l.RangeGroup->setObjectName(QStringLiteral("grpRange"));
     auto* g = new QGridLayout(l.RangeGroup);
     int row = 0;
-    for (const auto& [word, make] : {std::pair{"between", &from}, std::pair{"and", &to}}) {
+    for (const auto& [word, make] :
+         {std::pair{QT_TRANSLATE_NOOP("CriterionLayout", "between"), &from},
+          std::pair{QT_TRANSLATE_NOOP("CriterionLayout", "and"), &to}}) {
         (*make)(l.RangeGroup, a, b);
-        g->addWidget(new QLabel(QString::fromLatin1(word), l.RangeGroup), row, 0);
+        g->addWidget(new QLabel(QCoreApplication::translate("CriterionLayout", word), l.RangeGroup),
+                     row, 0);
         g->addWidget(a, row, 1);
         g->addWidget(b, row, 2);
         ++row;
@@ -77,11 +82,12 @@ CriterionLayout BuildCriterionLayout(QDialog* dlg, const CriterionTexts& texts,
 void AddOkCancel(QDialog* dlg, QVBoxLayout* box, std::function<bool()> ok,
                  const OkCancelNames& names) {
     auto* buttons = new QDialogButtonBox(dlg);
-    auto* okButton =
-        buttons->addButton(QString::fromUtf8(names.OkText), QDialogButtonBox::AcceptRole);
+    auto* okButton = buttons->addButton(
+        QCoreApplication::translate("CriterionLayout", names.OkText), QDialogButtonBox::AcceptRole);
     okButton->setObjectName(QString::fromLatin1(names.Ok));
     okButton->setDefault(true);
-    auto* cancel = buttons->addButton(QStringLiteral("Can&cel"), QDialogButtonBox::RejectRole);
+    auto* cancel = buttons->addButton(QCoreApplication::translate("CriterionLayout", "Can&cel"),
+                                      QDialogButtonBox::RejectRole);
     cancel->setObjectName(QString::fromLatin1(names.Cancel));
     box->addWidget(buttons);
     QObject::connect(okButton, &QPushButton::clicked, dlg, [dlg, ok = std::move(ok)] {

@@ -3,6 +3,8 @@
 // criterion dialogs share.
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 
 class QDialog;
@@ -13,6 +15,7 @@ class QWidget;
 
 namespace skr {
 
+// Captions in English, marked for translation in the context "CriterionLayout".
 struct CriterionTexts {
     const char* Specific;     // caption of the single-value choice
     const char* CompareGroup; // object name of the comparison's group box
@@ -39,7 +42,7 @@ CriterionLayout BuildCriterionLayout(QDialog* dlg, const CriterionTexts& texts,
 
 // The OK button's caption and the object names of the two buttons.
 struct OkCancelNames {
-    const char* OkText = "&OK";
+    const char* OkText = QT_TRANSLATE_NOOP("CriterionLayout", "&OK");
     const char* Ok = "btnOK";
     const char* Cancel = "btnCancel";
 };

@@ -55,22 +55,24 @@ QTimeEdit* TimeBox(const char* name, QWidget* parent) {
 DateCriterionDialog::DateCriterionDialog(const DateCriterion& data, double now, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("frmFileDate"));
-    setWindowTitle(QStringLiteral("File Modification Date & Time"));
+    setWindowTitle(tr("File Modification Date & Time"));
     auto pair = [](const char* date, const char* time, QDateEdit*& d, QTimeEdit*& t) {
         return [=, &d, &t](QWidget* parent, QWidget*& first, QWidget*& second) {
             first = d = DateBox(date, parent);
             second = t = TimeBox(time, parent);
         };
     };
-    CriterionLayout l = BuildCriterionLayout(this,
-                                             {"Specific file modification date/time",
-                                              "rbDateGrp",
-                                              {"after", "equals", "before"},
-                                              "File modification date/time range",
-                                              "Ignore file modification date"},
-                                             pair("dtSpecific", "edTime", dtSpecific, edTime),
-                                             pair("dtFrom", "edTimeFrom", dtFrom, edTimeFrom),
-                                             pair("dtTo", "edTimeTo", dtTo, edTimeTo));
+    CriterionLayout l = BuildCriterionLayout(
+        this,
+        {QT_TRANSLATE_NOOP("CriterionLayout", "Specific file modification date/time"),
+         "rbDateGrp",
+         {QT_TRANSLATE_NOOP("CriterionLayout", "after"),
+          QT_TRANSLATE_NOOP("CriterionLayout", "equals"),
+          QT_TRANSLATE_NOOP("CriterionLayout", "before")},
+         QT_TRANSLATE_NOOP("CriterionLayout", "File modification date/time range"),
+         QT_TRANSLATE_NOOP("CriterionLayout", "Ignore file modification date")},
+        pair("dtSpecific", "edTime", dtSpecific, edTime),
+        pair("dtFrom", "edTimeFrom", dtFrom, edTimeFrom), pair("dtTo", "edTimeTo", dtTo, edTimeTo));
     rbSpecific = l.Specific;
     rbRange = l.Range;
     rbIgnore = l.Ignore;
@@ -78,10 +80,8 @@ DateCriterionDialog::DateCriterionDialog(const DateCriterion& data, double now, 
     rbEquals = l.Compare[1];
     rbBefore = l.Compare[2];
     grpRange = l.RangeGroup;
-    l.Box->addWidget(
-        new QLabel(QStringLiteral("Tip: Leave file time 00:00 if you want to ignore it."), this));
-    l.Box->addWidget(
-        new QLabel(QStringLiteral("Time format is 00-24 (e.g. 22:30 is 10:30pm)"), this));
+    l.Box->addWidget(new QLabel(tr("Tip: Leave file time 00:00 if you want to ignore it."), this));
+    l.Box->addWidget(new QLabel(tr("Time format is 00-24 (e.g. 22:30 is 10:30pm)"), this));
     AddOkCancel(this, l.Box, [this] { return OkClick(); });
     for (auto* r : {rbSpecific, rbRange, rbIgnore})
         connect(r, &QRadioButton::toggled, this, &DateCriterionDialog::EnableChoice);
@@ -128,11 +128,10 @@ bool DateCriterionDialog::OkClick() {
                                      : kCriterionNone;
     c.Date = FromDate(dtSpecific->date());
     c.Time = FromTime(edTime->time());
-    QString word = rbAfter->isChecked()    ? rbAfter->text()
-                   : rbBefore->isChecked() ? rbBefore->text()
-                                           : rbEquals->text();
-    c.Comparison =
-        static_cast<uint8_t>(DateCompareFromWord(word.toStdString()).value_or(kDateEquals));
+    // By the button, not its caption, which is in the window's language.
+    c.Comparison = rbAfter->isChecked()    ? kDateAfter
+                   : rbBefore->isChecked() ? kDateBefore
+                                           : kDateEquals;
     c.FirstDate = FromDate(dtFrom->date());
     c.FirstTime = FromTime(edTimeFrom->time());
     c.LastDate = FromDate(dtTo->date());

@@ -13,40 +13,40 @@ namespace skr {
 
 DeleteDialog::DeleteDialog(QWidget* parent, DeleteFiles& run) : RunDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmDelFiles"));
-    setWindowTitle(QStringLiteral("Delete Files"));
+    setWindowTitle(tr("Delete Files"));
     CanClose = [this] { return run_.CanClose(); };
     auto* b = Body();
-    b->addWidget(new QLabel(QStringLiteral("All selected files will be deleted."), this));
+    b->addWidget(new QLabel(tr("All selected files will be deleted."), this));
     auto* form = new QFormLayout;
     auto* lSel = new QLabel(QString::fromStdString(CountText(run.SelectedCount())), this);
     lSel->setObjectName(QStringLiteral("lSelFiles"));
-    form->addRow(QStringLiteral("Selected Files:"), lSel);
+    form->addRow(tr("Selected Files:"), lSel);
     labelDeleted_ = new QLabel(QStringLiteral("0"), this);
     labelDeleted_->setObjectName(QStringLiteral("labelDeleted"));
-    form->addRow(QStringLiteral("Deleted Files:"), labelDeleted_);
+    form->addRow(tr("Deleted Files:"), labelDeleted_);
     b->addLayout(form);
-    cbRecycle_ = new QCheckBox(QStringLiteral("Move deleted files to the trash"), this);
+    cbRecycle_ = new QCheckBox(tr("Move deleted files to the trash"), this);
     cbRecycle_->setObjectName(QStringLiteral("cbRecycle"));
     b->addWidget(cbRecycle_);
-    auto* note = new QLabel(
-        QStringLiteral("This option does <b><i>not</i></b> work on volumes where no trash folder "
-                       "can be made (read-only media such as CD-ROMs, some external disks and "
-                       "network shares); such files are then left in place."),
-        this);
+    auto* note =
+        new QLabel(tr("This option does <b><i>not</i></b> work on volumes where no trash folder "
+                      "can be made (read-only media such as CD-ROMs, some external disks and "
+                      "network shares); such files are then left in place."),
+                   this);
     note->setWordWrap(true);
     note->setContentsMargins(22, 0, 0, 4);
     b->addWidget(note);
-    cbDelEmpty_ = new QCheckBox(QStringLiteral("Remove empty folders"), this);
+    cbDelEmpty_ = new QCheckBox(tr("Remove empty folders"), this);
     cbDelEmpty_->setObjectName(QStringLiteral("cbDelEmpty"));
     b->addWidget(cbDelEmpty_);
-    cbSecureDel_ = new QCheckBox(QStringLiteral("Overwrite deleted files"), this);
+    cbSecureDel_ = new QCheckBox(tr("Overwrite deleted files"), this);
     cbSecureDel_->setObjectName(QStringLiteral("cbSecureDel"));
     b->addWidget(cbSecureDel_);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    btnDelete_ = new QPushButton(QStringLiteral("&Delete"), this);
+    btnDelete_ = new QPushButton(tr("&Delete"), this);
     btnDelete_->setObjectName(QStringLiteral("btnDelete"));
-    btnCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel_ = new QPushButton(tr("Cancel"), this);
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     row->addWidget(btnDelete_);
     row->addWidget(btnCancel_);
@@ -68,7 +68,7 @@ DeleteDialog::DeleteDialog(QWidget* parent, DeleteFiles& run) : RunDialog(parent
             [this](bool on) { run_.RemoveEmptyFolders = on; });
     connect(btnDelete_, &QPushButton::clicked, this, &DeleteDialog::DeleteClick);
     connect(btnCancel_, &QPushButton::clicked, this, &DeleteDialog::CancelClick);
-    run.SetView(this);
+    run.SetView(RunView());
     setMinimumWidth(460);
 }
 
@@ -83,8 +83,8 @@ void DeleteDialog::SetDoneCount(int64_t count) {
 }
 
 void DeleteDialog::DeleteClick() {
-    if (run_.Busy()) return;
-    run_.Run();
+    if (run_.Busy() || RunGoing()) return;
+    StartRun([this] { run_.Run(); }, [this] { run_.RequestCancel(); });
 }
 
 void DeleteDialog::CancelClick() {

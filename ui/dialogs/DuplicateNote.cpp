@@ -1,6 +1,7 @@
 #include "ui/dialogs/DuplicateNote.h"
 
 #include "duplicates/DuplicateNoteState.h"
+#include "ui/adapters/QtCoreUi.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,13 +19,13 @@ DuplicateNote::DuplicateNote(QWidget* parent) : QDialog(parent) {
     note->setTextFormat(Qt::RichText);
     note->setWordWrap(true);
     note->setText(QStringLiteral("<p><b>%1</b></p><p>%2</p>")
-                      .arg(QString::fromUtf8(DuplicateNoteState::Heading()).toHtmlEscaped(),
-                           QString::fromUtf8(DuplicateNoteState::Text()).toHtmlEscaped()));
+                      .arg(UiText(DuplicateNoteState::Heading()).toHtmlEscaped(),
+                           UiText(DuplicateNoteState::Text()).toHtmlEscaped()));
     box->addWidget(note);
-    cbDontShow = new QCheckBox(QStringLiteral("Don't show again"), this);
+    cbDontShow = new QCheckBox(tr("Don't show again"), this);
     cbDontShow->setObjectName(QStringLiteral("cbDontShow"));
     box->addWidget(cbDontShow);
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    auto* ok = new QPushButton(tr("&OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -37,13 +37,13 @@ FiveAnswerQuestion::FiveAnswerQuestion(QWidget* parent, const QString& caption, 
 void FiveAnswerQuestion::AddButtons(QVBoxLayout* body) {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    const std::pair<const char*, Answer> buttons[] = {{"&Yes", Answer::Yes},
-                                                      {"&No", Answer::No},
-                                                      {"Yes to &All", Answer::YesToAll},
-                                                      {"N&o to All", Answer::NoToAll},
-                                                      {"Cancel", Answer::Cancel}};
+    const std::pair<const char*, Answer> buttons[] = {{QT_TR_NOOP("&Yes"), Answer::Yes},
+                                                      {QT_TR_NOOP("&No"), Answer::No},
+                                                      {QT_TR_NOOP("Yes to &All"), Answer::YesToAll},
+                                                      {QT_TR_NOOP("N&o to All"), Answer::NoToAll},
+                                                      {QT_TR_NOOP("Cancel"), Answer::Cancel}};
     for (const auto& [caption, answer] : buttons) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        auto* b = new QPushButton(tr(caption), this);
         b->setObjectName(
             QStringLiteral("btn") +
             QString::fromUtf8(caption).remove(QLatin1Char('&')).remove(QLatin1Char(' ')));
@@ -70,8 +70,8 @@ FileConflictQuestion::FileConflictQuestion(QWidget* parent, const QString& file,
     : FiveAnswerQuestion(parent, QString::fromUtf8(kCaption)) {
     setObjectName(QStringLiteral("frmFileInfo"));
     auto* body = new QVBoxLayout(this);
-    auto* q = new QLabel(QStringLiteral("File with the same name exists in the target directory, "
-                                        "do you want to overwrite it?"),
+    auto* q = new QLabel(tr("File with the same name exists in the target directory, "
+                            "do you want to overwrite it?"),
                          this);
     q->setWordWrap(true);
     body->addWidget(q);
@@ -81,11 +81,11 @@ FileConflictQuestion::FileConflictQuestion(QWidget* parent, const QString& file,
     bold.setBold(true);
     lFile->setFont(bold);
     body->addWidget(lFile);
-    body->addWidget(new QLabel(QStringLiteral("File details in source directory:"), this));
+    body->addWidget(new QLabel(tr("File details in source directory:"), this));
     auto* lSource = new QLabel(source, this);
     lSource->setObjectName(QStringLiteral("lSource"));
     body->addWidget(lSource);
-    body->addWidget(new QLabel(QStringLiteral("File details in target directory:"), this));
+    body->addWidget(new QLabel(tr("File details in target directory:"), this));
     auto* lDest = new QLabel(dest, this);
     lDest->setObjectName(QStringLiteral("lDest"));
     body->addWidget(lDest);

@@ -74,11 +74,11 @@ bool OneDriveFilter::filterAcceptsRow(int row, const QModelIndex& parent) const 
 
 FolderPicker::FolderPicker(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("selDir"));
-    setWindowTitle(QStringLiteral("Directories"));
+    setWindowTitle(tr("Directories"));
     setSizeGripEnabled(true);
     auto* box = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Drive:"), this));
+    row->addWidget(new QLabel(tr("Drive:"), this));
     drives_ = new QComboBox(this);
     drives_->setObjectName(QStringLiteral("cbDrives"));
     row->addWidget(drives_, 1);
@@ -96,12 +96,12 @@ FolderPicker::FolderPicker(QWidget* owner) : QDialog(owner) {
     for (int c = 1; c < model_->columnCount(); ++c) tree_->hideColumn(c);
     box->addWidget(tree_, 1);
     auto* typed = new QHBoxLayout;
-    typed->addWidget(new QLabel(QStringLiteral("Folder:"), this));
+    typed->addWidget(new QLabel(tr("Folder:"), this));
     path_ = new QLineEdit(this);
     path_->setObjectName(QStringLiteral("edPath"));
-    path_->setPlaceholderText(QStringLiteral("Type a folder and press Enter to tick it"));
+    path_->setPlaceholderText(tr("Type a folder and press Enter to tick it"));
     typed->addWidget(path_, 1);
-    auto* tick = new QPushButton(QStringLiteral("Tick"), this);
+    auto* tick = new QPushButton(tr("Tick"), this);
     tick->setObjectName(QStringLiteral("btnTick"));
     tick->setAutoDefault(false);
     typed->addWidget(tick);
@@ -201,8 +201,8 @@ void FolderPicker::Reveal(const QString& path) {
 
 void FolderPicker::ShowTicked() {
     QStringList t = model_->Checked();
-    ticked_->setText(t.isEmpty() ? QStringLiteral("Tick the folders to add.")
-                                 : QStringLiteral("Ticked: ") + t.join(QStringLiteral(", ")));
+    ticked_->setText(t.isEmpty() ? tr("Tick the folders to add.")
+                                 : tr("Ticked: ") + t.join(QStringLiteral(", ")));
 }
 
 void FolderPicker::keyPressEvent(QKeyEvent* e) {

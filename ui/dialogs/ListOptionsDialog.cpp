@@ -48,7 +48,7 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
                                      const ListOptionsRecord& opt)
     : QDialog(parent), font_(listFont), opt_(opt) {
     setObjectName(QStringLiteral("frmListOptions"));
-    setWindowTitle(QStringLiteral("File list options"));
+    setWindowTitle(tr("File list options"));
     colours_[kGroupColour1] = FromBgr(opt.GroupColour1);
     colours_[kGroupColour2] = FromBgr(opt.GroupColour2);
     colours_[kSelectionColour] = FromBgr(opt.SelectionColour);
@@ -58,19 +58,19 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
     lFont_ = new QLabel(this);
     lFont_->setObjectName(QStringLiteral("lFont"));
     lFont_->setMinimumWidth(180);
-    auto* change = new QPushButton(QStringLiteral("Cha&nge"), this);
+    auto* change = new QPushButton(tr("Cha&nge"), this);
     change->setObjectName(QStringLiteral("btnChange"));
     fontRow->addWidget(lFont_, 1);
     fontRow->addWidget(change);
-    form->addRow(QStringLiteral("File List Font:"), fontRow);
+    form->addRow(tr("File List Font:"), fontRow);
     connect(change, &QPushButton::clicked, this, [this] {
         bool ok = false;
         QFont f = QFontDialog::getFont(&ok, font_, this);
         if (ok) SetChosenFont(f);
     });
-    const char* names[kColours] = {"Color 1 for duplicate files group",
-                                   "Color 2 for duplicate files group",
-                                   "Color of of selected lines"};
+    const char* names[kColours] = {QT_TR_NOOP("Color 1 for duplicate files group"),
+                                   QT_TR_NOOP("Color 2 for duplicate files group"),
+                                   QT_TR_NOOP("Color of of selected lines")};
     for (int i = 0; i < kColours; ++i) {
         colourButtons_[i] = new QPushButton(this);
         colourButtons_[i]->setObjectName(QStringLiteral("btnColour%1").arg(i + 1));
@@ -79,15 +79,14 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
             QColor c = QColorDialog::getColor(colours_[i], this);
             if (c.isValid()) SetColour(i, c);
         });
-        form->addRow(QString::fromLatin1(names[i]), colourButtons_[i]);
+        form->addRow(tr(names[i]), colourButtons_[i]);
         PaintColour(i);
     }
     box->addLayout(form);
-    auto* sizeGroup = new QGroupBox(QStringLiteral("File Size"), this);
+    auto* sizeGroup = new QGroupBox(tr("File Size"), this);
     auto* sg = new QVBoxLayout(sizeGroup);
-    rbBytes_ =
-        new QRadioButton(QStringLiteral("Show file size in bytes (e.g. 102,400)"), sizeGroup);
-    rbShort_ = new QRadioButton(QStringLiteral("Show short form file size (e.g. 100K)"), sizeGroup);
+    rbBytes_ = new QRadioButton(tr("Show file size in bytes (e.g. 102,400)"), sizeGroup);
+    rbShort_ = new QRadioButton(tr("Show short form file size (e.g. 100K)"), sizeGroup);
     rbBytes_->setObjectName(QStringLiteral("rbBytes"));
     rbShort_->setObjectName(QStringLiteral("rbShort"));
     sg->addWidget(rbBytes_);
@@ -95,9 +94,9 @@ ListOptionsDialog::ListOptionsDialog(QWidget* parent, const QFont& listFont,
     (opt.ShortSizes ? rbShort_ : rbBytes_)->setChecked(true);
     box->addWidget(sizeGroup);
     auto* buttons = new QDialogButtonBox(this);
-    auto* save = buttons->addButton(QStringLiteral("&Save"), QDialogButtonBox::AcceptRole);
+    auto* save = buttons->addButton(tr("&Save"), QDialogButtonBox::AcceptRole);
     save->setObjectName(QStringLiteral("btnSave"));
-    auto* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    auto* cancel = buttons->addButton(tr("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -6,6 +6,7 @@
 #include "search/SearchWorker.h"
 #include "settings/SearchContext.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -55,14 +56,14 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
         return l;
     };
     int row = 1;
-    capText_ = new QLabel(QStringLiteral("Searching Text:"), top);
+    capText_ = new QLabel(tr("Searching Text:"), top);
     lText_ = value("lText");
     lText_->clear();
-    capFoundText_ = new QLabel(QStringLiteral("Found Text:"), top);
+    capFoundText_ = new QLabel(tr("Found Text:"), top);
     lFoundText_ = value("lFoundText");
-    capFoundFiles_ = new QLabel(QStringLiteral("Found Files:"), top);
+    capFoundFiles_ = new QLabel(tr("Found Files:"), top);
     lFoundFiles_ = value("lFoundFiles");
-    auto* capDirs = new QLabel(QStringLiteral("Searched Directories:"), top);
+    auto* capDirs = new QLabel(tr("Searched Directories:"), top);
     lSearchedDir_ = value("lSearchedDir");
     // Without a text search the two text rows go and the counters move up into their places.
     if (kind == ListKind::Text) {
@@ -83,9 +84,9 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
     grid->addWidget(capDirs, row, 0);
     grid->addWidget(lSearchedDir_, row++, 1);
 
-    btnStop_ = new QPushButton(QStringLiteral("Stop"), top);
+    btnStop_ = new QPushButton(tr("Stop"), top);
     btnStop_->setObjectName(QStringLiteral("btnStop"));
-    btnCont_ = new QPushButton(QStringLiteral("Main Window"), top);
+    btnCont_ = new QPushButton(tr("Main Window"), top);
     btnCont_->setObjectName(QStringLiteral("btnCont"));
     btnCont_->hide();
     auto* buttons = new QVBoxLayout;
@@ -97,7 +98,7 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
     connect(btnStop_, &QPushButton::clicked, this, &ProgressWindow::StopClick);
     connect(btnCont_, &QPushButton::clicked, this, &ProgressWindow::MainWindowClick);
 
-    lShowProgress_ = new QLabel(QStringLiteral("Option to show progress is disabled."), top);
+    lShowProgress_ = new QLabel(tr("Option to show progress is disabled."), top);
     lShowProgress_->setObjectName(QStringLiteral("lShowProgress"));
     lShowProgress_->setVisible(!showProgressOption);
     grid->addWidget(lShowProgress_, row++, 0, 1, 3);
@@ -118,8 +119,7 @@ ProgressWindow::ProgressWindow(ListKind kind, bool showProgressOption, bool show
     fp->setContentsMargins(8, 0, 8, 4);
     grid_ = new QTableWidget(0, kFoundColumns, foundPanel_);
     grid_->setObjectName(QStringLiteral("gridFound"));
-    grid_->setHorizontalHeaderLabels(
-        {QStringLiteral(" File"), QStringLiteral(" Folder"), QStringLiteral("Size")});
+    grid_->setHorizontalHeaderLabels({tr(" File"), tr(" Folder"), tr("Size")});
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(20);
@@ -196,7 +196,8 @@ void ProgressWindow::ShowFileProgress(int position) {
     progressFile_->setValue(position);
 }
 void ProgressWindow::ShowCompareSize(const QString& text) {
-    ltCompare_->setText(Q(MessageText(Msg::ComparingFilesOfSize)) + QLatin1Char(' ') + text);
+    ltCompare_->setText(UiText(static_cast<int>(Msg::ComparingFilesOfSize)) + QLatin1Char(' ') +
+                        text);
 }
 void ProgressWindow::ShowSearchText(const QString& text) {
     lText_->setText(text);
@@ -250,20 +251,24 @@ bool ProgressWindow::Running() const {
 void ProgressWindow::StopClick() {
     if (btnStop_->isHidden() || !btnStop_->isEnabled()) return;
     btnStop_->setEnabled(false);
-    ShowInfo(QStringLiteral("Please wait..."));
-    ShowState(QStringLiteral("Search stopped."));
+    ShowInfo(tr("Please wait..."));
+    ShowState(tr("Search stopped."));
     ShowProgress(0);
     SearchOperation* op = CurrentSearch();
     if (!op) return;
-    if (op->MultiThreaded) {
-        // The threads are told a moment later, after this click has been painted.
-        QTimer::singleShot(100, this, [] {
-            if (SearchOperation* o = CurrentSearch()) o->Stop();
-        });
-    } else {
-        if (op->SingleThread) op->SingleThread->Stop();
-        op->Stop();
-    }
+    // The run thread acts on it at its next step; the threads of a multi-threaded run are told
+    // a moment later, after this click has been painted.
+    if (op->MultiThreaded)
+        QTimer::singleShot(100, this, [] { RunThread::Instance().Post(&StopCurrentSearch); });
+    else
+        RunThread::Instance().Post(&StopCurrentSearch);
+}
+
+void StopCurrentSearch() {
+    SearchOperation* op = CurrentSearch();
+    if (!op) return;
+    if (!op->MultiThreaded && op->SingleThread) op->SingleThread->Stop();
+    op->Stop();
 }
 
 void ProgressWindow::MainWindowClick() {

@@ -92,4 +92,8 @@ private:
     QStatusBar* status_;
 };
 
+// Stops the current search as "Stop" does: its single walk, then the operation. Runs on the run
+// thread while the search runs there.
+void StopCurrentSearch();
+
 } // namespace skr

@@ -10,7 +10,7 @@ namespace skr {
 PropertiesDialog::PropertiesDialog(QWidget* parent, const FileProperties& properties)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmProperties"));
-    setWindowTitle(QStringLiteral("Properties"));
+    setWindowTitle(tr("Properties"));
     auto* box = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     // The core's lines are "label: value".

@@ -11,7 +11,7 @@ namespace skr {
 
 RenameDialog::RenameDialog(QWidget* parent, RenameFile& run) : QDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmRename"));
-    setWindowTitle(QStringLiteral("Rename"));
+    setWindowTitle(tr("Rename"));
     setModal(true);
     auto* box = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -19,19 +19,19 @@ RenameDialog::RenameDialog(QWidget* parent, RenameFile& run) : QDialog(parent), 
     auto* lFile = new QLabel(old, this);
     lFile->setObjectName(QStringLiteral("lFile"));
     lFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(QStringLiteral("Rename file:"), lFile);
+    form->addRow(tr("Rename file:"), lFile);
     edFile_ = new QLineEdit(old, this);
     edFile_->setObjectName(QStringLiteral("edFile"));
     edFile_->setMaxLength(149);
     edFile_->setMinimumWidth(360);
-    form->addRow(QStringLiteral("To:"), edFile_);
+    form->addRow(tr("To:"), edFile_);
     box->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("&Rename"), this);
+    auto* ok = new QPushButton(tr("&Rename"), this);
     ok->setObjectName(QStringLiteral("btnRename"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Can&cel"), this);
+    auto* cancel = new QPushButton(tr("Can&cel"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     row->addWidget(ok);
     row->addWidget(cancel);

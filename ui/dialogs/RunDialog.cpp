@@ -1,5 +1,8 @@
 #include "ui/dialogs/RunDialog.h"
 
+#include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,7 +11,7 @@
 
 namespace skr {
 
-RunDialog::RunDialog(QWidget* parent) : QDialog(parent) {
+RunDialog::RunDialog(QWidget* parent) : QDialog(parent), runView_(this, this) {
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -33,8 +36,8 @@ RunDialog::RunDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void RunDialog::SetStatus(const std::string& text) {
-    status0_->setText(fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideMiddle,
-                                               std::max(100, width() - 160)));
+    status0_->setText(
+        fontMetrics().elidedText(UiText(text), Qt::ElideMiddle, std::max(100, width() - 160)));
 }
 
 void RunDialog::SetProgress(int percent) {
@@ -42,7 +45,28 @@ void RunDialog::SetProgress(int percent) {
 }
 
 void RunDialog::CloseDialog() {
+    // The run has said so before it returned: the window closes once it is over.
+    if (runGoing_) {
+        closeAsked_ = true;
+        return;
+    }
     done(QDialog::Accepted);
+}
+
+void RunDialog::StartRun(std::function<void()> job, std::function<void()> cancel,
+                         std::function<void()> ended) {
+    runGoing_ = true;
+    closeAsked_ = false;
+    auto finish = [this, ended] {
+        runGoing_ = false;
+        if (ended) ended();
+        if (closeAsked_) CloseDialog();
+    };
+    if (!RunThread::Instance().Start(job, this, finish, std::move(cancel))) {
+        // Another run holds the thread (it cannot, while this modal window is up): run here.
+        job();
+        finish();
+    }
 }
 
 QString RunDialog::StatusText() const {
@@ -54,7 +78,7 @@ int RunDialog::ProgressValue() const {
 }
 
 void RunDialog::closeEvent(QCloseEvent* e) {
-    if (CanClose && !CanClose()) {
+    if (runGoing_ || (CanClose && !CanClose())) {
         e->ignore();
         return;
     }
@@ -63,7 +87,7 @@ void RunDialog::closeEvent(QCloseEvent* e) {
 
 void RunDialog::reject() {
     // Escape and the window's close button: not while a run is going.
-    if (CanClose && !CanClose()) return;
+    if (runGoing_ || (CanClose && !CanClose())) return;
     QDialog::reject();
 }
 

@@ -18,14 +18,14 @@ namespace skr {
 SelectionsDialog::SelectionsDialog(QWidget* parent, Selections& run)
     : RunDialog(parent), run_(run) {
     setObjectName(QStringLiteral("frmSelections"));
-    setWindowTitle(QStringLiteral("Selections"));
+    setWindowTitle(tr("Selections"));
     CanClose = [this] { return !run_.Running(); };
     auto* b = Body();
-    auto* text = new QLabel(
-        QStringLiteral("You can select entries either by matching file name or folder name. "
-                       "Wildcards * and ? can be used. You can also combine selections by "
-                       "entereing a filename and a directory name."),
-        this);
+    auto* text =
+        new QLabel(tr("You can select entries either by matching file name or folder name. "
+                      "Wildcards * and ? can be used. You can also combine selections by "
+                      "entereing a filename and a directory name."),
+                   this);
     text->setWordWrap(true);
     b->addWidget(text);
     auto* grid = new QGridLayout;
@@ -35,26 +35,26 @@ SelectionsDialog::SelectionsDialog(QWidget* parent, Selections& run)
     edPath_ = new QLineEdit(QString::fromStdString(run.PathField), this);
     edPath_->setObjectName(QStringLiteral("edPath"));
     btnPath_ = new QPushButton(QStringLiteral("..."), this);
-    grid->addWidget(new QLabel(QStringLiteral("Filename:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Filename:"), this), 0, 0);
     grid->addWidget(edFile_, 0, 1);
     grid->addWidget(btnFile_, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Directory:"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("Directory:"), this), 1, 0);
     grid->addWidget(edPath_, 1, 1);
     grid->addWidget(btnPath_, 1, 2);
     b->addLayout(grid);
-    cbKeepSel_ = new QCheckBox(QStringLiteral("Keep current selections"), this);
+    cbKeepSel_ = new QCheckBox(tr("Keep current selections"), this);
     cbKeepSel_->setObjectName(QStringLiteral("cbKeepSel"));
     cbKeepSel_->setChecked(run.KeepSelection);
     b->addWidget(cbKeepSel_);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Selections:"), this));
+    row->addWidget(new QLabel(tr("Selections:"), this));
     lSelections_ = new QLabel(QStringLiteral("0"), this);
     lSelections_->setObjectName(QStringLiteral("lSelections"));
     row->addWidget(lSelections_, 1);
-    btnSelect_ = new QPushButton(QStringLiteral("&Select"), this);
+    btnSelect_ = new QPushButton(tr("&Select"), this);
     btnSelect_->setObjectName(QStringLiteral("btnSelect"));
     btnSelect_->setDefault(true);
-    btnClose_ = new QPushButton(QStringLiteral("C&lose"), this);
+    btnClose_ = new QPushButton(tr("C&lose"), this);
     btnClose_->setObjectName(QStringLiteral("btnClose"));
     row->addWidget(btnSelect_);
     row->addWidget(btnClose_);
@@ -62,18 +62,17 @@ SelectionsDialog::SelectionsDialog(QWidget* parent, Selections& run)
     connect(btnSelect_, &QPushButton::clicked, this, &SelectionsDialog::SelectClick);
     connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnFile_, &QPushButton::clicked, this, [this] {
-        QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Filename"));
+        QString f = QFileDialog::getOpenFileName(this, tr("Filename"));
         // Only the file name part is kept.
         if (!f.isEmpty()) edFile_->setText(QFileInfo(f).fileName());
     });
     connect(btnPath_, &QPushButton::clicked, this, [this] {
         QString start = edPath_->text().trimmed();
         if (start.isEmpty()) start = QString::fromStdString(run_.PathField);
-        QString d =
-            QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), start);
+        QString d = QFileDialog::getExistingDirectory(this, tr("Select Directory"), start);
         if (!d.isEmpty()) edPath_->setText(d.endsWith(QLatin1Char('/')) ? d : d + QLatin1Char('/'));
     });
-    run.SetView(this);
+    run.SetView(RunView());
     setMinimumWidth(480);
 }
 
@@ -81,7 +80,7 @@ void SelectionsDialog::SetBusy(bool busy) {
     // While a pass runs, "&Select" becomes "&STOP" and "C&lose" goes.
     if (busy) {
         selectCaption_ = btnSelect_->text();
-        btnSelect_->setText(QStringLiteral("&STOP"));
+        btnSelect_->setText(tr("&STOP"));
     } else if (!selectCaption_.isEmpty()) {
         btnSelect_->setText(selectCaption_);
     }
@@ -104,17 +103,23 @@ QString SelectionsDialog::SelectionsText() const {
 }
 
 void SelectionsDialog::SelectClick() {
-    if (!run_.Running()) {
-        run_.FileField = edFile_->text().toStdString();
-        run_.PathField = edPath_->text().toStdString();
-        run_.KeepSelection = cbKeepSel_->isChecked();
+    // While a pass runs the button is "&STOP".
+    if (RunGoing()) {
+        run_.RequestStop();
+        return;
     }
-    run_.SelectClick();
+    run_.FileField = edFile_->text().toStdString();
+    run_.PathField = edPath_->text().toStdString();
+    run_.KeepSelection = cbKeepSel_->isChecked();
+    StartRun([this] { run_.SelectClick(); }, [this] { run_.RequestStop(); });
 }
 
 void SelectionsDialog::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        if (run_.Escape()) reject();
+        if (RunGoing())
+            run_.RequestStop();
+        else if (run_.Escape())
+            reject();
         return;
     }
     RunDialog::keyPressEvent(e);

@@ -7,6 +7,7 @@
 #include "ui/dialogs/CriterionLayout.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -29,8 +30,8 @@ QLineEdit* NumberBox(const char* name, QWidget* parent) {
 QComboBox* UnitBox(const char* name, QWidget* parent) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
-    c->addItems({QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"),
-                 QStringLiteral("GB")});
+    c->addItems({QCoreApplication::translate("SizeCriterionDialog", "Bytes"), QStringLiteral("KB"),
+                 QStringLiteral("MB"), QStringLiteral("GB")});
     return c;
 }
 int UnitOf(const QComboBox* c) {
@@ -49,7 +50,7 @@ int UnitIndex(uint8_t unit) {
 SizeCriterionDialog::SizeCriterionDialog(const SizeCriterion& data, QWidget* parent)
     : QDialog(parent), data_(data) {
     setObjectName(QStringLiteral("frmFileSize"));
-    setWindowTitle(QStringLiteral("File size"));
+    setWindowTitle(tr("File size"));
     auto pair = [](const char* value, const char* unit, QLineEdit*& v, QComboBox*& u) {
         return [=, &v, &u](QWidget* parent, QWidget*& first, QWidget*& second) {
             first = v = NumberBox(value, parent);
@@ -58,11 +59,13 @@ SizeCriterionDialog::SizeCriterionDialog(const SizeCriterion& data, QWidget* par
     };
     CriterionLayout l =
         BuildCriterionLayout(this,
-                             {"Specific file size",
+                             {QT_TRANSLATE_NOOP("CriterionLayout", "Specific file size"),
                               "rbSizeGrp",
-                              {"larger", "equal", "smaller"},
-                              "File size range",
-                              "Ignore file size"},
+                              {QT_TRANSLATE_NOOP("CriterionLayout", "larger"),
+                               QT_TRANSLATE_NOOP("CriterionLayout", "equal"),
+                               QT_TRANSLATE_NOOP("CriterionLayout", "smaller")},
+                              QT_TRANSLATE_NOOP("CriterionLayout", "File size range"),
+                              QT_TRANSLATE_NOOP("CriterionLayout", "Ignore file size")},
                              pair("edSize", "comSize", edSize, comSize),
                              pair("edfromSize", "fromSizeType", edfromSize, fromSizeType),
                              pair("edToSize", "toSizeType", edToSize, toSizeType));
@@ -113,11 +116,10 @@ bool SizeCriterionDialog::OkClick() {
     // A 32-bit number widened to 64 bits.
     c.Value = static_cast<int64_t>(edSize->text().toUInt());
     c.Unit = static_cast<uint8_t>(UnitOf(comSize));
-    QString word = rbEqual->isChecked()     ? rbEqual->text()
-                   : rbSmaller->isChecked() ? rbSmaller->text()
-                                            : rbLarger->text();
-    c.Comparison =
-        static_cast<uint8_t>(SizeCompareFromWord(word.toStdString()).value_or(kSizeLarger));
+    // By the button, not its caption, which is in the window's language.
+    c.Comparison = rbEqual->isChecked()     ? kSizeEquals
+                   : rbSmaller->isChecked() ? kSizeSmaller
+                                            : kSizeLarger;
     c.Lower = static_cast<int64_t>(edfromSize->text().toUInt());
     c.LowerUnit = static_cast<uint8_t>(UnitOf(fromSizeType));
     c.Upper = static_cast<int64_t>(edToSize->text().toUInt());

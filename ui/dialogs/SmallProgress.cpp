@@ -23,7 +23,7 @@ SmallProgress::SmallProgress(const QString& caption, std::function<void()> cance
     lCount_->setMinimumWidth(90);
     row->addWidget(lCount_, 1);
     box->addLayout(row);
-    auto* btn = new QPushButton(QStringLiteral("&Cancel"), this);
+    auto* btn = new QPushButton(tr("&Cancel"), this);
     btn->setObjectName(QStringLiteral("btnCancel"));
     connect(btn, &QPushButton::clicked, this, &SmallProgress::CancelClick);
     box->addWidget(btn, 0, Qt::AlignCenter);

@@ -15,14 +15,14 @@
 namespace skr {
 
 namespace {
-QCheckBox* Check(const char* text, const char* name, const char* hint, QWidget* parent) {
-    auto* c = new QCheckBox(QString::fromUtf8(text), parent);
+QCheckBox* Check(const QString& text, const char* name, const QString& hint, QWidget* parent) {
+    auto* c = new QCheckBox(text, parent);
     c->setObjectName(QString::fromLatin1(name));
-    if (hint) c->setToolTip(QString::fromUtf8(hint));
+    if (!hint.isEmpty()) c->setToolTip(hint);
     return c;
 }
-QLabel* Note(const char* text, QWidget* parent) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
+QLabel* Note(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
     l->setIndent(24);
     QFont f = l->font();
     f.setItalic(true);
@@ -44,12 +44,12 @@ QLineEdit* DigitBox(const char* name, QWidget* parent) {
 TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* parent)
     : QDialog(parent), result_(block) {
     setObjectName(QStringLiteral("textFrm"));
-    setWindowTitle(QStringLiteral("Text Search"));
+    setWindowTitle(tr("Text Search"));
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
     auto* box = new QVBoxLayout(this);
 
     auto* textRow = new QHBoxLayout;
-    textRow->addWidget(new QLabel(QStringLiteral("Text"), this));
+    textRow->addWidget(new QLabel(tr("Text"), this));
     edText = new QLineEdit(this);
     edText->setObjectName(QStringLiteral("edText"));
     edText->setMaxLength(static_cast<int>(kMaxSearchText));
@@ -57,32 +57,34 @@ TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* pare
     textRow->addWidget(edText, 1);
     box->addLayout(textRow);
 
-    cbHex = Check("Hex codes", "cbHex", "Select this option if you want to enter hex codes", this);
+    cbHex = Check(tr("Hex codes"), "cbHex", tr("Select this option if you want to enter hex codes"),
+                  this);
     box->addWidget(cbHex);
-    cbFast = Check("Fast Text Search", "cbFast", nullptr, this);
+    cbFast = Check(tr("Fast Text Search"), "cbFast", QString(), this);
     box->addWidget(cbFast);
-    box->addWidget(Note("Fastest search. Some of the other options will not be available.", this));
-    cbCase = Check("Match case", "cbCase", "Perform a case-sensitive search", this);
+    box->addWidget(
+        Note(tr("Fastest search. Some of the other options will not be available."), this));
+    cbCase = Check(tr("Match case"), "cbCase", tr("Perform a case-sensitive search"), this);
     box->addWidget(cbCase);
-    cbWord = Check("Whole words only", "cbWord", nullptr, this);
+    cbWord = Check(tr("Whole words only"), "cbWord", QString(), this);
     box->addWidget(cbWord);
-    cbOne =
-        Check("First occurrence in each file only", "cbOne",
-              "Stop search within a file as soon as text is found, makes searches faster.", this);
+    cbOne = Check(tr("First occurrence in each file only"), "cbOne",
+                  tr("Stop search within a file as soon as text is found, makes searches faster."),
+                  this);
     box->addWidget(cbOne);
-    box->addWidget(Note("This option will make searches faster.", this));
+    box->addWidget(Note(tr("This option will make searches faster."), this));
     auto* lineRow = new QHBoxLayout;
-    cbLine = Check("Show found line", "cbLine", nullptr, this);
-    cbLineNr = Check("Show line number", "cbLineNr",
-                     "Shows line numbers, may not be accurate for non-text files.", this);
+    cbLine = Check(tr("Show found line"), "cbLine", QString(), this);
+    cbLineNr = Check(tr("Show line number"), "cbLineNr",
+                     tr("Shows line numbers, may not be accurate for non-text files."), this);
     lineRow->addWidget(cbLine);
     lineRow->addWidget(cbLineNr);
     lineRow->addStretch();
     box->addLayout(lineRow);
     auto* counts = new QGridLayout;
-    cbBefore = Check("Lines shown before text location (max. 9)", "cbBefore", nullptr, this);
+    cbBefore = Check(tr("Lines shown before text location (max. 9)"), "cbBefore", QString(), this);
     edBefore = DigitBox("edBefore", this);
-    cbAfter = Check("Lines shown after text location (max. 9)", "cbAfter", nullptr, this);
+    cbAfter = Check(tr("Lines shown after text location (max. 9)"), "cbAfter", QString(), this);
     edAfter = DigitBox("edAfter", this);
     counts->addWidget(cbBefore, 0, 0);
     counts->addWidget(edBefore, 0, 1);
@@ -91,7 +93,8 @@ TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* pare
     counts->setColumnStretch(2, 1);
     box->addLayout(counts);
 
-    AddOkCancel(this, box, [this] { return OkClick(); }, {"O&K", "btnCont", "AdvGlowButton1"});
+    AddOkCancel(this, box, [this] { return OkClick(); },
+                {QT_TRANSLATE_NOOP("CriterionLayout", "O&K"), "btnCont", "AdvGlowButton1"});
     connect(cbFast, &QCheckBox::clicked, this, &TextOptionsDialog::cbFastClick);
     connect(cbLine, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineClick);
     connect(cbLineNr, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineNrClick);

@@ -8,6 +8,7 @@
 #include "frontend/CoreUi.h"
 #include "results/ShellActions.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/widgets/SearchGroups.h"
 
 #include <QApplication>
@@ -81,18 +82,18 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pgDisks"));
     auto* box = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    cbInternal = new QCheckBox(QStringLiteral("Only show hard disks"), this);
+    cbInternal = new QCheckBox(tr("Only show hard disks"), this);
     cbInternal->setObjectName(QStringLiteral("cbInternal"));
-    cbRefresh = new QCheckBox(QStringLiteral("Auto-refresh every minute"), this);
+    cbRefresh = new QCheckBox(tr("Auto-refresh every minute"), this);
     cbRefresh->setObjectName(QStringLiteral("cbRefresh"));
-    cbIgnoreCD = new QCheckBox(QStringLiteral("Ignore CD/DVD drives"), this);
+    cbIgnoreCD = new QCheckBox(tr("Ignore CD/DVD drives"), this);
     cbIgnoreCD->setObjectName(QStringLiteral("cbIgnoreCD"));
     cbIgnoreCD->setChecked(true);
-    btnRefresh = new QPushButton(QStringLiteral("&Refresh"), this);
+    btnRefresh = new QPushButton(tr("&Refresh"), this);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     btnHelp = new QPushButton(QStringLiteral("?"), this);
     btnHelp->setObjectName(QStringLiteral("btnDiskHelp"));
-    btnHelp->setToolTip(QStringLiteral("Help"));
+    btnHelp->setToolTip(tr("Help"));
     btnHelp->setFixedWidth(btnHelp->sizeHint().height());
     auto* checks = new QVBoxLayout;
     checks->addWidget(cbInternal);
@@ -106,10 +107,9 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
 
     gridDrives = new QTableWidget(0, kColumnCount, this);
     gridDrives->setObjectName(QStringLiteral("gridDrives"));
-    gridDrives->setHorizontalHeaderLabels(
-        {QString(), QString(), QStringLiteral("Drive"), QStringLiteral("Type"),
-         QStringLiteral("Capacity"), QStringLiteral("Free"), QStringLiteral("Filesystem"),
-         QStringLiteral("Label"), QStringLiteral("Volume Serial")});
+    gridDrives->setHorizontalHeaderLabels({QString(), QString(), tr("Drive"), tr("Type"),
+                                           tr("Capacity"), tr("Free"), tr("Filesystem"),
+                                           tr("Label"), tr("Volume Serial")});
     gridDrives->hideColumn(kColTotalBytes);
     gridDrives->hideColumn(kColFreeBytes);
     gridDrives->verticalHeader()->hide();
@@ -126,32 +126,31 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     box->addWidget(gridDrives, 1);
 
     auto* large = new QHBoxLayout;
-    large->addWidget(new QLabel(QStringLiteral("Find"), this));
+    large->addWidget(new QLabel(tr("Find"), this));
     spinLarge = new QSpinBox(this);
     spinLarge->setObjectName(QStringLiteral("spinLarge"));
     spinLarge->setRange(1, 100);
     spinLarge->setSingleStep(5);
     spinLarge->setValue(10);
     large->addWidget(spinLarge);
-    large->addWidget(new QLabel(QStringLiteral("largest files in "), this));
+    large->addWidget(new QLabel(tr("largest files in "), this));
     edLarge = new QLineEdit(this);
     edLarge->setObjectName(QStringLiteral("edLarge"));
-    edLarge->setPlaceholderText(QStringLiteral("* Please select a drive/folder *"));
+    edLarge->setPlaceholderText(tr("* Please select a drive/folder *"));
     large->addWidget(edLarge, 1);
     btnBrowse = new QPushButton(QStringLiteral("..."), this);
     btnBrowse->setObjectName(QStringLiteral("btnBrowseLarge"));
-    btnBrowse->setToolTip(QStringLiteral("Select Directory"));
+    btnBrowse->setToolTip(tr("Select Directory"));
     btnBrowse->setFixedWidth(btnBrowse->sizeHint().height() + 6);
     large->addWidget(btnBrowse);
-    btnFindLarge = new QPushButton(QStringLiteral("Find"), this);
+    btnFindLarge = new QPushButton(tr("Find"), this);
     btnFindLarge->setObjectName(QStringLiteral("btnFindLarge"));
     large->addWidget(btnFindLarge);
     box->addLayout(large);
-    auto* note =
-        new QLabel(QStringLiteral("Note that all Options - Exclusion apply for this function "
-                                  "as well. Under Options  - Archives the Find file "
-                                  "settings apply."),
-                   this);
+    auto* note = new QLabel(tr("Note that all Options - Exclusion apply for this function "
+                               "as well. Under Options  - Archives the Find file "
+                               "settings apply."),
+                            this);
     note->setWordWrap(true);
     box->addWidget(note);
 
@@ -180,8 +179,8 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     connect(btnFindLarge, &QPushButton::clicked, this, &DisksPage::FindClick);
     connect(edLarge, &QLineEdit::returnPressed, this, &DisksPage::FindClick);
     connect(btnBrowse, &QPushButton::clicked, this, [this] {
-        QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"),
-                                                      edLarge->text());
+        QString d =
+            QFileDialog::getExistingDirectory(this, tr("Select Directory"), edLarge->text());
         if (!d.isEmpty()) edLarge->setText(d.endsWith('/') ? d : d + '/');
     });
     BoldChecks();
@@ -235,7 +234,7 @@ void DisksPage::Fill() {
         if (!gRefreshing && LowOnFreeSpace(d)) {
             QTableWidgetItem* f = gridDrives->item(r, kColFree);
             f->setForeground(QColor(Qt::red));
-            f->setToolTip(QStringLiteral("Less than a tenth of the capacity is free."));
+            f->setToolTip(tr("Less than a tenth of the capacity is free."));
         }
     }
     gridDrives->resizeColumnToContents(kColType);
@@ -298,8 +297,8 @@ void DisksPage::ContextMenu(const QPoint& p) {
     if (!d) return;
     std::string path = d->Name;
     QMenu menu(this);
-    QAction* open = menu.addAction(QStringLiteral("Open drive in file manager"));
-    QAction* props = menu.addAction(QStringLiteral("Properties..."));
+    QAction* open = menu.addAction(tr("Open drive in file manager"));
+    QAction* props = menu.addAction(tr("Properties..."));
     QAction* chosen = menu.exec(gridDrives->viewport()->mapToGlobal(p));
     if (chosen == open) ShowInFileManager(path);
     if (chosen == props) ShowProperties(path);
@@ -327,16 +326,18 @@ SysInfoPanel::SysInfoPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sysPanel"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    const char* captions[kRowCount] = {"Operating System:", "Kernel Directory:",
-                                       "System Directory:", "Internet Cache:", "Temp Directory:"};
+    const char* captions[kRowCount] = {
+        QT_TR_NOOP("Operating System:"), QT_TR_NOOP("Kernel Directory:"),
+        QT_TR_NOOP("System Directory:"), QT_TR_NOOP("Internet Cache:"),
+        QT_TR_NOOP("Temp Directory:")};
     for (int i = 0; i < kRowCount; ++i) {
-        grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), this), i, 0);
+        grid->addWidget(new QLabel(tr(captions[i]), this), i, 0);
         auto* v = new ElidedLabel(this);
         v->setObjectName(QStringLiteral("lSys%1").arg(i));
         grid->addWidget(v, i, 1);
         Rows[i] = {v, nullptr, nullptr, {}};
         if (i == kRowSystem) continue;
-        auto* open = new QPushButton(QStringLiteral("Open"), this);
+        auto* open = new QPushButton(tr("Open"), this);
         open->setObjectName(QStringLiteral("btnOpen%1").arg(i));
         grid->addWidget(open, i, 2);
         Rows[i].Open = open;
@@ -344,7 +345,7 @@ SysInfoPanel::SysInfoPanel(QWidget* parent) : QWidget(parent) {
             if (!Rows[i].Folder.empty()) ShowInFileManager(Rows[i].Folder);
         });
         if (i == kRowCache || i == kRowTemp) {
-            auto* empty = new QPushButton(QStringLiteral("Empty"), this);
+            auto* empty = new QPushButton(tr("Empty"), this);
             empty->setObjectName(QStringLiteral("btnEmpty%1").arg(i - kRowCache + 1));
             grid->addWidget(empty, i, 3);
             Rows[i].Empty = empty;
@@ -383,7 +384,7 @@ void SysInfoPanel::SetRow(int i, const std::string& folder, int64_t size, bool w
     Row& r = Rows[i];
     r.Folder = folder;
     bool have = !folder.empty() && QFileInfo(Q(folder)).isDir();
-    QString text = !have      ? QStringLiteral("* not available *")
+    QString text = !have      ? tr("* not available *")
                    : withSize ? QStringLiteral("%1 - (%2)").arg(Q(folder), Q(SizeText(size)))
                               : Q(folder);
     static_cast<ElidedLabel*>(r.Value)->SetFullText(text);
@@ -402,8 +403,7 @@ void SysInfoPanel::FillSystemPanel() {
         const std::string& f = i == kRowCache ? CacheFolderPath : TempFolderPath;
         SetRow(i, f, 0, false);
         if (Rows[i].Open->isEnabled())
-            static_cast<ElidedLabel*>(Rows[i].Value)
-                ->SetFullText(Q(f) + QStringLiteral(" - (counting...)"));
+            static_cast<ElidedLabel*>(Rows[i].Value)->SetFullText(Q(f) + tr(" - (counting...)"));
     }
     // The sizes of the two folder trees are counted away from the user-interface thread.
     StopCounter();
@@ -428,15 +428,21 @@ void SysInfoPanel::FillSystemPanel() {
 }
 
 void SysInfoPanel::EmptyClick(int row) {
-    const std::string& folder = row == kRowCache ? CacheFolderPath : TempFolderPath;
+    const std::string folder = row == kRowCache ? CacheFolderPath : TempFolderPath;
     if (folder.empty()) return;
     if (!Ui().Messages->YesNo("Delete all files in: \n" + folder)) return;
-    // The cache loses all its files, the temp folder only those older than a day.
-    EmptyResult r = row == kRowCache ? EmptyFolder(folder, false, 0)
-                                     : EmptyFolder(folder, true, NowDateTime() - 1.0);
-    Ui().Messages->InfoText(
-        FormatMessage(Msg::DeletedFilesAndSize, {CountText(r.Count), SizeText(r.Size)}));
-    FillSystemPanel();
+    // The cache loses all its files, the temp folder only those older than a day; the deleting
+    // runs on the run thread, beside the window.
+    bool cache = row == kRowCache;
+    double limit = NowDateTime() - 1.0;
+    RunThread::Instance().Start(
+        [folder, cache, limit] {
+            EmptyResult r =
+                cache ? EmptyFolder(folder, false, 0) : EmptyFolder(folder, true, limit);
+            Ui().Messages->InfoText(
+                FormatMessage(Msg::DeletedFilesAndSize, {CountText(r.Count), SizeText(r.Size)}));
+        },
+        this, [this] { FillSystemPanel(); });
 }
 
 } // namespace skr

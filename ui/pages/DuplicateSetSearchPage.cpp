@@ -24,21 +24,19 @@ DuplicateSetSearchPage::DuplicateSetSearchPage(QWidget* parent) : QWidget(parent
     SourceMasks = new MaskGrid(QStringLiteral("dupFiles"));
     ExclMasks = new MaskGrid(QStringLiteral("dupFilesExcl"));
     auto* grids = new QGridLayout;
-    grids->addWidget(
-        FolderGridBox(QStringLiteral("SOURCE: Find duplicates of files within these folders"),
-                      SourceFolders, QStringLiteral("dupSource"), content),
-        0, 0);
-    grids->addWidget(MaskGridBox(QStringLiteral("Source File Filters"), SourceMasks,
+    grids->addWidget(FolderGridBox(tr("SOURCE: Find duplicates of files within these folders"),
+                                   SourceFolders, QStringLiteral("dupSource"), content),
+                     0, 0);
+    grids->addWidget(MaskGridBox(tr("Source File Filters"), SourceMasks,
                                  QStringLiteral("dupFilesRemove"), content),
                      0, 1);
     grids->addWidget(
-        FolderGridBox(
-            QStringLiteral("SEARCH: Folders to be searched for duplicates of above files"),
-            SearchFolders, QStringLiteral("dupSearch"), content),
+        FolderGridBox(tr("SEARCH: Folders to be searched for duplicates of above files"),
+                      SearchFolders, QStringLiteral("dupSearch"), content),
         1, 0);
-    grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), ExclMasks,
+    grids->addWidget(MaskGridBox(tr("Exclude Files"), ExclMasks,
                                  QStringLiteral("dupFilesExclRemove"), content,
-                                 QStringLiteral("(Applies to Source & Search Folders)")),
+                                 tr("(Applies to Source & Search Folders)")),
                      1, 1);
     grids->setColumnStretch(0, 3);
     grids->setColumnStretch(1, 2);
@@ -48,7 +46,7 @@ DuplicateSetSearchPage::DuplicateSetSearchPage(QWidget* parent) : QWidget(parent
     box->addWidget(Dup);
     auto* last = new QHBoxLayout;
     last->addStretch();
-    BtnSearch = NamedButton("&Search", QStringLiteral("btnSearchSet"), content);
+    BtnSearch = NamedButton(tr("&Search"), QStringLiteral("btnSearchSet"), content);
     BtnSearch->setMinimumWidth(110);
     last->addWidget(BtnSearch);
     box->addLayout(last);

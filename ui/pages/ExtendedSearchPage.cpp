@@ -28,34 +28,32 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     QWidget* content;
     QVBoxLayout* box = ScrollingContent(this, content);
 
-    folders = new FolderGrid(QStringLiteral("extPaths"), true, true, QStringLiteral("Search"));
-    exclFolders =
-        new FolderGrid(QStringLiteral("extExclPaths"), true, true, QStringLiteral("Excl."));
+    folders = new FolderGrid(QStringLiteral("extPaths"), true, true, tr("Search"));
+    exclFolders = new FolderGrid(QStringLiteral("extExclPaths"), true, true, tr("Excl."));
     masks = new MaskGrid(QStringLiteral("extFiles"));
     exclMasks = new MaskGrid(QStringLiteral("extExclFiles"));
     exclMasks->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
     auto* grids = new QGridLayout;
-    grids->addWidget(FolderGridBox(QStringLiteral("Search Drives/Folders"), folders,
-                                   QStringLiteral("extPaths"), content),
-                     0, 0);
-    grids->addWidget(MaskGridBox(QStringLiteral("Search Files"), masks,
-                                 QStringLiteral("extFilesRemove"), content),
-                     0, 1);
-    grids->addWidget(FolderGridBox(QStringLiteral("Exclude Drives/Folders"), exclFolders,
+    grids->addWidget(
+        FolderGridBox(tr("Search Drives/Folders"), folders, QStringLiteral("extPaths"), content), 0,
+        0);
+    grids->addWidget(
+        MaskGridBox(tr("Search Files"), masks, QStringLiteral("extFilesRemove"), content), 0, 1);
+    grids->addWidget(FolderGridBox(tr("Exclude Drives/Folders"), exclFolders,
                                    QStringLiteral("extExclPaths"), content),
                      1, 0);
-    grids->addWidget(MaskGridBox(QStringLiteral("Exclude Files"), exclMasks,
-                                 QStringLiteral("extExclFilesRemove"), content),
-                     1, 1);
+    grids->addWidget(
+        MaskGridBox(tr("Exclude Files"), exclMasks, QStringLiteral("extExclFilesRemove"), content),
+        1, 1);
     grids->setColumnStretch(0, 3);
     grids->setColumnStretch(1, 2);
     box->addLayout(grids, 1);
 
     // Size, date and attributes.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto criterion = [&](const char* caption, const char* name, QLabel*& l1, QLabel*& l2,
+    auto criterion = [&](const QString& caption, const char* name, QLabel*& l1, QLabel*& l2,
                          QPushButton*& change) {
-        auto* g = new QGroupBox(QString::fromLatin1(caption), content);
+        auto* g = new QGroupBox(caption, content);
         g->setObjectName(QString::fromLatin1(name));
         auto* gl = new QGridLayout(g);
         gl->setContentsMargins(6, 4, 6, 4);
@@ -65,33 +63,33 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
             l->setFont(fixed);
             l->setTextFormat(Qt::PlainText);
         }
-        change = new QPushButton(QStringLiteral("Change..."), g);
+        change = new QPushButton(tr("Change..."), g);
         gl->addWidget(l1, 0, 0);
         gl->addWidget(l2, 1, 0);
         gl->addWidget(change, 0, 1, 2, 1, Qt::AlignVCenter);
         gl->setColumnStretch(0, 1);
         return g;
     };
-    grpSize = criterion("File Size", "grpSize", lSize1, lSize2, btnSize);
+    grpSize = criterion(tr("File Size"), "grpSize", lSize1, lSize2, btnSize);
     btnSize->setObjectName(QStringLiteral("btnSize"));
-    grpDate = criterion("File Modification Date", "grpDate", lDate1, lDate2, btnDate);
+    grpDate = criterion(tr("File Modification Date"), "grpDate", lDate1, lDate2, btnDate);
     btnDate->setObjectName(QStringLiteral("btnDate"));
-    grpAttr = new QGroupBox(QStringLiteral("File Attributes"), content);
+    grpAttr = new QGroupBox(tr("File Attributes"), content);
     grpAttr->setObjectName(QStringLiteral("grpAttr"));
     auto* al = new QGridLayout(grpAttr);
     al->setContentsMargins(6, 4, 6, 4);
     cbArchive = new QCheckBox(QStringLiteral("archive"), grpAttr);
-    cbReadOnly = new QCheckBox(QStringLiteral("read-only"), grpAttr);
+    cbReadOnly = new QCheckBox(tr("read-only"), grpAttr);
     cbHidden = new QCheckBox(QStringLiteral("hidden"), grpAttr);
     cbSystem = new QCheckBox(QStringLiteral("system"), grpAttr);
     cbArchive->setObjectName(QStringLiteral("cbArchive"));
     cbReadOnly->setObjectName(QStringLiteral("cbReadOnly"));
     cbHidden->setObjectName(QStringLiteral("cbHidden"));
     cbSystem->setObjectName(QStringLiteral("cbSystem"));
-    cbArchive->setToolTip(QStringLiteral("Regular files"));
-    cbReadOnly->setToolTip(QStringLiteral("Files the owner cannot write"));
-    cbHidden->setToolTip(QStringLiteral("Names starting with \".\""));
-    cbSystem->setToolTip(QStringLiteral("Links, devices, pipes and sockets"));
+    cbArchive->setToolTip(tr("Regular files"));
+    cbReadOnly->setToolTip(tr("Files the owner cannot write"));
+    cbHidden->setToolTip(tr("Names starting with \".\""));
+    cbSystem->setToolTip(tr("Links, devices, pipes and sockets"));
     al->addWidget(cbArchive, 0, 0);
     al->addWidget(cbReadOnly, 0, 1);
     al->addWidget(cbHidden, 1, 0);
@@ -109,7 +107,7 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
 
     // Named parameter sets, defaults and search.
     auto* bottom = new QHBoxLayout;
-    auto* sets = new QGroupBox(QStringLiteral("Save/Load Parameters"), content);
+    auto* sets = new QGroupBox(tr("Save/Load Parameters"), content);
     auto* sl = new QHBoxLayout(sets);
     sl->setContentsMargins(6, 4, 6, 4);
     edParName = new QComboBox(sets);
@@ -118,10 +116,10 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     edParName->setInsertPolicy(QComboBox::NoInsert);
     edParName->lineEdit()->setMaxLength(50);
     edParName->setMinimumWidth(120);
-    edParName->setToolTip(QStringLiteral("Name of a saved set of the parameters of this page"));
-    btnSavePar = NamedButton("Save Parameters", QStringLiteral("btnSavePar"), sets);
-    btnLoadPar = NamedButton("Load Parameters", QStringLiteral("btnLoadPar"), sets);
-    btnDelPar = NamedButton("Delete Parameters", QStringLiteral("btnDelPar"), sets);
+    edParName->setToolTip(tr("Name of a saved set of the parameters of this page"));
+    btnSavePar = NamedButton(tr("Save Parameters"), QStringLiteral("btnSavePar"), sets);
+    btnLoadPar = NamedButton(tr("Load Parameters"), QStringLiteral("btnLoadPar"), sets);
+    btnDelPar = NamedButton(tr("Delete Parameters"), QStringLiteral("btnDelPar"), sets);
     sl->addWidget(edParName, 1);
     sl->addWidget(btnSavePar);
     sl->addWidget(btnLoadPar);
@@ -129,8 +127,9 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(sets, 1);
     box->addLayout(bottom);
     auto* last = new QHBoxLayout;
-    btnDefaults = NamedButton("Restore default entries", QStringLiteral("btnDefaults"), content);
-    btnSearch = NamedButton("&Search", QStringLiteral("btnSearchExt"), content);
+    btnDefaults =
+        NamedButton(tr("Restore default entries"), QStringLiteral("btnDefaults"), content);
+    btnSearch = NamedButton(tr("&Search"), QStringLiteral("btnSearchExt"), content);
     btnSearch->setMinimumWidth(110);
     last->addWidget(btnDefaults);
     last->addStretch();

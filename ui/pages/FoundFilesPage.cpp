@@ -4,10 +4,12 @@
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 #include "results/CellTexts.h"
+#include "results/FileSharer.h"
 #include "results/ListExport.h"
 #include "results/ListWriter.h"
 #include "settings/Options.h"
 #include "ui/adapters/QtCoreUi.h"
+#include "ui/adapters/RunThread.h"
 #include "ui/dialogs/ListOptionsDialog.h"
 #include "ui/widgets/ListPrinter.h"
 
@@ -36,11 +38,16 @@ struct LabelDef {
     const char* name;
     const char* caption;
 };
-const LabelDef kLabels[] = {{"lFoundFiles", "Found Files"},     {"lTotalSize", "Total Size"},
-                            {"lDupGroups", "Duplicate Groups"}, {"lDupFiles", "Duplicate Files"},
-                            {"lDupSize", "Duplicate Size"},     {"lDelFiles", "Deleted Files"},
-                            {"lDelSize", "Deleted Size"},       {"lFoundText", "Found Text"},
-                            {"lSelFiles", "Selected Files"}};
+const LabelDef kLabels[] = {
+    {"lFoundFiles", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Found Files")},
+    {"lTotalSize", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Total Size")},
+    {"lDupGroups", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Duplicate Groups")},
+    {"lDupFiles", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Duplicate Files")},
+    {"lDupSize", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Duplicate Size")},
+    {"lDelFiles", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Deleted Files")},
+    {"lDelSize", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Deleted Size")},
+    {"lFoundText", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Found Text")},
+    {"lSelFiles", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Selected Files")}};
 
 // A busy cursor for the length of a scope.
 struct BusyCursor {
@@ -57,7 +64,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
 
     // Tool panel.
     auto* tools = new QHBoxLayout;
-    tools->addWidget(new QLabel(QStringLiteral("Font"), this));
+    tools->addWidget(new QLabel(tr("Font"), this));
     btnFontPlus_ = new QToolButton(this);
     btnFontPlus_->setObjectName(QStringLiteral("btnFontPlus"));
     btnFontPlus_->setText(QStringLiteral("+"));
@@ -67,8 +74,8 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     tools->addWidget(btnFontPlus_);
     tools->addWidget(btnFontMinus_);
     tools->addSpacing(12);
-    auto* hint = new QLabel(
-        QStringLiteral("-> Right-click into the list to see all available functions."), this);
+    auto* hint =
+        new QLabel(tr("-> Right-click into the list to see all available functions."), this);
     hint->setObjectName(QStringLiteral("lHint"));
     tools->addWidget(hint, 1);
     auto* help = new QToolButton(this);
@@ -83,6 +90,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     });
 
     grid_ = new ResultGridView(this);
+    queuedGrid_ = std::make_unique<QueuedResultGrid>(grid_, grid_);
     box->addWidget(grid_, 1);
 
     // Statistics: caption and value pairs, flowed three to a line.
@@ -92,7 +100,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
     stats_->setHorizontalSpacing(10);
     stats_->setVerticalSpacing(2);
     for (const auto& d : kLabels) {
-        auto* cap = new QLabel(QString::fromLatin1(d.caption) + QLatin1Char(':'), statsBox);
+        auto* cap = new QLabel(tr(d.caption) + QLatin1Char(':'), statsBox);
         auto* val = new QLabel(QStringLiteral("0"), statsBox);
         val->setObjectName(QString::fromLatin1(d.name));
         QFont f = val->font();
@@ -126,7 +134,7 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
         if (handler_) handler_->OpenRow(record + 1);
     });
     connect(grid_->Header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (handler_) handler_->SortByColumn(ColumnAtPosition(section));
+        RunOnList([section](ResultList& l, int64_t) { l.SortByColumn(ColumnAtPosition(section)); });
     });
     grid_->OnArrange = [this](ListKind kind) { ArrangeForKind(kind); };
     grid_->OnProgressBar = [this](int percent) { status1_->setValue(percent); };
@@ -148,7 +156,7 @@ void FoundFilesPage::BuildMenu() {
     menu_->setObjectName(QStringLiteral("pop1"));
     auto add = [this](const char* name, const char* text, const QKeySequence& key,
                       std::function<void()> fn) {
-        auto* a = new QAction(QString::fromLatin1(text), this);
+        auto* a = new QAction(tr(text), this);
         a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {
             a->setShortcut(key);
@@ -163,57 +171,63 @@ void FoundFilesPage::BuildMenu() {
     auto ctrl = [] {
         return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
     };
-    add("selGrpNew", "Select in each group all except newest file", {},
-        [this] { WithList([](ResultList& l, int64_t) { l.SelectGroupsExcept(true); }); });
-    add("selGrpOld", "Select in each group all except oldest file", {},
-        [this] { WithList([](ResultList& l, int64_t) { l.SelectGroupsExcept(false); }); });
-    add("selInFolder", "Select all Files in Folder", {}, [this, ctrl] {
+    add("selGrpNew", QT_TR_NOOP("Select in each group all except newest file"), {},
+        [this] { RunOnList([](ResultList& l, int64_t) { l.SelectGroupsExcept(true); }); });
+    add("selGrpOld", QT_TR_NOOP("Select in each group all except oldest file"), {},
+        [this] { RunOnList([](ResultList& l, int64_t) { l.SelectGroupsExcept(false); }); });
+    add("selInFolder", QT_TR_NOOP("Select all Files in Folder"), {}, [this, ctrl] {
         bool keep = ctrl();
-        WithList([keep](ResultList& l, int64_t row) {
+        RunOnList([keep](ResultList& l, int64_t row) {
             if (row > 0) l.SelectFolderFiles(row, true, keep);
         });
     });
-    add("selNotInFolder", "Select all Files NOT in Folder", {}, [this, ctrl] {
+    add("selNotInFolder", QT_TR_NOOP("Select all Files NOT in Folder"), {}, [this, ctrl] {
         bool keep = ctrl();
-        WithList([keep](ResultList& l, int64_t row) {
+        RunOnList([keep](ResultList& l, int64_t row) {
             if (row > 0) l.SelectFolderFiles(row, false, keep);
         });
     });
-    add("Inversselections1", "Invert selections", {},
-        [this] { WithList([](ResultList& l, int64_t) { l.InvertSelection(); }); });
-    add("MoreSelections1", "More Selections...", {},
+    add("Inversselections1", QT_TR_NOOP("Invert selections"), {},
+        [this] { RunOnList([](ResultList& l, int64_t) { l.InvertSelection(); }); });
+    add("MoreSelections1", QT_TR_NOOP("More Selections..."), {},
         [this] { WithList([](ResultList& l, int64_t) { l.MoreSelections(); }); });
     menu_->addSeparator();
-    add("Open1", "Open/Run", {}, [this] {
+    add("Open1", QT_TR_NOOP("Open/Run"), {}, [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.OpenRow(row);
         });
     });
-    add("Copy1", "Copy...", {},
+    add("Copy1", QT_TR_NOOP("Copy..."), {},
         [this] { WithList([](ResultList& l, int64_t) { l.CopySelected(true); }); });
-    add("Move1", "Move...", {},
+    add("Move1", QT_TR_NOOP("Move..."), {},
         [this] { WithList([](ResultList& l, int64_t) { l.CopySelected(false); }); });
-    add("Delete2", "Delete...", QKeySequence(Qt::Key_Delete),
+    add("Delete2", QT_TR_NOOP("Delete..."), QKeySequence(Qt::Key_Delete),
         [this] { WithList([](ResultList& l, int64_t) { l.DeleteSelected(); }); });
-    add("Rename2", "Rename...", QKeySequence(Qt::Key_F2), [this] {
+    add("ReplaceHardLinks1", QT_TR_NOOP("Replace with hard links..."), {}, [this] {
+        WithList([](ResultList& l, int64_t) { l.ReplaceSelected(ShareMethod::HardLink); });
+    });
+    add("ReplaceClones1", QT_TR_NOOP("Replace with clones (copy-on-write)..."), {}, [this] {
+        WithList([](ResultList& l, int64_t) { l.ReplaceSelected(ShareMethod::Clone); });
+    });
+    add("Rename2", QT_TR_NOOP("Rename..."), QKeySequence(Qt::Key_F2), [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.RenameRow(row);
         });
     });
-    add("Properties1", "Properties...", {}, [this] {
+    add("Properties1", QT_TR_NOOP("Properties..."), {}, [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.ShowRowProperties(row);
         });
     });
-    add("OpenFolderInFileManager1", "Open Folder in File Manager", {}, [this] {
+    add("OpenFolderInFileManager1", QT_TR_NOOP("Open Folder in File Manager"), {}, [this] {
         WithList([](ResultList& l, int64_t row) {
             if (row > 0) l.ShowRowInFileManager(row);
         });
     });
     menu_->addSeparator();
-    add("ListOptions1", "List Options...", {}, [this] { ShowListOptions(); });
-    add("SaveList1", "Save List...", {}, [this] { SaveListDialog(); });
-    add("PrintList1", "Print List...", {}, [this] { PrintDialog(); });
+    add("ListOptions1", QT_TR_NOOP("List Options..."), {}, [this] { ShowListOptions(); });
+    add("SaveList1", QT_TR_NOOP("Save List..."), {}, [this] { SaveListDialog(); });
+    add("PrintList1", QT_TR_NOOP("Print List..."), {}, [this] { PrintDialog(); });
     // The menu also opens from the keyboard: Ctrl+M, or Ctrl with the keypad minus.
     for (QKeySequence k :
          {QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_M)),
@@ -243,6 +257,19 @@ void FoundFilesPage::WithList(const std::function<void(ResultList&, int64_t)>& f
     grid_->Repaint();
 }
 
+void FoundFilesPage::RunOnList(std::function<void(ResultList&, int64_t row)> fn) {
+    if (!handler_) return;
+    ResultList* list = handler_.get();
+    int64_t row = grid_->CurrentRow();
+    // The list lives until the next search, which cannot start while this run goes.
+    RunThread::Instance().Start([list, row, fn = std::move(fn)] { fn(*list, row); }, this,
+                                [this] {
+                                    grid_->Repaint();
+                                    UpdateMenu();
+                                },
+                                [list] { list->RequestStop(); });
+}
+
 void FoundFilesPage::UpdateMenu() {
     bool rows = HasList();
     for (QAction* a : menu_->actions())
@@ -255,7 +282,7 @@ void FoundFilesPage::SetList(RecordList* records, std::optional<ListKind> kind) 
     grid_->Model()->SetList(nullptr);
     handler_.reset();
     if (records) {
-        handler_ = std::make_unique<ResultList>(kind, grid_, records);
+        handler_ = std::make_unique<ResultList>(kind, queuedGrid_.get(), records);
         grid_->Model()->SetList(handler_.get());
         ApplyListOptions();
         // Shows the rows and removes all merges unless the list is a text search list.
@@ -307,6 +334,8 @@ void FoundFilesPage::ArrangeForKind(ListKind kind) {
         stats_->setColumnStretch(c, c % 2 == 1 && c < 2 * statColumns_ ? 1 : 0);
     Action(QStringLiteral("selGrpNew"))->setVisible(kind == ListKind::Duplicates);
     Action(QStringLiteral("selGrpOld"))->setVisible(kind == ListKind::Duplicates);
+    Action(QStringLiteral("ReplaceHardLinks1"))->setVisible(kind == ListKind::Duplicates);
+    Action(QStringLiteral("ReplaceClones1"))->setVisible(kind == ListKind::Duplicates);
     // The labels take their new rows at once, not at the next pass of the event loop.
     stats_->activate();
 }
@@ -386,8 +415,8 @@ void FoundFilesPage::ShowListOptions() {
 }
 
 QStringList FoundFilesPage::SaveFilters() {
-    return {QStringLiteral("Web-page (*.html)"), QStringLiteral("CSV (comma delimited) (*.csv)"),
-            QStringLiteral("Textfile (*.txt)"), QStringLiteral("TAB delimited (*.txt)")};
+    return {tr("Web-page (*.html)"), tr("CSV (comma delimited) (*.csv)"), tr("Textfile (*.txt)"),
+            tr("TAB delimited (*.txt)")};
 }
 
 bool FoundFilesPage::SaveList(const QString& fileName, int filterIndex) {
@@ -399,7 +428,7 @@ bool FoundFilesPage::SaveList(const QString& fileName, int filterIndex) {
 
 void FoundFilesPage::SaveListDialog() {
     if (!HasList()) return;
-    QFileDialog dlg(this, QStringLiteral("Save List"));
+    QFileDialog dlg(this, tr("Save List"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilters(SaveFilters());

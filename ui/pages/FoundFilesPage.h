@@ -3,6 +3,7 @@
 // options).
 #pragma once
 
+#include "ui/adapters/QueuedViews.h"
 #include "ui/widgets/ResultGridView.h"
 
 #include <QWidget>
@@ -76,8 +77,11 @@ private:
     void UpdateFontButtons();
     // Runs `fn` with the handler and the current grid row, if there is a handler.
     void WithList(const std::function<void(ResultList&, int64_t row)>& fn);
+    // The same on the run thread (bulk selections, sorting): the window answers meanwhile.
+    void RunOnList(std::function<void(ResultList&, int64_t row)> fn);
 
     ResultGridView* grid_;
+    std::unique_ptr<QueuedResultGrid> queuedGrid_; // the grid as the handler sees it
     std::unique_ptr<ResultList> handler_;
     QGridLayout* stats_;
     std::map<QString, std::pair<QLabel*, QLabel*>> labels_;

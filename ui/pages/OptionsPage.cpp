@@ -25,15 +25,18 @@ namespace {
 // The archive types grid: a row for each archive type from kArchiveZip on, a column for each
 // search function from kArchiveFileSearch on.
 const char* kTypes[kArchiveKindCount] = {"ZIP", "CAB", "ARJ", "LZH", "RAR", "TAR", "7Z"};
-const char* kFunctions[kArchiveFunctionCount] = {"Search Files", "Duplicate Files", "Search Text"};
+const char* kFunctions[kArchiveFunctionCount] = {
+    QT_TRANSLATE_NOOP("skr::OptionsPage", "Search Files"),
+    QT_TRANSLATE_NOOP("skr::OptionsPage", "Duplicate Files"),
+    QT_TRANSLATE_NOOP("skr::OptionsPage", "Search Text")};
 
-QCheckBox* Check(const char* text, const char* name, QWidget* parent) {
-    auto* c = new QCheckBox(QString::fromLatin1(text), parent);
+QCheckBox* Check(const QString& text, const char* name, QWidget* parent) {
+    auto* c = new QCheckBox(text, parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }
-QPushButton* Button(const char* text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
@@ -72,39 +75,40 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     auto* gw = new QWidget(general);
     general->setWidget(gw);
     auto* gl = new QVBoxLayout(gw);
-    cbProgress = Check("Show search progress. Disabling this options will make searches slightly "
-                       "faster.",
-                       "cbProgress", gw);
-    cbFoundInProgress = Check("Show found files in progress window", "cbFoundInProgress", gw);
-    cbHidden = Check("Exclude hidden files/folders from searches.", "cbHidden", gw);
-    cbSystem = Check("Exclude system files/folders from searches.", "cbSystem", gw);
-    cbZero = Check("Ignore zero-length files in all functions.", "cbZero", gw);
-    cbFolders = Check("Search folder names (for File Search function).", "cbFolders", gw);
-    cbTray = Check("Minimize to System Tray", "cbTray", gw);
-    cbThreads = Check("Enable multi-threaded file search", "cbThreads", gw);
-    cbHidden->setToolTip(QStringLiteral("Hidden: names starting with \".\""));
-    cbSystem->setToolTip(QStringLiteral("System: links, devices, pipes and sockets"));
+    cbProgress =
+        Check(tr("Show search progress. Disabling this options will make searches slightly "
+                 "faster."),
+              "cbProgress", gw);
+    cbFoundInProgress = Check(tr("Show found files in progress window"), "cbFoundInProgress", gw);
+    cbHidden = Check(tr("Exclude hidden files/folders from searches."), "cbHidden", gw);
+    cbSystem = Check(tr("Exclude system files/folders from searches."), "cbSystem", gw);
+    cbZero = Check(tr("Ignore zero-length files in all functions."), "cbZero", gw);
+    cbFolders = Check(tr("Search folder names (for File Search function)."), "cbFolders", gw);
+    cbTray = Check(tr("Minimize to System Tray"), "cbTray", gw);
+    cbThreads = Check(tr("Enable multi-threaded file search"), "cbThreads", gw);
+    cbHidden->setToolTip(tr("Hidden: names starting with \".\""));
+    cbSystem->setToolTip(tr("System: links, devices, pipes and sockets"));
     for (QCheckBox* c : {cbProgress, cbFoundInProgress, cbHidden, cbSystem, cbZero, cbFolders,
                          cbTray, cbThreads}) {
         gl->addWidget(c);
         connect(c, &QCheckBox::clicked, this, &OptionsPage::GeneralClicked);
     }
     gl->addStretch();
-    tabs->addTab(general, QStringLiteral("General"));
+    tabs->addTab(general, tr("General"));
 
     // Archives.
     auto* arch = new QWidget(tabs);
     auto* al = new QVBoxLayout(arch);
-    cbArchives = Check("Search inside archives.  Disabling this option will make searches faster "
-                       "but obviously won't find files within archives. You can fine-tune "
-                       "archive searches in the list below.",
-                       "cbArchives", arch);
+    cbArchives =
+        Check(tr("Search inside archives.  Disabling this option will make searches faster "
+                 "but obviously won't find files within archives. You can fine-tune "
+                 "archive searches in the list below."),
+              "cbArchives", arch);
     // The long caption wraps in a label beside a bare check box.
-    cbArchives->setText(QStringLiteral("Search inside archives."));
+    cbArchives->setText(tr("Search inside archives."));
     auto* archNote = new QLabel(
-        QStringLiteral(
-            "Disabling this option will make searches faster but obviously won't find files within "
-            "archives. You can fine-tune archive searches in the list below."),
+        tr("Disabling this option will make searches faster but obviously won't find files within "
+           "archives. You can fine-tune archive searches in the list below."),
         arch);
     archNote->setWordWrap(true);
     al->addWidget(cbArchives);
@@ -112,8 +116,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     gridOpt = new QTableWidget(kArchiveKindCount, kArchiveFunctionCount, arch);
     gridOpt->setObjectName(QStringLiteral("gridOpt"));
     for (int f = 0; f < kArchiveFunctionCount; ++f)
-        gridOpt->setHorizontalHeaderItem(f,
-                                         new QTableWidgetItem(QString::fromLatin1(kFunctions[f])));
+        gridOpt->setHorizontalHeaderItem(f, new QTableWidgetItem(tr(kFunctions[f])));
     for (int t = 0; t < kArchiveKindCount; ++t) {
         gridOpt->setVerticalHeaderItem(t, new QTableWidgetItem(QString::fromLatin1(kTypes[t])));
         for (int f = 0; f < kArchiveFunctionCount; ++f) {
@@ -125,7 +128,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     gridOpt->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     gridOpt->setSelectionMode(QAbstractItemView::NoSelection);
     al->addWidget(gridOpt, 1);
-    tabs->addTab(arch, QStringLiteral("Archives"));
+    tabs->addTab(arch, tr("Archives"));
     connect(gridOpt, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         if (showing_) return;
         Cell(kArchiveFileSearch + it->column(), kArchiveZip + it->row()) =
@@ -144,33 +147,32 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     // Exclusions.
     auto* excl = new QWidget(tabs);
     auto* el = new QVBoxLayout(excl);
-    el->addWidget(new QLabel(QStringLiteral("Folders excluded from every search:"), excl));
-    gridExcl =
-        new FolderGrid(QStringLiteral("gridExcl"), true, true, QStringLiteral("Excl."), excl);
+    el->addWidget(new QLabel(tr("Folders excluded from every search:"), excl));
+    gridExcl = new FolderGrid(QStringLiteral("gridExcl"), true, true, tr("Excl."), excl);
     gridExcl->setMinimumHeight(80);
     el->addWidget(gridExcl, 3);
     auto* er = new QHBoxLayout;
-    btnExclAdd = Button("Add", "btnExclAdd", excl);
-    btnExclRemove = Button("Remove", "btnExclRemove", excl);
-    btnExclDefaults = Button("Defaults", "btnExclDefaults", excl);
+    btnExclAdd = Button(tr("Add"), "btnExclAdd", excl);
+    btnExclRemove = Button(tr("Remove"), "btnExclRemove", excl);
+    btnExclDefaults = Button(tr("Defaults"), "btnExclDefaults", excl);
     er->addWidget(btnExclAdd);
     er->addWidget(btnExclRemove);
     er->addWidget(btnExclDefaults);
     er->addStretch();
     el->addLayout(er);
-    el->addWidget(new QLabel(QStringLiteral("Files left out of text searches:"), excl));
+    el->addWidget(new QLabel(tr("Files left out of text searches:"), excl));
     exclFilesOpt = new MaskGrid(QStringLiteral("exclFilesOpt"), excl);
     exclFilesOpt->setMinimumHeight(80);
     exclFilesOpt->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
     el->addWidget(exclFilesOpt, 2);
     auto* mr = new QHBoxLayout;
-    btnMaskRemove = Button("Remove", "btnMaskRemove", excl);
-    btnMaskDefaults = Button("Defaults", "btnMaskDefaults", excl);
+    btnMaskRemove = Button(tr("Remove"), "btnMaskRemove", excl);
+    btnMaskDefaults = Button(tr("Defaults"), "btnMaskDefaults", excl);
     mr->addWidget(btnMaskRemove);
     mr->addWidget(btnMaskDefaults);
     mr->addStretch();
     el->addLayout(mr);
-    tabs->addTab(excl, QStringLiteral("Exclusions"));
+    tabs->addTab(excl, tr("Exclusions"));
 
     gridExcl->Changed = [this] {
         if (!showing_) PutExcludedFolderRows(Options(), gridExcl->Rows());
@@ -182,17 +184,17 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     connect(btnExclRemove, &QPushButton::clicked, gridExcl, &FolderGrid::RemoveSelectedRows);
     connect(btnMaskRemove, &QPushButton::clicked, exclFilesOpt, &MaskGrid::RemoveSelectedRows);
     connect(btnExclDefaults, &QPushButton::clicked, this, [this] {
-        OptionsRecord d = DefaultOptions(ProgramFolder());
+        OptionsRecord d = DefaultOptions(ProgramExclusionFolder(ProgramFolder()));
         PutExcludedFolderRows(Options(), ExcludedFolderRows(d));
         ShowRecord();
     });
     connect(btnMaskDefaults, &QPushButton::clicked, this, [this] {
-        OptionsRecord d = DefaultOptions(ProgramFolder());
+        OptionsRecord d = DefaultOptions(ProgramExclusionFolder(ProgramFolder()));
         PutTextExclusionMasks(Options(), TextExclusionMasks(d));
         ShowRecord();
     });
 
-    btnRestoreAll = Button("Restore ALL previous settings", "btnRestoreAll", this);
+    btnRestoreAll = Button(tr("Restore ALL previous settings"), "btnRestoreAll", this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(btnRestoreAll);
     bottom->addStretch();

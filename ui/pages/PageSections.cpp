@@ -3,6 +3,7 @@
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,16 +48,18 @@ QVBoxLayout* ScrollingContent(QWidget* page, QWidget*& content) {
     return new QVBoxLayout(content);
 }
 
-QPushButton* NamedButton(const char* text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+QPushButton* NamedButton(const QString& text, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     return b;
 }
 
 QGroupBox* FolderGridBox(const QString& caption, FolderGrid* grid, const QString& prefix,
                          QWidget* parent, const QString& note) {
-    auto* add = NamedButton("Add Drive or Folder", prefix + QStringLiteral("Add"), nullptr);
-    auto* rem = NamedButton("Remove selected entry", prefix + QStringLiteral("Remove"), nullptr);
+    auto* add = NamedButton(QCoreApplication::translate("PageSections", "Add Drive or Folder"),
+                            prefix + QStringLiteral("Add"), nullptr);
+    auto* rem = NamedButton(QCoreApplication::translate("PageSections", "Remove selected entry"),
+                            prefix + QStringLiteral("Remove"), nullptr);
     QObject::connect(add, &QPushButton::clicked, grid, &FolderGrid::AddFromPicker);
     QObject::connect(rem, &QPushButton::clicked, grid, &FolderGrid::RemoveSelectedRows);
     return GridBox(caption, grid, parent, {add, rem}, note);
@@ -64,7 +67,8 @@ QGroupBox* FolderGridBox(const QString& caption, FolderGrid* grid, const QString
 
 QGroupBox* MaskGridBox(const QString& caption, MaskGrid* grid, const QString& removeName,
                        QWidget* parent, const QString& note) {
-    auto* rem = NamedButton("Remove selected entry", removeName, nullptr);
+    auto* rem = NamedButton(QCoreApplication::translate("PageSections", "Remove selected entry"),
+                            removeName, nullptr);
     QObject::connect(rem, &QPushButton::clicked, grid, &MaskGrid::RemoveSelectedRows);
     return GridBox(caption, grid, parent, {rem}, note);
 }

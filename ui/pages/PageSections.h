@@ -18,7 +18,7 @@ class MaskGrid;
 // is the widget that holds it.
 QVBoxLayout* ScrollingContent(QWidget* page, QWidget*& content);
 
-QPushButton* NamedButton(const char* text, const QString& name, QWidget* parent);
+QPushButton* NamedButton(const QString& text, const QString& name, QWidget* parent);
 
 // A folder grid in its group with "Add Drive or Folder" (named `prefix` + "Add") and "Remove
 // selected entry" (`prefix` + "Remove"); `note` above the grid when given.

@@ -18,27 +18,27 @@ SimpleSearchPage::SimpleSearchPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pgEasy"));
     auto* box = new QVBoxLayout(this);
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(QStringLiteral("Filename"), this));
+    nameRow->addWidget(new QLabel(tr("Filename"), this));
     edFile_ = new QComboBox(this);
     edFile_->setObjectName(QStringLiteral("edFile"));
     edFile_->setEditable(true);
     edFile_->setInsertPolicy(QComboBox::NoInsert);
     edFile_->lineEdit()->setMaxLength(50);
-    edFile_->setToolTip(QStringLiteral(
-        "File name to search for. Wildcards: * any run of characters, ? one character. A name "
-        "without wildcards finds every file whose name contains it."));
+    edFile_->setToolTip(
+        tr("File name to search for. Wildcards: * any run of characters, ? one character. A name "
+           "without wildcards finds every file whose name contains it."));
     edFile_->setMinimumWidth(200);
     nameRow->addWidget(edFile_, 1);
     box->addLayout(nameRow);
 
-    auto* group = new QGroupBox(QStringLiteral("Drives/Folders to be searched"), this);
+    auto* group = new QGroupBox(tr("Drives/Folders to be searched"), this);
     auto* g = new QVBoxLayout(group);
-    grid_ = new FolderGrid(QStringLiteral("easyGrid"), true, true, QStringLiteral("Search"), group);
+    grid_ = new FolderGrid(QStringLiteral("easyGrid"), true, true, tr("Search"), group);
     g->addWidget(grid_);
     auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("Add"), group);
+    auto* add = new QPushButton(tr("Add"), group);
     add->setObjectName(QStringLiteral("btnAdd"));
-    auto* remove = new QPushButton(QStringLiteral("Remove"), group);
+    auto* remove = new QPushButton(tr("Remove"), group);
     remove->setObjectName(QStringLiteral("btnRemove"));
     buttons->addWidget(add);
     buttons->addWidget(remove);
@@ -53,7 +53,7 @@ SimpleSearchPage::SimpleSearchPage(QWidget* parent) : QWidget(parent) {
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    btnSearch_ = new QPushButton(QStringLiteral("&Search"), this);
+    btnSearch_ = new QPushButton(tr("&Search"), this);
     btnSearch_->setObjectName(QStringLiteral("btnSearch"));
     btnSearch_->setMinimumWidth(110);
     bottom->addWidget(btnSearch_);

@@ -40,7 +40,7 @@ FolderGrid::FolderGrid(const QString& name, bool greyUnchecked, bool dropTarget,
     : QTreeWidget(parent), grey_(greyUnchecked), drop_(dropTarget) {
     setObjectName(name);
     setColumnCount(3);
-    setHeaderLabels({firstCaption, QStringLiteral("Drive/Folder"), QStringLiteral("Subdir.")});
+    setHeaderLabels({firstCaption, tr("Drive/Folder"), tr("Subdir.")});
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -54,10 +54,10 @@ FolderGrid::FolderGrid(const QString& name, bool greyUnchecked, bool dropTarget,
     viewport()->setAcceptDrops(dropTarget);
     if (dropTarget) setDragDropMode(QAbstractItemView::DropOnly);
     if (dropTarget)
-        setToolTip(QStringLiteral("Add folders with \"Add\" or drop them here from a file "
-                                  "manager. Double-click a folder to change it."));
+        setToolTip(tr("Add folders with \"Add\" or drop them here from a file "
+                      "manager. Double-click a folder to change it."));
     AskFolder = [this](const QString& preset) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), preset);
+        return QFileDialog::getExistingDirectory(this, tr("Select Directory"), preset);
     };
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it, int col) {
         if (col != kColFolder || !AskFolder) return;

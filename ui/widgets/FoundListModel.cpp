@@ -77,7 +77,7 @@ QVariant FoundListModel::headerData(int section, Qt::Orientation o, int role) co
     if (o != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
         return section >= 0 && section < kColumns
-                   ? Q(ResultList::HeaderText(ColumnAtPosition(section)))
+                   ? UiText(ResultList::HeaderText(ColumnAtPosition(section)))
                    : QString();
     }
     if (role == Qt::TextAlignmentRole) {

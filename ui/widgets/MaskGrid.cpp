@@ -10,7 +10,7 @@ namespace skr {
 
 MaskGrid::MaskGrid(const QString& name, QWidget* parent) : QTableWidget(kGridRows, 1, parent) {
     setObjectName(name);
-    setHorizontalHeaderLabels({QStringLiteral("Filename")});
+    setHorizontalHeaderLabels({tr("Filename")});
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

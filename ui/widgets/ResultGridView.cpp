@@ -364,7 +364,7 @@ void ResultGridView::SetProgressBar(int percent) {
 void ResultGridView::OpenMiniProgress(const std::string& caption, std::function<void()> cancel) {
     CloseMiniProgress();
     // A window of its own: it stays usable while the main window is disabled.
-    mini_ = new SmallProgress(Q(caption), std::move(cancel));
+    mini_ = new SmallProgress(UiText(caption), std::move(cancel));
     QWidget* w = window();
     mini_->move(w->geometry().center() - mini_->rect().center());
     mini_->show();

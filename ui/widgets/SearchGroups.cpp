@@ -25,15 +25,15 @@ void SetBold(QWidget* w, bool on) {
 }
 
 DupGroup::DupGroup(const QString& prefix, bool explain, QWidget* parent)
-    : QGroupBox(QStringLiteral("Duplicate Files"), parent) {
+    : QGroupBox(tr("Duplicate Files"), parent) {
     setObjectName(prefix + QStringLiteral("DupGroup"));
     auto* box = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    cbContent = new QCheckBox(QStringLiteral("Same Content"), this);
+    cbContent = new QCheckBox(tr("Same Content"), this);
     cbContent->setObjectName(prefix + QStringLiteral("cbSameContent"));
-    cbName = new QCheckBox(QStringLiteral("Same Filename"), this);
+    cbName = new QCheckBox(tr("Same Filename"), this);
     cbName->setObjectName(prefix + QStringLiteral("cbSameName"));
-    cbIgnoreExt = new QCheckBox(QStringLiteral("Ignore File extension"), this);
+    cbIgnoreExt = new QCheckBox(tr("Ignore File extension"), this);
     cbIgnoreExt->setObjectName(prefix + QStringLiteral("cbIgnoreExt"));
     row->addWidget(cbContent);
     row->addWidget(cbName);
@@ -41,12 +41,12 @@ DupGroup::DupGroup(const QString& prefix, bool explain, QWidget* parent)
     row->addStretch();
     box->addLayout(row);
     if (explain) {
-        auto* l = new QLabel(
-            QStringLiteral("Select how you want to determine duplicate files: Same Content finds "
-                           "files which are exactly the same (byte by byte). Same Filename finds "
-                           "files which have the same file name. You can combine both searches "
-                           "(same content and same name)."),
-            this);
+        auto* l =
+            new QLabel(tr("Select how you want to determine duplicate files: Same Content finds "
+                          "files which are exactly the same (byte by byte). Same Filename finds "
+                          "files which have the same file name. You can combine both searches "
+                          "(same content and same name)."),
+                       this);
         l->setWordWrap(true);
         box->addWidget(l);
     }
@@ -72,7 +72,7 @@ DupChecks DupGroup::Value() const {
 }
 
 TextGroup::TextGroup(const QString& prefix, QWidget* parent)
-    : QGroupBox(QStringLiteral("Text to be searched"), parent) {
+    : QGroupBox(tr("Text to be searched"), parent) {
     setObjectName(prefix + QStringLiteral("TextGroup"));
     auto* row = new QHBoxLayout(this);
     label_ = new QLabel(this);
@@ -83,7 +83,7 @@ TextGroup::TextGroup(const QString& prefix, QWidget* parent)
     f.setBold(true);
     label_->setFont(f);
     row->addWidget(label_, 1);
-    change_ = new QPushButton(QStringLiteral("Change..."), this);
+    change_ = new QPushButton(tr("Change..."), this);
     change_->setObjectName(prefix + QStringLiteral("btnChangeText"));
     row->addWidget(change_);
     connect(change_, &QPushButton::clicked, this, &TextGroup::ChangeClicked);
@@ -92,10 +92,10 @@ TextGroup::TextGroup(const QString& prefix, QWidget* parent)
 void TextGroup::Show(const TextSearchBlock& t) {
     std::string text = t.Hex ? GetZ(t.HexText) : GetZ(t.Text);
     if (text.empty()) {
-        label_->setText(QStringLiteral("* click on change to enter text *"));
+        label_->setText(tr("* click on change to enter text *"));
         return;
     }
-    label_->setText(t.Hex ? Q(text) + QStringLiteral(" (Hex)") : Q(text));
+    label_->setText(t.Hex ? Q(text) + tr(" (Hex)") : Q(text));
 }
 
 } // namespace skr

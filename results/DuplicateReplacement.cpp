@@ -1,0 +1,233 @@
+#include "results/DuplicateReplacement.h"
+
+#include "base/NumberTexts.h"
+#include "base/TextSlots.h"
+#include "frontend/CoreUi.h"
+#include "results/ResultList.h"
+
+namespace skr {
+
+namespace {
+
+IReplaceView gNoReplaceView;
+
+// A file that can keep or share data: a plain file whose path is whole.
+bool Shareable(const FoundRecord& r) {
+    return r.Kind == kRecFile && !r.InArchive && !r.Truncated;
+}
+
+} // namespace
+
+DuplicateReplacement::DuplicateReplacement(ResultList& list, ShareMethod method)
+    : list_(list), method_(method), view_(&gNoReplaceView) {}
+
+void DuplicateReplacement::SetView(IReplaceView* view) {
+    view_ = view ? view : &gNoReplaceView;
+}
+
+std::string DuplicateReplacement::PathOf(int64_t index) const {
+    FoundRecord r;
+    if (!list_.GetRecord(index, r)) return {};
+    return GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+}
+
+void DuplicateReplacement::Plan(const std::function<int64_t(const std::vector<int64_t>&)>& keep,
+                                const std::function<bool(int64_t)>& isTarget) {
+    groups_.clear();
+    identities_.clear();
+    targetCount_ = spaceToGain_ = 0;
+    // The identity the search saw, else the one of the file now.
+    auto identity = [this](int64_t index) -> const std::pair<dev_t, ino_t>* {
+        FileIdentityRecord id;
+        if (list_.SearchIdentity(index, id))
+            return &(
+                identities_[index] = {static_cast<dev_t>(id.Device), static_cast<ino_t>(id.Inode)});
+        SharedFile f;
+        f.Path = PathOf(index);
+        if (!TakeIdentity(f)) return nullptr;
+        return &(identities_[index] = {f.Dev, f.Ino});
+    };
+    auto close = [&](int32_t group, std::vector<int64_t>& members) {
+        if (members.size() >= 2) {
+            ReplaceGroup g;
+            g.Group = group;
+            g.Kept = keep(members);
+            for (int64_t m : members)
+                if (m != g.Kept && isTarget(m)) g.Targets.push_back(m);
+            if (!g.Targets.empty()) {
+                const auto* keptId = g.Kept >= 0 ? identity(g.Kept) : nullptr;
+                for (int64_t t : g.Targets) {
+                    FoundRecord r;
+                    const auto* id = identity(t);
+                    if (keptId && id && *id != *keptId && list_.GetRecord(t, r) && Shareable(r))
+                        spaceToGain_ += r.Size;
+                }
+                targetCount_ += static_cast<int64_t>(g.Targets.size());
+                groups_.push_back(std::move(g));
+            }
+        }
+        members.clear();
+    };
+    std::vector<int64_t> members;
+    int32_t group = 0;
+    FoundRecord r;
+    for (int64_t i = 0; i < list_.RecordCount() && list_.GetRecord(i, r); ++i) {
+        if (r.Kind != kRecFile && r.Kind != kRecArchived) continue;
+        if (!members.empty() && r.Group != group) close(group, members);
+        group = r.Group;
+        members.push_back(i);
+    }
+    close(group, members);
+}
+
+void DuplicateReplacement::PlanSelected() {
+    auto keep = [this](const std::vector<int64_t>& members) {
+        int64_t first = -1;
+        FoundRecord r;
+        for (int64_t m : members) {
+            if (!list_.GetRecord(m, r) || !Shareable(r)) continue;
+            if (!list_.IsSelected(m)) return m;
+            if (first < 0) first = m;
+        }
+        return first;
+    };
+    Plan(keep, [this](int64_t m) { return list_.IsSelected(m); });
+}
+
+void DuplicateReplacement::PlanAll(KeepRule rule) {
+    auto keep = [this, rule](const std::vector<int64_t>& members) {
+        int64_t kept = -1;
+        double keptTime = 0;
+        FoundRecord r;
+        for (int64_t m : members) {
+            if (!list_.GetRecord(m, r) || !Shareable(r)) continue;
+            bool better = kept < 0 || (rule == KeepRule::Newest && r.Modified > keptTime) ||
+                          (rule == KeepRule::Oldest && r.Modified < keptTime);
+            if (better) {
+                kept = m;
+                keptTime = r.Modified;
+            }
+        }
+        return kept;
+    };
+    Plan(keep, [](int64_t) { return true; });
+}
+
+SharedFile DuplicateReplacement::Planned(int64_t index) const {
+    SharedFile f;
+    FoundRecord r;
+    if (!list_.GetRecord(index, r)) return f;
+    f.Path = PathOf(index);
+    f.Size = r.Size;
+    f.Modified = r.Modified;
+    auto it = identities_.find(index);
+    if (it != identities_.end()) {
+        f.HaveIdentity = true;
+        f.Dev = it->second.first;
+        f.Ino = it->second.second;
+    }
+    return f;
+}
+
+int64_t DuplicateReplacement::ErrorCount() const {
+    int64_t n = 0;
+    for (int r = 0; r < kShareResultCount; ++r)
+        if (IsShareError(static_cast<ShareResult>(r))) n += byResult_[static_cast<size_t>(r)];
+    return n;
+}
+
+std::string DuplicateReplacement::SummaryText() const {
+    std::string s = (DryRun ? "Files to replace: " : "Files replaced: ") + CountText(replaced_) +
+                    (DryRun ? ", space to gain: " : ", space gained: ") + SizeText(gained_) +
+                    ", files skipped: " + CountText(skipped_);
+    std::string reasons;
+    for (int r = 0; r < kShareResultCount; ++r) {
+        int64_t n = byResult_[static_cast<size_t>(r)];
+        if (n == 0 || static_cast<ShareResult>(r) == ShareResult::Replaced) continue;
+        if (!reasons.empty()) reasons += ", ";
+        reasons += CountText(n) + " " + ShareResultText(static_cast<ShareResult>(r));
+    }
+    if (!reasons.empty()) s += " (" + reasons + ")";
+    if (stopped_) s += "; stopped";
+    return s;
+}
+
+void DuplicateReplacement::ShowCounters() {
+    view_->SetDoneCount(replaced_);
+    view_->SetNotDoneCount(skipped_);
+    view_->SetCounters(replaced_, gained_, skipped_);
+    if (targetCount_ > 0) view_->SetProgress(static_cast<int>(handled_ * 100 / targetCount_));
+}
+
+void DuplicateReplacement::Handle(const ReplaceGroup& g, int64_t target, const SharedFile& kept) {
+    FoundRecord rec;
+    ShareOutcome out;
+    if (!list_.GetRecord(target, rec)) return;
+    if (rec.Kind == kRecArchived || rec.InArchive)
+        out.Result = ShareResult::InArchive;
+    else if (rec.Truncated)
+        out.Result = ShareResult::NotWhole;
+    else if (g.Kept < 0)
+        out.Result = ShareResult::InArchive; // the group has no plain file to keep
+    else
+        out = sharer_->Share(kept, Planned(target), method_, DryRun, [this] {
+            Ui().Events->ProcessPendingEvents();
+            return stopRequested_;
+        });
+    if (out.Result == ShareResult::Stopped) {
+        stopped_ = true;
+        return;
+    }
+    ++byResult_[static_cast<size_t>(out.Result)];
+    if (out.Result == ShareResult::Replaced) {
+        ++replaced_;
+        gained_ += out.Gained;
+        if (!DryRun) {
+            FoundRecord keptRec;
+            // A hard link has the kept file's time and permissions: the row says so.
+            if (method_ == ShareMethod::HardLink && list_.GetRecord(g.Kept, keptRec)) {
+                rec.Modified = keptRec.Modified;
+                rec.Attributes = keptRec.Attributes;
+                list_.PutRecord(target, rec);
+            }
+            list_.MarkShared(target, method_);
+            list_.UpdateIdentity(target,
+                                 {static_cast<uint64_t>(out.Dev), static_cast<uint64_t>(out.Ino)});
+        }
+    } else {
+        ++skipped_;
+        view_->AddSkipped(PathOf(target), ShareResultText(out.Result));
+    }
+    if (OnFile) OnFile(target, g.Kept, out);
+}
+
+void DuplicateReplacement::Run() {
+    if (busy_) return;
+    busy_ = true;
+    stopRequested_ = stopped_ = false;
+    handled_ = replaced_ = gained_ = skipped_ = 0;
+    byResult_.fill(0);
+    sharer_ = std::make_unique<FileSharer>();
+    view_->SetBusy(true);
+    ShowCounters();
+    for (const ReplaceGroup& g : groups_) {
+        const SharedFile kept = g.Kept >= 0 ? Planned(g.Kept) : SharedFile{};
+        for (int64_t t : g.Targets) {
+            Ui().Events->ProcessPendingEvents();
+            if (stopRequested_) stopped_ = true;
+            if (stopped_) break;
+            view_->SetStatus(PathOf(t));
+            Handle(g, t, kept);
+            ++handled_;
+            ShowCounters();
+        }
+        if (stopped_) break;
+    }
+    sharer_.reset();
+    view_->SetStatus(SummaryText());
+    view_->SetProgress(0);
+    view_->SetBusy(false);
+    busy_ = false;
+}
+
+} // namespace skr

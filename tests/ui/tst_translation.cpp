@@ -1,0 +1,105 @@
+// The window's language: the German translation under a German locale, the texts as written
+// otherwise, for the widgets' own texts and for the core's messages.
+#include "base/Messages.h"
+#include "ui/adapters/QtCoreUi.h"
+#include "ui/app/Translations.h"
+#include "ui/dialogs/ProgressWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace skr;
+
+class TestTranslation : public QObject {
+    Q_OBJECT
+
+    // The progress window's "Found Files:" caption and its "Stop" button.
+    static QStringList Captions() {
+        ProgressWindow w(ListKind::Files, true, false);
+        QStringList out;
+        for (auto* l : w.findChildren<QLabel*>())
+            if (l->text().endsWith(QLatin1Char(':'))) out << l->text();
+        out << w.findChild<QPushButton*>(QStringLiteral("btnStop"))->text();
+        return out;
+    }
+
+    // The (context, source) pairs of a translation file, and those without a finished
+    // translation.
+    struct Entries {
+        QSet<QString> All, Unfinished;
+    };
+    static Entries Read(const QString& path) {
+        Entries e;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return e;
+        QXmlStreamReader x(&f);
+        QString context, source;
+        while (!x.atEnd()) {
+            if (!x.readNextStartElement()) continue;
+            if (x.name() == QLatin1String("name")) {
+                context = x.readElementText();
+            } else if (x.name() == QLatin1String("source")) {
+                source = context + QLatin1Char('|') + x.readElementText();
+                e.All.insert(source);
+            } else if (x.name() == QLatin1String("translation")) {
+                bool unfinished =
+                    x.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+                if (unfinished || x.readElementText().isEmpty()) e.Unfinished.insert(source);
+            }
+        }
+        return e;
+    }
+
+private Q_SLOTS:
+    void everyTextOfTheTemplateIsTranslated() {
+        // The template the build made from the sources, against the shipped German file.
+        Entries tmpl = Read(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/translations/seekraft.ts"));
+        Entries de = Read(QStringLiteral(SEEKRAFT_SOURCE_DIR "/ui/translations/seekraft_de.ts"));
+        QVERIFY(tmpl.All.size() > 300);
+        QSet<QString> missing = tmpl.All - (de.All - de.Unfinished);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringList(missing.values()).join('\n')));
+    }
+
+    void germanUnderAGermanLocale() {
+        // The program asks the locale that LANG names (main below sets LANG=de_DE.UTF-8).
+        QCOMPARE(QLocale().language(), QLocale::German);
+        QVERIFY(SetLanguage(QLocale()));
+        QStringList c = Captions();
+        QVERIFY2(c.contains(QStringLiteral("Gefundene Dateien:")), qPrintable(c.join('|')));
+        QVERIFY(c.contains(QStringLiteral("Stopp")));
+        // The core's messages by identifier, and a text equal to one of them.
+        QCOMPARE(UiText(static_cast<int>(Msg::NoFilesFound)),
+                 QStringLiteral("Keine Dateien gefunden."));
+        QCOMPARE(UiText(std::string("Disk is full!")), QStringLiteral("Datenträger ist voll!"));
+        // A text the table does not hold stays as it is.
+        QCOMPARE(UiText(std::string("/home/user/")), QStringLiteral("/home/user/"));
+    }
+
+    void englishOtherwise() {
+        for (QLocale l : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::C),
+                          QLocale(QLocale::French, QLocale::France)}) {
+            QVERIFY(!SetLanguage(l));
+            QStringList c = Captions();
+            QVERIFY2(c.contains(QStringLiteral("Found Files:")), qPrintable(c.join('|')));
+            QVERIFY(c.contains(QStringLiteral("Stop")));
+            QCOMPARE(UiText(static_cast<int>(Msg::NoFilesFound)),
+                     QStringLiteral("No files found."));
+        }
+    }
+};
+
+// As the program is started with LANG=de_DE.UTF-8 (and no other locale variable).
+int main(int argc, char** argv) {
+    for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) qunsetenv(v);
+    qputenv("LANG", "de_DE.UTF-8");
+    QApplication app(argc, argv);
+    TestTranslation test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_translation.moc"
