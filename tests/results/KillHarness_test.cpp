@@ -44,12 +44,26 @@ std::string Pattern(size_t size, char seed) {
     return s;
 }
 
-// Runs `operation` in a child, kills it after a random time below `within`, and returns how
+// Runs `operation` in a child, kills it at a random moment of about the time one whole run
+// takes (measured first; an endless operation gives its own bound `within`), and returns how
 // many of the runs ended before the kill (the check runs after every one).
 int KillAtRandom(const char* what, std::chrono::microseconds within,
                  const std::function<void()>& prepare, const std::function<void()>& operation,
                  const std::function<void(int run)>& check) {
     std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(what)));
+    if (within.count() == 0) {
+        prepare();
+        auto start = std::chrono::steady_clock::now();
+        pid_t pid = fork();
+        if (pid == 0) {
+            operation();
+            _exit(0);
+        }
+        waitpid(pid, nullptr, 0);
+        within = std::chrono::duration_cast<std::chrono::microseconds>(
+            (std::chrono::steady_clock::now() - start) * 6 / 5);
+        if (within.count() < 1) within = std::chrono::microseconds(1);
+    }
     int finished = 0;
     for (int run = 0; run < kKills && !::testing::Test::HasFatalFailure(); ++run) {
         prepare();
@@ -65,7 +79,8 @@ int KillAtRandom(const char* what, std::chrono::microseconds within,
         if (WIFEXITED(status)) ++finished;
         check(run);
     }
-    std::printf("%s: %d kills, %d runs ended before the kill\n", what, kKills - finished, finished);
+    std::printf("%s: %d kills within %lld us, %d runs ended before the kill\n", what,
+                kKills - finished, static_cast<long long>(within.count()), finished);
     return finished;
 }
 
@@ -101,7 +116,7 @@ TEST(KillHarness, CopyAndMove) {
             if (ReadAll(src) != data) WriteAll(src, data);
         };
         KillAtRandom(
-            c.what, std::chrono::microseconds(c.move ? 3000 : 4000), prepare,
+            c.what, std::chrono::microseconds(0), prepare,
             [&] {
                 if (c.move)
                     MoveOrCopyFile(src, dst, false);
@@ -133,7 +148,7 @@ TEST(KillHarness, SaveList) {
     const std::string file = t.Path() + "list.csv";
     const std::string before = Pattern(1 << 20, 'o'), after = Pattern(2 << 20, 'n');
     KillAtRandom(
-        "save list", std::chrono::microseconds(20000), [&] { WriteAll(file, before); },
+        "save list", std::chrono::microseconds(0), [&] { WriteAll(file, before); },
         [&] {
             WriteFileAtomically(file, [&](std::ostream& out) {
                 // Written in pieces, as the list writer does.
