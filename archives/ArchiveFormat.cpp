@@ -2,6 +2,7 @@
 
 #include "archives/ArjArchive.h"
 #include "archives/LibarchiveFormat.h"
+#include "base/PathAt.h"
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -74,8 +75,10 @@ uint16_t AttributesFromMode(uint32_t mode, std::string_view name) {
 
 int OpenRegularFile(const std::string& path) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    PathAt at(path);
+    if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    int fd = openat(at.Dir(), at.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     // The name may have been replaced between the two looks.
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

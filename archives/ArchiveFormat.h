@@ -23,6 +23,7 @@ struct FormatEntry {
     bool SizeKnown = true; // false when the size is only known after reading the data
     double Modified = 0;   // date-time, local time
     uint16_t Attributes = 0;
+    int32_t Mode = -1; // permission bits as stored (07777); -1 when the archive keeps none
     EntryType Type = EntryType::File;
     bool Encrypted = false; // data cannot be read without a password
     bool Readable = true;   // the reader can decode the data (method, volumes)

@@ -43,6 +43,15 @@ std::vector<std::string> SafeParts(std::string_view name) {
     return parts;
 }
 
+// The one name a single entry is extracted under: the file name part of its stored name, as
+// the list shows it; empty when that is no name of a file. The stored folders
+// (with any ".." in them) play no part, so nothing is written outside the extraction folder.
+std::string SingleEntryName(std::string_view name) {
+    std::string_view p = EntryFileName(name);
+    if (p.empty() || p == "." || p == ".." || p.size() > NAME_MAX) return {};
+    return std::string(p);
+}
+
 int64_t FreeSpaceOfFd(int fd) {
     struct statvfs sv;
     if (fstatvfs(fd, &sv) != 0) return -1;
@@ -105,7 +114,7 @@ ArchiveEntry FromEntryRec(const ArchiveEntryRecord& r) {
 }
 
 std::string_view EntryFileName(std::string_view entryName) {
-    auto slash = entryName.rfind('/');
+    auto slash = entryName.find_last_of("/\\");
     return slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
 }
 
@@ -140,6 +149,11 @@ std::string Extraction::PathOf(std::string_view entryName) const {
     for (const auto& [name, path] : entries_)
         if (name == entryName) return path;
     return std::string();
+}
+
+int32_t Extraction::ModeOf(const std::string& entryName) const {
+    auto it = modes_.find(entryName);
+    return it == modes_.end() ? -1 : it->second;
 }
 
 void Extraction::Forget(size_t fromFile, size_t fromEntry) {
@@ -295,9 +309,13 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool
                                Extraction& out, const std::string& listedName) {
     // Only plain files whose data can be read, under a name that stays inside the folder.
     if (e.Type != EntryType::File || e.Encrypted || !e.Readable) return false;
-    std::vector<std::string> parts = SafeParts(e.Name);
+    // With its folders only a name that stays inside them; alone, its file name part.
+    std::vector<std::string> parts;
+    if (keepFolders)
+        parts = SafeParts(e.Name);
+    else if (std::string single = SingleEntryName(e.Name); !single.empty())
+        parts.push_back(std::move(single));
     if (parts.empty()) return false;
-    if (!keepFolders) parts.erase(parts.begin(), parts.end() - 1);
     int64_t free = FreeSpaceOfFd(out.dirFd_);
     if (free >= 0 && e.Size > free) return false; // refused before anything is written
     // A decompression bomb is refused: before anything is written when its stated size says
@@ -367,6 +385,7 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool
         return false;
     }
     out.entries_.emplace_back(listedName, out.folder_ + (replace ? out.replaceTo_ : rel));
+    out.modes_[listedName] = e.Mode;
     return true;
 }
 

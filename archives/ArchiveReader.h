@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,9 @@ constexpr size_t kMaxEntryName = 255;
 ArchiveEntryRecord ToEntryRec(const ArchiveEntry& e);
 ArchiveEntry FromEntryRec(const ArchiveEntryRecord& r);
 
-// The file name part of an entry name: the text after its last "/" (empty for a folder
-// entry such as "docs/").
+// The file name part of an entry name: the text after its last "/" or "\\" (empty for a
+// folder entry such as "docs/"). The list shows it, masks and the duplicate name rule test it,
+// and a single entry is extracted under it.
 std::string_view EntryFileName(std::string_view entryName);
 
 // Entries refused since the program started because they would expand beyond what the
@@ -62,6 +64,9 @@ public:
     const std::string& Folder() const { return folder_; }
     // Full path of the file extracted for an entry name (as listed), or empty.
     std::string PathOf(std::string_view entryName) const;
+    // The permission bits an entry's archive stores for it, -1 when it keeps none. The
+    // extracted file itself is private (0600); a copy made of it takes these.
+    int32_t ModeOf(const std::string& entryName) const;
     // Entry names with the full paths of their files, in the order they were extracted.
     const std::vector<std::pair<std::string, std::string>>& Files() const { return entries_; }
     void Remove();
@@ -76,6 +81,7 @@ private:
     std::vector<std::string> files_;   // relative to the folder
     std::vector<std::string> folders_; // relative, in the order they were made
     std::vector<std::pair<std::string, std::string>> entries_;
+    std::unordered_map<std::string, int32_t> modes_; // by entry name as listed
     // A single entry written under a name of its own until it may replace an earlier file.
     std::string replaceFrom_, replaceTo_;
 };
@@ -118,10 +124,12 @@ public:
     bool ListEntries();
 
     // Extracts the one entry with this stored name as a plain file named by the file name
-    // part of the entry name. True when exactly one entry has the name and it was extracted.
+    // part of the entry name (after its last "/" or "\\"; the stored folders, ".." among them,
+    // are not made). True when exactly one entry has the name and it was extracted.
     bool ExtractEntry(const std::string& entryName, Extraction& out);
-    // Extracts all listed entries in one pass, keeping the folders of their stored names.
-    // True when every listed (distinct) name was extracted; what was extracted stays in `out`.
+    // Extracts all listed entries in one pass, keeping the folders of their stored names (a
+    // name with a ".." part is refused). True when every listed (distinct) name was extracted; what
+    // was extracted stays in `out`.
     bool ExtractEntries(const std::vector<std::string>& entryNames, Extraction& out);
 
 private:

@@ -176,9 +176,11 @@ ArchiveFormat::Next ArjArchive::NextEntry(FormatEntry& entry) {
                             : entry.Type == EntryType::Link ? S_IFLNK
                                                             : S_IFREG;
             entry.Attributes = AttributesFromMode(type | (h.Mode & 07777), entry.Name);
+            entry.Mode = static_cast<int32_t>(h.Mode & 07777);
             entry.Modified = FileTimeToDateTime(h.Time, 0);
         } else {
             entry.Attributes = static_cast<uint16_t>(h.Mode & 0x27);
+            entry.Mode = (h.Mode & 0x01) ? 0444 : 0666; // DOS attributes: read-only or not
             if (entry.Type == EntryType::Folder) entry.Attributes |= 0x10;
             entry.Modified = DosTimeToDateTime(h.Time);
         }

@@ -102,6 +102,7 @@ ArchiveFormat::Next LibarchiveFormat::NextEntry(FormatEntry& entry) {
             entry.Type = EntryType::Other;
             break;
         }
+        entry.Mode = static_cast<int32_t>(mode & 07777);
         entry.Attributes = AttributesFromMode(
             entry.Type == EntryType::Link ? static_cast<mode_t>((mode & 07777) | S_IFLNK) : mode,
             entry.Name);

@@ -1,5 +1,7 @@
 #include "base/FileSystem.h"
 
+#include "base/PathAt.h"
+
 #include "base/MountTable.h"
 
 #include <cctype>
@@ -387,34 +389,58 @@ void EndWorkFolder() {
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    PathAt f(from), t(to);
+    if (renameat2(f.Dir(), f.Name(), t.Dir(), t.Name(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // The file system cannot rename without replacing: a new hard link fails on an existing
     // name just the same; folders, which cannot be linked, are checked first.
     struct stat st;
-    if (lstat(from.c_str(), &st) != 0) return false;
+    if (fstatat(f.Dir(), f.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (!S_ISDIR(st.st_mode)) {
-        if (link(from.c_str(), to.c_str()) != 0) return false;
-        if (unlink(from.c_str()) != 0) {
+        if (linkat(f.Dir(), f.Name(), t.Dir(), t.Name(), 0) != 0) return false;
+        if (unlinkat(f.Dir(), f.Name(), 0) != 0) {
             int e = errno;
-            unlink(to.c_str());
+            unlinkat(t.Dir(), t.Name(), 0);
             errno = e;
             return false;
         }
         return true;
     }
-    struct stat t;
-    if (lstat(to.c_str(), &t) == 0) {
+    struct stat ts;
+    if (fstatat(t.Dir(), t.Name(), &ts, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return renameat(f.Dir(), f.Name(), t.Dir(), t.Name()) == 0;
+}
+
+mode_t ProcessUmask() {
+    // The kernel says it in the process's status; setting and restoring it would race with
+    // files other threads make meanwhile.
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+    PathAt f(from), t(to);
+    return renameat(f.Dir(), f.Name(), t.Dir(), t.Name()) == 0;
 }
 
 bool ForceDeleteFile(const std::string& path) {
     if (path.empty() || path == "/") return false;
+    PathAt at(path);
     for (int i = 0; i < 3; ++i)
-        if (unlink(path.c_str()) == 0) return true;
+        if (unlinkat(at.Dir(), at.Name(), 0) == 0) return true;
     return false;
 }
 
@@ -440,7 +466,8 @@ std::string DriveOfPath(const std::string& path) {
 
 int64_t FileSizeOf(const std::string& path) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return -1;
+    PathAt at(path);
+    if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
     return static_cast<int64_t>(st.st_size);
 }
 

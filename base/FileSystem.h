@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace skr {
 
@@ -70,8 +71,13 @@ void EndWorkFolder();
 // so that threads which open and close many files do not queue on the lock of a shared one.
 // What it opens afterwards is its own; false (the table stays shared) when the kernel cannot.
 bool UseOwnDescriptorTable();
+// The process's file mode creation mask, read without changing it.
+mode_t ProcessUmask();
 // Renames without ever replacing an existing entry; false with errno set.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+// Renames, replacing an existing file of the target name in one step.
+bool RenameReplacing(const std::string& from, const std::string& to);
+// Paths of any length are taken by these and the other services here (base/PathAt.h).
 // Deletes a file, up to three attempts; refuses "/" and the empty path.
 bool ForceDeleteFile(const std::string& path);
 

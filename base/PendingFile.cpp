@@ -1,6 +1,7 @@
 #include "base/PendingFile.h"
 
 #include "base/FileSystem.h"
+#include "base/PathAt.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +36,8 @@ std::string LinkUnderTempName(int fd, const std::string& folder) {
         std::string name = folder + "/.skr-";
         uint32_t v = static_cast<uint32_t>(names());
         for (int i = 0; i < 6; ++i, v /= 36) name.push_back(digits[v % 36]);
-        if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        PathAt at(name);
+        if (linkat(AT_FDCWD, link.c_str(), at.Dir(), at.Name(), AT_SYMLINK_FOLLOW) == 0)
             return name;
         if (errno != EEXIST) break;
     }
@@ -46,7 +48,8 @@ bool PendingFile::Open(const std::string& folder, mode_t mode) {
     Discard();
     folder_ = folder.empty() ? "." : folder;
     if (CanNameUnnamed()) {
-        fd_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        PathAt at(folder_);
+        fd_ = openat(at.Dir(), at.Name(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd_ >= 0) return true;
         // Only a file system without unnamed files falls back; other errors are the answer.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
@@ -56,9 +59,7 @@ bool PendingFile::Open(const std::string& folder, mode_t mode) {
     if (fd_ < 0) return false;
     temp_ = std::move(name);
     // mkostemp makes the file 0600: give it the mode asked for, as open would.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, mode & ~mask);
+    fchmod(fd_, mode & ~ProcessUmask());
     return true;
 }
 
@@ -83,11 +84,12 @@ bool PendingFile::Commit(const std::string& target, bool replace) {
     if (temp_.empty()) {
         if (!replace) {
             // Linking fails on an existing name: exactly "never replace".
-            if (linkat(AT_FDCWD, ProcLink(fd_).c_str(), AT_FDCWD, target.c_str(),
-                       AT_SYMLINK_FOLLOW) != 0)
+            PathAt at(target);
+            if (linkat(AT_FDCWD, ProcLink(fd_).c_str(), at.Dir(), at.Name(), AT_SYMLINK_FOLLOW) !=
+                0)
                 return fail([&] { CloseFile(); });
             // A write that failed late (a network file system reports it at the close).
-            if (!CloseFile()) return fail([&] { unlink(target.c_str()); });
+            if (!CloseFile()) return fail([&] { unlinkat(at.Dir(), at.Name(), 0); });
             return true;
         }
         // Replacing goes through a name of its own, so that the rename swaps in one step.
@@ -95,16 +97,15 @@ bool PendingFile::Commit(const std::string& target, bool replace) {
         if (temp_.empty()) return fail([&] { CloseFile(); });
     }
     if (!CloseFile()) return fail([&] { Discard(); });
-    bool ok =
-        replace ? std::rename(temp_.c_str(), target.c_str()) == 0 : RenameNoReplace(temp_, target);
-    if (!ok) fail([&] { unlink(temp_.c_str()); });
+    bool ok = replace ? RenameReplacing(temp_, target) : RenameNoReplace(temp_, target);
+    if (!ok) fail([&] { ForceDeleteFile(temp_); });
     temp_.clear();
     return ok;
 }
 
 void PendingFile::Discard() {
     if (fd_ >= 0) CloseFile();
-    if (!temp_.empty()) unlink(temp_.c_str());
+    if (!temp_.empty()) ForceDeleteFile(temp_);
     temp_.clear();
 }
 

@@ -35,7 +35,7 @@ void SetShortString(uint8_t* slot, size_t slotSize, std::string_view text) {
     if (cap > 255) cap = 255;
     size_t n = Utf8CutLength(text, cap);
     slot[0] = static_cast<uint8_t>(n);
-    std::memcpy(slot + 1, text.data(), n);
+    if (n > 0) std::memcpy(slot + 1, text.data(), n); // an empty view may have no data at all
 }
 
 } // namespace skr

@@ -229,6 +229,28 @@ void AddCriteria(OptionTable& t, CommonArgs& args, CriteriaSet set) {
              AddSlot(x.Masks, v, "mask");
              args.MasksGiven = true;
          }});
+    if (set == CriteriaSet::Extended) {
+        auto regex = [&](const std::string& v) {
+            if (v.empty()) throw UsageError("empty regular expression");
+            args.NameRegexes.push_back(v);
+        };
+        // In text, --regex is the text to search.
+        if (!t.Has("--regex"))
+            t.Add({{"--regex"},
+                   "REGEX",
+                   "file name regular expression, repeatable: a name that one matches "
+                   "anywhere (^ and $ for the whole name) or a mask matches is taken; without "
+                   "-m only these choose",
+                   regex});
+        t.Add({{"--name-regex"},
+               "REGEX",
+               "the same as --regex for file names (also in text)",
+               regex});
+        t.Add({{"--case-names"},
+               "",
+               "the name regular expressions match case",
+               [&](const std::string&) { args.CaseNames = true; }});
+    }
     t.Add({{"-x", "--exclude"},
            "MASK",
            "files whose name matches are left out, repeatable",
@@ -332,7 +354,11 @@ void AddOutputAndSettings(OptionTable& t, CommonArgs& args, bool paramSets) {
 void ParseSearchArgs(OptionTable& table, CommonArgs& args, const std::vector<std::string>& argv) {
     args.OutFormat = isatty(STDOUT_FILENO) ? Format::Text : Format::Json;
     args.Folders = table.Parse(argv);
-    if (!args.MasksGiven) SetZ(args.Extended.Masks[0], "*");
+    // A pattern that cannot be used is refused before anything runs.
+    for (const auto& re : args.NameRegexes)
+        if (std::string error = RegexError(re); !error.empty()) throw UsageError(error);
+    // Without masks every name matches, unless regular expressions choose the names.
+    if (!args.MasksGiven && args.NameRegexes.empty()) SetZ(args.Extended.Masks[0], "*");
     PutFolders(args.Extended, args.Folders, args.Subfolders);
 }
 
@@ -534,6 +560,16 @@ void PutFolders(ExtendedCriteria& ext, const std::vector<std::string>& folders, 
         ext.FolderSubdir[i] = subfolders ? 1 : 0;
         ++i;
     }
+}
+
+std::shared_ptr<const RegexList> NameRegexesOf(const CommonArgs& args) {
+    if (args.NameRegexes.empty()) return nullptr;
+    auto list = std::make_shared<RegexList>();
+    for (const auto& re : args.NameRegexes) {
+        std::string error;
+        if (!list->Add(re, args.CaseNames, &error)) throw UsageError(error);
+    }
+    return list;
 }
 
 void ApplyOptionFlags(OptionsRecord& o, const CommonArgs& args) {

@@ -3,9 +3,11 @@
 // criteria of the extended page, the option flags of the options record, the output format.
 #pragma once
 
+#include "base/RegexPattern.h"
 #include "records/SearchRecords.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,7 +36,14 @@ struct CommonArgs {
     bool MasksGiven = false, ExclMasksGiven = false, ExclFoldersGiven = false;
     // Option flags given on the command line, in order; applied over the stored options.
     std::vector<std::pair<uint8_t OptionsRecord::*, uint8_t>> OptionFlags;
+    // File name regular expressions (--regex, --name-regex), checked by the parse; a name
+    // matches them or a mask. Without case unless --case-names.
+    std::vector<std::string> NameRegexes;
+    bool CaseNames = false;
 };
+
+// The compiled name regular expressions for a search operation; null when there are none.
+std::shared_ptr<const RegexList> NameRegexesOf(const CommonArgs& args);
 
 // One option: its names ("-m", "--mask"), the name of its value (empty for a flag), its help
 // (lines after the first indented below it), and what it does with its value (a flag gets the
@@ -58,6 +67,7 @@ public:
     // "--" ends the options. Returns the other words (the positional arguments).
     std::vector<std::string> Parse(const std::vector<std::string>& args) const;
     std::string Help() const;
+    bool Has(const std::string& name) const { return Find(name) != nullptr; }
 
 private:
     struct Entry {

@@ -203,6 +203,7 @@ int RunDups(const std::vector<std::string>& argv) {
                          "share their data");
 
     auto op = std::make_unique<DuplicateSearch>(false, &args.Extended, nullptr);
+    op->NameRegexes = NameRegexesOf(args);
     DuplicateSearch* s = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*s);

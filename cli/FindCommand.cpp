@@ -25,6 +25,7 @@ int RunFind(const std::vector<std::string>& argv) {
 
     auto* progress = dynamic_cast<TerminalProgress*>(Ui().Progress);
     auto op = std::make_unique<FileSearch>(false, &args.Extended, nullptr);
+    op->NameRegexes = NameRegexesOf(args);
     SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*f);

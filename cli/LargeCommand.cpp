@@ -35,6 +35,7 @@ int RunLarge(const std::vector<std::string>& argv) {
     PrepareSearch(args, ListKind::LargestFiles, "large");
 
     auto op = std::make_unique<LargestFiles>(wanted, args.Extended);
+    op->NameRegexes = NameRegexesOf(args);
     SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
     RunToEnd(*f);

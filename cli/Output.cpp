@@ -118,15 +118,17 @@ void AppendShort(std::string& out, const uint8_t* slot, size_t size) {
     AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(slot + 1), n));
 }
 
-void AppendJson(std::string& buf, const uint8_t* p, bool text, std::string_view keys) {
+void AppendJson(std::string& buf, const uint8_t* p, bool text, const WholePaths& paths,
+                std::string_view keys) {
     FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     buf += "{\"kind\":";
     AppendNumber(buf, static_cast<int>(r.Kind));
+    // The whole name and folder, where they did not fit the record's fields too.
     buf += ",\"name\":";
-    AppendShort(buf, r.Name, sizeof r.Name);
+    AppendJsonString(buf, paths.Name(r));
     buf += ",\"folder\":";
-    AppendShort(buf, r.Folder, sizeof r.Folder);
+    AppendJsonString(buf, paths.Folder(r));
     buf += ",\"size\":";
     AppendNumber(buf, static_cast<long long>(r.Size));
     buf += ",\"modified\":";
@@ -281,7 +283,7 @@ void RecordWriter::Add(const uint8_t* p, std::string_view jsonKeys) {
     started_ = true;
     switch (format_) {
     case Format::Json:
-        AppendJson(buf_, p, text_, jsonKeys);
+        AppendJson(buf_, p, text_, *paths_, jsonKeys);
         break;
     case Format::Csv:
     case Format::Tab:
@@ -311,10 +313,9 @@ void RecordWriter::AppendRow(const uint8_t* p, bool first) {
         lastGroup_ = r.Group;
     }
     // The list writer's columns, the size in bytes.
-    fields_[0] = r.Kind == kRecFolder || r.Kind == kRecArchived
-                     ? NameText(r)
-                     : GetShortString(r.Name, sizeof r.Name);
-    fields_[1] = FolderText(r);
+    fields_[0] =
+        r.Kind == kRecFolder || r.Kind == kRecArchived ? NameText(r, *paths_) : paths_->Name(r);
+    fields_[1] = FolderText(r, *paths_);
     fields_[2] = std::to_string(static_cast<long long>(r.Size));
     fields_[3] = ModifiedText(r.Modified);
     fields_[4] = AttributesText(r.Attributes);
@@ -338,11 +339,11 @@ void RecordWriter::AppendText(const uint8_t* p, bool first) {
     std::snprintf(cells, sizeof cells, "%15s  %-19s  %s  ", SizeCellText(r, false).c_str(),
                   ModifiedText(r.Modified).c_str(), AttributesText(r.Attributes).c_str());
     buf_ += cells;
-    AppendTerminalText(buf_, FolderText(r));
-    if (r.Kind == kRecArchived)
-        AppendTerminalText(buf_, NameText(r)); // as the File column shows it: readme.txt*(docs.zip)
+    AppendTerminalText(buf_, FolderText(r, *paths_));
+    if (r.Kind == kRecArchived) // as the File column shows it: readme.txt*(docs.zip)
+        AppendTerminalText(buf_, NameText(r, *paths_));
     else if (r.Kind != kRecFolder)
-        AppendTerminalText(buf_, GetShortString(r.Name, sizeof r.Name));
+        AppendTerminalText(buf_, paths_->Name(r));
     buf_ += '\n';
 }
 
@@ -359,6 +360,7 @@ void RecordWriter::Finish() {
 
 int64_t WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format) {
     RecordWriter writer(out, listKind, format, records.RecordSize() >= kTextFoundRecSize);
+    writer.SetPaths(records.Paths());
     for (int64_t i = 0; i < records.Count(); ++i) {
         const uint8_t* p = records.Get(i);
         if (!p) break;

@@ -35,6 +35,8 @@ void AppendDelimitedRow(std::string& out, const std::vector<std::string>& fields
 class RecordWriter {
 public:
     RecordWriter(std::ostream& out, ListKind listKind, Format format, bool textRecords);
+    // The whole folders and names of the records' list (else the records' slots are written).
+    void SetPaths(const WholePaths& paths) { paths_ = &paths; }
     // `jsonKeys` (",\"key\":value..."), when given, are added to a JSON record's object.
     void Add(const uint8_t* record, std::string_view jsonKeys = {});
     // Writes what is gathered and flushes the stream.
@@ -55,6 +57,8 @@ private:
     bool text_;
     std::string buf_;
     std::vector<std::string> fields_;
+    WholePaths noPaths_;
+    const WholePaths* paths_ = &noPaths_;
     bool started_ = false; // a record was added
     int32_t lastGroup_ = 0;
     int64_t written_ = 0;

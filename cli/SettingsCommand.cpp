@@ -130,11 +130,22 @@ void ApplyParamSet(CommonArgs& args, ListKind kind) {
         throw UsageError(MessageText(Msg::NoSuchParamName) + " ('" + name +
                          "', see seekraft-cli params list)");
     auto set = std::make_unique<ExtendedCriteria>();
-    if (sets.ReadParamSet(name, kind, NowDateTime(), *set) != ParamResult::Ok)
+    bool setRegex = false;
+    if (sets.ReadParamSet(name, kind, NowDateTime(), *set, &setRegex) != ParamResult::Ok)
         throw UsageError("the parameter set '" + name + "' cannot be used");
     // Criteria given on the command line replace those of the set.
     const ExtendedCriteria& cl = args.Extended;
-    if (args.MasksGiven) CopySlots(set->Masks, cl.Masks);
+    if (args.MasksGiven || !args.NameRegexes.empty()) {
+        CopySlots(set->Masks, cl.Masks);
+    } else if (setRegex) {
+        // The set's masks are regular expressions: they choose the names.
+        for (int i = 0; i < kSlots && set->Masks[i][0]; ++i) {
+            std::string re = GetZ(set->Masks[i]);
+            if (std::string error = RegexError(re); !error.empty()) throw UsageError(error);
+            args.NameRegexes.push_back(re);
+        }
+        std::memset(set->Masks, 0, sizeof set->Masks);
+    }
     if (args.ExclMasksGiven) CopySlots(set->ExclMasks, cl.ExclMasks);
     if (!args.Folders.empty()) {
         CopySlots(set->Folders, cl.Folders);

@@ -24,12 +24,13 @@ struct TextArgs {
 };
 
 void AddTextOptions(OptionTable& t, TextArgs& a) {
-    auto text = [&a](bool hex) {
-        return [&a, hex](const std::string& v) {
-            if (a.HaveText) throw UsageError("give one of --text and --hex, once");
+    auto text = [&a](bool hex, bool regex) {
+        return [&a, hex, regex](const std::string& v) {
+            if (a.HaveText) throw UsageError("give one of --text, --hex and --regex, once");
             a.HaveText = true;
             a.In.Text = v;
             a.In.Hex = hex;
+            a.In.Regex = regex;
         };
     };
     auto lines = [&a](bool before) {
@@ -45,11 +46,17 @@ void AddTextOptions(OptionTable& t, TextArgs& a) {
         };
     };
     t.Group("Text search");
-    t.Add({{"--text"}, "TEXT", "the text, at most 60 bytes", text(false)});
+    t.Add({{"--text"}, "TEXT", "the text, at most 60 bytes", text(false, false)});
     t.Add({{"--hex"},
            "HEXDIGITS",
            "bytes as hex codes, e.g. 0D0A (at most 30 bytes); compared exactly",
-           text(true)});
+           text(true, false)});
+    t.Add({{"--regex"},
+           "REGEX",
+           "a regular expression (at most 60 bytes), matched in each line; every match is a "
+           "hit; not with --fast or --words (\\b marks word boundaries); file names by a "
+           "regular expression: --name-regex",
+           text(false, true)});
     t.Add({{"--case"}, "", "match case", [&a](const std::string&) { a.In.MatchCase = true; }});
     t.Add({{"--words"}, "", "whole words only", [&a](const std::string&) {
                a.In.WholeWords = true;
@@ -79,7 +86,8 @@ void AddTextOptions(OptionTable& t, TextArgs& a) {
 }
 
 const char* kTextHelp =
-    "Usage: seekraft-cli text (--text TEXT | --hex HEXDIGITS) [options] FOLDER...\n"
+    "Usage: seekraft-cli text (--text TEXT | --hex HEXDIGITS | --regex REGEX) [options] "
+    "FOLDER...\n"
     "Finds a text (or bytes given as hex codes) inside the files below the folders; documents\n"
     "(PDF, RTF, DOC, PPT, XLS) are searched in their text, archive entries when --archives.\n\n";
 
@@ -98,7 +106,11 @@ int RunText(const std::vector<std::string>& argv) {
         std::cout << kTextHelp << table.Help() << ExitStatusHelp();
         return kExitOk;
     }
-    if (!t.HaveText) throw UsageError("text needs --text TEXT or --hex HEXDIGITS");
+    if (!t.HaveText)
+        throw UsageError("text needs --text TEXT or --hex HEXDIGITS (or --regex REGEX)");
+    if (t.In.Regex && (t.In.Fast || t.In.WholeWords))
+        throw UsageError("--regex cannot be combined with --fast or --words (use \\b for word "
+                         "boundaries)");
     if (t.In.Fast && (t.In.Hex || t.In.WholeWords || t.ContextFlags))
         throw UsageError("--fast cannot be combined with --hex, --words, --line, "
                          "--line-numbers, --before or --after");
@@ -108,10 +120,13 @@ int RunText(const std::vector<std::string>& argv) {
     PrepareSearch(args, ListKind::Text, "text");
 
     auto op = std::make_unique<TextSearch>(false, &args.Extended, nullptr);
+    op->SetRegex(RegexChosen(t.In));
+    op->NameRegexes = NameRegexesOf(args);
     TextSearch* f = op.get();
     // Into a file or a pipe the lines go out while the search runs (a text search's list is
     // never reordered); a terminal gets the list at the end, after the progress line.
     RecordWriter writer(std::cout, f->Kind, args.OutFormat, true);
+    writer.SetPaths(f->Paths());
     std::unique_ptr<RecordStream> stream;
     if (!isatty(STDOUT_FILENO)) {
         stream = std::make_unique<RecordStream>(writer, [] { RequestStop(); });

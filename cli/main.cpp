@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
         std::fputs("Search stopped.\n", stderr);
         rc = kExitStopped;
     }
+    // What the run passed over is said with its count.
+    if (SearchOperation* op = CurrentSearch(); op && op->Skips.Any())
+        std::fprintf(stderr, "seekraft-cli: %s\n", op->Skips.Summary().c_str());
     if (RefusedExpansions refused = RefusedEntries(); refused.Count > 0)
         std::fprintf(stderr,
                      "seekraft-cli: %llu archive entr%s left out: %s expand%s beyond the bound "

@@ -101,7 +101,7 @@ void LargestFiles::RecomputeMin() {
 
 void LargestFiles::AddFile(const std::string& folder, const WalkEntry& rec) {
     auto* holder = new FoundRecord;
-    BuildFoundRecord(folder, rec, *holder);
+    BuildFoundRecord(folder, rec, *holder, &paths_);
     char key[32];
     std::snprintf(key, sizeof key, "%20lld", static_cast<long long>(holder->Size));
     std::lock_guard<std::mutex> lock(candidatesLock_);
@@ -115,11 +115,13 @@ void LargestFiles::AddFile(const std::string& folder, const WalkEntry& rec) {
             MinIndex = at;
         }
     } else if (holder->Size > MinSize) {
+        paths_.Forget(*static_cast<FoundRecord*>(Candidates.Objects(MinIndex)));
         delete static_cast<FoundRecord*>(Candidates.Objects(MinIndex));
         Candidates.Delete(MinIndex);
         Candidates.AddObject(key, holder);
         RecomputeMin();
     } else {
+        paths_.Forget(*holder);
         delete holder; // equal to the smallest of a full set: the earlier file stays
     }
 }
@@ -132,11 +134,13 @@ void LargestFiles::SearchDone() {
     }
     if (Candidates.Count() > Wanted) {
         RecomputeMin();
+        paths_.Forget(*static_cast<FoundRecord*>(Candidates.Objects(MinIndex)));
         delete static_cast<FoundRecord*>(Candidates.Objects(MinIndex));
         Candidates.Delete(MinIndex);
     }
     if (!Records) Records = std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize);
     Records->Clear();
+    Records->Paths().Merge(paths_);
     Counters.Found = Counters.FoundSize = 0;
     // The few kept records are put in the order of the list's sort by size (descending, equal
     // sizes in the order of the candidates) before they go to the list, by the sorter's own

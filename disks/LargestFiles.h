@@ -42,6 +42,7 @@ public:
 private:
     void RecomputeMin();
     std::mutex candidatesLock_;
+    WholePaths paths_; // of the candidates whose texts did not fit (dropped with them)
     WildcardMask mask_;
 };
 

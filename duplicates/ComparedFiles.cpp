@@ -1,6 +1,7 @@
 #include "duplicates/ComparedFiles.h"
 
 #include "base/FullIo.h"
+#include "base/PathAt.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,8 +20,10 @@ size_t FileIdentityHash::operator()(const FileIdentity& id) const {
 
 int OpenRegularFile(const std::string& path, struct stat& st) {
     struct stat lst;
-    if (lstat(path.c_str(), &lst) != 0 || !S_ISREG(lst.st_mode)) return -1;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    PathAt at(path);
+    if (fstatat(at.Dir(), at.Name(), &lst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(lst.st_mode))
+        return -1;
+    int fd = openat(at.Dir(), at.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     // The entry may have been replaced between the look and the open.
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != lst.st_dev ||
@@ -33,7 +36,10 @@ int OpenRegularFile(const std::string& path, struct stat& st) {
 
 bool IdentityOf(const std::string& path, FileIdentity& out) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (path.empty()) return false;
+    PathAt at(path);
+    if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return false;
     out.Dev = st.st_dev;
     out.Ino = st.st_ino;
     out.Entry.clear();

@@ -75,6 +75,7 @@ bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last,
     auto isStopped = [&] { return stopped && stopped(); };
     try {
         if (!Ready) return false;
+        Paths = &list.Paths();
         Archives.clear();
         ArchiveIndex.clear();
         ArchivePaths.clear();
@@ -86,14 +87,13 @@ bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last,
                 FoundRecord r;
                 std::memcpy(&r, p, sizeof r);
                 if (r.Kind != kRecArchived) continue;
-                std::string key = GetShortString(r.Folder, sizeof r.Folder) +
-                                  GetShortString(r.Name, sizeof r.Name);
+                std::string key = PathOf(r);
                 auto it = ArchiveIndex.find(key);
                 int slot;
                 if (it == ArchiveIndex.end()) {
                     slot = static_cast<int>(Archives.size());
                     Archives.push_back(std::make_unique<ArchiveComparisonStore>(
-                        GetShortString(r.Name, sizeof r.Name)));
+                        Paths->Name(r)));
                     ArchivePaths.push_back(key);
                     ArchiveIndex.emplace(key, slot);
                 } else {
@@ -148,8 +148,7 @@ bool ComparisonStore::LoadPlainFiles(const std::vector<FoundRecord>& recs) {
     auto work = [&] {
         for (int64_t k; !failed && (k = next.fetch_add(1)) < n;) {
             const FoundRecord& r = recs[static_cast<size_t>(k)];
-            std::string path =
-                GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+            std::string path = PathOf(r);
             struct stat st {};
             int fd = OpenRegularFile(path, st);
             bool ok = fd >= 0 && st.st_size == RecordSizeValue &&
@@ -197,14 +196,19 @@ bool ComparisonStore::ExtractArchives(const std::function<bool()>& stopped) {
     return true;
 }
 
+std::string ComparisonStore::PathOf(const FoundRecord& r) const {
+    if (!Paths) return GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+    return Paths->Whole(r) ? Paths->Path(r) : std::string(); // a cut path may name another file
+}
+
 std::string ComparisonStore::ArchiveFolder(const ArchiveComparisonStore& archive) const {
     return archive.Extracted.Folder();
 }
 
 bool ComparisonStore::AddFile(const FoundRecord& r) {
     if (!Ready) return false;
-    std::string path =
-        GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+    std::string path = PathOf(r);
+    if (path.empty()) return false;
     if (r.Kind == kRecArchived) {
         FileIdentity archiveId;
         if (!IdentityOf(path, archiveId)) return false;

@@ -64,6 +64,8 @@ public:
     ArchiveComparisonStore& ArchiveAt(int i) { return *Archives.at(static_cast<size_t>(i)); }
 
 private:
+    // The record's whole path (from the loaded list's table); empty for a cut one without it.
+    std::string PathOf(const FoundRecord& r) const;
     bool ReadInto(const std::string& path, const FileIdentity* archiveId, const std::string& entry);
     bool Store(const uint8_t* data);
     bool ExtractArchives(const std::function<bool()>& stopped);
@@ -80,6 +82,7 @@ private:
     int64_t FileHead = 0;
     int64_t CountValue = 0;
     bool Ready = false;
+    const WholePaths* Paths = nullptr; // of the list being loaded
     // Archive path -> archive, in the order first met. Paths are compared exactly.
     std::vector<std::unique_ptr<ArchiveComparisonStore>> Archives;
     std::unordered_map<std::string, int> ArchiveIndex;

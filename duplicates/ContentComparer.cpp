@@ -64,14 +64,15 @@ RunMember ContentComparer::MemberOf(RecordList& list, int64_t index, const Found
     RunMember m;
     m.List = &list;
     m.Index = index;
-    m.Path = GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+    // A record cut without its whole path is never opened: the cut path may name another file.
+    if (list.Paths().Whole(r)) m.Path = list.Paths().Path(r);
     if (r.Kind == kRecArchived) m.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
     m.Group = r.Group;
     m.Size = r.Size;
     m.Kind = r.Kind;
     m.Attributes = r.Attributes;
     m.HadSignature = r.SignatureFlag != 0;
-    if (SameName) m.NameKey = ComparisonKey(r, IgnoreExtension);
+    if (SameName) m.NameKey = ComparisonKey(r, list.Paths(), IgnoreExtension);
     return m;
 }
 
@@ -177,7 +178,11 @@ bool ContentComparer::Extract(RunMember& m) {
     m.Id = id;
     auto ex = std::make_unique<Extraction>();
     ArchiveReader reader(m.Path);
-    if (!reader.IsArchive() || !reader.ExtractEntry(m.Entry, *ex)) return false;
+    // An entry that cannot be read (encrypted, damaged, an unknown method) is passed over.
+    if (!reader.IsArchive() || !reader.ExtractEntry(m.Entry, *ex)) {
+        if (Skips && reader.IsArchive()) Skips->Add(SkipReason::EntryUnreadable);
+        return false;
+    }
     m.ReadPath = ex->PathOf(m.Entry);
     if (m.ReadPath.empty()) return false;
     m.Extracted = std::move(ex);
@@ -598,6 +603,7 @@ void ShowNoDuplicates(SearchOperation& op) {
     pv->ShowState(text);
     pv->ShowSearchedDirs(op.Counters.Folders);
     pv->ShowFound(0);
+    op.ShowSkips(text);
 }
 
 void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dupFiles,
@@ -620,6 +626,7 @@ void FinishDuplicateSearch(SearchOperation& op, uint64_t foundFiles, int64_t dup
         stats->SetDupGroupsLabel(CountText(dupGroups));
         stats->SetDupSizeLabel(SizeText(dupSize));
     }
+    op.ShowSkips();
 }
 
 } // namespace skr

@@ -16,6 +16,7 @@
 #include "duplicates/CompareBuffers.h"
 #include "duplicates/ComparedFiles.h"
 #include "duplicates/DuplicateStats.h"
+#include "frontend/RunSkips.h"
 #include "records/RecordList.h"
 #include "records/SearchRecords.h"
 
@@ -117,6 +118,7 @@ protected:
     void FlushEmitted();
 
     RecordList* Out = nullptr; // the duplicate list
+    RunSkips* Skips = nullptr; // the search's, for the entries that cannot be read
     // Where set, each record added to Out adds its file's FileIdentityRecord here.
     RecordList* OutIdentities = nullptr;
     void ShowSizeCaption(int64_t size);

@@ -33,6 +33,7 @@ DuplicateComparison::DuplicateComparison(DuplicateSearch& owner)
     : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner),
       Found(owner.Records.get()) {
     Out = owner.DupList.get();
+    Skips = &owner.Skips;
     OutIdentities = owner.DupIdentities.get();
 }
 
@@ -41,6 +42,8 @@ bool DuplicateComparison::IsStopped() const {
 }
 
 void DuplicateComparison::Execute() {
+    // The duplicate list holds copies of found records: it reads their whole paths where they do.
+    if (Found) Owner.DupList->SharePaths(*Found);
     LastSize = -1;
     G = 0;
     N = static_cast<int64_t>(Owner.Counters.Found);
@@ -203,7 +206,8 @@ void DuplicateComparison::NameComparison() {
         // Folders never join a group; links and special files are never compared.
         bool file = r.Kind == kRecArchived || (r.Kind == kRecFile && !(r.Attributes & kAttrSystem));
         if (!file) continue;
-        auto [it, added] = classOf.try_emplace(ComparisonKey(r, IgnoreExtension), classes.size());
+        auto [it, added] =
+            classOf.try_emplace(ComparisonKey(r, Found->Paths(), IgnoreExtension), classes.size());
         if (added) classes.emplace_back();
         classes[it->second].push_back(i);
     }
@@ -217,9 +221,7 @@ void DuplicateComparison::NameComparison() {
         for (int64_t idx : members) {
             if (!ReadRec(*Found, idx, r)) continue;
             FileIdentity id;
-            std::string path =
-                GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
-            if (!IdentityOf(path, id)) continue;
+            if (!Found->Paths().Whole(r) || !IdentityOf(Found->Paths().Path(r), id)) continue;
             if (r.Kind == kRecArchived)
                 id.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
             if (seen.insert(id).second) {

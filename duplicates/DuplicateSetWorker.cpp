@@ -27,10 +27,8 @@ bool IsComparable(const FoundRecord& r) {
     return r.Kind == kRecArchived || (r.Kind == kRecFile && !(r.Attributes & kAttrSystem));
 }
 
-bool IdentityOfRecord(const FoundRecord& r, FileIdentity& id) {
-    std::string path =
-        GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
-    if (!IdentityOf(path, id)) return false;
+bool IdentityOfRecord(const RecordList& list, const FoundRecord& r, FileIdentity& id) {
+    if (!list.Paths().Whole(r) || !IdentityOf(list.Paths().Path(r), id)) return false;
     if (r.Kind == kRecArchived) id.Entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
     return true;
 }
@@ -46,6 +44,7 @@ int64_t RunEnd(RecordList& list, int64_t i, int64_t size) {
 DuplicateSetWorker::DuplicateSetWorker(DuplicateSetSearch& owner)
     : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner) {
     Out = owner.DupList.get();
+    Skips = &owner.Skips;
 }
 
 bool DuplicateSetWorker::IsStopped() const {
@@ -61,6 +60,9 @@ void DuplicateSetWorker::Execute() {
         Finish();
         return;
     }
+    // The duplicate list holds copies of both sides' records, with their whole paths.
+    Owner.DupList->Paths().Merge(source->Paths());
+    Owner.DupList->Paths().Merge(search->Paths());
     IProgressView* pv = Ui().Progress;
     pv->ShowState(MessageText(Msg::SortingFoundFiles));
     pv->ShowProgress(0);
@@ -152,7 +154,7 @@ void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
     FoundRecord r;
     for (int64_t i = 0; i < source.Count() && !IsStopped(); ++i) {
         if (!ReadRec(source, i, r) || !IsComparable(r)) continue;
-        classOf.try_emplace(ComparisonKey(r, IgnoreExtension), classOf.size());
+        classOf.try_emplace(ComparisonKey(r, source.Paths(), IgnoreExtension), classOf.size());
     }
     std::vector<std::vector<int64_t>> matches(classOf.size());
     bool any = false;
@@ -166,7 +168,7 @@ void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
             Ui().Events->ProcessPendingEvents();
         }
         if (!ReadRec(search, k, r) || !IsComparable(r)) continue;
-        auto it = classOf.find(ComparisonKey(r, IgnoreExtension));
+        auto it = classOf.find(ComparisonKey(r, search.Paths(), IgnoreExtension));
         if (it == classOf.end()) continue;
         matches[it->second].push_back(k);
         any = true;
@@ -176,14 +178,15 @@ void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
     std::unordered_set<FileIdentity, FileIdentityHash> sources;
     FileIdentity id;
     for (int64_t i = 0; i < source.Count() && !IsStopped(); ++i)
-        if (ReadRec(source, i, r) && IsComparable(r) && IdentityOfRecord(r, id)) sources.insert(id);
+        if (ReadRec(source, i, r) && IsComparable(r) && IdentityOfRecord(source, r, id))
+            sources.insert(id);
     for (const auto& cands : matches) {
         if (IsStopped()) break;
         if (cands.empty()) continue;
         std::unordered_set<FileIdentity, FileIdentityHash> seen;
         std::vector<FoundRecord> keep;
         for (int64_t k : cands) {
-            if (!ReadRec(search, k, r) || !IdentityOfRecord(r, id)) continue;
+            if (!ReadRec(search, k, r) || !IdentityOfRecord(search, r, id)) continue;
             if (sources.count(id) || !seen.insert(id).second) continue;
             keep.push_back(r);
         }

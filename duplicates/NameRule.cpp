@@ -14,23 +14,19 @@ std::string WithoutExtension(std::string_view name) {
     return std::string(name.substr(0, dot));
 }
 
-std::string ComparisonName(const FoundRecord& r, bool ignoreExtension) {
+std::string ComparisonName(const FoundRecord& r, const WholePaths& paths, bool ignoreExtension) {
     std::string name;
     if (r.Kind == kRecArchived || r.InArchive) {
         std::string entry = GetShortString(r.Entry.Name, sizeof r.Entry.Name);
         name = std::string(EntryFileName(entry));
     } else {
-        name = GetShortString(r.Name, sizeof r.Name);
+        name = paths.Name(r);
     }
     return ignoreExtension ? WithoutExtension(name) : name;
 }
 
-std::string ComparisonKey(const FoundRecord& r, bool ignoreExtension) {
-    return UpperUtf8(ComparisonName(r, ignoreExtension));
-}
-
-bool SameComparisonName(const FoundRecord& a, const FoundRecord& b, bool ignoreExtension) {
-    return ComparisonKey(a, ignoreExtension) == ComparisonKey(b, ignoreExtension);
+std::string ComparisonKey(const FoundRecord& r, const WholePaths& paths, bool ignoreExtension) {
+    return UpperUtf8(ComparisonName(r, paths, ignoreExtension));
 }
 
 } // namespace skr

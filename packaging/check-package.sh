@@ -41,7 +41,7 @@ pkgversion=$(dpkg-deb -f "$deb" Version)
 [[ -n $version && $pkgversion =~ ^${version//./\\.}-[0-9]+$ ]] ||
     fail "package version '$pkgversion' is not the project's $version with a revision"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libarchive13 libpoppler-cpp; do
+for lib in libc6 libstdc++6 libarchive13 libpoppler-cpp libre2-9; do
     expect_has "$depends" "$lib" "Depends"
 done
 if [ $gui -eq 1 ]; then

@@ -304,6 +304,7 @@ void RecordList::Clear() {
     DropSegments();
     count_ = 0;
     failed_ = false;
+    paths_ = std::make_shared<WholePaths>(); // a list sharing the old table keeps it
     fileHead_ = 0;
     DropCaches();
     if (fd_ >= 0 && ftruncate(fd_, 0) != 0) {
@@ -339,6 +340,7 @@ int64_t RecordList::AppendSpilledRun(RecordList& source, int64_t first, int64_t 
 
 bool RecordList::AppendList(RecordList& target, RecordList& source) {
     if (source.failed_) target.failed_ = true;
+    target.Paths().Merge(source.Paths());
     try {
         bool copyRun = true;
         for (int64_t i = 0; i < source.Count(); ++i) {
@@ -362,6 +364,7 @@ bool RecordList::AppendList(RecordList& target, RecordList& source) {
 
 bool RecordList::MoveList(RecordList& target, RecordList& source) {
     if (&target == &source) return false;
+    target.Paths().Merge(source.Paths());
     // A source that lost records makes the target short of them too.
     if (source.failed_) target.failed_ = true;
     try {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/FullIo.h"
+#include "records/WholePaths.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,13 @@ public:
     // Writes the records still held for the spill file; the file then holds every spilled
     // record (needed before the file is read by anyone else, such as the sorter).
     bool Flush();
+
+    // The whole folders and names of the list's found-file records that did not fit their
+    // slots. Joining lists (AppendList, MoveList) takes the sources' entries along; a list
+    // made from another's records shares its table (SharePaths).
+    WholePaths& Paths() const { return *paths_; }
+    void SharePaths(const RecordList& other) { paths_ = other.paths_; }
+    void UsePaths(std::shared_ptr<WholePaths> paths) { paths_ = std::move(paths); }
 
     uint16_t RecordSize() const { return recordSize_; }
     int64_t MemCapacity() const { return memCapacity_; }
@@ -138,6 +146,7 @@ private:
     bool ready_ = false;
     bool failed_ = false;
     AddObserver observer_;
+    std::shared_ptr<WholePaths> paths_ = std::make_shared<WholePaths>();
     int fd_ = -1;
     std::vector<uint8_t> readBuffer_;
 };

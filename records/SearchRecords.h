@@ -194,7 +194,7 @@ struct FoundRecord {
     uint32_t Attributes;
     uint8_t Name[201];   // short string, up to 200 bytes; empty for a folder record
     uint8_t Folder[256]; // short string, up to 255 bytes, with trailing "/"
-    int32_t Reserved477;
+    int32_t PathKey;     // > 0: the whole folder and name are in the list's WholePaths
     int32_t LineColour;
     uint8_t Kind; // 1 file, 3 text line, 4 deleted, 5 folder, 6 file inside an archive
     uint8_t Reserved486;
@@ -289,7 +289,7 @@ static_assert(offsetof(FoundRecord, Size) == 8);                       // found 
 static_assert(offsetof(FoundRecord, Attributes) == 16);                // found attributes
 static_assert(offsetof(FoundRecord, Name) == 20);                      // found name
 static_assert(offsetof(FoundRecord, Folder) == 221);                   // found folder
-static_assert(offsetof(FoundRecord, Reserved477) == 477);              // found reserved
+static_assert(offsetof(FoundRecord, PathKey) == 477);                  // found path key
 static_assert(offsetof(FoundRecord, LineColour) == 481);               // found line colour
 static_assert(offsetof(FoundRecord, Kind) == 485);                     // found kind
 static_assert(offsetof(FoundRecord, Group) == 487);                    // found group

@@ -57,12 +57,24 @@ struct ActivePageRecord {
     char Name[31];
 };
 
+// "searchRegex" + kind name: the "Regular expression" check boxes of a kind, kept beside its
+// page records, whose layouts have no room for them. 0 off, 1 on.
+struct RegexFlagsRecord {
+    uint8_t NameMasks;    // the "Search Files" masks of "Ext.Parameters" are regular expressions
+    uint8_t ExtendedText; // the text search block of "ExtPar" holds a regular expression
+    uint8_t SimpleText;   // the text search block of "EasyPar" holds a regular expression
+    uint8_t Reserved[5];
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(StoreHeader) == 7204);
 static_assert(sizeof(ListOptionsRecord) == 219);
 static_assert(sizeof(CopyFilesRecord) == 26114);
 static_assert(sizeof(ActivePageRecord) == 31);
+static_assert(sizeof(RegexFlagsRecord) == 8);
+static_assert(offsetof(RegexFlagsRecord, ExtendedText) == 1);
+static_assert(offsetof(RegexFlagsRecord, SimpleText) == 2);
 // Where the fields lie: the stored files depend on each of these offsets.
 static_assert(offsetof(StoreHeader, Used) == 0);
 static_assert(offsetof(StoreHeader, Names) == 200);

@@ -35,17 +35,17 @@ std::string EntryFileNamePart(const std::string& entryName) {
     return p == std::string::npos ? entryName : entryName.substr(p + 1);
 }
 
-std::string NameText(const FoundRecord& r) {
+std::string NameText(const FoundRecord& r, const WholePaths& paths) {
     if (r.Kind == kRecFolder) return "*Folder*";
-    std::string name = GetShortString(r.Name, sizeof r.Name);
+    std::string name = paths.Name(r);
     if (r.Kind == kRecArchived)
         return EntryFileNamePart(GetShortString(r.Entry.Name, sizeof r.Entry.Name)) + "*(" + name +
                ")";
     return name;
 }
 
-std::string FolderText(const FoundRecord& r) {
-    return GetShortString(r.Folder, sizeof r.Folder);
+std::string FolderText(const FoundRecord& r, const WholePaths& paths) {
+    return paths.Folder(r);
 }
 
 std::string SizeCellText(const FoundRecord& r, bool shortSize) {

@@ -2,14 +2,16 @@
 #pragma once
 
 #include "records/SearchRecords.h"
+#include "records/WholePaths.h"
 
 #include <string>
 
 namespace skr {
 
-// " File": "*Folder*" for a folder, "entry*(archive)" for a file inside an archive, else the name.
-std::string NameText(const FoundRecord& r);
-std::string FolderText(const FoundRecord& r);
+// " File": "*Folder*" for a folder, "entry*(archive)" for a file inside an archive, else the name;
+// and the folder. Whole where `paths` (the table of the record's list) holds them.
+std::string NameText(const FoundRecord& r, const WholePaths& paths);
+std::string FolderText(const FoundRecord& r, const WholePaths& paths);
 // The size as a count text in bytes, or the short size text when `shortSize`.
 std::string SizeCellText(const FoundRecord& r, bool shortSize);
 // The local date and time; the time is left out when it is exactly midnight.

@@ -4,11 +4,13 @@
 #include "base/FileSystem.h"
 #include "base/Messages.h"
 #include "base/NumberTexts.h"
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 #include "results/FileOps.h"
 #include "results/ResultList.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -31,7 +33,8 @@ std::string BaseName(const std::string& path) {
 
 bool IsFolder(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    PathAt at(path);
+    return fstatat(at.Dir(), at.Name(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -133,6 +136,7 @@ void CopyFiles::Run() {
     view_->SetBusy(true);
     busy_ = true;
     cancelRequested_ = false;
+    skips_.Clear();
     answerForAll_ = false;
     yesToAll_ = false;
     struct End {
@@ -142,9 +146,11 @@ void CopyFiles::Run() {
             c.view_->SetStatus("");
             c.view_->SetBusy(false);
             c.busy_ = false;
-            c.notDoneCount_ = c.selectedCount_ - c.doneCount_;
+            c.notDoneCount_ = std::max<int64_t>(0, c.selectedCount_ - c.doneCount_);
             c.view_->SetNotDoneCount(c.notDoneCount_);
-            Ui().Messages->InfoText(c.DoneCaption() + " " + std::to_string(c.doneCount_));
+            std::string text = c.DoneCaption() + " " + std::to_string(c.doneCount_);
+            if (c.skips_.Any()) text += "\n" + c.skips_.Summary();
+            Ui().Messages->InfoText(text);
             if (c.doneCount_ >= c.selectedCount_) c.view_->CloseDialog();
         }
     } end{*this};
@@ -154,7 +160,12 @@ void CopyFiles::Run() {
         if (Pump()) break;
         FoundRecord rec;
         if (!list_.GetRecord(i, rec)) break;
-        if (rec.Truncated || (rec.Kind != kRecFile && rec.Kind != kRecArchived)) continue;
+        if (rec.Kind != kRecFile && rec.Kind != kRecArchived) continue;
+        // A cut text without its whole path is never acted on.
+        if (!list_.Paths().Whole(rec)) {
+            skips_.Add(SkipReason::NameNotKept);
+            continue;
+        }
         if (CopyRow(i, rec, target) == Step::Stop) break;
     }
 }
@@ -162,8 +173,8 @@ void CopyFiles::Run() {
 CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
                                    const std::string& target) {
     IMessages* msg = Ui().Messages;
-    const std::string folder = GetShortString(rec.Folder, sizeof rec.Folder);
-    const std::string name = GetShortString(rec.Name, sizeof rec.Name);
+    const std::string folder = list_.Paths().Folder(rec);
+    const std::string name = list_.Paths().Name(rec);
     std::string source = folder + name;
 
     std::string destFolder = NoTrailingSlash(target);
@@ -180,13 +191,19 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
     // goes when this row is finished, whatever became of it.
     Extraction extraction;
     std::string dest;
+    int32_t mode = -1; // an entry's copy takes the entry's stored mode
     if (rec.Kind == kRecArchived) {
         std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
         ArchiveReader archive(source);
-        if (!archive.ExtractEntry(entry, extraction)) return Step::Next;
+        if (!archive.ExtractEntry(entry, extraction)) {
+            skips_.Add(SkipReason::EntryUnreadable); // encrypted, damaged, an unknown method
+            return Step::Next;
+        }
         std::string extracted = extraction.PathOf(entry);
         if (extracted.empty()) return Step::Next;
         dest = destFolder + "/" + BaseName(extracted);
+        mode = extraction.ModeOf(entry);
+        if (mode < 0) mode = 0666; // none stored: as a new file
         // The archive itself is never overwritten by one of its entries.
         if (SameFile(source, dest)) return Step::Next;
         source = extracted;
@@ -196,7 +213,10 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
         // source itself, which must never be written.
         if (SameFile(source, dest)) return Step::Next;
         // A file that changed since the search is not the file the user chose to move.
-        if (!copyMode_ && !MatchesRecord(source, rec)) return Step::Next;
+        if (!copyMode_ && !MatchesRecord(source, rec)) {
+            skips_.Add(SkipReason::ChangedSinceSearch);
+            return Step::Next;
+        }
     }
 
     view_->SetStatus(BaseName(source));
@@ -233,7 +253,7 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
 
     WorkPump pump = [this] { return Pump(); };
     int32_t code = (copyMode_ || rec.Kind == kRecArchived)
-                       ? CopyFileData(source, dest, replace, pump)
+                       ? CopyFileData(source, dest, replace, pump, false, mode)
                        : MoveOrCopyFile(source, dest, replace, pump);
     if (code == kCopyCancelled) return Step::Stop;
     if (code == kCopyDiskFull) {
@@ -244,14 +264,14 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
         msg->InfoText(std::to_string(code) + ":" + source + "***" + dest);
         return Step::Next;
     }
-    ++doneCount_;
+    // A row done again in a later run of this dialog is counted once.
+    if (doneRows_.insert(index).second) ++doneCount_;
     view_->SetDoneCount(doneCount_);
     if (selectedCount_ > 0) view_->SetProgress(static_cast<int>(doneCount_ * 100 / selectedCount_));
     if (!copyMode_ && rec.Kind == kRecFile) {
         FoundRecord moved = rec;
         std::string newFolder = (destFolder.empty() ? "" : destFolder) + "/";
-        SetShortString(moved.Folder, sizeof moved.Folder, newFolder);
-        if (newFolder.size() >= sizeof moved.Folder - 1) moved.Truncated = 1;
+        list_.Records()->Paths().SetTexts(moved, newFolder, name);
         list_.PutRecord(index, moved);
     }
     Ui().Events->ProcessPendingEvents();

@@ -3,12 +3,14 @@
 // target folder, optionally below the file's own folder path; remembers the targets.
 #pragma once
 
+#include "frontend/RunSkips.h"
 #include "records/SettingsRecords.h"
 #include "results/FileDialogs.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace skr {
@@ -53,9 +55,13 @@ public:
     bool CopyMode() const { return copyMode_; }
     bool Busy() const { return busy_; }
     int64_t SelectedCount() const { return selectedCount_; }
+    // The rows copied (moved) in this dialog, each once however many runs it took part in;
+    // not done: the selected rows that are not.
     int64_t DoneCount() const { return doneCount_; }
     int64_t NotDoneCount() const { return notDoneCount_; }
     const std::string& LastTarget() const { return lastTarget_; }
+    // What the last run passed over, by reason (its summary ends the run's message).
+    const RunSkips& Skips() const { return skips_; }
     uint16_t NextSlot() const { return nextSlot_; }
 
 private:
@@ -68,6 +74,8 @@ private:
     bool copyMode_;
     int64_t selectedCount_ = 0;
     int64_t doneCount_ = 0;
+    std::unordered_set<int64_t> doneRows_;
+    RunSkips skips_;
     int64_t notDoneCount_ = 0;
     std::atomic<bool> busy_{false};
     bool answerForAll_ = false;

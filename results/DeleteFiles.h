@@ -1,9 +1,12 @@
 // The delete dialog's core: deletes every selected file row to the trash, by overwriting it
 // first, or plainly; optionally removes folders left empty. Files with the system, read-only
 // or hidden attribute are deleted only after a question that can be answered for all of them.
-// Deleted rows stay in the list as kRecDeleted records.
+// Deleted rows stay in the list as kRecDeleted records. A file with a second hard link is
+// never overwritten (that would destroy the data its other name shows): the user is told
+// before the run and chooses between deleting such names plainly and leaving them in place.
 #pragma once
 
+#include "frontend/RunSkips.h"
 #include "results/FileDialogs.h"
 
 #include <atomic>
@@ -38,6 +41,8 @@ public:
     int64_t TotalCount() const { return totalCount_; }
     int64_t TotalSize() const { return totalSize_; }
     bool ClearSelectionOnClose() const { return clearSelectionOnClose_; }
+    // What the last run passed over, by reason (its summary ends the run's message).
+    const RunSkips& Skips() const { return skips_; }
 
 private:
     enum class Step { Next, Stop };
@@ -48,6 +53,9 @@ private:
              bool& skip);
     bool RemoveEntry(const std::string& path, bool folder);
     void ShowProgress();
+    // Before an overwriting run: the selected files that another hard link shares, and the
+    // question whether to delete those names without overwriting them.
+    void AskAboutLinkedFiles();
 
     ResultList& list_;
     IDialogView* view_;
@@ -61,6 +69,8 @@ private:
     bool clearSelectionOnClose_ = false;
     std::atomic<bool> cancelRequested_{false};
     bool yesAll_[3] = {}, noAll_[3] = {}; // system, read-only, hidden
+    bool deleteLinkedPlainly_ = false;    // the answer of AskAboutLinkedFiles
+    RunSkips skips_;
 };
 
 } // namespace skr

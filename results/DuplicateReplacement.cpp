@@ -11,9 +11,10 @@ namespace {
 
 IReplaceView gNoReplaceView;
 
-// A file that can keep or share data: a plain file whose path is whole.
-bool Shareable(const FoundRecord& r) {
-    return r.Kind == kRecFile && !r.InArchive && !r.Truncated;
+// A file that can keep or share data: a plain file whose path is whole (kept beside the list
+// where it did not fit the record).
+bool Shareable(const FoundRecord& r, const WholePaths& paths) {
+    return r.Kind == kRecFile && !r.InArchive && paths.Whole(r);
 }
 
 } // namespace
@@ -28,7 +29,7 @@ void DuplicateReplacement::SetView(IReplaceView* view) {
 std::string DuplicateReplacement::PathOf(int64_t index) const {
     FoundRecord r;
     if (!list_.GetRecord(index, r)) return {};
-    return GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+    return list_.Paths().Path(r);
 }
 
 void DuplicateReplacement::Plan(const std::function<int64_t(const std::vector<int64_t>&)>& keep,
@@ -59,7 +60,8 @@ void DuplicateReplacement::Plan(const std::function<int64_t(const std::vector<in
                 for (int64_t t : g.Targets) {
                     FoundRecord r;
                     const auto* id = identity(t);
-                    if (keptId && id && *id != *keptId && list_.GetRecord(t, r) && Shareable(r))
+                    if (keptId && id && *id != *keptId && list_.GetRecord(t, r) &&
+                        Shareable(r, list_.Paths()))
                         spaceToGain_ += r.Size;
                 }
                 targetCount_ += static_cast<int64_t>(g.Targets.size());
@@ -85,7 +87,7 @@ void DuplicateReplacement::PlanSelected() {
         int64_t first = -1;
         FoundRecord r;
         for (int64_t m : members) {
-            if (!list_.GetRecord(m, r) || !Shareable(r)) continue;
+            if (!list_.GetRecord(m, r) || !Shareable(r, list_.Paths())) continue;
             if (!list_.IsSelected(m)) return m;
             if (first < 0) first = m;
         }
@@ -100,7 +102,7 @@ void DuplicateReplacement::PlanAll(KeepRule rule) {
         double keptTime = 0;
         FoundRecord r;
         for (int64_t m : members) {
-            if (!list_.GetRecord(m, r) || !Shareable(r)) continue;
+            if (!list_.GetRecord(m, r) || !Shareable(r, list_.Paths())) continue;
             bool better = kept < 0 || (rule == KeepRule::Newest && r.Modified > keptTime) ||
                           (rule == KeepRule::Oldest && r.Modified < keptTime);
             if (better) {
@@ -165,7 +167,7 @@ void DuplicateReplacement::Handle(const ReplaceGroup& g, int64_t target, const S
     if (!list_.GetRecord(target, rec)) return;
     if (rec.Kind == kRecArchived || rec.InArchive)
         out.Result = ShareResult::InArchive;
-    else if (rec.Truncated)
+    else if (!list_.Paths().Whole(rec))
         out.Result = ShareResult::NotWhole;
     else if (g.Kept < 0)
         out.Result = ShareResult::InArchive; // the group has no plain file to keep

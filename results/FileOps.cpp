@@ -3,6 +3,7 @@
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
 #include "base/NumberTexts.h"
+#include "base/PathAt.h"
 #include "base/PendingFile.h"
 
 #include <dirent.h>
@@ -69,28 +70,39 @@ bool NoSpace(int e) {
 }
 
 bool Install(const std::string& temp, const std::string& target, bool replace) {
-    if (replace) return std::rename(temp.c_str(), target.c_str()) == 0;
-    return RenameNoReplace(temp, target);
+    return replace ? RenameReplacing(temp, target) : RenameNoReplace(temp, target);
+}
+
+// lstat and stat of a path of any length.
+bool LinkStatus(const std::string& path, struct stat& st) {
+    PathAt at(path);
+    return fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+bool Status(const std::string& path, struct stat& st) {
+    PathAt at(path);
+    return fstatat(at.Dir(), at.Name(), &st, 0) == 0;
 }
 
 // A symbolic link copied as a link (its target text is kept, never followed).
 int32_t CopyLink(const std::string& source, const std::string& target, bool replace,
                  const struct stat& st) {
     std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t n = readlink(source.c_str(), text.data(), text.size());
+    PathAt at(source);
+    ssize_t n = readlinkat(at.Dir(), at.Name(), text.data(), text.size());
     if (n < 0 || static_cast<size_t>(n) >= text.size()) return kCopyNoSource;
     std::string linkText(text.data(), static_cast<size_t>(n));
     std::string folder = FolderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = folder + "/.skr-" + RandomTag();
-        if (symlink(linkText.c_str(), temp.c_str()) != 0) {
+        PathAt t(temp);
+        if (symlinkat(linkText.c_str(), t.Dir(), t.Name()) != 0) {
             if (errno == EEXIST) continue;
             return NoSpace(errno) ? kCopyDiskFull : kCopyNoTarget;
         }
         struct timespec ts[2] = {st.st_atim, st.st_mtim};
-        utimensat(AT_FDCWD, temp.c_str(), ts, AT_SYMLINK_NOFOLLOW);
+        utimensat(t.Dir(), t.Name(), ts, AT_SYMLINK_NOFOLLOW);
         if (!Install(temp, target, replace)) {
-            unlink(temp.c_str());
+            unlinkat(t.Dir(), t.Name(), 0);
             return kCopyNoTarget;
         }
         return kCopyDone;
@@ -119,13 +131,14 @@ bool WriteAll(int fd, const char* p, size_t n, int& err) {
 } // namespace
 
 int32_t CopyFileData(const std::string& source, const std::string& target, bool replace,
-                     const WorkPump& pump, bool durable) {
+                     const WorkPump& pump, bool durable, int32_t mode) {
     struct stat st;
-    if (lstat(source.c_str(), &st) != 0) return kCopyNoSource;
+    if (!LinkStatus(source, st)) return kCopyNoSource;
     if (S_ISLNK(st.st_mode)) return CopyLink(source, target, replace, st);
     if (!S_ISREG(st.st_mode)) return kCopyNoSource;
     Fd src;
-    src.fd = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    PathAt at(source);
+    src.fd = openat(at.Dir(), at.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (src.fd < 0) return kCopyNoSource;
     if (fstat(src.fd, &st) != 0 || !S_ISREG(st.st_mode)) return kCopyNoSource;
 
@@ -158,7 +171,8 @@ int32_t CopyFileData(const std::string& source, const std::string& target, bool 
     // what arrived is not the file.
     if (total < static_cast<int64_t>(st.st_size)) return fail(kCopyReadError);
 
-    fchmod(dst.Fd(), st.st_mode & 01777);
+    fchmod(dst.Fd(),
+           mode >= 0 ? static_cast<mode_t>(mode & 07777) & ~ProcessUmask() : st.st_mode & 01777);
     struct timespec ts[2] = {st.st_atim, st.st_mtim};
     futimens(dst.Fd(), ts);
     if ((durable || replace) && fsync(dst.Fd()) != 0)
@@ -172,20 +186,20 @@ int32_t CopyFileData(const std::string& source, const std::string& target, bool 
 
 int32_t MoveOrCopyFile(const std::string& source, const std::string& target, bool replace,
                        const WorkPump& pump) {
-    bool moved = replace ? std::rename(source.c_str(), target.c_str()) == 0
-                         : RenameNoReplace(source, target);
+    bool moved = replace ? RenameReplacing(source, target) : RenameNoReplace(source, target);
     if (moved) return kCopyDone;
     int32_t code = CopyFileData(source, target, replace, pump, true);
     if (code != kCopyDone) return code;
-    if (unlink(source.c_str()) != 0) return kCopySourceStays;
+    PathAt at(source);
+    if (unlinkat(at.Dir(), at.Name(), 0) != 0) return kCopySourceStays;
     return kCopyDone;
 }
 
 bool SameFile(const std::string& source, const std::string& target) {
     struct stat s[2];
-    bool haveS[2] = {lstat(source.c_str(), &s[0]) == 0, stat(source.c_str(), &s[1]) == 0};
+    bool haveS[2] = {LinkStatus(source, s[0]), Status(source, s[1])};
     struct stat t[2];
-    bool haveT[2] = {lstat(target.c_str(), &t[0]) == 0, stat(target.c_str(), &t[1]) == 0};
+    bool haveT[2] = {LinkStatus(target, t[0]), Status(target, t[1])};
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
             if (haveS[i] && haveT[j] && s[i].st_dev == t[j].st_dev && s[i].st_ino == t[j].st_ino)
@@ -195,7 +209,7 @@ bool SameFile(const std::string& source, const std::string& target) {
 
 bool MatchesRecord(const std::string& path, const FoundRecord& rec) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return false;
+    if (!LinkStatus(path, st)) return false;
     if (static_cast<int64_t>(st.st_size) != rec.Size) return false;
     double modified = rec.Modified;
     return DateTimeToMs(FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)) ==
@@ -204,26 +218,26 @@ bool MatchesRecord(const std::string& path, const FoundRecord& rec) {
 
 bool EntryExists(const std::string& path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return LinkStatus(path, st);
 }
 
 bool MakeFolders(const std::string& folder) {
     std::string path = WithoutTrailingSlash(folder);
     if (path.empty()) return false;
     struct stat st;
-    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (Status(path, st)) return S_ISDIR(st.st_mode);
     for (size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos != path.size() && path[pos] != '/') continue;
-        std::string part = path.substr(0, pos);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        PathAt part(path.substr(0, pos));
+        if (mkdirat(part.Dir(), part.Name(), 0777) != 0 && errno != EEXIST) return false;
     }
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return Status(path, st) && S_ISDIR(st.st_mode);
 }
 
 std::string FileInfoText(const std::string& path) {
     struct stat st;
     struct tm tm;
-    if (lstat(path.c_str(), &st) != 0 || !localtime_r(&st.st_mtim.tv_sec, &tm))
+    if (!LinkStatus(path, st) || !localtime_r(&st.st_mtim.tv_sec, &tm))
         return "* internal Error in MyGetFileInfoStr.... *";
     char when[64];
     std::snprintf(when, sizeof when, "%02d/%02d/%04d %02d:%02d", tm.tm_mday, tm.tm_mon + 1,
@@ -238,13 +252,14 @@ std::string PathWithoutDrive(const std::string& path) {
 
 bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump) {
     Fd f;
-    f.fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    PathAt at(path);
+    f.fd = openat(at.Dir(), at.Name(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (f.fd < 0 && errno == EACCES) {
         // A read-only file: give the owner write permission, as the file goes anyway.
         struct stat st;
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0)
-            f.fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            fchmodat(at.Dir(), at.Name(), (st.st_mode & 07777) | S_IWUSR, 0) == 0)
+            f.fd = openat(at.Dir(), at.Name(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     }
     if (f.fd < 0) return false;
     struct stat st;
@@ -307,26 +322,30 @@ bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump
 
 bool SecureDeleteFile(const std::string& path, const WorkPump& pump) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return false;
-    if (S_ISREG(st.st_mode) && st.st_nlink == 1 && !OverwriteFileData(path, kSecurePasses, pump))
+    if (!LinkStatus(path, st)) return false;
+    // Another hard link shows the same data: overwriting it would destroy a file the user did
+    // not choose. Such a file is left as it is.
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        errno = EMLINK;
         return false;
+    }
+    if (S_ISREG(st.st_mode) && !OverwriteFileData(path, kSecurePasses, pump)) return false;
     // The name goes too: the file is renamed to a fresh name of its folder and removed there.
     std::string folder = FolderOf(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string fresh = folder + "/$xxx" + RandomTag() + ".tmp";
         if (RenameNoReplace(path, fresh)) {
-            unlink(fresh.c_str());
+            ForceDeleteFile(fresh);
             return true;
         }
         if (errno != EEXIST) break;
     }
-    unlink(path.c_str());
-    return true;
+    return ForceDeleteFile(path);
 }
 
 bool IsFolderEmpty(const std::string& folder) {
-    std::string path = WithoutTrailingSlash(folder);
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    PathAt at(WithoutTrailingSlash(folder));
+    int fd = openat(at.Dir(), at.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     DIR* d = fdopendir(fd);
     if (!d) {

@@ -33,9 +33,10 @@ using WorkPump = std::function<bool()>;
 // Copies `source` to `target` with its modification time and permission bits. A symbolic link
 // is copied as a link. With `replace` an existing target is replaced (only once the copy is
 // complete), otherwise an existing target makes it fail with kCopyNoTarget. With `durable`
-// the data is on disk before the copy is put in place.
+// the data is on disk before the copy is put in place. `mode`, when not -1, are the permission
+// bits to give the copy instead of the source's (limited by the umask, as for a new file).
 int32_t CopyFileData(const std::string& source, const std::string& target, bool replace,
-                     const WorkPump& pump = {}, bool durable = false);
+                     const WorkPump& pump = {}, bool durable = false, int32_t mode = -1);
 
 // Moves a file: a rename within its volume, else a durable copy followed by removing the
 // source. `replace` as for CopyFileData.
@@ -70,8 +71,9 @@ std::string PathWithoutDrive(const std::string& path);
 bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump = {});
 
 // Overwrites a file 35 times and removes it under a fresh short-lived name in its folder.
-// A file with further hard links is only unlinked (its data still belongs to the other names),
-// and so is anything that is not a regular file. True when no input/output error occurred.
+// A file with further hard links is left as it is (false, errno EMLINK): its data still
+// belongs to the other names. Anything that is not a regular file is only unlinked. True when
+// the file was overwritten and is gone.
 bool SecureDeleteFile(const std::string& path, const WorkPump& pump = {});
 constexpr int kSecurePasses = 35;
 constexpr int64_t kSecureBlock = 409600;

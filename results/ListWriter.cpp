@@ -51,10 +51,11 @@ void ListLineWriter::Line(std::string& out, const uint8_t* p) {
     }
     if (listKind_ == ListKind::Duplicates && !first && r.Group != lastGroup_) out += "\r\n";
     lastGroup_ = r.Group;
-    Field(out, r.Kind == kRecFolder || r.Kind == kRecArchived ? NameText(r)
-                                                              : SlotText(r.Name, sizeof r.Name));
+    // The whole name and folder, where they did not fit the record's fields too.
+    Field(out,
+          r.Kind == kRecFolder || r.Kind == kRecArchived ? NameText(r, *paths_) : paths_->Name(r));
     out += sep_;
-    Field(out, SlotText(r.Folder, sizeof r.Folder));
+    Field(out, FolderText(r, *paths_));
     out += sep_;
     Field(out, SizeCellText(r, shortSize_));
     out += sep_;
@@ -66,7 +67,8 @@ void ListLineWriter::Line(std::string& out, const uint8_t* p) {
 
 void WriteList(std::ostream& out, RecordList& records, ListKind listKind, char sep,
                bool shortSize) {
-    ListLineWriter lines(listKind, sep, shortSize, records.RecordSize() >= kTextFoundRecSize);
+    ListLineWriter lines(listKind, sep, shortSize, records.RecordSize() >= kTextFoundRecSize,
+                         records.Paths());
     // Lines are gathered in one buffer and written in large pieces.
     std::string buf;
     buf.reserve(1 << 17);

@@ -20,8 +20,12 @@ std::string CsvField(const std::string& s);
 
 class ListLineWriter {
 public:
-    ListLineWriter(ListKind listKind, char separator, bool shortSize, bool textRecords)
-        : listKind_(listKind), sep_(separator), shortSize_(shortSize), text_(textRecords) {}
+    // `paths`: the whole folders and names of the records' list.
+    ListLineWriter(ListKind listKind, char separator, bool shortSize, bool textRecords,
+                   const WholePaths& paths)
+        : listKind_(listKind), sep_(separator), shortSize_(shortSize), text_(textRecords),
+          paths_(&paths) {}
+    void SetPaths(const WholePaths& paths) { paths_ = &paths; }
     void Header(std::string& out) const;
     void Line(std::string& out, const uint8_t* record);
 
@@ -30,6 +34,7 @@ private:
     ListKind listKind_;
     char sep_;
     bool shortSize_, text_;
+    const WholePaths* paths_;
     bool first_ = true;
     int32_t lastGroup_ = 0;
 };

@@ -25,21 +25,23 @@ std::string ParentOf(const std::string& path) {
 
 } // namespace
 
-RenameFile::RenameFile(const FoundRecord& record) : record_(record) {}
+RenameFile::RenameFile(const FoundRecord& record, const WholePaths& paths)
+    : record_(record), folder_(paths.Folder(record)), name_(paths.Name(record)) {}
 
 bool RenameFile::IsFolder() const {
     return (record_.Attributes & kAttrFolder) != 0;
 }
 
 std::string RenameFile::OldText() const {
-    return IsFolder() ? GetShortString(record_.Folder, sizeof record_.Folder)
-                      : GetShortString(record_.Name, sizeof record_.Name);
+    return IsFolder() ? folder_ : name_;
 }
 
 bool RenameFile::Rename(const std::string& typed) {
     if (TrimBlanks(typed).empty()) return false;
+    // The entry as it was given: nothing to rename.
+    if (typed == OldText() || (IsFolder() && WithTrailingSlash(typed) == folder_)) return true;
     IMessages* msg = Ui().Messages;
-    const std::string folder = GetShortString(record_.Folder, sizeof record_.Folder);
+    const std::string& folder = folder_;
     std::string oldPath, newPath, word;
     if (IsFolder()) {
         word = MessageText(Msg::WordDirectory);
@@ -53,7 +55,7 @@ bool RenameFile::Rename(const std::string& typed) {
         }
     } else {
         word = MessageText(Msg::WordFile);
-        oldPath = folder + GetShortString(record_.Name, sizeof record_.Name);
+        oldPath = folder + name_;
         // A file keeps its folder: a name with a "/" (or "." and "..") would put it elsewhere.
         if (typed.find('/') != std::string::npos || typed == "." || typed == "..") {
             msg->ErrorText("Cannot rename " + word + ".");

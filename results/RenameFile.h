@@ -4,6 +4,7 @@
 #pragma once
 
 #include "records/SearchRecords.h"
+#include "records/WholePaths.h"
 
 #include <string>
 
@@ -11,17 +12,18 @@ namespace skr {
 
 class RenameFile {
 public:
-    // Takes a copy of the row's record.
-    explicit RenameFile(const FoundRecord& record);
+    // Takes a copy of the row's record and its whole folder and name from `paths`.
+    RenameFile(const FoundRecord& record, const WholePaths& paths);
 
     // Whether the record is a folder (directory attribute).
     bool IsFolder() const;
-    // What the dialog shows as the old name and puts into its field first: a folder's full
-    // path with "/", else the file name.
+    // What the dialog shows as the old name and puts into its field first: a folder's whole
+    // path with "/", else the whole file name.
     std::string OldText() const;
 
-    // The "&Rename" button with the text typed. True when the rename was made (the dialog
-    // closes); false when nothing happened or it failed (the dialog stays open).
+    // The "&Rename" button with the text typed. True when the dialog closes: the rename was
+    // made, or the text is the old one (nothing is renamed, Succeeded stays false); false when
+    // it failed or nothing was typed (the dialog stays open).
     bool Rename(const std::string& typed);
 
     bool Succeeded() const { return succeeded_; }
@@ -30,6 +32,7 @@ public:
 
 private:
     FoundRecord record_;
+    std::string folder_, name_; // whole
     bool succeeded_ = false;
     std::string newName_;
 };

@@ -158,12 +158,12 @@ uint8_t ResultList::KindOf(int64_t index) const {
 
 std::string ResultList::NameText(int64_t index) const {
     FoundRecord r;
-    return GetRecord(index, r) ? skr::NameText(r) : std::string();
+    return GetRecord(index, r) ? skr::NameText(r, Paths()) : std::string();
 }
 
 std::string ResultList::FolderText(int64_t index) const {
     FoundRecord r;
-    return GetRecord(index, r) ? skr::FolderText(r) : std::string();
+    return GetRecord(index, r) ? skr::FolderText(r, Paths()) : std::string();
 }
 
 std::string ResultList::SizeText(int64_t index) const {
@@ -338,7 +338,7 @@ void ResultList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelectio
     if (!inFolder && f.Rows() <= 2) return;
     FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
-    std::string folder = skr::FolderText(r);
+    std::string folder = skr::FolderText(r, Paths());
     if (folder.find_first_not_of(" \t") == std::string::npos) return;
     // Linux paths are case-sensitive: folders compare exactly, and only whole folders match.
     const std::string ref = WithTrailingSlash(folder);
@@ -348,8 +348,11 @@ void ResultList::SelectFolderFiles(int64_t row, bool inFolder, bool keepSelectio
         if (!IsFileKind(KindOf(i - 1))) continue;
         const uint8_t* p = Raw(i - 1);
         if (!p) break;
-        std::string other = WithTrailingSlash(
-            GetShortString(p + offsetof(FoundRecord, Folder), sizeof(FoundRecord::Folder)));
+        std::string other =
+            Field<int32_t>(p, offsetof(FoundRecord, PathKey)) > 0 && GetRecord(i - 1, r)
+                ? skr::FolderText(r, Paths())
+                : GetShortString(p + offsetof(FoundRecord, Folder), sizeof(FoundRecord::Folder));
+        other = WithTrailingSlash(other);
         if ((other == ref) == inFolder) selection_.Set(i - 1, true);
     }
 }
@@ -445,23 +448,23 @@ void ResultList::SortByColumn(int column) {
 void ResultList::OpenRow(int64_t row) {
     FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
-    std::string folder = skr::FolderText(r);
+    std::string folder = skr::FolderText(r, Paths());
     if (r.Kind == kRecFolder)
         ShowInFileManager(folder);
     else if (IsFileKind(r.Kind))
-        OpenWithShell(folder + GetShortString(r.Name, sizeof r.Name), folder);
+        OpenWithShell(folder + Paths().Name(r), folder);
 }
 
 void ResultList::ShowRowInFileManager(int64_t row) {
     FoundRecord r;
-    if (GetRecord(row - 1, r)) ShowInFileManager(skr::FolderText(r));
+    if (GetRecord(row - 1, r)) ShowInFileManager(skr::FolderText(r, Paths()));
 }
 
 void ResultList::ShowRowProperties(int64_t row) {
     FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
-    std::string folder = skr::FolderText(r);
-    std::string name = GetShortString(r.Name, sizeof r.Name);
+    std::string folder = skr::FolderText(r, Paths());
+    std::string name = Paths().Name(r);
     std::string path = folder + name;
     if (name.empty() && path.size() > 1 && path.back() == '/') path.pop_back();
     ShowItemProperties(path);
@@ -470,11 +473,12 @@ void ResultList::ShowRowProperties(int64_t row) {
 void ResultList::RenameRow(int64_t row) {
     FoundRecord r;
     if (!GetRecord(row - 1, r)) return;
-    if ((r.Kind != kRecFile && r.Kind != kRecFolder) || r.Truncated) {
+    // A record cut without its whole path is never acted on.
+    if ((r.Kind != kRecFile && r.Kind != kRecFolder) || !Paths().Whole(r)) {
         Ui().Messages->ErrorMsg(Msg::CannotRename);
         return;
     }
-    RenameFile dlg(r);
+    RenameFile dlg(r, Paths());
     FileDialogs().RunRename(dlg);
     if (dlg.Succeeded()) ApplyRename(row - 1, dlg.NewName());
 }
@@ -482,15 +486,11 @@ void ResultList::RenameRow(int64_t row) {
 void ResultList::ApplyRename(int64_t index, const std::string& newName) {
     FoundRecord r;
     if (!GetRecord(index, r)) return;
-    if (RenameFile(r).IsFolder()) {
-        std::string path = WithTrailingSlash(newName);
-        SetShortString(r.Folder, sizeof r.Folder, path);
-        // A path that does not fit is marked, so that no file operation acts on the cut text.
-        if (path.size() >= sizeof r.Folder - 1) r.Truncated = 1;
-    } else {
-        SetShortString(r.Name, sizeof r.Name, newName);
-        if (newName.size() >= sizeof r.Name - 1) r.Truncated = 1;
-    }
+    // A text that does not fit its slot is kept whole beside the list.
+    if (r.Attributes & kAttrFolder)
+        records_->Paths().SetTexts(r, WithTrailingSlash(newName), {});
+    else
+        records_->Paths().SetTexts(r, Paths().Folder(r), newName);
     PutRecord(index, r);
     if (grid_) grid_->Repaint();
 }

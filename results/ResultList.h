@@ -47,6 +47,8 @@ public:
     // Attaches the record list (not owned); the selection starts empty.
     void SetRecords(RecordList* records);
     RecordList* Records() const { return records_; }
+    // The whole folders and names of the list's records (an empty table without a list).
+    const WholePaths& Paths() const { return records_ ? records_->Paths() : noPaths_; }
     IResultGrid* Grid() const { return grid_; }
     void SetGrid(IResultGrid* grid) { grid_ = grid; }
     std::optional<ListKind> Kind() const { return listKind_; }
@@ -163,6 +165,7 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> idle_{true};
     RecordList* records_ = nullptr;
+    WholePaths noPaths_;
     IResultGrid* grid_ = nullptr;
     std::optional<ListKind> listKind_;
     bool sortAscending_[kResultColumnCount] = {true, true, true, true, true}; // by position

@@ -93,10 +93,10 @@ void Selections::Pass() {
         if (!list_.GetRecord(i - 1, r)) break;
         bool match = true;
         if (usePath)
-            match = WildMatch(pathPattern, UpperCodepoints(WithTrailingSlash(
-                                               GetShortString(r.Folder, sizeof r.Folder))));
+            match =
+                WildMatch(pathPattern, UpperCodepoints(WithTrailingSlash(list_.Paths().Folder(r))));
         if (match && useFile)
-            match = WildMatch(filePattern, UpperCodepoints(GetShortString(r.Name, sizeof r.Name)));
+            match = WildMatch(filePattern, UpperCodepoints(list_.Paths().Name(r)));
         if (match) list_.Select(i - 1, true);
     }
 }

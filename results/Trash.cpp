@@ -1,6 +1,7 @@
 #include "results/Trash.h"
 
 #include "base/FileSystem.h"
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "results/FileOps.h"
 
@@ -42,7 +43,8 @@ std::string TopFolder(const std::string& path, dev_t dev) {
     while (top != "/") {
         std::string up = Parent(top);
         struct stat st;
-        if (lstat(up.c_str(), &st) != 0 || st.st_dev != dev) break;
+        PathAt at(up);
+        if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != dev) break;
         top = up;
     }
     return top;
@@ -128,7 +130,8 @@ bool FreedesktopTrash::MoveToTrash(const std::string& rawPath) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path.empty() || path[0] != '/' || path == "/") return false;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return false;
+    PathAt at(path); // a path of any length
+    if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
 
     // The home trash, when it lies on the entry's volume.
     std::string home = HomeTrashFolder();

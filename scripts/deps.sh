@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need; does nothing when all
 # are present. Run as root or with sudo.
 set -euo pipefail
-build_pkgs=(cmake ninja-build g++ clang libgtest-dev libgmock-dev qt6-base-dev libgl-dev
+build_pkgs=(cmake ninja-build g++ clang libgtest-dev libgmock-dev qt6-base-dev libgl-dev libre2-dev
             qt6-tools-dev qt6-l10n-tools qt6-translations-l10n python3
             libarchive-dev libpoppler-cpp-dev pkg-config)
 test_pkgs=(zip unzip p7zip-full arj gcab tar jlha-utils libarchive-tools xvfb xauth

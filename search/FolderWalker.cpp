@@ -178,16 +178,18 @@ bool FolderWalker::PassedOver(const std::string& name, bool folder, uint32_t att
              ArchiveReader::IsArchiveExtension(options_, kind_, ArchiveReader::ExtensionOf(name)));
 }
 
-bool FolderWalker::NameMayMatch(std::string_view name) const {
+bool FolderWalker::IncludedName(std::string_view name) const {
+    if (nameRegexes_ && nameRegexes_->MatchesAny(name)) return true;
     if (simplePage_) return simpleMask_.Match(name);
-    if (!ext_) return false;
-    bool any = false;
     for (const auto& m : masks_)
-        if (m.Match(name)) {
-            any = true;
-            break;
-        }
-    if (!any) return false;
+        if (m.Match(name)) return true;
+    return false;
+}
+
+bool FolderWalker::NameMayMatch(std::string_view name) const {
+    if (simplePage_) return IncludedName(name);
+    if (!ext_) return false;
+    if (!IncludedName(name)) return false;
     for (const auto& m : exclMasks_)
         if (m.Match(name)) return false;
     return true;
@@ -195,18 +197,12 @@ bool FolderWalker::NameMayMatch(std::string_view name) const {
 
 bool FolderWalker::SimpleFilter(const WalkEntry& rec) const {
     if (Stopped()) return false;
-    return simpleMask_.Match(rec.Name);
+    return IncludedName(rec.Name);
 }
 
 bool FolderWalker::ExtendedFilter(const WalkEntry& rec) const {
     if (Stopped() || !ext_) return false;
-    bool any = false;
-    for (const auto& m : masks_)
-        if (m.Match(rec.Name)) {
-            any = true;
-            break;
-        }
-    if (!any) return false;
+    if (!IncludedName(rec.Name)) return false;
     for (const auto& m : exclMasks_)
         if (m.Match(rec.Name)) return false;
     if (attrTest_ && !(rec.Attributes & attrWanted_)) return false;
@@ -405,27 +401,14 @@ void FolderWalker::WalkAt(DirHandle& dir, const std::string& F, bool S,
     }
 }
 
-void BuildFoundRecord(const std::string& folder, const WalkEntry& r, FoundRecord& out) {
+void BuildFoundRecord(const std::string& folder, const WalkEntry& r, FoundRecord& out,
+                      WholePaths* paths) {
     std::memset(&out, 0, sizeof out);
-    size_t nameLen = 0, folderLen = 0;
-    // The last byte of each field is zeroed below, so a text that fills its field is cut one
-    // byte (one character) shorter: the zero never becomes part of the name.
-    if (r.Attributes & kAttrFolder) {
-        std::string f = folder + r.Name + "/";
-        SetShortString(out.Folder, sizeof out.Folder - 1, f);
-        folderLen = f.size();
-    } else {
-        SetShortString(out.Name, sizeof out.Name - 1, r.Name);
-        SetShortString(out.Folder, sizeof out.Folder - 1, folder);
-        nameLen = r.Name.size();
-        folderLen = folder.size();
-    }
     out.Reserved486 = 1;
     out.Size = r.Size;
     out.Attributes = r.Attributes;
     out.Modified = r.Modified;
     out.InArchive = r.InArchive ? 1 : 0;
-    out.Reserved477 = -1;
     if (r.InArchive) out.Entry = r.Entry;
     out.Kind = kRecFile;
     if (r.Attributes & kAttrFolder) out.Kind = kRecFolder;
@@ -435,17 +418,18 @@ void BuildFoundRecord(const std::string& folder, const WalkEntry& r, FoundRecord
         out.Attributes = r.Entry.Attributes;
         out.Modified = r.Entry.Modified;
     }
-    out.Name[200] = 0;
-    out.Folder[255] = 0;
     out.Group = -1;
     out.LineColour = 0;
     out.SignatureFlag = 0;
     out.EntrySlot = -1;
-    // Set when a text filled its field: the stored text may be cut, so file operations refuse it.
-    if (out.Kind == kRecArchived)
-        out.Truncated = r.Entry.Name[0] >= 255 ? 1 : 0;
+    // The slots take what fits, cut at a character boundary; Truncated is set when a text was
+    // cut (file operations then need the whole texts, which `paths` keeps).
+    const std::string wholeFolder = out.Kind == kRecFolder ? folder + r.Name + "/" : folder;
+    const std::string_view name = out.Kind == kRecFolder ? std::string_view() : r.Name;
+    if (paths)
+        paths->SetTexts(out, wholeFolder, name);
     else
-        out.Truncated = (nameLen >= 200 || folderLen >= 255) ? 1 : 0;
+        WholePaths::WriteSlots(out, wholeFolder, name);
 }
 
 } // namespace skr

@@ -5,14 +5,17 @@
 #pragma once
 
 #include "base/MatchMask.h"
+#include "base/RegexPattern.h"
 #include "frontend/SearchCounters.h"
 #include "records/ListKind.h"
 #include "records/SearchRecords.h"
+#include "records/WholePaths.h"
 #include "search/FolderReader.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -112,6 +115,11 @@ public:
     // be found, so it is left before its status is read (saving a stat per entry). A search
     // that installs a filter of its own turns this off unless that filter tests the masks first.
     void SetNamePrefilter(bool on) { namePrefilter_ = on; }
+    // File name regular expressions beside the masks (of either page): a name that one of
+    // them matches passes as if a mask had matched it.
+    void SetNameRegexes(std::shared_ptr<const RegexList> regexes) {
+        nameRegexes_ = std::move(regexes);
+    }
     // A receiver that opens every file it is given and reads its status then (the text search)
     // may get plain files without their status, saving a status call per file; only where the
     // criteria test no size, date or attribute, and the name prefilter is on.
@@ -190,6 +198,8 @@ private:
     // Prepared once from the criteria, which do not change during a search.
     WildcardMask simpleMask_;
     std::vector<WildcardMask> masks_, exclMasks_, textExclMasks_;
+    std::shared_ptr<const RegexList> nameRegexes_; // beside the masks: a name matches either
+    bool IncludedName(std::string_view name) const;
     bool textExclusion_ = false;
     bool asksForEmpty_ = false;
     bool attrTest_ = false;
@@ -198,8 +208,11 @@ private:
     std::set<dev_t> pseudoDevices_;
 };
 
-// Builds the found-file record of a walker record found in `folder` (with trailing "/").
-void BuildFoundRecord(const std::string& folder, const WalkEntry& rec, FoundRecord& out);
+// Builds the found-file record of a walker record found in `folder` (with trailing "/"); the
+// whole folder and name of a record that does not fit its slots go into `paths` (the table of
+// the list the record is for).
+void BuildFoundRecord(const std::string& folder, const WalkEntry& rec, FoundRecord& out,
+                      WholePaths* paths);
 
 // Attribute bits of an entry from its lstat mode and name.
 uint32_t AttributesOf(mode_t mode, const std::string& name);

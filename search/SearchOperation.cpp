@@ -201,10 +201,12 @@ int SearchOperation::PrepDirListsFolders() {
 
 void SearchOperation::CreateThreads() {
     Threads.clear();
-    for (size_t i = 0; i < DirLists.size(); ++i)
+    for (size_t i = 0; i < DirLists.size(); ++i) {
         Threads.push_back(std::make_unique<SearchWorker>(Kind, nullptr, &DirLists[i], Extended,
                                                          Simple, FromSimplePage, false,
                                                          static_cast<int>(i)));
+        Threads.back()->Walker->SetNameRegexes(NameRegexes);
+    }
 }
 
 std::vector<FolderListEntry> SearchOperation::SearchFolderList() const {
@@ -267,6 +269,15 @@ void SearchOperation::ShowNothingFound() {
     pv->SetStopVisible(false);
     pv->SetInfoVisible(true);
     pv->ShowSearchedDirs(Counters.Folders);
+    ShowSkips(text);
+}
+
+void SearchOperation::ShowSkips(const std::string& nothingText) {
+    if (!Skips.Any()) return;
+    if (!nothingText.empty())
+        Ui().Progress->ShowInfo(nothingText + "\n" + Skips.Summary());
+    else
+        Ui().Main->SetStatus(0, Skips.Summary());
 }
 
 void SearchOperation::ReportShortList() {
@@ -324,6 +335,7 @@ void SearchOperation::ShowFoundList() {
     mv->SetDeletedLabel("0");
     mv->SetDeletedSizeLabel("0");
     mv->SetSelectedLabel("0");
+    ShowSkips();
 }
 
 uint64_t SearchOperation::Stop() {
@@ -350,8 +362,7 @@ void SearchOperation::UpdateItemName(int64_t index, const std::string& newFolder
     FoundRecord r;
     std::memcpy(&r, p, sizeof r);
     if (r.Kind != kRecFile) return;
-    SetShortString(r.Folder, sizeof r.Folder, newFolder);
-    SetShortString(r.Name, sizeof r.Name, newName);
+    Records->Paths().SetTexts(r, newFolder, newName);
     // Only the file part of the record changes; a text record keeps its found line.
     std::vector<uint8_t> full(p, p + Records->RecordSize());
     std::memcpy(full.data(), &r, sizeof r);

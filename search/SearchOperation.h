@@ -3,6 +3,7 @@
 // the steps; derived searches override single steps.
 #pragma once
 
+#include "frontend/RunSkips.h"
 #include "frontend/SearchCounters.h"
 #include "records/KeyedList.h"
 #include "records/ListKind.h"
@@ -15,6 +16,10 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace skr {
+class RegexList;
+}
 
 namespace skr {
 
@@ -72,9 +77,16 @@ public:
     bool FromSimplePage;
     const SimpleCriteria* Simple;
     const ExtendedCriteria* Extended;
+    // File name regular expressions beside the criteria's masks (none: the masks alone).
+    std::shared_ptr<const RegexList> NameRegexes;
     std::atomic<bool> MultiThreaded{false};
     std::unique_ptr<SearchWorker> SingleThread;
     SearchCounters Counters;
+    // What the run passed over (archive entries it could not read, ...), said at its end.
+    RunSkips Skips;
+    // Says it: below the message of a search that found nothing (`nothingText`), else on the
+    // result page's status line. Nothing when nothing was passed over.
+    void ShowSkips(const std::string& nothingText = {});
     std::mutex Lock; // guards Counters while threads fold theirs in
 
     // The run ended without part of what it found (records lost for want of room in the work

@@ -55,6 +55,7 @@ SearchWorker::SearchWorker(ListKind kind, SearchOperation* operation,
             }
         });
     Walker->SetNamePrefilter(true);
+    if (operation) Walker->SetNameRegexes(operation->NameRegexes);
     if (singleMode && operation) {
         Walker->SetProgress([operation](uint64_t found, uint64_t folders, bool pump) {
             operation->Counters.Found = found;
@@ -70,11 +71,11 @@ void SearchWorker::AddFound(RecordList& list, const std::string& folder, const W
     if (list.RecordSize() == kTextFoundRecSize) {
         TextFoundRecord r;
         std::memset(&r, 0, sizeof r);
-        BuildFoundRecord(folder, rec, r.File);
+        BuildFoundRecord(folder, rec, r.File, &list.Paths());
         list.Add(&r);
     } else {
         FoundRecord r;
-        BuildFoundRecord(folder, rec, r);
+        BuildFoundRecord(folder, rec, r, &list.Paths());
         list.Add(&r);
     }
 }

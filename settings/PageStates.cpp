@@ -267,11 +267,39 @@ DuplicateSetPageState DefaultDupSetPage() {
 
 PageStates::PageStates(SettingsStore& store) : store_(store) {}
 
+RegexFlagsRecord PageStates::ReadRegexFlags(const std::string& kindName) {
+    RegexFlagsRecord rec = ZeroRecord<RegexFlagsRecord>();
+    if (!kindName.empty() && !store_.Read("searchRegex" + kindName, rec))
+        rec = ZeroRecord<RegexFlagsRecord>();
+    return rec;
+}
+
+bool PageStates::WriteRegexFlags(const std::string& kindName,
+                                 void (*change)(RegexFlagsRecord&, const PageStates&)) {
+    if (kindName.empty()) return true;
+    RegexFlagsRecord rec = ReadRegexFlags(kindName);
+    change(rec, *this);
+    if (store_.Write("searchRegex" + kindName, rec)) return true;
+    Ui().Messages->ErrorText("Error in ini.save, saveSearchRegex()");
+    return false;
+}
+
+namespace {
+void SimpleFlags(RegexFlagsRecord& r, const PageStates& p) {
+    r.SimpleText = p.Simple.TextRegex ? 1 : 0;
+}
+void ExtendedFlags(RegexFlagsRecord& r, const PageStates& p) {
+    r.NameMasks = p.Extended.MasksAreRegex ? 1 : 0;
+    r.ExtendedText = p.Extended.TextRegex ? 1 : 0;
+}
+} // namespace
+
 bool PageStates::SaveSimpleCriteria(ListKind kind) {
     SimpleRec = SimplePageToRecord(Simple);
     std::string name = PageKindName(kind);
     if (name.empty()) return true;
-    if (store_.Write("EasyPar" + name, SimpleRec)) return true;
+    if (store_.Write("EasyPar" + name, SimpleRec) && WriteRegexFlags(name, SimpleFlags))
+        return true;
     Ui().Messages->ErrorText("Error in ini.save, saveEasyPar()");
     return false;
 }
@@ -288,13 +316,15 @@ void PageStates::LoadSimpleCriteria(ListKind kind) {
     } else {
         Simple = DefaultSimplePage(kind, DefaultFolders);
     }
+    Simple.TextRegex = ReadRegexFlags(name).SimpleText == 1;
 }
 
 bool PageStates::SaveExtendedCriteria(ListKind kind, bool store) {
     ExtendedRec = ExtendedPageToRecord(Extended);
     std::string name = PageKindName(kind);
     if (!store || name.empty()) return true;
-    if (store_.Write("ExtPar" + name, ExtendedRec)) return true;
+    if (store_.Write("ExtPar" + name, ExtendedRec) && WriteRegexFlags(name, ExtendedFlags))
+        return true;
     Ui().Messages->ErrorText("Error in ini.save, SaveExtPar()");
     return false;
 }
@@ -311,16 +341,22 @@ void PageStates::LoadExtendedCriteria(ListKind kind, double now) {
     } else {
         Extended = DefaultExtendedPage(kind, DefaultFolders, now);
     }
+    RegexFlagsRecord flags = ReadRegexFlags(name);
+    Extended.MasksAreRegex = flags.NameMasks == 1;
+    Extended.TextRegex = flags.ExtendedText == 1;
 }
 
 void PageStates::RestoreExtendedDefaults(ListKind kind, double now) {
     TextSearchBlock text = Extended.Text; // the text to search is no page entry
+    bool regex = Extended.TextRegex;
     Extended = DefaultExtendedPage(kind, DefaultFolders, now);
     Extended.Text = text;
+    Extended.TextRegex = regex;
 }
 
-void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text) {
+void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text, bool regex) {
     Simple.Text = Extended.Text = text;
+    Simple.TextRegex = Extended.TextRegex = regex;
     SimpleRec.Text = ExtendedRec.Text = text;
     std::string name = PageKindName(kind);
     if (simpleShown_) {
@@ -331,6 +367,7 @@ void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text) {
             rec->Text = text;
             if (!store_.Write("EasyPar" + name, *rec))
                 Ui().Messages->ErrorText("Error in ini.save, saveEasyPar()");
+            WriteRegexFlags(name, SimpleFlags);
         }
     }
     if (extShown_) {
@@ -341,6 +378,9 @@ void PageStates::SetSearchText(ListKind kind, const TextSearchBlock& text) {
             rec->Text = text;
             if (!store_.Write("ExtPar" + name, *rec))
                 Ui().Messages->ErrorText("Error in ini.save, SaveExtPar()");
+            WriteRegexFlags(name, [](RegexFlagsRecord& r, const PageStates& p) {
+                r.ExtendedText = p.Extended.TextRegex ? 1 : 0;
+            });
         }
     }
 }

@@ -47,6 +47,7 @@ struct SimplePageState {
     std::vector<FolderRow> Folders;   // grid rows
     DupChecks Dup;
     TextSearchBlock Text{};
+    bool TextRegex = false; // Text holds a regular expression ("Regular expression")
 };
 
 // "Ext.Parameters".
@@ -60,6 +61,8 @@ struct ExtendedPageState {
     SizeCriterion Size{};
     DateCriterion Date{};
     TextSearchBlock Text{};
+    bool TextRegex = false;     // Text holds a regular expression
+    bool MasksAreRegex = false; // "Regular expression": the "Search Files" masks are such
 };
 
 // "Dup.Files by Set".
@@ -134,10 +137,11 @@ public:
     bool SaveDupSetPar();
     void LoadDupSetPar();
 
-    // The text search block confirmed in the "Text Search" dialog: copied into both pages and
-    // both page records, and both page states stored. A page not shown since start-up keeps its
-    // other contents: only the block of its stored record changes.
-    void SetSearchText(ListKind kind, const TextSearchBlock& text);
+    // The text search block confirmed in the "Text Search" dialog (and whether it is a regular
+    // expression): copied into both pages and both page records, and both page states stored. A
+    // page not shown since start-up keeps its other contents: only the block of its stored record
+    // changes.
+    void SetSearchText(ListKind kind, const TextSearchBlock& text, bool regex = false);
 
     // The last active page of a kind: only "pgEasy" and "pgExtended" are stored, any other
     // name leaves the record as it is ("Error in saveSearchActivePage" on failure).
@@ -150,6 +154,11 @@ public:
     SettingsStore& GetStore() { return store_; }
 
 private:
+    // "searchRegex" + kind name, the flags beside the page records: `change` updates the
+    // stored record (or the zero record); false when it could not be written.
+    RegexFlagsRecord ReadRegexFlags(const std::string& kindName);
+    bool WriteRegexFlags(const std::string& kindName,
+                         void (*change)(RegexFlagsRecord&, const PageStates&));
     SettingsStore& store_;
     bool simpleShown_ = false;
     bool extShown_ = false;

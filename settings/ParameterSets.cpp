@@ -200,7 +200,7 @@ void ReadFolders(const IniFile& ini, const char* section, char (*slots)[kFolderS
 } // namespace
 
 std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, ListKind kind,
-                                         std::string* error) {
+                                         std::string* error, bool masksAreRegex) {
     std::string err;
     if (!error) error = &err;
     IniFile ini;
@@ -264,13 +264,16 @@ std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, ListKind k
         ini.Append("ParSame", "ParSameName", Flag(rec.SameFilename));
         ini.Append("ParSame", "ParSameIgnore", Flag(rec.IgnoreExtension));
     }
+    ini.Append(kParamOptionsSection, kMasksAreRegexKey, Flag(masksAreRegex));
     return ini;
 }
 
 std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind kind, double now,
-                                                  std::string* error) {
+                                                  std::string* error, bool* masksAreRegex) {
     std::string err;
     if (!error) error = &err;
+    if (masksAreRegex)
+        *masksAreRegex = ini.Get(kParamOptionsSection, kMasksAreRegexKey).value_or("0") == "1";
     auto rec = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
     ReadMasks(ini, "ParFiles", rec->Masks);
     ReadFolders(ini, "ParPaths", rec->Folders, rec->FolderSearch, rec->FolderSubdir);
@@ -443,7 +446,7 @@ ParamResult ParameterSets::SaveParamSet(PageStates& pages, ListKind kind) {
 
     pages.SaveExtendedCriteria(kind, false);
     std::string error;
-    auto file = SetFileFromRecord(pages.ExtendedRec, kind, &error);
+    auto file = SetFileFromRecord(pages.ExtendedRec, kind, &error, pages.Extended.MasksAreRegex);
     if (!file) {
         Ui().Messages->ErrorText(error);
         return ParamResult::BadValue;
@@ -484,7 +487,7 @@ ParamResult ParameterSets::SaveParamSet(PageStates& pages, ListKind kind) {
 }
 
 ParamResult ParameterSets::ReadParamSet(std::string_view name, ListKind kind, double now,
-                                        ExtendedCriteria& out) const {
+                                        ExtendedCriteria& out, bool* masksAreRegex) const {
     const std::string* known = Find(name);
     if (!known) {
         Ui().Messages->ErrorMsg(Msg::NoSuchParamName);
@@ -500,7 +503,7 @@ ParamResult ParameterSets::ReadParamSet(std::string_view name, ListKind kind, do
         return ParamResult::CannotOpen;
     }
     std::string error;
-    auto rec = RecordFromSetFile(*ini, kind, now, &error);
+    auto rec = RecordFromSetFile(*ini, kind, now, &error, masksAreRegex);
     if (!rec) {
         Ui().Messages->ErrorText(error);
         return ParamResult::BadValue;
@@ -516,9 +519,11 @@ ParamResult ParameterSets::LoadParamSet(PageStates& pages, ListKind kind, double
         return ParamResult::EmptyName;
     }
     auto rec = std::make_unique<ExtendedCriteria>();
-    ParamResult r = ReadParamSet(name, kind, now, *rec);
+    bool regex = false;
+    ParamResult r = ReadParamSet(name, kind, now, *rec, &regex);
     if (r != ParamResult::Ok) return r;
     pages.Extended = ExtendedPageFromRecord(*rec, now);
+    pages.Extended.MasksAreRegex = regex;
     pages.ExtendedRec = *rec;
     Ui().Messages->InfoText(MessageText(Msg::ParamsLoaded));
     return ParamResult::Ok;

@@ -16,6 +16,8 @@ constexpr int kMaxParamSets = 100;
 constexpr size_t kMaxParamNameChars = 50;
 constexpr const char* kParamNamesFile = "skrPar.ini";
 constexpr const char* kParamNamesSection = "ParamNames";
+constexpr const char* kParamOptionsSection = "ParOptions";
+constexpr const char* kMasksAreRegexKey = "ParFilesRegex";
 
 enum class ParamResult {
     Ok,
@@ -32,12 +34,16 @@ enum class ParamResult {
 // A set file written from an "ExtPar" record (only used slots; "ParSame" only for duplicates).
 // None when a value cannot be written as INI text or a criterion has no word; `error` then
 // holds the text to show.
+// `masksAreRegex`: the "Search Files" masks are regular expressions (key "ParFilesRegex" of
+// section "ParOptions", written always).
 std::optional<IniFile> SetFileFromRecord(const ExtendedCriteria& rec, ListKind kind,
-                                         std::string* error);
+                                         std::string* error, bool masksAreRegex = false);
 // An "ExtPar" record read from a set file; `now` fills the dates that are not given. None when
 // a unit or comparison word is unknown; `error` then holds the text to show.
+// `masksAreRegex` gets the key "ParFilesRegex"; a file without it (an older one) reads as off.
 std::optional<ExtendedCriteria> RecordFromSetFile(const IniFile& ini, ListKind kind, double now,
-                                                  std::string* error);
+                                                  std::string* error,
+                                                  bool* masksAreRegex = nullptr);
 
 // The file number for a new set: the lowest gap in the numbers of the given file names (the
 // three characters after the "_"), else one above the highest; 0 for none.
@@ -69,7 +75,7 @@ public:
     ParamResult LoadParamSet(PageStates& pages, ListKind kind, double now);
     // The set's record only, without showing anything but errors.
     ParamResult ReadParamSet(std::string_view name, ListKind kind, double now,
-                             ExtendedCriteria& out) const;
+                             ExtendedCriteria& out, bool* masksAreRegex = nullptr) const;
     // Deletes the set named Text after the question "Delete?".
     ParamResult DeleteParamSet();
 

@@ -2,6 +2,7 @@
 
 #include "base/MatchMask.h"
 #include "base/Messages.h"
+#include "base/RegexPattern.h"
 #include "base/TextCase.h"
 #include "base/TextSlots.h"
 
@@ -58,7 +59,7 @@ std::optional<Msg> CheckSimplePage(const SimpleCriteria& rec, ListKind kind) {
 }
 
 std::string CheckExtendedPage(const ExtendedCriteria& rec, const WalkListSet& lists, ListKind kind,
-                              const OptionsRecord& options) {
+                              const OptionsRecord& options, bool masksAreRegex) {
     std::string msg;
     if (!AnyChecked(rec.Folders, rec.FolderSearch)) AddLine(msg, MessageText(Msg::NoFolderChosen));
     // Folders: a search folder that is an active excluded folder or lies inside one that
@@ -74,6 +75,11 @@ std::string CheckExtendedPage(const ExtendedCriteria& rec, const WalkListSet& li
         }
     }
     std::vector<std::string> masks = SlotList(rec.Masks);
+    if (masksAreRegex) {
+        for (const auto& m : masks)
+            if (std::string error = RegexError(m); !error.empty()) AddLine(msg, error);
+        masks.clear();
+    }
     MaskContradictions(msg, masks, SlotList(rec.ExclMasks), Msg::MaskContradiction, false);
     if (kind == ListKind::Text) {
         MaskContradictions(msg, masks, SlotList(options.TextExclMasks), Msg::TextMaskContradiction,

@@ -17,9 +17,11 @@ std::optional<Msg> CheckSimplePage(const SimpleCriteria& rec, ListKind kind);
 
 // "Ext.Parameters": every problem on a line of its own (each line ending in "\n"), empty when
 // there is none. `lists` are the walk lists built from the record; `options` give the masks
-// left out of text searches.
+// left out of text searches. With `masksAreRegex` (the page's "Regular expression") the search
+// masks are regular expressions: each must compile (the library's reason is the problem), and
+// they are not compared with the wildcard masks left out.
 std::string CheckExtendedPage(const ExtendedCriteria& rec, const WalkListSet& lists, ListKind kind,
-                              const OptionsRecord& options);
+                              const OptionsRecord& options, bool masksAreRegex = false);
 
 // "Dup.Files by Set", collected in the same way.
 std::string CheckDupSetPage(const DuplicateSetCriteria& rec);

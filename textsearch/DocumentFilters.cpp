@@ -1,5 +1,6 @@
 #include "textsearch/DocumentFilters.h"
 
+#include "base/PathAt.h"
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
 #include "base/TextCase.h"
@@ -169,7 +170,8 @@ bool ListNames(const uint16_t* list, const std::string& ext) {
 
 // Opens a regular file for reading without following a link or blocking on a special file.
 int OpenRegular(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    PathAt at(path);
+    int fd = openat(at.Dir(), at.Name(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

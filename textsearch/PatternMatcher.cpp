@@ -1,5 +1,6 @@
 #include "textsearch/PatternMatcher.h"
 
+#include "base/PathAt.h"
 #include "base/TextCase.h"
 
 #include <algorithm>
@@ -62,6 +63,28 @@ const std::vector<std::pair<char32_t, char32_t>>& LowerForms() {
 }
 
 // One way a pattern character can appear in the text: its UTF-8 bytes.
+// A character as UTF-16 code units of one byte order, without its zero bytes (the text mode
+// passes over zeros in the text): "ö" is F6 in both orders, "ł" 42 01 or 01 42.
+std::string Utf16Form(char32_t ch, bool bigEndian) {
+    char16_t units[2];
+    int n = 1;
+    if (ch >= 0x10000) {
+        units[0] = static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10));
+        units[1] = static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+        n = 2;
+    } else {
+        units[0] = static_cast<char16_t>(ch);
+    }
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t hi = static_cast<uint8_t>(units[i] >> 8), lo = static_cast<uint8_t>(units[i]);
+        const uint8_t bytes[2] = {bigEndian ? hi : lo, bigEndian ? lo : hi};
+        for (uint8_t b : bytes)
+            if (b != 0) out.push_back(static_cast<char>(b));
+    }
+    return out;
+}
+
 struct Alt {
     uint8_t len = 0;
     uint8_t b[4] = {0, 0, 0, 0};
@@ -327,6 +350,13 @@ void PatternMatcher::SetCaseSensitive(bool value) {
     exhausted_ = false;
 }
 
+void PatternMatcher::SetWideForms(bool value) {
+    if (value == wideForms_) return;
+    wideForms_ = value;
+    tableValid_ = false;
+    exhausted_ = false;
+}
+
 void PatternMatcher::SetSkipZeros(bool value) {
     if (value == skipZeros_) return;
     skipZeros_ = value;
@@ -359,7 +389,11 @@ void PatternMatcher::Prepare() {
     std::string pat = pattern_;
     if (skipZeros_) pat.erase(std::remove(pat.begin(), pat.end(), '\0'), pat.end());
 
-    if (caseSensitive_) {
+    // The 16-bit forms of a pattern of plain ASCII are the pattern itself once zeros are
+    // passed over: only other characters need units of their own for them.
+    const bool wide =
+        wideForms_ && std::any_of(pat.begin(), pat.end(), [](char b) { return b & 0x80; });
+    if (caseSensitive_ && !wide) {
         c->exact = true;
         c->bytes = pat;
         for (char ch : pat) {
@@ -372,16 +406,25 @@ void PatternMatcher::Prepare() {
         const auto& lower = LowerForms();
         for (char32_t ch : DecodeUtf8(pat)) {
             std::vector<std::string> forms;
+            std::u32string chars; // the characters the unit matches, for their 16-bit forms
             if (ch >= 0xDC80 && ch <= 0xDCFF) {
                 forms.push_back(std::string(1, static_cast<char>(ch - 0xDC00)));
+            } else if (caseSensitive_) {
+                chars.push_back(ch);
             } else {
                 char32_t up = UpperChar(ch);
-                if (UpperChar(up) == up) forms.push_back(EncodeUtf8(std::u32string(1, up)));
+                if (UpperChar(up) == up) chars.push_back(up);
                 auto it = std::lower_bound(lower.begin(), lower.end(), std::make_pair(up, U'\0'));
-                for (; it != lower.end() && it->first == up; ++it)
-                    forms.push_back(EncodeUtf8(std::u32string(1, it->second)));
-                if (forms.empty()) forms.push_back(EncodeUtf8(std::u32string(1, ch)));
+                for (; it != lower.end() && it->first == up; ++it) chars.push_back(it->second);
+                if (chars.empty()) chars.push_back(ch);
             }
+            for (char32_t f : chars) {
+                forms.push_back(EncodeUtf8(std::u32string(1, f)));
+                if (!wide) continue;
+                for (bool bigEndian : {false, true}) forms.push_back(Utf16Form(f, bigEndian));
+            }
+            std::sort(forms.begin(), forms.end());
+            forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
             // The primary length: the one most forms have (the shorter one on a tie).
             int count[5] = {};
             for (const auto& f : forms) ++count[f.size()];
@@ -702,10 +745,12 @@ bool FileMatcher::OpenFile(const std::string& name) {
     CloseFile();
     if (name.empty()) return true;
     struct stat st;
-    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    PathAt at(name);
+    if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
     // Only regular files: opening a FIFO or a device could block or have effects.
     if (!S_ISREG(st.st_mode)) return false;
-    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    int fd = openat(at.Dir(), at.Name(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
         close(fd);

@@ -17,7 +17,11 @@
 // - With SetSkipZeros(true) (the text mode of the text search) a byte 0 in the buffer neither
 //   matches nor breaks an occurrence, so "abc" is found in the bytes a 0 b 0 c 0 (text stored
 //   as 16-bit characters); an occurrence never starts with a 0. Zero bytes of the pattern are
-//   ignored in this mode.
+//   ignored in this mode. With SetWideForms(true) as well, each character of the pattern also
+//   matches its UTF-16 forms (little- and big-endian, zeros passed over), by the same case
+//   rule: "köln" is found in "Grüße aus Köln" stored as 16-bit characters. An occurrence may
+//   mix the forms, and as the zeros are passed over, the 16-bit form of a character up to
+//   U+00FF is its Latin-1 byte.
 // - Occurrences never overlap: after one is found the search goes on at its end, so "aa" occurs
 //   at 0 and 2 in "aaaa". Every other possible start is examined: "aab" is found in "aaab".
 // - Offsets are 64-bit: buffers and files of 2 GiB and more are searched in full.
@@ -58,6 +62,10 @@ public:
     bool CaseSensitive() const { return caseSensitive_; }
     void SetSkipZeros(bool value);
     bool SkipZeros() const { return skipZeros_; }
+    // Each character of the pattern also matches its 16-bit forms (UTF-16 little- and
+    // big-endian) without their zero bytes, by the same case rule. Meant with SetSkipZeros(true);
+    // a buffer that holds no zeros is searched alike without it.
+    void SetWideForms(bool value);
     // Whether the tables match the current pattern and flags.
     bool TableValid() const { return tableValid_; }
 
@@ -116,6 +124,7 @@ private:
     std::string pattern_;
     bool caseSensitive_ = false;
     bool skipZeros_ = false;
+    bool wideForms_ = false;
     bool tableValid_ = false;
     bool exhausted_ = false; // the last search from position_ found nothing
     std::unique_ptr<Compiled> compiled_;

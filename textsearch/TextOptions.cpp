@@ -1,6 +1,7 @@
 #include "textsearch/TextOptions.h"
 
 #include "base/Messages.h"
+#include "base/RegexPattern.h"
 #include "base/TextSlots.h"
 
 #include <algorithm>
@@ -43,6 +44,10 @@ std::string NormalizedHex(const std::string& text) {
     return h;
 }
 
+bool RegexChosen(const TextOptionsInput& in) {
+    return in.Regex && !in.Hex && !in.Fast;
+}
+
 TextOptionsError CheckTextOptions(const TextOptionsInput& in) {
     const bool hex = in.Hex && !in.Fast;
     // Hex codes that are nothing but blanks give nothing to search for.
@@ -76,6 +81,9 @@ TextOptionsError CheckTextOptions(const TextOptionsInput& in) {
     } else if (in.Text.size() > kMaxSearchText) {
         return Error(std::nullopt, TextOptionsField::Text,
                      "The text to be searched is longer than 60 bytes.");
+    } else if (RegexChosen(in)) {
+        if (std::string error = RegexError(in.Text); !error.empty())
+            return Error(std::nullopt, TextOptionsField::Text, error);
     }
     return {};
 }
@@ -89,7 +97,7 @@ TextSearchBlock FillTextSearchParams(const TextOptionsInput& in) {
     SetZ(p.Text, text);
     p.TextLength = static_cast<uint8_t>(std::strlen(p.Text));
     p.Hex = hex;
-    p.WholeWords = in.WholeWords && !fast;
+    p.WholeWords = in.WholeWords && !fast && !RegexChosen(in);
     p.LinesBefore = in.LinesBefore && !fast;
     p.LinesAfter = in.LinesAfter && !fast;
     p.BeforeCount = static_cast<uint8_t>(std::clamp(in.BeforeCount, 0, 9));

@@ -17,6 +17,9 @@ struct TextOptionsInput {
     std::string Text; // the text box: the text, or the hex codes
     bool Hex = false;
     bool Fast = false;
+    // "Regular expression": the text is a regular expression. Off where hex codes or the fast
+    // search are chosen; it has its own word boundaries (\b), so whole words are off with it.
+    bool Regex = false;
     bool MatchCase = false;
     bool WholeWords = false;
     bool FirstOnly = false;
@@ -45,8 +48,13 @@ struct TextOptionsError {
 // Most bytes the search text may have (the block's text slot less its terminating 0).
 constexpr size_t kMaxSearchText = 60;
 
-// The checks of "OK", in order, stopping at the first error. The text may be at most 60 bytes
-// (60 hex digits in hex mode). Options that "Fast Text Search" switches off are not checked.
+// Whether the input searches for a regular expression (Regex, and neither Hex nor Fast).
+bool RegexChosen(const TextOptionsInput& in);
+
+// The checks of "OK", in order, stopping at the first error. A regular expression that cannot
+// be used is refused with the library's reason (its field is the text box). The text may be at most
+// 60 bytes (60 hex digits in hex mode). Options that "Fast Text Search" switches off are not
+// checked.
 TextOptionsError CheckTextOptions(const TextOptionsInput& in);
 
 // The block for input that passed the checks. With Fast the options it switches off (hex codes,

@@ -7,9 +7,10 @@
 
 namespace skr {
 
-void BuildTextFileRecord(const std::string& folder, const WalkEntry& rec, TextFoundRecord& out) {
+void BuildTextFileRecord(const std::string& folder, const WalkEntry& rec, TextFoundRecord& out,
+                         WholePaths* paths) {
     std::memset(out.Line, 0, sizeof out.Line);
-    BuildFoundRecord(folder, rec, out.File);
+    BuildFoundRecord(folder, rec, out.File, paths);
 }
 
 void BuildTextLineRecord(const TextFoundRecord& file, const TextScanSetup& setup, bool found,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "records/SearchRecords.h"
+#include "records/WholePaths.h"
 #include "textsearch/TextScanner.h"
 
 #include <string>
@@ -17,8 +18,10 @@ struct WalkEntry;
 constexpr int32_t kFoundLineColour = 0x0000FF;
 constexpr int32_t kContextLineColour = 0xFF0000;
 
-// The file's own record, from the walk's data of the entry found in `folder`.
-void BuildTextFileRecord(const std::string& folder, const WalkEntry& rec, TextFoundRecord& out);
+// The file's own record, from the walk's data of the entry found in `folder`; a cut record's
+// whole path goes into `paths` when given.
+void BuildTextFileRecord(const std::string& folder, const WalkEntry& rec, TextFoundRecord& out,
+                         WholePaths* paths);
 
 // A text-line record of the file: its own record with the line's kind, colour and text.
 void BuildTextLineRecord(const TextFoundRecord& file, const TextScanSetup& setup, bool found,

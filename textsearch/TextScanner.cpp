@@ -1,5 +1,6 @@
 #include "textsearch/TextScanner.h"
 
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "textsearch/PatternMatcher.h"
 
@@ -180,7 +181,7 @@ size_t CountLineFeeds(const uint8_t* d, size_t n) {
 #endif
 }
 
-TextScanSetup MakeScanSetup(const TextSearchBlock& p) {
+TextScanSetup MakeScanSetup(const TextSearchBlock& p, bool regex) {
     TextScanSetup s;
     size_t len = std::min<size_t>(p.TextLength, sizeof p.Text - 1);
     // Text ends at its first 0; hex codes may contain zeros.
@@ -191,6 +192,9 @@ TextScanSetup MakeScanSetup(const TextSearchBlock& p) {
     s.WholeWords = p.WholeWords;
     s.FirstOnly = p.FirstOnly;
     s.Fast = p.Fast;
+    // A regular expression is text (never hex codes) and has its own word boundaries (\b).
+    s.Regex = regex && !p.Hex && !p.Fast;
+    if (s.Regex) s.WholeWords = false;
     s.Before = p.LinesBefore && p.BeforeCount > 0 ? std::min<int>(p.BeforeCount, kMaxLines) : 0;
     s.After = p.LinesAfter && p.AfterCount > 0 ? std::min<int>(p.AfterCount, kMaxLines) : 0;
     s.LineNumbers = p.LineNumbers;
@@ -221,6 +225,10 @@ TextScanner::TextScanner(const TextScanSetup& setup, uint8_t* buffer, size_t buf
     matcher_->SetCaseSensitive(setup_.MatchCase || setup_.Hex);
     // In text mode zeros are passed over (whole words end at them).
     matcher_->SetSkipZeros(!setup_.WholeWords && !setup_.Hex);
+    // Text stored as 16-bit characters: the pattern's 16-bit forms too, where zeros are
+    // passed over (both matchers alike, so a block's zeros change nothing found).
+    const bool wide = !setup_.WholeWords && !setup_.Hex;
+    matcher_->SetWideForms(wide);
     matcher_->SetPattern(setup_.Pattern);
     // Where a block holds no zero, passing over zeros changes nothing: a matcher without that
     // rule spares the scan for them.
@@ -229,7 +237,27 @@ TextScanner::TextScanner(const TextScanSetup& setup, uint8_t* buffer, size_t buf
     zeroFreeMatcher_ = std::make_unique<BlockSearch>();
     zeroFreeMatcher_->SetCaseSensitive(setup_.MatchCase || setup_.Hex);
     zeroFreeMatcher_->SetSkipZeros(false);
+    zeroFreeMatcher_->SetWideForms(wide);
     zeroFreeMatcher_->SetPattern(noZeros);
+    if (setup_.Regex) {
+        regex_ = std::make_unique<RegexPattern>(setup_.Pattern, setup_.MatchCase);
+        std::vector<RequiredLiteral> lits = regex_->Literals();
+        // The longest literal finds the lines; the other exact ones are looked for in them
+        // before the pattern is matched.
+        for (size_t i = 1; i < lits.size(); ++i)
+            if (!lits[i].Caseless) lineLiterals_.push_back(lits[i].Text);
+        if (!lits.empty()) {
+            const RequiredLiteral& lit = lits.front();
+            literal_ = std::make_unique<BlockSearch>();
+            zeroFreeLiteral_ = std::make_unique<BlockSearch>();
+            for (BlockSearch* m : {literal_.get(), zeroFreeLiteral_.get()}) {
+                m->SetCaseSensitive(!lit.Caseless);
+                m->SetPattern(lit.Text);
+            }
+            literal_->SetSkipZeros(true);
+            zeroFreeLiteral_->SetSkipZeros(false);
+        }
+    }
 }
 
 TextScanner::~TextScanner() = default;
@@ -344,7 +372,9 @@ struct TextScanner::State {
         int slot = (ringFirst + ringCount++) % kMaxLines;
         RingLine& r = ring[slot];
         r.number = number;
-        r.len = std::min(h.rawLen, kRingKeep);
+        // Cut at a character boundary: the kept bytes end with a whole UTF-8 character.
+        r.len = Utf8CutLength(std::string_view(reinterpret_cast<const char*>(h.raw), h.rawLen),
+                              kRingKeep);
         std::memcpy(r.bytes, h.raw, r.len);
     }
 
@@ -437,8 +467,15 @@ struct TextScanner::State {
 bool TextScanner::SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize,
                                int dirFd) {
     if (block_ == 0) return false;
-    int fd = openat(dirFd >= 0 ? dirFd : AT_FDCWD, path.c_str(),
-                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    // A path without a folder descriptor may be longer than PATH_MAX: reached through PathAt.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd;
+    if (dirFd >= 0) {
+        fd = openat(dirFd, path.c_str(), flags);
+    } else {
+        PathAt at(path);
+        fd = openat(at.Dir(), at.Name(), flags);
+    }
     if (fd < 0) return false;
     // Only a regular file is read: one swapped for a FIFO or a device since the walk is not.
     struct stat st;
@@ -453,8 +490,10 @@ bool TextScanner::SearchStream(const std::string& path, ITextSink& sink, int64_t
 
     const bool words = setup_.WholeWords;
     const bool compact = !words && !setup_.Hex;
-    // A whole-word search for a text with a delimiter in it can find nothing.
-    const bool noHits = setup_.Pattern.empty() || (words && patternHasDelimiter_);
+    // A whole-word search for a text with a delimiter in it can find nothing, nor can a
+    // pattern that was refused.
+    const bool noHits =
+        setup_.Pattern.empty() || (words && patternHasDelimiter_) || (regex_ && !regex_->Ok());
 
     bool carryHasZero = false;
     if (noHits) {
@@ -494,7 +533,11 @@ bool TextScanner::SearchStream(const std::string& path, ITextSink& sink, int64_t
 
         // The hits of this block, in order, with the line handling between them.
         int64_t cut = s.base + static_cast<int64_t>(s.n);
-        if (!noHits && !s.firstHit && !s.done) {
+        if (regex_ && !s.firstHit && !s.done) {
+            int64_t linesEnd = RegexHits(s, final, sawZero);
+            if (s.done) break;
+            if (!s.firstHit && !final) cut = linesEnd;
+        } else if (!noHits && !s.firstHit && !s.done) {
             matcher.SetBuffer(s.d, static_cast<int64_t>(s.n));
             matcher.StartAt(s.pos - s.base);
             int64_t uncertain = -1;
@@ -556,12 +599,87 @@ bool TextScanner::SearchStream(const std::string& path, ITextSink& sink, int64_t
     close(fd);
     matcher_->ClearBuffer();
     zeroFreeMatcher_->ClearBuffer();
+    if (literal_) {
+        literal_->ClearBuffer();
+        zeroFreeLiteral_->ClearBuffer();
+    }
     if (!stopped && !s.done && setup_.LineOutput) {
         // A last line without a line feed ends with the file.
         int64_t end = s.base + static_cast<int64_t>(s.n);
         if (s.lineStart < end) s.OnLineEnd(end);
     }
     return true;
+}
+
+int64_t TextScanner::RegexHits(State& s, bool final, bool sawZero) {
+    const int64_t blockEnd = s.base + static_cast<int64_t>(s.n);
+    auto offset = [&](int64_t at) { return static_cast<size_t>(at - s.base); };
+    auto next = [&](int64_t from, int64_t to) -> int64_t {
+        const void* x = std::memchr(s.d + offset(from), '\n', static_cast<size_t>(to - from));
+        return x ? s.base + (static_cast<const uint8_t*>(x) - s.d) : to;
+    };
+    // Whole lines only: the unfinished last line is carried into the next block, unless it is
+    // too long to carry; then it is matched as far as it goes.
+    int64_t limit = blockEnd;
+    if (!final) {
+        const void* nl = memrchr(s.d + offset(s.pos), '\n', static_cast<size_t>(blockEnd - s.pos));
+        limit = nl ? s.base + (static_cast<const uint8_t*>(nl) - s.d) + 1 : s.pos;
+        if (blockEnd - limit + static_cast<int64_t>(kLookBehind) > static_cast<int64_t>(kCarryArea))
+            limit = blockEnd;
+    }
+    BlockSearch* lit = literal_ ? (sawZero ? literal_.get() : zeroFreeLiteral_.get()) : nullptr;
+    if (lit) lit->SetBuffer(s.d, static_cast<int64_t>(offset(limit)));
+    // Without a literal the whole lines are searched at once for a line worth matching, or,
+    // where zeros have to be left out first, each line is matched.
+    const bool eachLine = !lit && (sawZero || !regex_->BlockSearchUsable());
+    const std::string_view lines(reinterpret_cast<const char*>(s.d), offset(limit));
+
+    int64_t at = s.pos; // the start of the next line to look at
+    while (at < limit) {
+        int64_t candidate = at;
+        if (lit) {
+            lit->StartAt(static_cast<int64_t>(offset(at)));
+            int64_t f = lit->FindNext();
+            if (f < 0) break;
+            candidate = s.base + f;
+        } else if (!eachLine) {
+            size_t start = 0;
+            if (!regex_->FindInBlock(lines, offset(at), start)) break;
+            candidate = s.base + static_cast<int64_t>(start);
+            // An empty match after the last line feed belongs to no line.
+            if (candidate == limit && s.d[offset(limit) - 1] == '\n') break;
+        }
+        if (candidate > limit) break;
+        int64_t lineStart = at;
+        if (candidate > at)
+            if (const void* x =
+                    memrchr(s.d + offset(at), '\n', static_cast<size_t>(candidate - at)))
+                lineStart = s.base + (static_cast<const uint8_t*>(x) - s.d) + 1;
+        int64_t lineEnd = next(candidate, limit);
+        std::string_view line(reinterpret_cast<const char*>(s.d) + offset(lineStart),
+                              static_cast<size_t>(lineEnd - lineStart));
+        if (sawZero) {
+            lineScratch_.assign(line);
+            lineScratch_.erase(std::remove(lineScratch_.begin(), lineScratch_.end(), '\0'),
+                               lineScratch_.end());
+            line = lineScratch_;
+        }
+        bool worth = true;
+        for (const auto& l : lineLiterals_)
+            if (line.find(l) == std::string_view::npos) worth = false;
+        int64_t count = 0;
+        if (worth && regex_->Matches(line))
+            count = setup_.FirstOnly ? 1 : regex_->CountInLine(line);
+        if (count > 0) {
+            // The hits belong to this line: the lines before it are handled first.
+            s.ProcessLines(s.pos, lineStart);
+            s.pos = std::max(s.pos, lineStart);
+            for (int64_t k = 0; k < count && !s.done && !s.firstHit; ++k) s.OnHit();
+            if (s.done || s.firstHit) break;
+        }
+        at = lineEnd + 1;
+    }
+    return limit;
 }
 
 } // namespace skr

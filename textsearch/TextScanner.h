@@ -13,6 +13,11 @@
 //   broken bar and degree sign). A word that is the pattern is a hit.
 // - Fast search: the pattern matcher over the whole file mapped read-only; no line handling,
 //   every occurrence is one found line with an empty text.
+// - Regular expression: the pattern (base/RegexPattern.h) is matched against each line alone,
+//   without its line feed; every match is a hit, the next one looked for where the previous
+//   one ended. In text mode the line's zeros are left out first, so 16-bit text is found.
+//   Lines are matched whole; a line longer than the carry area (128 KiB) is matched in pieces
+//   of at least that length.
 // - An occurrence belongs to the line that holds its last byte. A line with hits is output once
 //   as a found line when it ends, after the lines before it: up to B earlier lines that are not
 //   blank, taken since the last line output. Then up to A lines after it are output, blank ones
@@ -29,6 +34,7 @@
 // numbers are shown.
 #pragma once
 
+#include "base/RegexPattern.h"
 #include "records/SearchRecords.h"
 
 #include <atomic>
@@ -49,12 +55,15 @@ struct TextScanSetup {
     bool WholeWords = false;
     bool FirstOnly = false;
     bool Fast = false;
-    int Before = 0; // B: lines shown before a found line
-    int After = 0;  // A: lines shown after it
+    bool Regex = false; // Pattern is a regular expression (text mode, no whole words)
+    int Before = 0;     // B: lines shown before a found line
+    int After = 0;      // A: lines shown after it
     bool LineNumbers = false;
     bool LineOutput = false; // text-line records are made
 };
-TextScanSetup MakeScanSetup(const TextSearchBlock& p);
+// `regex`: the block's text is a regular expression (kept beside the block, which has no room
+// for the flag).
+TextScanSetup MakeScanSetup(const TextSearchBlock& p, bool regex = false);
 
 // Receives what the search of one file produces.
 class ITextSink {
@@ -109,6 +118,9 @@ private:
     bool Stopped() const;
     bool SearchFast(const std::string& path, ITextSink& sink);
     bool SearchStream(const std::string& path, ITextSink& sink, int64_t regularSize, int dirFd);
+    // The regular expression's hits in the whole lines of the block from the state's position
+    // on; returns where the lines end (the unfinished last line waits for the next block).
+    int64_t RegexHits(State& s, bool final, bool sawZero);
 
     TextScanSetup setup_;
     uint8_t* buffer_;
@@ -119,6 +131,12 @@ private:
     int64_t hits_ = 0;
     bool patternHasDelimiter_ = false;
     std::unique_ptr<BlockSearch> matcher_, zeroFreeMatcher_;
+    // Regular expressions: the pattern, and the scan for the literal every match holds (none
+    // when it has no literal of three bytes), with and without passing over zeros.
+    std::unique_ptr<RegexPattern> regex_;
+    std::unique_ptr<BlockSearch> literal_, zeroFreeLiteral_;
+    std::vector<std::string> lineLiterals_; // further literals a matching line holds (exact)
+    std::string lineScratch_;               // a line without its zeros
 };
 
 // Number of line feeds in d[0..n), vectorised.

@@ -5,6 +5,7 @@
 #include "base/FileSystem.h"
 #include "base/Messages.h"
 #include "base/NumberTexts.h"
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 #include "search/SearchWorker.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 
@@ -54,7 +56,7 @@ public:
         if (!list) return;
         if (first_) {
             first_ = false;
-            BuildTextFileRecord(folder_, rec_, file_);
+            BuildTextFileRecord(folder_, rec_, file_, &list->Paths());
             list->Add(&file_);
             op_.ShowFoundFile(folder_, rec_);
         }
@@ -95,6 +97,7 @@ void TextSearch::ShowProgress() {
 
 void TextSearch::InstallCallbacks() {
     if (!SingleThread) return;
+    if (SingleThread->Records) SingleThread->Records->UsePaths(paths_);
     if (recordObserver_ && SingleThread->Records)
         SingleThread->Records->SetAddObserver(recordObserver_);
     // Helpers open every file given to them and read its status then (not the fast search):
@@ -114,7 +117,7 @@ uint64_t TextSearch::Go() {
     ShowProgress();
     Ui().Progress->ShowState("Searching Text...");
     hits_ = 0;
-    setup_ = MakeScanSetup(params_);
+    setup_ = MakeScanSetup(params_, regex_);
     // Lists with text-line rows are not sorted by column.
     Handed.TextLineRows = setup_.LineOutput;
 
@@ -208,7 +211,9 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     WalkEntry statted;
     if (given.StatusLater) {
         struct stat st;
-        if (lstat((folder + given.Name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        PathAt at(folder + given.Name);
+        if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            return;
         statted = given;
         statted.StatusLater = false;
         statted.Size = st.st_size;
@@ -224,7 +229,10 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     if (rec.InArchive) {
         if (!archive) return;
         std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
-        if (!archive->ExtractEntry(entry, extraction)) return;
+        if (!archive->ExtractEntry(entry, extraction)) {
+            Skips.Add(SkipReason::EntryUnreadable); // encrypted, damaged, an unknown method
+            return;
+        }
         source = extraction.PathOf(entry);
         if (source.empty()) return;
     } else {
@@ -358,6 +366,8 @@ void TextSearch::TakeLines(TextJob& job) {
     RecordList* list = List();
     if (!list || job.Records.empty()) return;
     if (!job.Sent) {
+        // Made on a helper: the whole path of a cut record goes into the list's table here.
+        list->Paths().Keep(job.Records[0].File, job.Folder, job.Name);
         list->Add(&job.Records[0]);
         if (Ui().Progress->WantsFoundFiles()) {
             job.GetRec(commitRec_);

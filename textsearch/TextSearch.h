@@ -38,10 +38,16 @@ public:
     const TextSearchBlock& Params() const { return params_; }
     // The block size of the plain and whole-word searches; smaller ones for tests.
     void SetBlockSize(size_t bytes) { blockSize_ = bytes; }
+    // The block's text is a regular expression (the flag is kept beside the block).
+    void SetRegex(bool on) { regex_ = on; }
+    bool Regex() const { return regex_; }
     // Helper threads that search plain files while the walk goes on (-1: by the machine).
     void SetHelperThreads(int n) { helperThreads_ = n; }
     // Called with every record as it goes to the list, in the list's order (the list of a
     // text search is never reordered): for a front end that shows results as they come.
+    // The whole folders and names of the list's cut records, also while the search runs (for
+    // an observer that writes records as they come).
+    const WholePaths& Paths() const { return *paths_; }
     void SetRecordObserver(RecordList::AddObserver observer) {
         recordObserver_ = std::move(observer);
     }
@@ -73,9 +79,11 @@ private:
     std::unique_ptr<TextSearchPool> pool_;
     int helperThreads_ = -1;
     RecordList::AddObserver recordObserver_;
+    std::shared_ptr<WholePaths> paths_ = std::make_shared<WholePaths>();
     TextSearchBlock params_;
     TextScanSetup setup_;
     int64_t hits_ = 0;
+    bool regex_ = false;
     size_t blockSize_ = 524287;
     std::unique_ptr<uint8_t[]> buffer_;
     std::unique_ptr<TextScanner> scan_;

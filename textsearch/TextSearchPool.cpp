@@ -1,5 +1,6 @@
 #include "textsearch/TextSearchPool.h"
 
+#include "base/PathAt.h"
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
 #include "textsearch/TextRecords.h"
@@ -59,7 +60,7 @@ public:
             out.emplace_back();
             WalkEntry rec;
             job_.GetRec(rec);
-            BuildTextFileRecord(job_.Folder, rec, out.back());
+            BuildTextFileRecord(job_.Folder, rec, out.back(), nullptr); // kept by the walk
         }
         if (!pool_.setup_.LineOutput) return;
         if (!Hold()) return;
@@ -462,7 +463,8 @@ void TextSearchPool::Work() {
             int use = dirFd >= 0 && folder == dirName ? dirFd : -1;
             if (use < 0 && count > 1 && !setup_.Fast) {
                 if (dirFd >= 0) close(dirFd);
-                dirFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                PathAt at(folder);
+                dirFd = openat(at.Dir(), at.Name(), O_PATH | O_DIRECTORY | O_CLOEXEC);
                 if (dirFd >= 0) dirName.assign(folder);
                 use = dirFd;
             }

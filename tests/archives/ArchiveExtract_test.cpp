@@ -226,6 +226,47 @@ TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
     EXPECT_TRUE(ArchLeftovers().empty());
 }
 
+// Entries whose stored path has ".." parts: one on its own is extracted under its file name
+// part, inside the extraction folder; with their folders kept they are refused.
+TEST_F(ArchiveExtract, DotDotEntriesAloneUnderTheirFileName) {
+    tmp.File("w/e1.txt", "evil one");
+    tmp.File("w/e3.txt", "evil three");
+    tmp.File("w/e4.txt", "evil four");
+    Sh("cd w && tar -cPf ../dd.tar --transform='s,^e1,../evil1,;s,^e3,sub/../../evil3,;"
+       "s,^e4,..\\..\\evil4,' e1.txt e3.txt e4.txt");
+    tmp.Folder("w/z/sub");
+    Sh("cd w/z/sub && zip -q ../../../dd.zip ../../e1.txt");
+    struct Case {
+        const char* archive;
+        std::string entry, file, content;
+        bool keptRefused; // a backslash is no folder delimiter in a stored path on Linux
+    } cases[] = {
+        {"dd.tar", "../evil1.txt", "evil1.txt", "evil one", true},
+        {"dd.tar", "sub/../../evil3.txt", "evil3.txt", "evil three", true},
+        {"dd.tar", "..\\..\\evil4.txt", "evil4.txt", "evil four", false},
+        {"dd.zip", "../../e1.txt", "e1.txt", "evil one", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Find(ListAll(P(c.archive)), c.entry)) << c.entry;
+        ArchiveReader h(P(c.archive));
+        Extraction one;
+        ASSERT_TRUE(h.ExtractEntry(c.entry, one)) << c.entry;
+        EXPECT_EQ(one.PathOf(c.entry), one.Folder() + c.file);
+        EXPECT_EQ(ReadFile(one.PathOf(c.entry)), c.content);
+        Extraction kept;
+        EXPECT_EQ(h.ExtractEntries({c.entry}, kept), !c.keptRefused) << c.entry;
+        if (c.keptRefused) {
+            EXPECT_TRUE(kept.Files().empty());
+        } else {
+            EXPECT_EQ(kept.PathOf(c.entry), kept.Folder() + c.entry);
+        }
+    }
+    EXPECT_FALSE(Exists(tmp.Path() + "evil1.txt"));
+    EXPECT_FALSE(Exists(work + "evil1.txt"));
+    EXPECT_FALSE(Exists(work + "arch/evil1.txt"));
+    EXPECT_TRUE(ArchLeftovers().empty());
+}
+
 TEST_F(ArchiveExtract, RemoveDeletesOnlyWhatWasExtracted) {
     tmp.File("src/a/b.txt", "b");
     Sh("cd src && zip -qr ../t.zip a");

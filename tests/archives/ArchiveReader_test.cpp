@@ -98,6 +98,7 @@ TEST(ArchiveEntryRecord, RoundTripAndFileNamePart) {
     EXPECT_EQ(EntryFileName("docs/sub/readme.txt"), "readme.txt");
     EXPECT_EQ(EntryFileName("readme.txt"), "readme.txt");
     EXPECT_EQ(EntryFileName("docs/"), "");
+    EXPECT_EQ(EntryFileName("..\\..\\evil4.txt"), "evil4.txt");
 }
 
 class ArchiveListing : public ArchiveTest {

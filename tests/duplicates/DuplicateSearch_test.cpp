@@ -511,6 +511,9 @@ TEST(DuplicateSearch, EntriesInsideArchives) {
         SettingsScope settings(store, 2);
         DupUi ui;
         TempDir t;
+        // A work folder of its own: other test processes extract into the shared one.
+        std::string oldWork = WorkFolder();
+        SetWorkFolder(t.Folder("work"));
         std::string s = Bytes(3000, 'z');
         t.File("src/inner/page.html", s);
         t.File("src/other.html", Bytes(3000, 'y'));
@@ -533,6 +536,7 @@ TEST(DuplicateSearch, EntriesInsideArchives) {
         EXPECT_EQ(b.Kind, kRecArchived);
         EXPECT_EQ(GetShortString(b.Entry.Name, sizeof b.Entry.Name), "inner/page.html");
         EXPECT_FALSE(std::filesystem::exists(WorkFolder() + "arch/"));
+        SetWorkFolder(oldWork);
     }
 }
 

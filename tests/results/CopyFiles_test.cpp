@@ -78,7 +78,9 @@ TEST_F(CopyTest, CopiesIntoTheTargetWithOrWithoutFolders) {
     EXPECT_EQ(view.NotDone, 2);
     EXPECT_FALSE(view.Closed);
     EXPECT_EQ(view.Busy, 0);
-    EXPECT_EQ(Summary(), "InfoText(Files copied: 2)");
+    // The cut row without its whole path is said in the summary; the folder row is no file.
+    EXPECT_EQ(Summary(),
+              "InfoText(Files copied: 2\n1 name that could not be kept was passed over.)");
     EXPECT_EQ(At(*list, 0).Kind, kRecFile);
     EXPECT_EQ(GetShortString(At(*list, 0).Folder, 256), dir.Path() + "src/");
 
@@ -90,6 +92,35 @@ TEST_F(CopyTest, CopiesIntoTheTargetWithOrWithoutFolders) {
     EXPECT_EQ(ReadAll(k + dir.Path().substr(1) + "src/sub/b.txt"), "B");
     EXPECT_TRUE(view.Closed);
     EXPECT_EQ(dlg->LastTarget(), k);
+}
+
+// Runs of one dialog: each row counts once however often it is copied, so the counters add up
+// to the selection and never go below zero.
+TEST_F(CopyTest, CountersOfSeveralRunsInOneDialog) {
+    std::string a = dir.File("src/a.txt", "A"), b = dir.File("src/b.txt", "B"),
+                c = dir.File("src/c.txt", "C");
+    std::string t = dir.Folder("t");
+    dir.File("t/a.txt", "old");
+    Listed({RecOf(a), RecOf(b), RecOf(c)});
+    dlg = std::make_unique<CopyFiles>(*handler, true);
+    dlg->SetView(&view);
+    dlg->TargetText = t;
+    dlg->KeepFolders = false;
+    ui.FiveAnswers = {Answer::No}; // a.txt is not replaced
+    dlg->Run();
+    EXPECT_EQ(dlg->DoneCount(), 2);
+    EXPECT_EQ(dlg->NotDoneCount(), 1);
+    EXPECT_EQ(ReadAll(t + "a.txt"), "old");
+    ui.FiveAnswers = {Answer::YesToAll}; // now every file is replaced, b and c again
+    dlg->Run();
+    EXPECT_EQ(ReadAll(t + "a.txt"), "A");
+    EXPECT_EQ(dlg->DoneCount(), 3);
+    EXPECT_EQ(dlg->NotDoneCount(), 0);
+    EXPECT_EQ(view.Done, 3);
+    EXPECT_EQ(view.NotDone, 0);
+    EXPECT_EQ(Summary(), "InfoText(Files copied: 3)");
+    dlg->Run(); // a third run, all answered by the one before: still three of three
+    EXPECT_EQ(dlg->NotDoneCount(), 0);
 }
 
 TEST_F(CopyTest, NeverCopiesAFileOntoItself) {
@@ -158,7 +189,8 @@ TEST_F(CopyTest, MoveRenamesAndRewritesTheFolder) {
     EXPECT_FALSE(Exists(t + "b.txt"));
     EXPECT_EQ(GetShortString(At(*list, 0).Folder, 256), t);
     EXPECT_EQ(GetShortString(At(*list, 1).Folder, 256), dir.Path() + "src/");
-    EXPECT_EQ(Summary(), "InfoText(Files moved: 1)");
+    EXPECT_EQ(Summary(),
+              "InfoText(Files moved: 1\n1 file changed since the search was left alone.)");
 }
 
 TEST_F(CopyTest, MoveAcrossVolumesAndFromAReadOnlyOne) {
@@ -286,7 +318,7 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
     w.InArchive = true;
     w.Entry = ToEntryRec(entry);
     FoundRecord rec;
-    BuildFoundRecord(dir.Path(), w, rec);
+    BuildFoundRecord(dir.Path(), w, rec, nullptr);
     ASSERT_EQ(rec.Kind, kRecArchived);
 
     std::string t = dir.Folder("t");
@@ -307,6 +339,84 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
     ui.FiveAnswers = {Answer::Yes};
     Run(true, dir.Path());
     EXPECT_EQ(ReadAll(zip), zipBytes);
+}
+
+// Files copied out of an archive get the mode the archive stores for them (limited by the
+// umask) and the stored time, not the private mode of their extraction.
+TEST_F(CopyTest, ArchiveEntriesKeepTheirStoredModes) {
+    if (!test::HaveTool("zip") || !test::HaveTool("tar")) GTEST_SKIP() << "needs zip and tar";
+    const std::string make = dir.Folder("make");
+    struct Entry {
+        std::string name;
+        mode_t mode;
+    } entries[] = {{"plain.txt", 0644}, {"readonly.txt", 0444}, {"script.sh", 0750}};
+    for (const auto& e : entries) {
+        dir.File("make/" + e.name, e.name);
+        chmod((make + e.name).c_str(), e.mode);
+        test::SetMTime(make + e.name, 1300000000);
+    }
+    const std::string q = test::ShellQuote(make);
+    ASSERT_EQ(test::Run("cd " + q +
+                        " && zip -q ../m.zip plain.txt readonly.txt script.sh && "
+                        "tar cf ../m.tar plain.txt readonly.txt script.sh"),
+              0);
+    const mode_t saved = umask(027);
+    for (const char* archive : {"m.zip", "m.tar"}) {
+        std::vector<FoundRecord> recs;
+        ArchiveReader reader(dir.Path() + archive, [&](const ArchiveEntry& e, bool&) {
+            WalkEntry w;
+            w.Name = archive;
+            w.InArchive = true;
+            w.Entry = ToEntryRec(e);
+            FoundRecord r;
+            BuildFoundRecord(dir.Path(), w, r, nullptr);
+            recs.push_back(r);
+        });
+        ASSERT_TRUE(reader.ListEntries());
+        ASSERT_EQ(recs.size(), 3u);
+        Listed(recs);
+        const std::string t = dir.Folder(std::string("out-") + archive);
+        EXPECT_EQ(Run(true, t).DoneCount(), 3);
+        for (const auto& e : entries) {
+            struct stat st;
+            ASSERT_EQ(lstat((t + e.name).c_str(), &st), 0) << e.name;
+            EXPECT_EQ(st.st_mode & 07777, e.mode & ~027u) << archive << " " << e.name;
+            EXPECT_EQ(st.st_mtim.tv_sec, 1300000000) << archive << " " << e.name;
+        }
+    }
+    umask(saved);
+}
+
+// Entries stored with ".." parts are copied under their file name part into the target, and
+// nowhere else.
+TEST_F(CopyTest, DotDotEntriesLandInTheTarget) {
+    if (!test::HaveTool("tar")) GTEST_SKIP() << "needs tar";
+    dir.File("w/e1.txt", "one");
+    dir.File("w/e4.txt", "four");
+    dir.Folder("a");
+    ASSERT_EQ(test::Run("cd " + test::ShellQuote(dir.Path() + "w") +
+                        " && tar -cPf ../a/dd.tar --transform='s,^e1,../../evil1,;"
+                        "s,^e4,..\\..\\evil4,' e1.txt e4.txt"),
+              0);
+    std::vector<FoundRecord> recs;
+    ArchiveReader reader(dir.Path() + "a/dd.tar", [&](const ArchiveEntry& e, bool&) {
+        WalkEntry w;
+        w.Name = "dd.tar";
+        w.InArchive = true;
+        w.Entry = ToEntryRec(e);
+        FoundRecord r;
+        BuildFoundRecord(dir.Path() + "a/", w, r, nullptr);
+        recs.push_back(r);
+    });
+    ASSERT_TRUE(reader.ListEntries());
+    Listed(recs);
+    const std::string t = dir.Folder("b/c/t");
+    EXPECT_EQ(Run(true, t).DoneCount(), 2);
+    EXPECT_EQ(ReadAll(t + "evil1.txt"), "one");
+    EXPECT_EQ(ReadAll(t + "evil4.txt"), "four");
+    EXPECT_EQ(test::Entries(t).size(), 2u);
+    EXPECT_FALSE(Exists(dir.Path() + "b/evil1.txt"));
+    EXPECT_FALSE(Exists(dir.Path() + "evil1.txt"));
 }
 
 TEST_F(CopyTest, TargetHistory) {

@@ -72,7 +72,10 @@ TEST_F(DeleteTest, PlainDeleteMarksRowsAndCounts) {
     EXPECT_EQ(At(*list, 1).Kind, kRecDeleted);
     EXPECT_EQ(At(*list, 2).Kind, kRecFile);
     EXPECT_EQ(At(*list, 3).Kind, kRecArchived);
-    EXPECT_TRUE(ui.Has("InfoText(Deleted files: 1)"));
+    // The run's message says what it passed over.
+    EXPECT_TRUE(ui.Has("InfoText(Deleted files: 1\n1 file changed since the search was left "
+                       "alone.)"));
+    EXPECT_EQ(d.Skips().Count(SkipReason::ChangedSinceSearch), 1);
     EXPECT_TRUE(d.ClearSelectionOnClose());
     EXPECT_FALSE(view.Closed);
     EXPECT_EQ(view.Done, 1);
@@ -212,6 +215,48 @@ TEST_F(DeleteTest, SecureDeleteAndCancel) {
     EXPECT_EQ(ReadAll(b), "B");
     EXPECT_EQ(d.RunCount(), 1);
     EXPECT_EQ(d.TotalSize(), 1000000);
+}
+
+// Overwrite-delete of a file with a second hard link: the user is told before the run which
+// files cannot be overwritten and why; No leaves them in place, Yes deletes that name without
+// overwriting; the other name keeps the data either way, and the summary counts them.
+TEST_F(DeleteTest, OverwriteDeleteLeavesHardLinkedDataAlone) {
+    for (bool agree : {false, true}) {
+        test::TempDir t;
+        const std::string linked = t.File("linked.bin", "shared data"),
+                          other = t.Path() + "other-name.bin", alone = t.File("alone.bin", "alone");
+        ASSERT_EQ(link(linked.c_str(), other.c_str()), 0);
+        Listed({RecOf(linked), RecOf(alone)});
+        auto& d = Dialog();
+        d.SetSecure(true);
+        ui.Log.clear();
+        ui.YesNoAnswers = {agree};
+        d.Run();
+        const auto asked = ui.With("YesNo");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("1 selected file has another hard link"), std::string::npos);
+        EXPECT_NE(asked[0].find(linked), std::string::npos);
+        EXPECT_EQ(asked[0].find(alone), std::string::npos);
+        EXPECT_EQ(ReadAll(other), "shared data"); // never overwritten
+        EXPECT_FALSE(Exists(alone));
+        EXPECT_EQ(Exists(linked), !agree) << agree;
+        EXPECT_EQ(d.RunCount(), agree ? 2 : 1);
+        EXPECT_EQ(
+            d.Skips().Count(agree ? SkipReason::DeletedNotOverwritten : SkipReason::NotOverwritten),
+            1);
+        const std::string summary = agree ? "1 file was deleted without overwriting"
+                                          : "1 file was not overwritten and stays";
+        EXPECT_NE(ui.With("InfoText(Deleted files: ")[0].find(summary), std::string::npos);
+    }
+    // Without such a file nothing is asked.
+    test::TempDir t;
+    Listed({RecOf(t.File("single.bin", "x"))});
+    ui.Log.clear();
+    auto& d = Dialog();
+    d.SetSecure(true);
+    d.Run();
+    EXPECT_TRUE(ui.With("YesNo").empty());
+    EXPECT_EQ(d.RunCount(), 1);
 }
 
 } // namespace

@@ -271,7 +271,7 @@ TEST_F(ResultFaults, CancelDuringASecureDeleteEndsAtTheNextBlock) {
 
 // Rows of a FIFO, a socket and a device are not copied (nothing is read from them, nothing
 // hangs); names with a line break or a byte that is no UTF-8 are copied, moved, renamed and
-// deleted as their bytes; a name cut to its field (255 bytes) is refused.
+// deleted as their bytes; a name cut to its field (255 bytes) without its whole text is refused.
 TEST_F(ResultFaults, SpecialFilesAndOddNames) {
     std::string src = dir.Folder("src");
     ASSERT_EQ(mkfifo((src + "fifo").c_str(), 0600), 0);
@@ -300,6 +300,7 @@ TEST_F(ResultFaults, SpecialFilesAndOddNames) {
     for (const auto& n : odd) recs.push_back(RecOf(dir.File("odd/" + n, n)));
     FoundRecord cut = RecOf(dir.File("odd/" + longName, "long"));
     EXPECT_EQ(cut.Truncated, 1);
+    cut.PathKey = -1; // its whole name is not known
     recs.push_back(cut);
     Listed(recs);
     EXPECT_EQ(Copy(true, target).DoneCount(), 2);
@@ -315,13 +316,89 @@ TEST_F(ResultFaults, SpecialFilesAndOddNames) {
     for (const auto& n : odd)
         EXPECT_NE(text.find(CsvField(n) + "," + moved), std::string::npos) << n;
     // Rename and delete by their records.
-    RenameFile r(At(*list, 0));
+    RenameFile r(At(*list, 0), list->Paths());
     EXPECT_TRUE(r.Rename("plain.txt"));
     EXPECT_EQ(ReadAll(moved + "plain.txt"), odd[0]);
     Listed({RecOf(moved + "plain.txt"), RecOf(moved + odd[1]), cut});
     EXPECT_EQ(Delete(false).RunCount(), 2);
     EXPECT_TRUE(Entries(moved).empty());
     EXPECT_EQ(ReadAll(dir.Path() + "odd/" + longName), "long");
+}
+
+} // namespace
+} // namespace skr::rtest
+
+namespace skr::rtest {
+namespace {
+
+// Records with a folder of 389 bytes, a name of 228 and a folder beyond PATH_MAX: shown,
+// exported, copied (with the folder structure kept), moved, renamed and deleted by their whole
+// paths; a cut path that names another file is never acted on.
+TEST_F(ResultFaults, LongPathsAreActedOnWhole) {
+    const std::string longFolder = test::DeepFolder(dir.Path() + "src/", 389);
+    const std::string deepFolder = test::DeepFolder(dir.Path() + "deep/", PATH_MAX + 100, 'p');
+    const std::string longName = std::string(224, 'n') + ".txt";
+    const std::string files[] = {longFolder + longName, deepFolder + "deep.txt",
+                                 dir.Path() + "src/" + longName};
+    const std::string content[] = {"first", "second", "third"};
+    for (int i = 0; i < 3; ++i) test::WriteAt(files[i], content[i]);
+    // A file named as the long name cut to its slot: what a cut path would reach.
+    const std::string decoy = dir.Path() + "src/" + longName.substr(0, 199);
+    test::WriteAt(decoy, "decoy");
+    std::vector<FoundRecord> recs;
+    for (const auto& f : files) recs.push_back(RecOf(f));
+    for (const auto& r : recs) EXPECT_EQ(r.Truncated, 1);
+    Listed(recs);
+    for (int64_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(handler->FolderText(i) + handler->NameText(i), files[i]);
+    }
+    const std::string csv = dir.Path() + "list.csv";
+    ASSERT_TRUE(SaveList(csv, kExportCsv, *handler));
+    EXPECT_NE(ReadAll(csv).find(longName + "," + longFolder + ","), std::string::npos);
+
+    // Copied with the structure kept: the targets' paths are longer still.
+    const std::string kept = dir.Folder("kept");
+    copyDlg = std::make_unique<CopyFiles>(*handler, true);
+    copyDlg->SetView(&view);
+    copyDlg->TargetText = kept;
+    copyDlg->KeepFolders = true;
+    copyDlg->Run();
+    EXPECT_EQ(copyDlg->DoneCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(test::ReadAt(kept + files[i].substr(1)), content[i]);
+
+    // Moved: the records follow with their whole new paths.
+    const std::string moved = dir.Folder("moved");
+    handler->ClearSelection();
+    handler->Select(0, true);
+    handler->Select(1, true);
+    EXPECT_EQ(Copy(false, moved).DoneCount(), 2);
+    EXPECT_EQ(test::ReadAt(moved + longName), content[0]);
+    EXPECT_EQ(test::ReadAt(moved + "deep.txt"), content[1]);
+    EXPECT_EQ(test::ReadAt(files[0]), "(missing)");
+    EXPECT_EQ(test::ReadAt(files[1]), "(missing)");
+    EXPECT_EQ(handler->FolderText(0) + handler->NameText(0), moved + longName);
+    EXPECT_EQ(test::ReadAt(files[2]), content[2]);
+    EXPECT_EQ(test::ReadAt(decoy), "decoy");
+
+    // Renamed: the dialog starts from the whole name; unchanged, nothing happens.
+    RenameFile same(At(*list, 2), list->Paths());
+    EXPECT_EQ(same.OldText(), longName);
+    EXPECT_TRUE(same.Rename(longName));
+    EXPECT_FALSE(same.Succeeded());
+    RenameFile longer(At(*list, 2), list->Paths());
+    const std::string renamed = std::string(240, 'r') + ".txt";
+    EXPECT_TRUE(longer.Rename(renamed));
+    EXPECT_EQ(test::ReadAt(dir.Path() + "src/" + renamed), content[2]);
+    handler->ApplyRename(2, renamed);
+    EXPECT_EQ(handler->NameText(2), renamed);
+
+    // Deleted by their whole paths; the decoy stays.
+    handler->SelectRange(0, 2, true);
+    EXPECT_EQ(Delete(false).RunCount(), 3);
+    EXPECT_EQ(test::ReadAt(moved + longName), "(missing)");
+    EXPECT_EQ(test::ReadAt(moved + "deep.txt"), "(missing)");
+    EXPECT_EQ(test::ReadAt(dir.Path() + "src/" + renamed), "(missing)");
+    EXPECT_EQ(test::ReadAt(decoy), "decoy");
 }
 
 } // namespace

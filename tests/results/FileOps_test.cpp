@@ -215,10 +215,12 @@ TEST(FileOps, SecureDeleteRemovesUnderAFreshName) {
     EXPECT_EQ(Entries(t.Path() + "d"), (std::vector<std::string>{"$xxx000000.tmp"}));
     EXPECT_EQ(ReadAll(planted), "not mine");
 
-    // Another name of the same data keeps it; a link is removed, its target untouched.
+    // A file another name shares is left as it is; a link is removed, its target untouched.
     std::string shared = t.File("s", "shared"), second = t.Path() + "s2";
     ASSERT_EQ(link(shared.c_str(), second.c_str()), 0);
-    EXPECT_TRUE(SecureDeleteFile(shared));
+    EXPECT_FALSE(SecureDeleteFile(shared));
+    EXPECT_EQ(errno, EMLINK);
+    EXPECT_EQ(ReadAll(shared), "shared");
     EXPECT_EQ(ReadAll(second), "shared");
     std::string target = t.File("target", "content"), ln = t.Path() + "ln";
     ASSERT_EQ(symlink(target.c_str(), ln.c_str()), 0);

@@ -1,9 +1,11 @@
 #include "tests/results/ResultListFixture.h"
 
 #include "base/DateTime.h"
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "search/FolderWalker.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +43,9 @@ FoundRecord RecOf(const std::string& rawPath) {
     std::string path = rawPath;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("no such entry: " + path);
+    PathAt at(path);
+    if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        throw std::runtime_error("no such entry: " + path);
     size_t s = path.find_last_of('/');
     WalkEntry w;
     w.Name = path.substr(s + 1);
@@ -49,13 +53,19 @@ FoundRecord RecOf(const std::string& rawPath) {
     w.Modified = FileTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     w.Attributes = AttributesOf(st.st_mode, w.Name);
     FoundRecord r;
-    BuildFoundRecord(path.substr(0, s + 1), w, r);
+    BuildFoundRecord(path.substr(0, s + 1), w, r, &FixturePaths());
     return r;
+}
+
+WholePaths& FixturePaths() {
+    static WholePaths paths;
+    return paths;
 }
 
 std::unique_ptr<RecordList> ListOf(const std::vector<FoundRecord>& recs, int64_t capacity,
                                    uint16_t recordSize) {
     auto list = std::make_unique<RecordList>(capacity, recordSize);
+    list->Paths().Merge(FixturePaths());
     std::vector<uint8_t> buf(recordSize, 0);
     for (const auto& r : recs) {
         std::memcpy(buf.data(), &r, sizeof r);

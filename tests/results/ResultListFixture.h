@@ -109,9 +109,12 @@ struct FakeShell : IShell {
 // A record with the given fields (name empty for a folder record, whose folder is its path).
 FoundRecord Rec(uint8_t kind, const std::string& name, const std::string& folder, int64_t size = 0,
                 double modified = 40000.0, uint32_t attributes = kAttrArchive, int32_t group = -1);
-// The record the walker makes of a real entry (file or folder) at `path`.
+// The record the walker makes of a real entry (file or folder) at `path`; the whole texts of a
+// record that does not fit its slots go to FixturePaths().
 FoundRecord RecOf(const std::string& path);
-// A record list of 804-byte records (or `recordSize`) holding the records.
+WholePaths& FixturePaths();
+// A record list of 804-byte records (or `recordSize`) holding the records (and every whole
+// path of FixturePaths()).
 std::unique_ptr<RecordList> ListOf(const std::vector<FoundRecord>& recs, int64_t capacity = 5000,
                                    uint16_t recordSize = kFoundRecSize);
 // The records of a list.

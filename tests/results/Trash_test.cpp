@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,15 @@ TEST_F(TrashTest, HomeTrashKeepsFileAndInfo) {
     EXPECT_EQ(ReadAll(home + "files/tree/sub/x"), "x");
     EXPECT_FALSE(trash.MoveToTrash(dir.Path() + "none"));
     EXPECT_FALSE(trash.MoveToTrash("relative/path"));
+
+    // A file below folders longer than PATH_MAX goes too, with its whole path in the info.
+    const std::string deep = test::DeepFolder(dir.Path() + "deep/", PATH_MAX + 50) + "far.txt";
+    test::WriteAt(deep, "far");
+    ASSERT_TRUE(trash.MoveToTrash(deep));
+    EXPECT_EQ(test::ReadAt(deep), "(missing)");
+    EXPECT_EQ(ReadAll(home + "files/far.txt"), "far");
+    EXPECT_NE(ReadAll(home + "info/far.txt.trashinfo").find(TrashInfoPathText(deep)),
+              std::string::npos);
 }
 
 TEST_F(TrashTest, OtherVolumeUsesItsOwnTrash) {

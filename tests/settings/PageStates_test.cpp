@@ -254,6 +254,49 @@ TEST(PageStates, SearchTextGoesIntoBothPagesAndTheirRecords) {
     EXPECT_TRUE(msgs.Errors.empty());
 }
 
+// The "Regular expression" check boxes are kept beside the page records (whose layouts do
+// not change), per kind, and come back after a restart.
+TEST(PageStates, RegularExpressionFlagsAcrossARestart) {
+    test::TempDir dir;
+    test::RecordingMessages msgs;
+    {
+        SettingsStore store(dir.Path() + "s.cfg");
+        PageStates pages(store);
+        pages.LoadExtendedCriteria(ListKind::Files, kNow);
+        EXPECT_FALSE(pages.Extended.MasksAreRegex);
+        pages.Extended.Masks = {"\\.c$"};
+        pages.Extended.MasksAreRegex = true;
+        ASSERT_TRUE(pages.SaveExtendedCriteria(ListKind::Files, true));
+        pages.LoadSimpleCriteria(ListKind::Text);
+        TextSearchBlock t{};
+        SetZ(t.Text, "mutex_(un)?lock");
+        t.TextLength = 15;
+        pages.SetSearchText(ListKind::Text, t, true);
+    }
+    SettingsStore store(dir.Path() + "s.cfg");
+    PageStates pages(store);
+    pages.LoadExtendedCriteria(ListKind::Files, kNow);
+    EXPECT_TRUE(pages.Extended.MasksAreRegex);
+    EXPECT_EQ(pages.Extended.Masks, std::vector<std::string>{"\\.c$"});
+    EXPECT_FALSE(pages.Extended.TextRegex);
+    ExtendedCriteria plain = ExtendedPageToRecord(pages.Extended);
+    auto stored = std::make_unique<ExtendedCriteria>();
+    ASSERT_TRUE(store.Read("ExtParFind", *stored));
+    EXPECT_EQ(std::memcmp(stored.get(), &plain, sizeof plain), 0); // the record as before
+    pages.LoadSimpleCriteria(ListKind::Text);
+    EXPECT_TRUE(pages.Simple.TextRegex);
+    EXPECT_EQ(GetZ(pages.Simple.Text.Text), "mutex_(un)?lock");
+    // Each flag goes with its record: "Ext.Parameters" went under the text kind with its
+    // masks when the kind changed, as its other contents do.
+    pages.LoadExtendedCriteria(ListKind::Text, kNow);
+    EXPECT_TRUE(pages.Extended.MasksAreRegex);
+    EXPECT_EQ(pages.Extended.Masks, std::vector<std::string>{"\\.c$"});
+    pages.Extended.TextRegex = false;
+    pages.LoadSimpleCriteria(ListKind::Text);
+    EXPECT_TRUE(pages.Simple.TextRegex);
+    EXPECT_TRUE(msgs.Errors.empty());
+}
+
 TEST(PageStates, DupSetPageInTheStore) {
     test::TempDir dir;
     SettingsStore store(dir.Path() + "s.cfg");

@@ -98,7 +98,8 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
               "[ParDate]\nParDateType=range\nParDateFrom=2011-03-01\nParTimeFrom=08:30\n"
               "ParDateTo=2011-03-31\nParTimeTo=18:00\n\n"
               "[ParAttr]\nParArchive=1\nParRdOnly=0\nParHidden=1\nParSystem=0\n\n"
-              "[ParSame]\nParSameCont=1\nParSameName=1\nParSameIgnore=1\n");
+              "[ParSame]\nParSameCont=1\nParSameName=1\nParSameIgnore=1\n\n"
+              "[ParOptions]\nParFilesRegex=0\n");
 
     // Another run reads it back.
     ExtendedPageState before = pages->Extended;
@@ -133,6 +134,26 @@ TEST_F(SetsFixture, ASetRoundTripsItsMasksFoldersAndFlags) {
     // A file search's set neither writes nor reads the duplicate flags.
     ASSERT_EQ(Save("Project docs", ListKind::Files), ParamResult::Ok);
     EXPECT_EQ(Slurp(Set("paramfile_000.ini")).find("ParSame"), std::string::npos);
+}
+
+// "Regular expression" beside the masks is a key of its own; a file without it (written before
+// the key existed) reads as wildcard masks.
+TEST_F(SetsFixture, MasksAsRegularExpressionsAndOlderFilesWithoutTheKey) {
+    pages->Extended = DefaultExtendedPage(ListKind::Files, {}, kNow);
+    pages->Extended.Masks = {"^[a-z]+\\.c$"};
+    pages->Extended.MasksAreRegex = true;
+    ASSERT_EQ(Save("regex"), ParamResult::Ok);
+    EXPECT_NE(Slurp(Set("paramfile_000.ini")).find("[ParOptions]\nParFilesRegex=1\n"),
+              std::string::npos);
+    pages->Extended = DefaultExtendedPage(ListKind::Files, {}, kNow);
+    ASSERT_EQ(Load("regex"), ParamResult::Ok);
+    EXPECT_TRUE(pages->Extended.MasksAreRegex);
+    EXPECT_EQ(pages->Extended.Masks, std::vector<std::string>{"^[a-z]+\\.c$"});
+
+    std::ofstream(Set("paramfile_000.ini")) << "[ParFiles]\n0=*.c\n";
+    ASSERT_EQ(Load("regex"), ParamResult::Ok);
+    EXPECT_FALSE(pages->Extended.MasksAreRegex);
+    EXPECT_EQ(pages->Extended.Masks, std::vector<std::string>{"*.c"});
 }
 
 TEST_F(SetsFixture, SavingAKnownNameRewritesItsFile) {

@@ -18,7 +18,7 @@ std::string CheckExtended(ExtendedPageState page, ListKind kind,
     auto lists = std::make_unique<WalkListSet>();
     MakeWalkLists(false, *simple, *rec, true, *lists);
     auto none = std::make_unique<OptionsRecord>(ZeroRecord<OptionsRecord>());
-    return CheckExtendedPage(*rec, *lists, kind, options ? *options : *none);
+    return CheckExtendedPage(*rec, *lists, kind, options ? *options : *none, page.MasksAreRegex);
 }
 
 TEST(SearchChecks, SimplePageNeedsACheckedFolderAndForTextATextToSearch) {
@@ -89,6 +89,24 @@ TEST(SearchChecks, MaskContradictions) {
                                  : "";
         EXPECT_EQ(CheckExtended(p, ListKind::Files), expect) << c.search << " / " << c.excl;
     }
+}
+
+// Masks as regular expressions: each must compile, and none is compared with the wildcard masks
+// left out (a.txt as an expression names other files than the wildcard a.txt).
+TEST(SearchChecks, MasksAsRegularExpressions) {
+    ExtendedPageState p;
+    p.Folders = {{"/data/", true, true}};
+    p.MasksAreRegex = true;
+    p.Masks = {"a.txt", "(?=x)", "[b"};
+    p.ExclMasks = {"*.txt"};
+    EXPECT_EQ(CheckExtended(p, ListKind::Files),
+              "Invalid regular expression: invalid perl operator: (?= (look-ahead and "
+              "look-behind are not supported)\n"
+              "Invalid regular expression: missing ]: [b\n");
+    p.Masks = {"a.txt"};
+    EXPECT_EQ(CheckExtended(p, ListKind::Files), "");
+    p.MasksAreRegex = false;
+    EXPECT_NE(CheckExtended(p, ListKind::Files), "");
 }
 
 TEST(SearchChecks, ProblemsAreCollectedOnePerLine) {

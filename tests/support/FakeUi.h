@@ -17,7 +17,7 @@ struct FakeUi : IMessages, IProgressView, IMainView, IEvents {
     std::deque<Answer> FiveAnswers;
     bool WindowOpen = false;
     uint64_t Found = 0, Dirs = 0;
-    std::string State, Info, FoundLabel, SizeLabel;
+    std::string State, Info, FoundLabel, SizeLabel, Status;
     int Pumps = 0;
     std::function<void()> OnPump;
 
@@ -76,6 +76,9 @@ struct FakeUi : IMessages, IProgressView, IMainView, IEvents {
     void ShowFoundPage() override { Log.push_back("ShowFoundPage()"); }
     void SetFoundLabel(const std::string& t) override { FoundLabel = t; }
     void SetSizeLabel(const std::string& t) override { SizeLabel = t; }
+    void SetStatus(int panel, const std::string& t) override {
+        if (panel == 0) Status = t;
+    }
 
     void ProcessPendingEvents() override {
         ++Pumps;

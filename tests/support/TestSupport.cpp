@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "base/PathAt.h"
 #include "base/TextSlots.h"
 #include "records/RecordList.h"
 
@@ -38,6 +39,47 @@ TempDir::~TempDir() {
     }
     chmod(path_.c_str(), 0700);
     fs::remove_all(path_, ec);
+    // A tree deeper than PATH_MAX is beyond remove_all; rm goes down relative to each folder.
+    if (access(path_.c_str(), F_OK) == 0) Run("rm -rf " + ShellQuote(path_));
+}
+
+std::string DeepFolder(const std::string& base, size_t minLength, char letter) {
+    std::string path = base;
+    mkdir(base.c_str(), 0700);
+    int fd = open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; fd >= 0 && path.size() < minLength; ++level) {
+        const std::string part =
+            std::string(1, letter) + std::to_string(level) +
+            std::string(std::min<size_t>(240, minLength - path.size()), letter);
+        mkdirat(fd, part.c_str(), 0700);
+        const int sub = openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = sub;
+        path += part + "/";
+    }
+    if (fd < 0) throw std::runtime_error("cannot make the folders of " + path);
+    close(fd);
+    return path;
+}
+
+void WriteAt(const std::string& path, const std::string& content) {
+    PathAt at(path);
+    const int fd = openat(at.Dir(), at.Name(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+        throw std::runtime_error("cannot write " + path.substr(0, 200) + "...");
+    close(fd);
+}
+
+std::string ReadAt(const std::string& path) {
+    PathAt at(path);
+    const int fd = openat(at.Dir(), at.Name(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "(missing)";
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return s;
 }
 
 std::string TempDir::File(const std::string& rel, const std::string& content) {

@@ -30,6 +30,14 @@ private:
     std::string path_;
 };
 
+// Makes `base` (with trailing "/") and folders below it until the path is at least `minLength`
+// bytes long, each name of up to 242 bytes starting with `letter`; the path with trailing "/".
+// Paths beyond PATH_MAX are made relative to each folder.
+std::string DeepFolder(const std::string& base, size_t minLength, char letter = 'd');
+// Writes and reads a file at a path of any length; ReadAt gives "(missing)" for none.
+void WriteAt(const std::string& path, const std::string& content);
+std::string ReadAt(const std::string& path);
+
 // Sets the modification time of a path (UTC seconds).
 void SetMTime(const std::string& path, int64_t unixSeconds);
 // Runs a shell command; returns its exit status and fills its standard output.

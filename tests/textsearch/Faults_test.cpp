@@ -78,8 +78,7 @@ protected:
             std::memcpy(&r, op.Records->Get(i), sizeof r);
             if (r.File.Kind == kRecTextLine) continue;
             std::string entry = GetShortString(r.File.Entry.Name, sizeof r.File.Entry.Name);
-            out.push_back(GetShortString(r.File.Folder, sizeof r.File.Folder) +
-                          GetShortString(r.File.Name, sizeof r.File.Name) +
+            out.push_back(op.Records->Paths().Path(r.File) +
                           (r.File.Kind == kRecArchived ? ":" + entry : ""));
         }
         return out;
@@ -195,8 +194,8 @@ TEST_F(TextFaults, FileChangedWhileSearched) {
 }
 
 // Special files, odd names and a tree deeper than a path may be: FIFOs, sockets and devices
-// are never opened, names are found as their bytes, and a file whose path is too long to be
-// opened is passed over.
+// are never opened, names are found as their bytes and whole, and a file whose path is longer
+// than PATH_MAX is searched (opened relative to its folder) and listed with its whole path.
 TEST_F(TextFaults, SpecialFilesOddNamesAndDeepTrees) {
     Options().ExcludeSystem = 0;
     ASSERT_EQ(mkfifo((root + "fifo.txt").c_str(), 0600), 0);
@@ -212,8 +211,10 @@ TEST_F(TextFaults, SpecialFilesOddNamesAndDeepTrees) {
     for (const auto& n : names) t.File("tree/" + n, "the needle");
     // A tree deeper than PATH_MAX.
     const std::string level(200, 'L');
+    std::string deep = root;
     int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
     for (int i = 0; i < 25; ++i) {
+        deep += level + "/";
         ASSERT_EQ(mkdirat(fd, level.c_str(), 0700), 0);
         int next = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
         close(fd);
@@ -226,9 +227,10 @@ TEST_F(TextFaults, SpecialFilesOddNamesAndDeepTrees) {
     for (int helpers : {0, 2}) {
         auto op = Run("needle", helpers);
         auto files = Files(*op);
-        ASSERT_EQ(files.size(), 3u);
-        EXPECT_EQ(std::count(files.begin(), files.end(), root + names[0]), 1);
-        EXPECT_EQ(std::count(files.begin(), files.end(), root + names[1]), 1);
+        ASSERT_EQ(files.size(), 4u) << helpers;
+        for (const std::string& path : {root + names[0], root + names[1], root + names[2],
+                                        deep + "deep.txt"})
+            EXPECT_EQ(std::count(files.begin(), files.end(), path), 1) << path.size();
     }
     close(s);
     EXPECT_EQ(test::Run("rm -rf " + test::ShellQuote(root + level)), 0);

@@ -73,6 +73,53 @@ TEST(PatternMatcher, TableOfCases) {
         EXPECT_EQ(FindAll(c.buffer, c.pattern, c.matchCase, c.skipZeros), c.expected) << c.name;
 }
 
+// UTF-16 of a text, little- or big-endian, with a byte-order mark when asked.
+std::string Utf16(std::u16string_view text, bool bigEndian, bool mark = false) {
+    std::string out;
+    auto put = [&](char16_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    };
+    if (mark) put(0xFEFF);
+    for (char16_t u : text) put(u);
+    return out;
+}
+
+// Text stored as 16-bit characters: the pattern's 16-bit forms are found by the same case rule,
+// in either byte order; plain 8-bit text is found as before.
+TEST(PatternMatcher, SixteenBitForms) {
+    const std::string le = Utf16(u"Grüße aus Köln", false, true);
+    const std::string be = Utf16(u"Grüße aus Köln", true, true);
+    struct WideCase {
+        const char* name;
+        std::string buffer, pattern;
+        bool matchCase;
+        Offsets expected;
+    } cases[] = {
+        {"little-endian, no case", le, "köln", false, {22}},
+        {"big-endian, no case", be, "KÖLN", false, {23}},
+        {"little-endian, with case", le, "Köln", true, {22}},
+        {"with case, other spelling", le, "köln", true, {}},
+        {"ß and ü", le, "grüße", false, {2}},
+        {"beyond Latin-1", Utf16(u"x ŁÓDŹ", false), "łódź", false, {4}},
+        {"beyond Latin-1, big-endian", Utf16(u"x ŁÓDŹ", true), "ŁÓDŹ", true, {4}},
+        {"a surrogate pair", Utf16(u"ab\U0001F600", false), "\U0001F600", true, {4}},
+        {"8-bit text as before", "Köln KÖLN", "köln", false, {0, 6}},
+        {"ASCII in 16 bits as before", Utf16(u"Bonn", false), "bonn", false, {0}},
+    };
+    for (const auto& c : cases) {
+        PatternMatcher s;
+        s.SetBuffer(c.buffer.data(), static_cast<int64_t>(c.buffer.size()));
+        s.SetCaseSensitive(c.matchCase);
+        s.SetSkipZeros(true);
+        s.SetWideForms(true);
+        s.SetPattern(c.pattern);
+        EXPECT_EQ(FindAll(s), c.expected) << c.name;
+    }
+    // Without the 16-bit forms (the text search's whole-word and hex modes) none of this.
+    EXPECT_EQ(FindAll(le, "köln", false, true), Offsets{});
+}
+
 TEST(PatternMatcher, LongBuffersUseTheVectorScanCorrectly) {
     // Hits at every distance from block starts, including the last possible offset.
     for (size_t len : {31u, 32u, 33u, 63u, 64u, 65u, 200u, 4099u}) {

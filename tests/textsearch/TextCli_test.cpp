@@ -72,6 +72,13 @@ TEST(TextCli, BadInputIsExitStatusTwoWithAMessage) {
         {"--text x --hex 0D /tmp", "once"},
         {"--text 1234567890123456789012345678901234567890123456789012345678901 /tmp", "60 bytes"},
         {"--text x --bogus /tmp", "unknown option --bogus"},
+        {"--regex '(?=x)y' /tmp", "look-ahead and look-behind are not supported"},
+        {"--regex '(a)\\1' /tmp", "back-references are not supported"},
+        {"--regex 'x**' /tmp", "Invalid regular expression: bad repetition operator: **"},
+        {"--regex x --fast /tmp", "--regex cannot be combined"},
+        {"--regex x --words /tmp", "--regex cannot be combined"},
+        {"--text x --regex y /tmp", "once"},
+        {"--text x --name-regex '[a' /tmp", "missing ]: [a"},
     };
     for (const C& c : cases) {
         std::string out, err;
@@ -82,6 +89,53 @@ TEST(TextCli, BadInputIsExitStatusTwoWithAMessage) {
     std::string out;
     EXPECT_EQ(Cli("--help", &out), 0);
     EXPECT_NE(out.find("--line-numbers"), std::string::npos);
+}
+
+// A regular expression with the options and hit rules of the plain text search, in plain
+// files, archive entries and zero-padded 16-bit text; names chosen by a regular expression.
+TEST(TextCli, RegularExpressions) {
+    TempDir t;
+    t.File("src/lock.c", "mutex_lock(a);\nx mutex_unlock(b); mutex_lock(c)\nnone\n");
+    t.File("src/wide.txt", std::string("m\0u\0t\0e\0x\0_\0l\0o\0c\0k\0(\0\n\0", 24));
+    t.File("src/notes.md", "MUTEX_LOCK(z)\n");
+    std::string out, err;
+    std::string root = ShellQuote(t.Path());
+    ASSERT_EQ(
+        Cli("--format tab --regex 'mutex_(un)?lock\\(' --case --line-numbers " + root, &out, &err),
+        0)
+        << err;
+    EXPECT_NE(out.find("lock.c\t"), std::string::npos) << out;
+    size_t first = out.find("\n1:mutex_lock(a);\t");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("\n2:x mutex_unlock(b); mutex_lock(c)\t", first), std::string::npos) << out;
+    EXPECT_NE(out.find("wide.txt\t"), std::string::npos) << out;
+    EXPECT_EQ(out.find("notes.md"), std::string::npos) << out;
+    // Without --case every case matches; --first one hit a file; --name-regex picks the names.
+    ASSERT_EQ(Cli("--format tab --regex 'mutex_(un)?lock\\(' --first --line --name-regex "
+                  "'\\.(md|c)$' " +
+                      root,
+                  &out, &err),
+              0)
+        << err;
+    EXPECT_NE(out.find("\nMUTEX_LOCK(z)\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nmutex_lock(a);\t"), std::string::npos) << out;
+    EXPECT_EQ(out.find("mutex_unlock(b)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("wide.txt"), std::string::npos) << out;
+    EXPECT_EQ(Cli("--regex '^none$' --case -m '*.md' " + root, &out, &err), 1);
+    EXPECT_NE(err.find("No text found."), std::string::npos);
+    if (HaveTool("zip")) {
+        t.File("arch/.keep", "");
+        ASSERT_EQ(skr::test::Run("cd " + ShellQuote(t.Path() + "src") +
+                                     " && zip -q ../arch/pack.zip lock.c",
+                                 &out),
+                  0);
+        ASSERT_EQ(Cli("--format tab --archives --regex 'unlock\\(b\\)' --line " +
+                          ShellQuote(t.Path() + "arch"),
+                      &out, &err),
+                  0)
+            << err;
+        EXPECT_NE(out.find("x mutex_unlock(b); mutex_lock(c)"), std::string::npos) << out;
+    }
 }
 
 TEST(TextCli, LongListsIntoAPipeComeWholeAndInOrder) {

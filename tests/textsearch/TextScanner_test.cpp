@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const Result& r) {
 }
 
 // A setup from flag letters: c match case, h hex, w whole words, f first only, F fast,
-// l found line, n line numbers; B and A lines before and after.
+// r regular expression, l found line, n line numbers; B and A lines before and after.
 TextScanSetup Opts(const std::string& pattern, const std::string& flags = "", int B = 0,
                    int A = 0) {
     TextScanSetup s;
@@ -40,6 +40,7 @@ TextScanSetup Opts(const std::string& pattern, const std::string& flags = "", in
     s.WholeWords = has('w');
     s.FirstOnly = has('f');
     s.Fast = has('F');
+    s.Regex = has('r');
     s.LineNumbers = has('n');
     s.Before = B;
     s.After = A;
@@ -89,6 +90,7 @@ Result Reference(const std::string& data, const TextScanSetup& st) {
     m.SetBuffer(d, static_cast<int64_t>(n));
     m.SetCaseSensitive(st.MatchCase || st.Hex);
     m.SetSkipZeros(!st.Hex && !st.WholeWords && !st.Fast);
+    m.SetWideForms(!st.Hex && !st.WholeWords && !st.Fast);
     m.SetPattern(st.Pattern);
     std::vector<size_t> hitLast;
     if (st.Fast) {
@@ -165,7 +167,7 @@ Result Reference(const std::string& data, const TextScanSetup& st) {
             }
         } else if (st.Before > 0 && !blank(line)) {
             if (static_cast<int>(ring.size()) == st.Before) ring.pop_front();
-            ring.emplace_back(lineNo, line.substr(0, 80));
+            ring.emplace_back(lineNo, line.substr(0, Utf8CutLength(line, 80)));
         }
         lineStart = x + 1;
     };
@@ -262,6 +264,12 @@ TEST(TextScanner, TableOfCases) {
          0,
          1,
          {"C 1:one", "C 3:two", "F 5:three cat"}},
+        {"a before-line is cut at a character boundary",
+         std::string(79, 'x') + "\xc3\xa4" + "yy\ncat\n",
+         Opts("cat", "", 1),
+         0,
+         1,
+         {"C " + std::string(79, 'x'), "F cat"}},
         {"before-lines: the nearest B lines since the last output",
          "a\nb cat\nc\nd\ne\nf cat\n",
          Opts("cat", "", 2),
@@ -363,6 +371,150 @@ TEST(TextScanner, TableOfCases) {
         // The reference agrees with the table, so the cross-check below checks the right rules.
         EXPECT_EQ(Reference(c.content, c.setup), expected) << c.name << " (reference)";
     }
+}
+
+// Regular expressions: every line is matched alone; each block size must give the same lines.
+TEST(TextScanner, RegularExpressionTable) {
+    const std::string longLine = std::string(300000, 'x') + " mutex_lock(p)";
+    const Case cases[] = {
+        {"anchors at line ends", "ab\nxab\nab", Opts("^ab", "rn"), 0, 2, {"F 1:ab", "F 3:ab"}},
+        {"$ before the line feed, not before CR",
+         "ab\r\nab\nab",
+         Opts("ab$", "rn"),
+         0,
+         2,
+         {"F 2:ab", "F 3:ab"}},
+        {"anchors where a block ends inside the line",
+         "xxxxxxx abc\nabc yy\n",
+         Opts("^abc|abc$", "rn"),
+         5,
+         2,
+         {"F 1:xxxxxxx abc", "F 2:abc yy"}},
+        {"a match across the block boundary",
+         "0123456789 mutex_unlock(x)\nz\n",
+         Opts("mutex_(un)?lock\\(", "rl"),
+         16,
+         1,
+         {"F 0123456789 mutex_unlock(x)"}},
+        {"no match reaches into the next line",
+         "struct\n file_ops\nstruct  file_ops x\n",
+         Opts("\\bstruct\\s+\\w+_ops\\b", "rn"),
+         0,
+         1,
+         {"F 3:struct  file_ops x"}},
+        {"[^a] holds no line feed", "xa\nay\n", Opts("x[^a]*y", "rl"), 0, 0, {}},
+        {"every match is a hit, one line", "aXa aYa\n", Opts("a.a", "rl"), 0, 2, {"F aXa aYa"}},
+        {"empty lines", "a\n\nb\n", Opts("^$", "rn"), 0, 1, {"F 2:"}},
+        {"without case by Unicode rules",
+         "ÄRGER\nStraße\n",
+         Opts("ärger", "rn"),
+         0,
+         1,
+         {"F 1:ÄRGER"}},
+        {"with case", "Abc\nabc\n", Opts("abc", "rcn"), 0, 1, {"F 2:abc"}},
+        {"the Kelvin sign folds to k",
+         "\u212Aelvin\n",
+         Opts("(?i)kelvin", "rcl"),
+         0,
+         1,
+         {"F \u212Aelvin"}},
+        {"Unicode classes", "abc αβγ\n123\n", Opts("\\p{Greek}{3}", "rn"), 0, 1, {"F 1:abc αβγ"}},
+        {"16-bit text in text mode",
+         "a\0b\0c\0\r\0\n\0"s,
+         Opts("^abc\\s*$", "rl"),
+         0,
+         1,
+         {"F a b c"}},
+        {"16-bit text with its literal",
+         "x\0m\0u\0t\0e\0x\0_\0\n\0"s,
+         Opts("mutex_?", "rl"),
+         0,
+         1,
+         {"F x m u t e x _"}},
+        {"first only", "x1\nx2\n", Opts("x\\d", "rnf"), 0, 1, {"F 1:x1"}},
+        {"lines before and after",
+         "one\ntwo cat9\nthree\n",
+         Opts("cat[0-9]", "rn", 1, 1),
+         0,
+         1,
+         {"C 1:one", "F 2:two cat9", "C 3:three"}},
+        {"a line longer than the carry area",
+         longLine + "\nend\n",
+         Opts("mutex_lock\\(", "r"),
+         65536,
+         1,
+         {"F "}},
+        {"\\A is the start of each line",
+         "ab\nab\n",
+         Opts("\\Aab", "rn"),
+         0,
+         2,
+         {"F 1:ab", "F 2:ab"}},
+        {"no line after the last line feed", "a\n", Opts("$", "rn"), 0, 1, {"F 1:a"}},
+    };
+    ScanFiles files;
+    for (const Case& c : cases)
+        for (size_t block : {c.block ? c.block : size_t(524287), size_t(7)}) {
+            if (c.content.size() > 100000 && block == 7) continue;
+            Result got = files.Scan(c.content, c.setup, block);
+            EXPECT_EQ(got, (Result{c.hits, c.lines})) << c.name << ", blocks of " << block;
+        }
+}
+
+// However a file is cut into blocks, and whether a literal scan finds the lines or not, the
+// found lines and hits are those of matching each line alone (its zeros left out).
+TEST(TextScanner, RegularExpressionsAgreeWithLineByLineMatching) {
+    const char* patterns[] = {"mutex_(un)?lock\\(",
+                              "\\bstruct\\s+\\w+_ops\\b",
+                              "^a+$",
+                              "b$",
+                              "x*",
+                              "(?i)MUTEX_",
+                              "\\Aab",
+                              "[0-9]{2}",
+                              "lock\\(\\w?\\)"};
+    const char* words[] = {
+        "mutex_lock(", "mutex_unlock()", "struct ", "file_ops", "a",  "ab",  "b", "12", " ", "\t",
+        "x",           "MUTEX_",         "lock()",  "\n",       "\n", "\r\n"};
+    std::mt19937 rng(5);
+    ScanFiles files;
+    for (int round = 0; round < 300; ++round) {
+        std::string content;
+        for (int n = static_cast<int>(rng() % 60); n > 0; --n) {
+            content += words[rng() % std::size(words)];
+            if (rng() % 40 == 0) content += std::string(rng() % 3 + 1, '\0');
+        }
+        const char* pattern = patterns[rng() % std::size(patterns)];
+        RegexPattern re(pattern, false);
+        Result want;
+        int64_t number = 0;
+        for (size_t a = 0; a < content.size();) {
+            size_t b = content.find('\n', a);
+            if (b == std::string::npos) b = content.size();
+            std::string line = content.substr(a, b - a);
+            std::erase(line, '\0');
+            ++number;
+            if (int64_t n = re.CountInLine(line); n > 0) {
+                want.hits += n;
+                want.lines.push_back("F " + std::to_string(number) + ":");
+            }
+            a = b + 1;
+        }
+        size_t block = 1 + rng() % 64;
+        Result got = files.Scan(content, Opts(pattern, "rn"), block);
+        for (auto& l : got.lines) l = l.substr(0, l.find(':') + 1);
+        EXPECT_EQ(got, want) << pattern << " in blocks of " << block << ": "
+                             << testing::PrintToString(content);
+    }
+}
+
+// Matching time is linear in the line for every pattern.
+TEST(TextScanner, RegularExpressionsNeverBacktrack) {
+    ScanFiles files;
+    const std::string as(4 << 20, 'a'), xs(4 << 20, 'x');
+    EXPECT_EQ(files.Scan(as + "\n", Opts("(a|aa)*b", "rl")).hits, 0);
+    EXPECT_EQ(files.Scan(xs + "\n", Opts("(x+x+)+y", "rl")).hits, 0);
+    EXPECT_EQ(files.Scan(xs + "y\n", Opts("(x+x+)+y", "r")).hits, 1);
 }
 
 TEST(TextScanner, Delimiters) {

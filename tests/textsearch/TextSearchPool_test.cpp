@@ -21,7 +21,7 @@ public:
     void Line(bool found, const std::string& text) override {
         if (out.empty()) {
             out.emplace_back();
-            BuildTextFileRecord(folder_, rec_, out.back());
+            BuildTextFileRecord(folder_, rec_, out.back(), nullptr);
         }
         if (!setup_.LineOutput) return;
         out.emplace_back();

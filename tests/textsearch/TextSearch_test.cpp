@@ -212,6 +212,24 @@ TEST_F(TextSearchTest, ArchiveEntriesAreExtractedAndSearched) {
     EXPECT_EQ(LeftInWorkFolder(*op), "") << "the extracted copies are deleted";
 }
 
+// An entry that cannot be read is passed over, and the window says so: on the result page's
+// status line, or below "No text found.".
+TEST_F(TextSearchTest, PassedOverEntriesAreSaid) {
+    if (!test::HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+    t.File("z/locked.txt", "a cat inside\n");
+    t.Folder("tree");
+    ASSERT_EQ(test::Run("cd " + test::ShellQuote(t.Path() + "z") + " && zip -q -P pw " +
+                        test::ShellQuote(root + "locked.zip") + " locked.txt"),
+              0);
+    auto op = Run(Text("cat"));
+    EXPECT_EQ(ui.Info, "No text found.\n1 encrypted or unreadable archive entry was passed over.");
+    t.File("tree/open.txt", "a cat outside\n");
+    op = Run(Text("cat"));
+    EXPECT_EQ(Groups(*op).size(), 1u);
+    EXPECT_EQ(op->Skips.Count(SkipReason::EntryUnreadable), 1);
+    EXPECT_EQ(ui.Status, "1 encrypted or unreadable archive entry was passed over.");
+}
+
 TEST_F(TextSearchTest, DocumentsAreSearchedInTheirTextOrAsTheyAre) {
     // Nobody loads the filters: the first document met loads them.
     UnloadFilters();

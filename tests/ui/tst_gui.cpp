@@ -294,6 +294,47 @@ private Q_SLOTS:
         QVERIFY(m->isVisible());
     }
 
+    // The Rename dialog takes a whole Linux name: a 228-byte name below a folder longer than
+    // its record's slot is shown whole, "Rename" without typing changes nothing, and a new
+    // name of 250 bytes is taken whole.
+    void renameTakesWholeNames() {
+        const std::string top = home_->Folder("long");
+        std::string dir = test::DeepFolder(top, 300);
+        const std::string name =
+            std::string(120, 'a') + "\xc3\xa4" + std::string(102, 'b') + ".txt";
+        test::WriteAt(dir + name, "x");
+        MainWindow* m = Start({QStringLiteral("/search"), Q(top)});
+        Options().MultiThreaded = 0;
+        const uint8_t folderNames = Options().SearchFolderNames;
+        Options().SearchFolderNames = 0;
+        Search(m);
+        Options().SearchFolderNames = folderNames;
+        FoundFilesPage* page = m->ListPage();
+        ResultGridView* grid = page->Grid();
+        QCOMPARE(grid->Model()->rowCount(), 1);
+        QCOMPARE(S(grid->Model()->index(0, 0).data().toString()), name);
+        QCOMPARE(S(grid->Model()->index(0, 1).data().toString()), dir);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->CellRect(0, 0).center());
+        bool shownWhole = false;
+        OnModal<RenameDialog>([&](RenameDialog* d) {
+            shownWhole = S(d->NewNameField()->text()) == name;
+            d->RenameClick(); // unchanged
+        });
+        page->Action("Rename2")->trigger();
+        QVERIFY(shownWhole);
+        QVERIFY(test::ReadAt(dir + name) == "x");
+        QVERIFY(!messages_.Log.contains("InfoText(file renamed.)"));
+        const std::string longer = std::string(246, 'c') + ".txt";
+        OnModal<RenameDialog>([&](RenameDialog* d) {
+            d->NewNameField()->setText(Q(longer));
+            d->RenameClick();
+        });
+        page->Action("Rename2")->trigger();
+        QVERIFY(test::ReadAt(dir + longer) == "x");
+        QCOMPARE(S(grid->Model()->index(0, 0).data().toString()), longer);
+    }
+
     void windowAnswersWhileAReadHangs_data() {
         QTest::addColumn<bool>("threads");
         QTest::newRow("multi-threaded") << true;

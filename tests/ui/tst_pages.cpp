@@ -316,6 +316,36 @@ private Q_SLOTS:
         QCOMPARE(again.edText->text(), QStringLiteral("abc"));
     }
 
+    void textDialogRegularExpression() {
+        TextSearchBlock block{};
+        TextOptionsDialog dlg(block);
+        dlg.show();
+        QVERIFY(dlg.cbRegex->isEnabled() && !dlg.cbRegex->isChecked());
+        // Greyed while hex codes or the fast search are chosen; whole words go with it.
+        dlg.cbHex->click();
+        QVERIFY(!dlg.cbRegex->isEnabled());
+        dlg.cbHex->click();
+        dlg.cbWord->click();
+        dlg.cbRegex->click();
+        QVERIFY(!dlg.cbWord->isEnabled() && !dlg.cbWord->isChecked());
+        // A pattern the dialect refuses: the message, and the text selected.
+        dlg.edText->setText(QStringLiteral("(?=x)a"));
+        QVERIFY(!dlg.OkClick());
+        QCOMPARE(messages_.Log.last(),
+                 QStringLiteral("ErrorText(Invalid regular expression: invalid perl operator: "
+                                "(?= (look-ahead and look-behind are not supported))"));
+        QCOMPARE(dlg.edText->selectedText(), QStringLiteral("(?=x)a"));
+        dlg.edText->setText(QStringLiteral("mutex_(un)?lock"));
+        QVERIFY(dlg.OkClick());
+        QVERIFY(dlg.RegexResult() && !dlg.Result().WholeWords);
+        TextOptionsDialog again(dlg.Result(), nullptr, true);
+        QVERIFY(again.cbRegex->isChecked() && !again.cbWord->isEnabled());
+        again.cbFast->click();
+        QVERIFY(!again.cbRegex->isEnabled() && !again.cbRegex->isChecked());
+        QVERIFY(again.OkClick());
+        QVERIFY(!again.RegexResult());
+    }
+
     void simplePageTextSearch() {
         std::string dir = Folder("text");
         home_->File("text/a.txt", "one needle here\n");
@@ -411,6 +441,66 @@ private Q_SLOTS:
                  QStringLiteral("a.txt"));
         // The last active page of the kind is the extended one.
         QCOMPARE(m->Pages().ReadActivePage(ListKind::Files), std::string("pgExtended"));
+    }
+
+    void regularExpressionsOnThePages() {
+        std::string dir = Folder("rx");
+        home_->File("rx/abc.c", "mutex_unlock(x)\n");
+        home_->File("rx/a.c", "x\n");
+        home_->File("rx/x.txt", "mutex_lock(y)\n");
+        MainWindow* m = Start();
+        m->ModeButton(ListKind::Files);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        ExtendedSearchPage* page = m->ExtendedPageWidget();
+        page->folders->Load({{dir, true, true}});
+        page->masks->Load({"^a[a-z]+\\.c$", "[b"});
+        page->cbRegex->click();
+        // The mask that cannot be used is marked, its tip says why, and the search is refused.
+        QCOMPARE(page->masks->item(1, 0)->toolTip(),
+                 QStringLiteral("Invalid regular expression: missing ]: [b"));
+        QVERIFY(page->masks->item(0, 0)->toolTip().isEmpty());
+        QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+        QCOMPARE(messages_.Log.last(),
+                 QStringLiteral("ErrorText(Invalid regular expression: missing ]: [b\n)"));
+        QVERIFY(!CurrentSearch());
+        page->masks->Load({"^a[a-z]+\\.c$"});
+        QTest::mouseClick(page->btnSearch, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 1);
+        QCOMPARE(m->ListPage()->Grid()->Model()->index(0, 0).data().toString(),
+                 QStringLiteral("abc.c"));
+        // A text search for a regular expression from the dialog.
+        m->ShowMainWindow();
+        m->ModeButton(ListKind::Text);
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        m->SimplePageWidget()->Folders()->Load({{dir, true, true}});
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) {
+            d->edText->setText(QStringLiteral("mutex_(un)?lock\\("));
+            d->cbRegex->click();
+            d->cbLine->click();
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnCont")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(m->SimplePageWidget()->Text()->ChangeButton(), Qt::LeftButton);
+        QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
+        QCOMPARE(m->ListPage()->LabelText(QStringLiteral("lFoundFiles")), QStringLiteral("2"));
+        // Both check boxes come back after a restart.
+        m->ModeButton(ListKind::Files);
+        Restart();
+        m = main_.get();
+        m->ModeButton(ListKind::Files);
+        QVERIFY(m->ExtendedPageWidget()->cbRegex->isChecked());
+        m->ModeButton(ListKind::Text);
+        QVERIFY(m->Pages().Simple.TextRegex);
+        // Off again for the slots after this one, which share the data folder.
+        m->Pages().SetSearchText(ListKind::Text, m->Pages().Simple.Text, false);
+        m->ModeButton(ListKind::Files);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        m->ExtendedPageWidget()->cbRegex->click();
+        m->ModeButton(ListKind::Duplicates);
+        m->ModeButton(ListKind::Files);
+        QVERIFY(!m->ExtendedPageWidget()->cbRegex->isChecked());
     }
 
     void pageStatesAndParameterSetsKeptAcrossARestart() {

@@ -7,6 +7,8 @@
 #include "base/Messages.h"
 #include "base/MountTable.h"
 #include "base/NumberTexts.h"
+#include "base/RegexPattern.h"
+#include "base/TextSlots.h"
 #include "disks/DriveList.h"
 #include "disks/LargestFiles.h"
 #include "duplicates/DuplicateSearch.h"
@@ -658,7 +660,8 @@ void MainWindow::StartSearch(bool fromSimple) {
             return;
         }
     } else {
-        std::string problems = CheckExtendedPage(pages_->ExtendedRec, *lists, *kind_, Options());
+        std::string problems = CheckExtendedPage(pages_->ExtendedRec, *lists, *kind_, Options(),
+                                                 pages_->Extended.MasksAreRegex);
         if (!problems.empty()) {
             Ui().Messages->ErrorText(problems);
             return;
@@ -668,13 +671,24 @@ void MainWindow::StartSearch(bool fromSimple) {
     gRunSimple = std::make_unique<SimpleCriteria>(pages_->SimpleRec);
     gRunExtended = std::make_unique<ExtendedCriteria>(pages_->ExtendedRec);
     WalkLists() = *lists;
+    // "Regular expression" beside the masks: the masks choose the names as such.
+    std::shared_ptr<RegexList> nameRegexes;
+    if (!fromSimple && pages_->Extended.MasksAreRegex) {
+        nameRegexes = std::make_shared<RegexList>();
+        for (const auto& m : SlotList(gRunExtended->Masks)) nameRegexes->Add(m, false);
+        std::memset(gRunExtended->Masks, 0, sizeof gRunExtended->Masks);
+    }
     std::unique_ptr<SearchOperation> op;
-    if (kind_ == ListKind::Files)
+    if (kind_ == ListKind::Files) {
         op = std::make_unique<FileSearch>(fromSimple, gRunExtended.get(), gRunSimple.get());
-    else if (kind_ == ListKind::Text)
-        op = std::make_unique<TextSearch>(fromSimple, gRunExtended.get(), gRunSimple.get());
-    else
+    } else if (kind_ == ListKind::Text) {
+        auto text = std::make_unique<TextSearch>(fromSimple, gRunExtended.get(), gRunSimple.get());
+        text->SetRegex(fromSimple ? pages_->Simple.TextRegex : pages_->Extended.TextRegex);
+        op = std::move(text);
+    } else {
         op = std::make_unique<DuplicateSearch>(fromSimple, gRunExtended.get(), gRunSimple.get());
+    }
+    op->NameRegexes = std::move(nameRegexes);
     RunSearch(std::move(op));
 }
 
@@ -708,8 +722,9 @@ void MainWindow::ChangeText(bool fromSimple) {
     if (kind_ != ListKind::Text) return;
     SyncWidgets();
     TextSearchBlock block = fromSimple ? pages_->Simple.Text : pages_->Extended.Text;
-    if (!TextOptionsDialog::Edit(block, this)) return;
-    pages_->SetSearchText(*kind_, block);
+    bool regex = fromSimple ? pages_->Simple.TextRegex : pages_->Extended.TextRegex;
+    if (!TextOptionsDialog::Edit(block, regex, this)) return;
+    pages_->SetSearchText(*kind_, block, regex);
     simplePage_->ShowText(block);
     extPage_->ShowText(block);
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace skr {
 
@@ -22,7 +23,9 @@ RenameDialog::RenameDialog(QWidget* parent, RenameFile& run) : QDialog(parent), 
     form->addRow(tr("Rename file:"), lFile);
     edFile_ = new QLineEdit(old, this);
     edFile_->setObjectName(QStringLiteral("edFile"));
-    edFile_->setMaxLength(149);
+    // A whole Linux name (255 bytes are at most 255 characters); a folder's path has no limit
+    // of its own. The field never cuts what it is given.
+    edFile_->setMaxLength(run.IsFolder() ? 32767 : std::max(255, static_cast<int>(old.size())));
     edFile_->setMinimumWidth(360);
     form->addRow(tr("To:"), edFile_);
     box->addLayout(form);

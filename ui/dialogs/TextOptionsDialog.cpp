@@ -41,8 +41,8 @@ QLineEdit* DigitBox(const char* name, QWidget* parent) {
 }
 } // namespace
 
-TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* parent)
-    : QDialog(parent), result_(block) {
+TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* parent, bool regex)
+    : QDialog(parent), result_(block), regexResult_(regex) {
     setObjectName(QStringLiteral("textFrm"));
     setWindowTitle(tr("Text Search"));
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
@@ -60,6 +60,11 @@ TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* pare
     cbHex = Check(tr("Hex codes"), "cbHex", tr("Select this option if you want to enter hex codes"),
                   this);
     box->addWidget(cbHex);
+    cbRegex = Check(tr("Regular expression"), "cbRegex",
+                    tr("The text is a regular expression, matched in each line (no "
+                       "back-references or look-around)"),
+                    this);
+    box->addWidget(cbRegex);
     cbFast = Check(tr("Fast Text Search"), "cbFast", QString(), this);
     box->addWidget(cbFast);
     box->addWidget(
@@ -96,6 +101,8 @@ TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* pare
     AddOkCancel(this, box, [this] { return OkClick(); },
                 {QT_TRANSLATE_NOOP("CriterionLayout", "O&K"), "btnCont", "AdvGlowButton1"});
     connect(cbFast, &QCheckBox::clicked, this, &TextOptionsDialog::cbFastClick);
+    for (QCheckBox* c : {cbHex, cbFast, cbRegex})
+        connect(c, &QCheckBox::clicked, this, &TextOptionsDialog::EnableRegex);
     connect(cbLine, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineClick);
     connect(cbLineNr, &QCheckBox::clicked, this, &TextOptionsDialog::cbLineNrClick);
     // A count of 0 unchecks its box, any other count checks it.
@@ -103,7 +110,19 @@ TextOptionsDialog::TextOptionsDialog(const TextSearchBlock& block, QWidget* pare
             [this](const QString& t) { cbBefore->setChecked(t.toInt() != 0); });
     connect(edAfter, &QLineEdit::textEdited, this,
             [this](const QString& t) { cbAfter->setChecked(t.toInt() != 0); });
-    FormShow(TextOptionsOf(block));
+    TextOptionsInput in = TextOptionsOf(block);
+    in.Regex = regex;
+    FormShow(in);
+}
+
+void TextOptionsDialog::EnableRegex() {
+    bool allowed = !cbHex->isChecked() && !cbFast->isChecked();
+    cbRegex->setEnabled(allowed);
+    if (!allowed) cbRegex->setChecked(false);
+    if (!cbFast->isChecked()) {
+        cbWord->setEnabled(!cbRegex->isChecked());
+        if (cbRegex->isChecked()) cbWord->setChecked(false);
+    }
 }
 
 void TextOptionsDialog::FormShow(const TextOptionsInput& in) {
@@ -128,6 +147,8 @@ void TextOptionsDialog::FormShow(const TextOptionsInput& in) {
     edBefore->setEnabled(!fast);
     edAfter->setEnabled(!fast);
     if (!fast) cbLineNr->setEnabled(cbLine->isChecked());
+    cbRegex->setChecked(RegexChosen(in));
+    EnableRegex();
     edText->setFocus();
 }
 
@@ -155,6 +176,7 @@ TextOptionsInput TextOptionsDialog::Input() const {
     TextOptionsInput in;
     in.Text = edText->text().toStdString();
     in.Hex = cbHex->isChecked();
+    in.Regex = cbRegex->isChecked();
     in.Fast = cbFast->isChecked();
     in.MatchCase = cbCase->isChecked();
     in.WholeWords = cbWord->isChecked();
@@ -190,21 +212,25 @@ bool TextOptionsDialog::OkClick() {
                                                       static_cast<qsizetype>(e.SelLength)))
                               .size();
                 edText->setSelection(from, len);
+            } else if (RegexChosen(in)) {
+                edText->selectAll(); // the pattern the message is about
             }
         }
         return false;
     }
     result_ = FillTextSearchParams(in);
+    regexResult_ = RegexChosen(in);
     accepted_ = true;
     return true;
 }
 
-bool TextOptionsDialog::Edit(TextSearchBlock& block, QWidget* parent) {
-    TextOptionsDialog dlg(block, parent);
+bool TextOptionsDialog::Edit(TextSearchBlock& block, bool& regex, QWidget* parent) {
+    TextOptionsDialog dlg(block, parent, regex);
     CenterOn(&dlg, parent);
     dlg.exec();
     if (!dlg.Accepted()) return false;
     block = dlg.Result();
+    regex = dlg.RegexResult();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/ExtendedSearchPage.h"
 
+#include "base/RegexPattern.h"
 #include "settings/OptionsPageRules.h"
 #include "settings/SizeDateWords.h"
 #include "ui/adapters/QtCoreUi.h"
@@ -37,8 +38,18 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     grids->addWidget(
         FolderGridBox(tr("Search Drives/Folders"), folders, QStringLiteral("extPaths"), content), 0,
         0);
-    grids->addWidget(
-        MaskGridBox(tr("Search Files"), masks, QStringLiteral("extFilesRemove"), content), 0, 1);
+    QGroupBox* filesBox =
+        MaskGridBox(tr("Search Files"), masks, QStringLiteral("extFilesRemove"), content);
+    // The masks as regular expressions of the file name; a pattern that cannot be used is
+    // marked in its cell, which says why.
+    cbRegex = new QCheckBox(tr("Regular expression"), filesBox);
+    cbRegex->setObjectName(QStringLiteral("cbNameRegex"));
+    cbRegex->setToolTip(tr("The masks are regular expressions of the file name "
+                           "(^ and $ for the whole name)"));
+    filesBox->layout()->addWidget(cbRegex);
+    connect(cbRegex, &QCheckBox::toggled, this, &ExtendedSearchPage::MarkRegexMasks);
+    masks->Changed = [this] { MarkRegexMasks(); };
+    grids->addWidget(filesBox, 0, 1);
     grids->addWidget(FolderGridBox(tr("Exclude Drives/Folders"), exclFolders,
                                    QStringLiteral("extExclPaths"), content),
                      1, 0);
@@ -153,9 +164,22 @@ void ExtendedSearchPage::AttrClicked() {
                          cbSystem->isChecked());
 }
 
+void ExtendedSearchPage::MarkRegexMasks() {
+    const bool regex = cbRegex->isChecked();
+    for (int r = 0; r < masks->rowCount(); ++r) {
+        QTableWidgetItem* it = masks->item(r, 0);
+        if (!it) continue;
+        std::string error = regex && !it->text().isEmpty() ? RegexError(S(it->text())) : "";
+        it->setBackground(error.empty() ? QBrush() : QBrush(QColor(255, 200, 200)));
+        it->setToolTip(Q(error));
+    }
+}
+
 void ExtendedSearchPage::Load(ExtendedPageState& model, ListKind kind) {
     model_ = &model;
     masks->Load(model.Masks);
+    cbRegex->setChecked(model.MasksAreRegex);
+    MarkRegexMasks();
     exclMasks->Load(model.ExclMasks);
     folders->Load(model.Folders);
     exclFolders->Load(model.ExclFolders);
@@ -173,6 +197,7 @@ void ExtendedSearchPage::Load(ExtendedPageState& model, ListKind kind) {
 
 void ExtendedSearchPage::Store(ExtendedPageState& model) const {
     model.Masks = masks->Masks();
+    model.MasksAreRegex = cbRegex->isChecked();
     model.ExclMasks = exclMasks->Masks();
     model.Folders = folders->Rows();
     model.ExclFolders = exclFolders->Rows();

@@ -44,6 +44,7 @@ public:
     FolderGrid *folders, *exclFolders;
     MaskGrid *masks, *exclMasks;
     QCheckBox *cbArchive, *cbReadOnly, *cbHidden, *cbSystem;
+    QCheckBox* cbRegex; // "Regular expression": the search masks are such
     QGroupBox *grpSize, *grpDate, *grpAttr;
     QLabel *lSize1, *lSize2, *lDate1, *lDate2;
     QPushButton *btnSize, *btnDate;
@@ -62,6 +63,9 @@ Q_SIGNALS:
 
 private:
     void AttrClicked();
+    // With "Regular expression" on, a mask that cannot be used gets a red cell whose tip says
+    // why.
+    void MarkRegexMasks();
     ExtendedPageState* model_ = nullptr;
 };
 

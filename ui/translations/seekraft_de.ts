@@ -765,6 +765,14 @@ Gebaut mit Qt %1.</translation>
 <context>
     <name>skr::ExtendedSearchPage</name>
     <message>
+        <source>Regular expression</source>
+        <translation>Regulärer Ausdruck</translation>
+    </message>
+    <message>
+        <source>The masks are regular expressions of the file name (^ and $ for the whole name)</source>
+        <translation>Die Masken sind reguläre Ausdrücke des Dateinamens (^ und $ für den ganzen Namen)</translation>
+    </message>
+    <message>
         <source>Search</source>
         <translation>Suchen</translation>
     </message>
@@ -1537,6 +1545,14 @@ Gebaut mit Qt %1.</translation>
 </context>
 <context>
     <name>skr::TextOptionsDialog</name>
+    <message>
+        <source>Regular expression</source>
+        <translation>Regulärer Ausdruck</translation>
+    </message>
+    <message>
+        <source>The text is a regular expression, matched in each line (no back-references or look-around)</source>
+        <translation>Der Text ist ein regulärer Ausdruck, in jeder Zeile gesucht (ohne Rückverweise und Vorausschau)</translation>
+    </message>
     <message>
         <source>Text Search</source>
         <translation>Textsuche</translation>

@@ -1,0 +1,121 @@
+// Archive entries whose stored path has ".." parts, from outside: text search, duplicates by
+// content and by name take them under their file name part, and nothing is written outside
+// the work folder's extractions.
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+using namespace skr::test;
+
+namespace {
+
+std::string Cli() {
+    return "XDG_CONFIG_HOME=/nonexistent-skr-config " + std::string(SEEKRAFT_CLI) + " ";
+}
+
+std::string Field(const std::string& line, const std::string& key) {
+    const std::string k = "\"" + key + "\":";
+    size_t p = line.find(k);
+    if (p == std::string::npos) return std::string();
+    p += k.size();
+    if (line[p] != '"') return line.substr(p, line.find_first_of(",}", p) - p);
+    std::string v; // with the escapes of a backslash undone
+    for (size_t i = p + 1; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\') ++i;
+        v += line[i];
+    }
+    return v;
+}
+
+// "name" for a plain file, "archive:entry" for an entry, per group or per line.
+std::set<std::string> Members(const std::string& out, const std::string& group = "") {
+    std::set<std::string> m;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (!group.empty() && Field(line, "group") != group) continue;
+        if (Field(line, "kind") == "3") continue;
+        std::string entry = Field(line, "entry");
+        m.insert(Field(line, "name") + (entry.empty() ? "" : ":" + entry));
+    }
+    return m;
+}
+
+TEST(ArchiveEntriesCli, DotDotEntriesAreSearchedAndCompared) {
+    if (!HaveTool("tar")) GTEST_SKIP() << "needs tar";
+    TempDir t;
+    t.File("w/e1.txt", "evil one\n");
+    t.File("w/e3.txt", "evil three\n");
+    t.File("w/e4.txt", "evil four\n");
+    t.File("tree/plain/evil1.txt", "evil one\n");
+    t.File("tree/plain/evil4.txt", "evil four\n");
+    ASSERT_EQ(
+        skr::test::Run("cd " + ShellQuote(t.Path() + "w") +
+                       " && tar -cPf ../tree/dd.tar --transform='s,^e1,../evil1,;s,^e3,sub/../../"
+                       "evil3,;s,^e4,..\\\\..\\\\evil4,' e1.txt e3.txt e4.txt"),
+        0);
+    const std::string work = t.Folder("work");
+    const std::string env = "TMPDIR=" + ShellQuote(work) + " ";
+    const std::string tree = ShellQuote(t.Path() + "tree");
+    std::string out;
+    ASSERT_EQ(
+        skr::test::Run(env + Cli() + "text --archives --format json --text evil " + tree, &out), 0);
+    EXPECT_EQ(Members(out),
+              (std::set<std::string>{"evil1.txt", "evil4.txt", "dd.tar:../evil1.txt",
+                                     "dd.tar:sub/../../evil3.txt", "dd.tar:..\\..\\evil4.txt"}))
+        << out;
+
+    ASSERT_EQ(skr::test::Run(env + Cli() + "dups --archives --content --format json " + tree, &out),
+              0);
+    std::set<std::string> all = Members(out);
+    EXPECT_EQ(all, (std::set<std::string>{"evil1.txt", "dd.tar:../evil1.txt", "evil4.txt",
+                                          "dd.tar:..\\..\\evil4.txt"}))
+        << out;
+    ASSERT_EQ(skr::test::Run(env + Cli() + "dups --archives --name --format json " + tree, &out),
+              0);
+    EXPECT_EQ(Members(out), all) << out;
+
+    // Nothing beside the tree, nothing left in the work folder.
+    EXPECT_FALSE(access((t.Path() + "evil1.txt").c_str(), F_OK) == 0);
+    EXPECT_FALSE(access((t.Path() + "tree/evil1.txt").c_str(), F_OK) == 0);
+    std::string left;
+    skr::test::Run("find " + ShellQuote(work) + " -type f", &left);
+    EXPECT_EQ(left, "");
+}
+
+// An encrypted entry cannot be read: the text search and the duplicate search say how many
+// they passed over, on standard error, and still list what they found.
+TEST(ArchiveEntriesCli, PassedOverEntriesAreCounted) {
+    if (!HaveTool("zip")) GTEST_SKIP() << "needs zip";
+    TempDir t;
+    t.File("w/secret.txt", "needle in a locked box\n");
+    t.File("w/open.txt", "needle in the open\n");
+    t.File("tree/copy.txt", "needle in a locked box\n");
+    const std::string w = ShellQuote(t.Path() + "w");
+    ASSERT_EQ(skr::test::Run("cd " + w +
+                             " && zip -q -P secret ../tree/locked.zip secret.txt && "
+                             "zip -q ../tree/open.zip open.txt"),
+              0);
+    const std::string env = "TMPDIR=" + ShellQuote(t.Folder("work")) + " ";
+    const std::string tree = ShellQuote(t.Path() + "tree");
+    std::string out, err;
+    ASSERT_EQ(skr::test::Run(env + Cli() + "text --archives --format json --text needle " + tree,
+                             &out, &err),
+              0);
+    EXPECT_EQ(Members(out), (std::set<std::string>{"copy.txt", "open.zip:open.txt"})) << out;
+    EXPECT_NE(err.find("1 encrypted or unreadable archive entry was passed over."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(skr::test::Run(env + Cli() + "dups --archives --content " + tree, &out, &err), 1);
+    EXPECT_NE(err.find("1 encrypted or unreadable archive entry was passed over."),
+              std::string::npos)
+        << err;
+    // A run that passes over nothing says nothing of it.
+    EXPECT_EQ(skr::test::Run(env + Cli() + "text --no-archives --text needle " + tree, &out, &err),
+              0);
+    EXPECT_EQ(err.find("passed over"), std::string::npos) << err;
+}
+
+} // namespace
