@@ -138,6 +138,9 @@ private Q_SLOTS:
         // Files of the last search may still go on a helper (a large file's last close).
         [[maybe_unused]] bool gone =
             QTest::qWaitFor([] { return test::Entries(WorkFolder()).empty(); }, 3000);
+        // A helper thread of the last search (its event descriptor) may still be ending.
+        [[maybe_unused]] bool settled =
+            QTest::qWaitFor([&] { return OpenDescriptors() == fdsAfterTenth; }, 5000);
         long memory = ResidentKb();
         std::vector<std::string> fds = OpenDescriptors();
         std::printf("soak: %d searches of each of %lld kinds; resident %ld KB after the first "
