@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,23 +26,36 @@ std::string ProcLink(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-} // namespace
-
-std::string LinkUnderTempName(int fd, const std::string& folder) {
+// Links `fd` as `prefix` (a folder and "/", or nothing) and a fresh hidden name, relative to
+// `folderFd`.
+std::string LinkAsTempName(int fd, int folderFd, const std::string& prefix) {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     // The names need not be secret (the link fails on a name taken), only unlikely to meet.
     thread_local std::mt19937 names{std::random_device{}()};
     std::string link = ProcLink(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder + "/.skr-";
+        std::string name = prefix + ".skr-";
         uint32_t v = static_cast<uint32_t>(names());
         for (int i = 0; i < 6; ++i, v /= 36) name.push_back(digits[v % 36]);
-        PathAt at(name);
-        if (linkat(AT_FDCWD, link.c_str(), at.Dir(), at.Name(), AT_SYMLINK_FOLLOW) == 0)
+        // A whole path may be too long for one call; a name in an open folder never is.
+        std::optional<PathAt> at;
+        if (folderFd == AT_FDCWD) at.emplace(name);
+        if (linkat(AT_FDCWD, link.c_str(), at ? at->Dir() : folderFd,
+                   at ? at->Name() : name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return name;
         if (errno != EEXIST) break;
     }
     return {};
+}
+
+} // namespace
+
+std::string LinkUnderTempName(int fd, const std::string& folder) {
+    return LinkAsTempName(fd, AT_FDCWD, folder + "/");
+}
+
+std::string LinkUnderTempNameAt(int fd, int folderFd) {
+    return LinkAsTempName(fd, folderFd, "");
 }
 
 bool PendingFile::Open(const std::string& folder, mode_t mode) {

@@ -12,6 +12,8 @@ namespace skr {
 // Links the open file `fd` under a fresh hidden name (".skr-" and six characters) in `folder`,
 // through its /proc link; the new path, or empty with errno set.
 std::string LinkUnderTempName(int fd, const std::string& folder);
+// The same in the folder open as `folderFd`; the new name within it.
+std::string LinkUnderTempNameAt(int fd, int folderFd);
 
 class PendingFile {
 public:

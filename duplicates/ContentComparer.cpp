@@ -5,6 +5,7 @@
 #include "base/Messages.h"
 #include "base/NumberTexts.h"
 #include "base/TextSlots.h"
+#include "base/UniqueFd.h"
 #include "duplicates/ComparisonStore.h"
 #include "duplicates/NameRule.h"
 #include "frontend/CoreUi.h"
@@ -46,13 +47,6 @@ uint64_t HashBytes(const void* p, size_t n) {
 uint64_t Mix(uint64_t h, uint64_t v) {
     return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
 }
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 void Pump() {
     Ui().Events->ProcessPendingEvents();
@@ -192,9 +186,8 @@ bool ContentComparer::Extract(RunMember& m) {
 bool ContentComparer::ReadKey(RunMember& m, uint8_t* a) {
     const int64_t size = m.Size;
     struct stat st;
-    Fd f;
-    f.fd = OpenRegularFile(m.ReadPath, st);
-    if (f.fd < 0 || st.st_size != size) return false;
+    UniqueFd f(OpenRegularFile(m.ReadPath, st));
+    if (!f.Valid() || st.st_size != size) return false;
     if (m.Kind == kRecFile) {
         m.Id.Dev = st.st_dev;
         m.Id.Ino = st.st_ino;
@@ -202,11 +195,11 @@ bool ContentComparer::ReadKey(RunMember& m, uint8_t* a) {
     const int64_t chunk = std::min(size, Buf.HalfSize);
     const int64_t head = std::min(size, kHead);
     const size_t sl = static_cast<size_t>(std::min<int64_t>(chunk, 20));
-    if (!ReadFullAt(f.fd, a, static_cast<size_t>(head), 0)) return false;
+    if (!ReadFullAt(f.Get(), a, static_cast<size_t>(head), 0)) return false;
     uint8_t sig[20] = {};
     if (chunk <= head)
         std::memcpy(sig, a + chunk - static_cast<int64_t>(sl), sl);
-    else if (!ReadFullAt(f.fd, sig, sl, chunk - static_cast<int64_t>(sl)))
+    else if (!ReadFullAt(f.Get(), sig, sl, chunk - static_cast<int64_t>(sl)))
         return false;
     uint64_t h = HashBytes(a, static_cast<size_t>(head));
     std::memcpy(m.Sig, sig, sizeof sig);
@@ -303,17 +296,16 @@ bool ContentComparer::PrepareFromStore(RunMember& m, ComparisonStore& store) {
 
 bool ContentComparer::HashWhole(RunMember& m, int64_t size) {
     struct stat st;
-    Fd f;
-    f.fd = OpenRegularFile(m.ReadPath, st);
-    if (f.fd < 0 || st.st_size != size) return false;
-    posix_fadvise(f.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    UniqueFd f(OpenRegularFile(m.ReadPath, st));
+    if (!f.Valid() || st.st_size != size) return false;
+    posix_fadvise(f.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     uint64_t h = 0;
     int64_t remaining = size;
     uint8_t* a = Buf.Buffer.get();
     while (remaining > 0) {
         if (IsStopped()) return false;
         int64_t n = std::min({remaining, Buf.HalfSize, kPiece});
-        if (!ReadFull(f.fd, a, static_cast<size_t>(n))) return false;
+        if (!ReadFull(f.Get(), a, static_cast<size_t>(n))) return false;
         h = Mix(h, HashBytes(a, static_cast<size_t>(n)));
         remaining -= n;
         Pump();
@@ -340,32 +332,30 @@ void ContentComparer::CompareMany(const std::string& p, const std::vector<std::s
 void ContentComparer::CompareSome(const std::string& p, const std::vector<std::string>& qs,
                                   size_t from, size_t to, std::vector<char>& equal) {
     struct stat sp;
-    Fd fp;
-    fp.fd = OpenRegularFile(p, sp);
-    if (fp.fd < 0) return;
+    UniqueFd fp(OpenRegularFile(p, sp));
+    if (!fp.Valid()) return;
     const int64_t T = sp.st_size;
     const size_t n = to - from;
-    std::vector<Fd> fq(n);
+    std::vector<UniqueFd> fq(n);
     std::unique_ptr<std::atomic<bool>[]> live(new std::atomic<bool>[n]);
     std::atomic<size_t> alive{0};
     for (size_t k = 0; k < n; ++k) {
         live[k] = false;
         struct stat sq;
-        fq[k].fd = OpenRegularFile(qs[from + k], sq);
-        if (fq[k].fd < 0) continue;
+        fq[k].Reset(OpenRegularFile(qs[from + k], sq));
+        if (!fq[k].Valid()) continue;
         // Two paths of one file are not two copies; a file of another size is no copy.
         if ((sp.st_dev == sq.st_dev && sp.st_ino == sq.st_ino) || sq.st_size != T) {
-            close(fq[k].fd);
-            fq[k].fd = -1;
+            fq[k].Reset();
             continue;
         }
         ++Reads;
         live[k] = true;
         ++alive;
-        posix_fadvise(fq[k].fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        posix_fadvise(fq[k].Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     }
     if (alive == 0) return;
-    posix_fadvise(fp.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(fp.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     IProgressView* pv = Ui().Progress;
     const bool bar = T > kBarSize;
     if (bar) {
@@ -407,13 +397,13 @@ void ContentComparer::CompareSome(const std::string& p, const std::vector<std::s
                     }
                 }
                 const size_t m = static_cast<size_t>(std::min(piece, end - pos));
-                if (!ReadFullAt(fp.fd, a, m, pos)) {
+                if (!ReadFullAt(fp.Get(), a, m, pos)) {
                     abort = true;
                     break;
                 }
                 for (size_t k = 0; k < n; ++k) {
                     if (!live[k]) continue;
-                    if (!ReadFullAt(fq[k].fd, b, m, pos) || std::memcmp(a, b, m) != 0)
+                    if (!ReadFullAt(fq[k].Get(), b, m, pos) || std::memcmp(a, b, m) != 0)
                         if (live[k].exchange(false)) --alive;
                 }
                 int64_t d = done += static_cast<int64_t>(m);

@@ -7,6 +7,7 @@
 
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
+#include "base/UniqueFd.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,17 +39,6 @@ thread_local LastError tLastError;
 thread_local SortStats tLastStats;
 
 // ---- file helpers ----
-
-struct Fd {
-    int F = -1;
-    Fd() = default;
-    explicit Fd(int f) : F(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (F >= 0) close(F);
-    }
-};
 
 std::string SlotText(const char* slot, size_t size) {
     size_t n = strnlen(slot, size);
@@ -213,31 +203,31 @@ int32_t RunSorter(SortHandle* h) {
     std::string started = NowText();
     SortStats stats;
     int32_t status = [&]() -> int32_t {
-        Fd in(open(h->Input.c_str(), O_RDONLY | O_CLOEXEC));
-        if (in.F < 0) return Fail(kSortInputError, h->Input + ": " + ErrnoText(errno));
+        UniqueFd in(open(h->Input.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!in.Valid()) return Fail(kSortInputError, h->Input + ": " + ErrnoText(errno));
         struct stat ist, ost;
-        if (fstat(in.F, &ist) != 0 || !S_ISREG(ist.st_mode))
+        if (fstat(in.Get(), &ist) != 0 || !S_ISREG(ist.st_mode))
             return Fail(kSortInputError, h->Input + ": not a regular file");
         if (ist.st_size % h->Command.RecordSize != 0)
             return Fail(kSortBadInput, h->Input + ": " + std::to_string(ist.st_size) +
                                            " bytes are not a multiple of " +
                                            std::to_string(h->Command.RecordSize));
-        Fd out(open(h->Output.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (out.F < 0) return Fail(kSortOutputError, h->Output + ": " + ErrnoText(errno));
-        if (fstat(out.F, &ost) != 0 || !S_ISREG(ost.st_mode))
+        UniqueFd out(open(h->Output.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!out.Valid()) return Fail(kSortOutputError, h->Output + ": " + ErrnoText(errno));
+        if (fstat(out.Get(), &ost) != 0 || !S_ISREG(ost.st_mode))
             return Fail(kSortOutputError, h->Output + ": not a regular file");
         if (ost.st_dev == ist.st_dev && ost.st_ino == ist.st_ino)
             return Fail(kSortBadParams, "input and output are the same file");
         // An empty output is left as it is: on some file systems a truncation makes the
         // close wait for the written data to go to disk.
-        if (ost.st_size != 0 && ftruncate(out.F, 0) != 0)
+        if (ost.st_size != 0 && ftruncate(out.Get(), 0) != 0)
             return Fail(kSortOutputError, h->Output + ": " + ErrnoText(errno));
         Sorter sorter(*h, Folds());
-        int32_t st = sorter.Run(in.F, out.F, ist.st_size / h->Command.RecordSize);
+        int32_t st = sorter.Run(in.Get(), out.Get(), ist.st_size / h->Command.RecordSize);
         stats = sorter.Stats;
         if (st != kSortOk) {
             // A failed sort leaves no partial output behind.
-            if (ftruncate(out.F, 0) != 0) { /* the caller deletes the file anyway */
+            if (ftruncate(out.Get(), 0) != 0) { /* the caller deletes the file anyway */
             }
             return st;
         }

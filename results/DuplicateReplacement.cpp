@@ -174,7 +174,7 @@ void DuplicateReplacement::Handle(const ReplaceGroup& g, int64_t target, const S
     else
         out = sharer_->Share(kept, Planned(target), method_, DryRun, [this] {
             Ui().Events->ProcessPendingEvents();
-            return stopRequested_;
+            return stopRequested_.load();
         });
     if (out.Result == ShareResult::Stopped) {
         stopped_ = true;

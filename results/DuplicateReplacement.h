@@ -13,6 +13,7 @@
 #include "results/FileSharer.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,8 +107,9 @@ private:
     std::unordered_map<int64_t, std::pair<dev_t, ino_t>> identities_;
     int64_t targetCount_ = 0;
     int64_t spaceToGain_ = 0;
-    bool busy_ = false;
-    bool stopRequested_ = false;
+    // Asked by the window while the run goes on the run thread.
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> stopRequested_{false};
     bool stopped_ = false;
     int64_t handled_ = 0;
     int64_t replaced_ = 0;

@@ -5,6 +5,7 @@
 #include "base/NumberTexts.h"
 #include "base/PathAt.h"
 #include "base/PendingFile.h"
+#include "base/UniqueFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,18 +27,6 @@ namespace skr {
 namespace {
 
 constexpr size_t kCopyBlock = 1 << 20;
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-    int Release() {
-        int f = fd;
-        fd = -1;
-        return f;
-    }
-};
 
 std::string WithoutTrailingSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -136,11 +125,10 @@ int32_t CopyFileData(const std::string& source, const std::string& target, bool 
     if (!LinkStatus(source, st)) return kCopyNoSource;
     if (S_ISLNK(st.st_mode)) return CopyLink(source, target, replace, st);
     if (!S_ISREG(st.st_mode)) return kCopyNoSource;
-    Fd src;
     PathAt at(source);
-    src.fd = openat(at.Dir(), at.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (src.fd < 0) return kCopyNoSource;
-    if (fstat(src.fd, &st) != 0 || !S_ISREG(st.st_mode)) return kCopyNoSource;
+    UniqueFd src(openat(at.Dir(), at.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!src.Valid()) return kCopyNoSource;
+    if (fstat(src.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return kCopyNoSource;
 
     std::unique_ptr<char[]> buf(new (std::nothrow) char[kCopyBlock]);
     if (!buf) return kCopyNoMemory;
@@ -156,7 +144,7 @@ int32_t CopyFileData(const std::string& source, const std::string& target, bool 
     int64_t total = 0;
     while (true) {
         if (pump && pump()) return fail(kCopyCancelled);
-        ssize_t n = read(src.fd, buf.get(), kCopyBlock);
+        ssize_t n = read(src.Get(), buf.get(), kCopyBlock);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(kCopyReadError);
@@ -251,19 +239,18 @@ std::string PathWithoutDrive(const std::string& path) {
 }
 
 bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump) {
-    Fd f;
     PathAt at(path);
-    f.fd = openat(at.Dir(), at.Name(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (f.fd < 0 && errno == EACCES) {
+    UniqueFd f(openat(at.Dir(), at.Name(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!f.Valid() && errno == EACCES) {
         // A read-only file: give the owner write permission, as the file goes anyway.
         struct stat st;
         if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
             fchmodat(at.Dir(), at.Name(), (st.st_mode & 07777) | S_IWUSR, 0) == 0)
-            f.fd = openat(at.Dir(), at.Name(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            f.Reset(openat(at.Dir(), at.Name(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     }
-    if (f.fd < 0) return false;
+    if (!f.Valid()) return false;
     struct stat st;
-    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fstat(f.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     const int64_t length = st.st_size;
 
     // The values of each pass: random data, or a repeated pattern of up to three bytes.
@@ -305,7 +292,7 @@ bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump
                 }
             size_t done = 0;
             while (done < n) {
-                ssize_t w = pwrite(f.fd, block.data() + done, n - done,
+                ssize_t w = pwrite(f.Get(), block.data() + done, n - done,
                                    static_cast<off_t>(off + static_cast<int64_t>(done)));
                 if (w < 0 && errno == EINTR) continue;
                 if (w <= 0) return false;
@@ -314,7 +301,7 @@ bool OverwriteFileData(const std::string& path, int passes, const WorkPump& pump
             wrote = true;
         }
         // Without a flush every pass but the last would only ever reach the page cache.
-        if (fdatasync(f.fd) != 0) return false;
+        if (fdatasync(f.Get()) != 0) return false;
         if (stopped) break;
     }
     return close(f.Release()) == 0;

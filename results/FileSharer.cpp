@@ -3,6 +3,7 @@
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
+#include "base/PathAt.h"
 #include "base/PendingFile.h"
 #include "base/UniqueFd.h"
 
@@ -26,19 +27,25 @@ namespace skr {
 namespace {
 
 constexpr size_t kCompareBlock = 1 << 20;
+// Folders kept open during a run (each a descriptor).
+constexpr size_t kOpenFolders = 256;
+// The bytes one in-place sharing call asks the kernel to compare and share: a point to stop at
+// between them, and within what file systems take in one call.
+constexpr int64_t kDedupeBlock = 16 << 20;
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Opens a regular file without following a link and checks it against the search: size, time
-// and, where known, device and inode.
-ShareResult OpenAsFound(const SharedFile& f, UniqueFd& out, struct stat& st) {
+// Opens a regular file, `name` in the folder open as `folder`, without following a link and
+// checks it against the search: size, time and, where known, device and inode.
+ShareResult OpenAsFound(const SharedFile& f, int folder, const char* name, UniqueFd& out,
+                        struct stat& st) {
     struct stat lst;
-    if (lstat(f.Path.c_str(), &lst) != 0)
+    if (fstatat(folder, name, &lst, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT || errno == ENOTDIR ? ShareResult::Missing : ShareResult::Failed;
     if (!S_ISREG(lst.st_mode)) return ShareResult::Changed;
-    out.Reset(open(f.Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    out.Reset(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!out.Valid())
         return errno == ENOENT                     ? ShareResult::Missing
                : errno == EACCES || errno == EPERM ? ShareResult::Unreadable
@@ -62,10 +69,10 @@ bool Unchanged(int fd, const struct stat& before) {
            SameTime(now.st_mtim, before.st_mtim) && SameTime(now.st_ctim, before.st_ctim);
 }
 
-// Whether the name still holds the open file, unchanged.
-bool NameHolds(const std::string& path, int fd, const struct stat& before) {
+// Whether `name` in the folder open as `folder` still holds the open file, unchanged.
+bool NameHolds(int folder, const char* name, int fd, const struct stat& before) {
     struct stat now;
-    return lstat(path.c_str(), &now) == 0 && now.st_dev == before.st_dev &&
+    return fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == before.st_dev &&
            now.st_ino == before.st_ino && Unchanged(fd, before);
 }
 
@@ -156,7 +163,9 @@ bool IsShareError(ShareResult r) {
 
 bool TakeIdentity(SharedFile& file) {
     struct stat st;
-    if (lstat(file.Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    PathAt at(file.Path);
+    if (fstatat(at.Dir(), at.Name(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return false;
     file.Dev = st.st_dev;
     file.Ino = st.st_ino;
     file.HaveIdentity = true;
@@ -181,7 +190,9 @@ ShareResult FileSharer::OpenKept(const SharedFile& kept) {
     // comparison, and what is linked or cloned is this very file.
     if (kept_.Valid() && keptPath_ == kept.Path) return ShareResult::Replaced;
     CloseKept();
-    if (ShareResult r = OpenAsFound(kept, kept_, keptStat_); r != ShareResult::Replaced) {
+    PathAt at(kept.Path);
+    if (ShareResult r = OpenAsFound(kept, at.Dir(), at.Name(), kept_, keptStat_);
+        r != ShareResult::Replaced) {
         kept_.Reset();
         return r;
     }
@@ -189,17 +200,28 @@ ShareResult FileSharer::OpenKept(const SharedFile& kept) {
     return ShareResult::Replaced;
 }
 
-bool FileSharer::FolderWritable(const std::string& folder) {
+int FileSharer::FolderFd(const std::string& folder) {
+    auto it = folders_.find(folder);
+    if (it != folders_.end()) return it->second.Get();
+    // A run over very many folders keeps only the latest ones open.
+    if (folders_.size() >= kOpenFolders) folders_.clear();
+    PathAt at(folder);
+    UniqueFd fd(openat(at.Dir(), at.Name(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid()) return -1;
+    return folders_.emplace(folder, std::move(fd)).first->second.Get();
+}
+
+bool FileSharer::FolderWritable(const std::string& folder, int fd) {
     auto it = writable_.find(folder);
     if (it != writable_.end()) return it->second;
     bool ok = false;
     struct statvfs vfs;
     struct stat st;
-    if ((statvfs(folder.c_str(), &vfs) != 0 || !(vfs.f_flag & ST_RDONLY)) &&
-        stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if ((fstatvfs(fd, &vfs) != 0 || !(vfs.f_flag & ST_RDONLY)) && fstat(fd, &st) == 0 &&
+        S_ISDIR(st.st_mode))
         // A folder its owner may not write is read-only also for a user (root) whom the
         // permissions do not hold back.
-        ok = (st.st_mode & S_IWUSR) && access(folder.c_str(), W_OK | X_OK) == 0;
+        ok = (st.st_mode & S_IWUSR) && faccessat(fd, ".", W_OK | X_OK, 0) == 0;
     return writable_[folder] = ok;
 }
 
@@ -221,6 +243,44 @@ ShareResult FileSharer::CompareContent(int target, int64_t size, const WorkPump&
     }
     // A file that grew or changed while it was read is caught by its size and change time,
     // checked before it is replaced.
+    return ShareResult::Replaced;
+}
+
+ShareResult FileSharer::ShareInPlace(int target, const struct stat& ts, int64_t size,
+                                     const WorkPump& pump) {
+    // The request and its one destination, as the kernel reads them: one after the other.
+    alignas(struct file_dedupe_range) unsigned char
+        buf[sizeof(struct file_dedupe_range) + sizeof(struct file_dedupe_range_info)];
+    auto* range = reinterpret_cast<struct file_dedupe_range*>(buf);
+    struct file_dedupe_range_info& info = range->info[0];
+    for (int64_t off = 0; off < size;) {
+        if (pump && pump()) return ShareResult::Stopped; // what is shared so far is equal data
+        std::memset(buf, 0, sizeof buf);
+        range->src_offset = static_cast<uint64_t>(off);
+        range->src_length = static_cast<uint64_t>(std::min(kDedupeBlock, size - off));
+        range->dest_count = 1;
+        info.dest_fd = target;
+        info.dest_offset = static_cast<uint64_t>(off);
+        int e = 0;
+        if (ioctl(kept_.Get(), FIDEDUPERANGE, range) != 0)
+            e = errno;
+        else if (info.status < 0)
+            e = -info.status;
+        else if (info.status == FILE_DEDUPE_RANGE_DIFFERS)
+            return ShareResult::Changed;
+        else if (info.bytes_deduped == 0)
+            return ShareResult::Failed;
+        if (e != 0) {
+            if (e == ENOSPC || e == EDQUOT || e == EIO || e == ENOMEM) return ShareResult::Failed;
+            if (e == EXDEV) return ShareResult::OtherFileSystem;
+            // A file system without it says so for every file: ask it no more.
+            if (e == EOPNOTSUPP || e == ENOTTY || e == EINVAL) noDedupe_.insert(ts.st_dev);
+            // The new-file clone handles this file (and says why it cannot, if so).
+            if (off == 0) return ShareResult::CloneRefused;
+            return ShareResult::Failed;
+        }
+        off += static_cast<int64_t>(info.bytes_deduped);
+    }
     return ShareResult::Replaced;
 }
 
@@ -255,14 +315,39 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
     UniqueFd t;
     struct stat ts;
     if (ShareResult r = OpenKept(kept); r != ShareResult::Replaced) return result(r);
-    if (ShareResult r = OpenAsFound(target, t, ts); r != ShareResult::Replaced) return result(r);
+    // The target is reached through its folder, open once for all of its files: each step
+    // looks up one name, not the whole path.
+    const std::string folder = FolderOf(target.Path);
+    const int dir = FolderFd(folder);
+    if (dir < 0)
+        return result(errno == ENOENT || errno == ENOTDIR ? ShareResult::Missing
+                      : errno == EACCES                   ? ShareResult::Unreadable
+                                                          : ShareResult::Failed);
+    const char* name = target.Path.c_str() + target.Path.find_last_of('/') + 1;
+    if (ShareResult r = OpenAsFound(target, dir, name, t, ts); r != ShareResult::Replaced)
+        return result(r);
     const struct stat& ks = keptStat_;
     if (ks.st_dev != ts.st_dev) return result(ShareResult::OtherFileSystem);
     if (ks.st_ino == ts.st_ino) return result(ShareResult::AlreadyShared);
     if (!(ts.st_mode & S_IWUSR)) return result(ShareResult::ReadOnlyTarget);
-    const std::string folder = FolderOf(target.Path);
-    if (!FolderWritable(folder)) return result(ShareResult::ReadOnlyFolder);
+    if (!FolderWritable(folder, dir)) return result(ShareResult::ReadOnlyFolder);
 
+    // A clone made in place: the kernel compares the two files and shares the blocks of equal
+    // ranges, so the target stays the very file it was, with its own owner, permissions, times
+    // and attributes, and its name never holds anything but its content.
+    if (method == ShareMethod::Clone && !dryRun && target.Size > 0 && !noDedupe_.count(ts.st_dev)) {
+        const int64_t unshared = ts.st_nlink == 1 ? UnsharedBytes(t.Get(), ts) : 0;
+        ShareResult r = ShareInPlace(t.Get(), ts, target.Size, pump);
+        if (r != ShareResult::CloneRefused) {
+            if (r == ShareResult::Replaced) {
+                out.Gained = unshared;
+                out.Dev = ts.st_dev;
+                out.Ino = ts.st_ino;
+            }
+            return result(r);
+        }
+        // Otherwise the file system offers cloning but not sharing in place: a new file.
+    }
     if (ShareResult r = CompareContent(t.Get(), target.Size, pump); r != ShareResult::Replaced)
         return result(r);
     if (!Unchanged(kept_.Get(), ks)) return result(ShareResult::Changed);
@@ -275,20 +360,20 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
         // The kept file's own inode (the one just compared) gets a new name beside the target,
         // which then takes the target's place in one step, if the target is still the file
         // that was compared.
-        std::string temp = LinkUnderTempName(kept_.Get(), folder);
+        std::string temp = LinkUnderTempNameAt(kept_.Get(), dir);
         if (temp.empty()) return result(LinkError(errno));
         // Linking and renaming change the kept file's change time, nothing else of it.
         struct Restat {
             FileSharer& s;
             ~Restat() { fstat(s.kept_.Get(), &s.keptStat_); }
         } restat{*this};
-        if (!NameHolds(target.Path, t.Get(), ts)) {
-            unlink(temp.c_str());
+        if (!NameHolds(dir, name, t.Get(), ts)) {
+            unlinkat(dir, temp.c_str(), 0);
             return result(ShareResult::Changed);
         }
-        if (std::rename(temp.c_str(), target.Path.c_str()) != 0) {
+        if (renameat(dir, temp.c_str(), dir, name) != 0) {
             int e = errno;
-            unlink(temp.c_str());
+            unlinkat(dir, temp.c_str(), 0);
             return result(LinkError(e));
         }
         out.Dev = ks.st_dev;
@@ -313,7 +398,7 @@ ShareOutcome FileSharer::Share(const SharedFile& kept, const SharedFile& target,
     if (!CopyExtendedAttributes(t.Get(), clone.Fd())) return result(ShareResult::Failed);
     struct timespec times[2] = {ts.st_atim, ts.st_mtim};
     if (futimens(clone.Fd(), times) != 0) return result(ShareResult::Failed);
-    if (!NameHolds(target.Path, t.Get(), ts)) return result(ShareResult::Changed);
+    if (!NameHolds(dir, name, t.Get(), ts)) return result(ShareResult::Changed);
     if (!clone.Commit(target.Path, true)) return result(LinkError(errno));
     out.Dev = cs.st_dev;
     out.Ino = cs.st_ino;

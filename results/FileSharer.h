@@ -6,8 +6,10 @@
 // the search saw (size, time, device and inode), compared byte for byte, and checked again
 // afterwards. The new file is made in the target's folder under a name of its own and renamed
 // over the target, so the target's name always holds either the old file or the shared one.
-// A clone keeps the target's permissions, owner, times and extended attributes; a hard link
-// has the kept file's.
+// Where the file system shares blocks in place (FIDEDUPERANGE), a clone is made so instead:
+// the kernel compares the ranges and the target stays its own file throughout. A clone keeps
+// the target's permissions, owner, times and extended attributes; a hard link has the kept
+// file's.
 #pragma once
 
 #include "base/UniqueFd.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace skr {
 
@@ -93,8 +96,14 @@ public:
 
 private:
     ShareResult OpenKept(const SharedFile& kept);
-    bool FolderWritable(const std::string& folder);
+    // The folder open for looking up names in it (O_PATH), -1 with errno set.
+    int FolderFd(const std::string& folder);
+    // Whether files may be made and renamed in the folder (open as `fd`).
+    bool FolderWritable(const std::string& folder, int fd);
     ShareResult CompareContent(int target, int64_t size, const WorkPump& pump);
+    // Shares the target's blocks with the kept file's in place (FIDEDUPERANGE), the kernel
+    // comparing each range; CloneRefused when the file system does not offer it for the file.
+    ShareResult ShareInPlace(int target, const struct stat& ts, int64_t size, const WorkPump& pump);
     // Gives the clone the target's extended attributes (its access control lists among
     // them); false when one cannot be set.
     static bool CopyExtendedAttributes(int from, int to);
@@ -108,6 +117,9 @@ private:
     // copies while it stays unchanged).
     bool keptRead_ = false;
     std::unordered_map<std::string, bool> writable_;
+    std::unordered_map<std::string, UniqueFd> folders_;
+    // Devices whose file system does not share blocks in place.
+    std::unordered_set<dev_t> noDedupe_;
 };
 
 } // namespace skr

@@ -181,7 +181,7 @@ std::string ResultList::AttributesText(int64_t index) const {
     if (!GetRecord(index, r)) return std::string();
     std::string text = skr::AttributesText(r.Attributes);
     // A file that now shares its data says so beside its attributes.
-    if (const ShareMethod* how = SharedOf(index))
+    if (std::optional<ShareMethod> how = SharedOf(index))
         text += *how == ShareMethod::HardLink ? " linked" : " cloned";
     return text;
 }
@@ -542,17 +542,21 @@ bool ResultList::SearchIdentity(int64_t index, FileIdentityRecord& out) const {
 }
 
 void ResultList::UpdateIdentity(int64_t index, const FileIdentityRecord& id) {
+    ListLock lock(mutex_);
     FileIdentityRecord old;
     if (SearchIdentity(index, old)) identities_->Put(&id, index);
 }
 
 void ResultList::MarkShared(int64_t index, ShareMethod method) {
+    ListLock lock(mutex_);
     shared_[index] = method;
 }
 
-const ShareMethod* ResultList::SharedOf(int64_t index) const {
+std::optional<ShareMethod> ResultList::SharedOf(int64_t index) const {
+    ListLock lock(mutex_);
     auto it = shared_.find(index);
-    return it == shared_.end() ? nullptr : &it->second;
+    if (it == shared_.end()) return std::nullopt;
+    return it->second;
 }
 
 void ResultList::MoreSelections() {

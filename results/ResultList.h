@@ -139,9 +139,10 @@ public:
     // A file operation put another file under the record's name (device and inode).
     void UpdateIdentity(int64_t index, const FileIdentityRecord& id);
 
-    // Rows whose file was made to share the data of its group's kept file, and how.
+    // Rows whose file was made to share the data of its group's kept file, and how (marked by
+    // a run on the run thread while the window paints the rows).
     void MarkShared(int64_t index, ShareMethod method);
-    const ShareMethod* SharedOf(int64_t index) const;
+    std::optional<ShareMethod> SharedOf(int64_t index) const;
 
     // Writes a successful rename into the record: a folder record's folder becomes the new
     // path with "/", a file's name the new name.

@@ -3,7 +3,8 @@
 that lupdate puts them into the translation files; the file is made in the build and never
 compiled. Context "Message": the core's message table (base/Messages.cpp), one entry per message
 identifier. Context "Core": the fixed texts the core passes to the window (states, status texts,
-questions, dialog captions and the grid's column headers), found in the core's sources.
+questions, dialog captions, the grid's column headers, the reasons a file was not replaced),
+found in the core's sources.
 
 Usage: message-catalogue.py MESSAGES_CPP OUTPUT_CPP [CORE_FOLDER...]"""
 import pathlib
@@ -19,6 +20,8 @@ CORE_PATTERNS = [
     re.compile(r'return\s+\w+_?\s*\?\s*(' + LIT + r')\s*:\s*(' + LIT + r')\s*;'),
     re.compile(r'headers\[\w+\]\s*=\s*\{((?:\s*' + LIT + r'\s*,?)+)\}'),
     re.compile(r'const char\*\s+[\w:]+\(\)\s*\{\s*return\s+((?:' + LIT + r'\s*)+);'),
+    # The reasons a file was not made to share data, shown beside it.
+    re.compile(r'case ShareResult::\w+:\s*return\s+(' + LIT + r')\s*;'),
 ]
 
 

@@ -128,4 +128,18 @@ TEST_F(LongPaths, FindTextAndExportsWriteWholePaths) {
     EXPECT_NE(out.find(beta[0] + "\n"), std::string::npos);
 }
 
+// Replacing duplicates reaches every copy by its whole path, also below a folder longer than
+// PATH_MAX; a second search finds no duplicates left, every copy being a name of its kept file.
+TEST_F(LongPaths, DuplicatesAreReplacedByTheirWholePaths) {
+    std::string out, err;
+    const std::string dups = Cli() + "dups --content --format json --replace-with hardlink ";
+    ASSERT_EQ(skr::test::Run(dups + ShellQuote(root), &out, &err), 0) << err;
+    EXPECT_NE(err.find("Files replaced: 4,"), std::string::npos) << err;
+    EXPECT_NE(err.find("files skipped: 0"), std::string::npos) << err;
+    for (const auto& p : alpha) EXPECT_EQ(ReadAt(p), "alpha data, the same in each\n");
+    for (const auto& p : beta) EXPECT_EQ(ReadAt(p), "beta data\n");
+    EXPECT_EQ(skr::test::Run(Cli() + "dups --content --format json " + ShellQuote(root), &out), 1);
+    EXPECT_TRUE(Groups(out).empty()) << out;
+}
+
 } // namespace

@@ -251,7 +251,7 @@ TEST_F(ReplaceTest, SkipsWithTheirReasonsLeaveTheTargetAlone) {
         EXPECT_EQ(run->ReplacedCount(), 0) << c.Name;
         EXPECT_TRUE(InodeOf(t) == before) << c.Name;
         EXPECT_EQ(test::State(d.Path()), state) << c.Name;
-        EXPECT_EQ(handler->SharedOf(1), nullptr) << c.Name;
+        EXPECT_FALSE(handler->SharedOf(1).has_value()) << c.Name;
         EXPECT_EQ(run->ErrorCount(), IsShareError(c.Expected) ? 1 : 0) << c.Name;
         chmod((d.Path() + "t").c_str(), 0755);
     }
@@ -305,7 +305,7 @@ TEST_F(ReplaceTest, DryRunChangesNothingAndStopEndsTheRun) {
     EXPECT_EQ(run->ReplacedCount(), 5);
     EXPECT_EQ(test::State(dir.Path()), state);
     EXPECT_EQ(StatOf(group[0]).st_nlink, 1u);
-    EXPECT_EQ(handler->SharedOf(1), nullptr);
+    EXPECT_FALSE(handler->SharedOf(1).has_value());
     EXPECT_EQ(run->SummaryText().rfind("Files to replace: 5", 0), 0u) << run->SummaryText();
 
     // "Stop" after the second file: the run ends there.
@@ -355,10 +355,11 @@ TEST(ReplaceClones, ClonesKeepTheirOwnAttributesOnXfs) {
         usleep(100000);
     }
     EXPECT_LE(vol.UsedBytes(), used - (4 << 20) + (64 << 10));
-    // Its own file, its own owner, permissions and time; the kept file's data.
+    // Still its own file (the very inode, its blocks shared in place), its own owner,
+    // permissions and time; the kept file's data.
     struct stat st = StatOf(t);
     EXPECT_FALSE(InodeOf(t) == InodeOf(k));
-    EXPECT_FALSE(InodeOf(t) == before);
+    EXPECT_TRUE(InodeOf(t) == before);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
@@ -393,6 +394,39 @@ TEST(ReplaceClones, ClonesKeepTheirOwnAttributesOnXfs) {
     third.Run();
     EXPECT_EQ(third.ReplacedCount(), 1);
     EXPECT_EQ(third.GainedBytes(), 0);
+}
+
+// In place, the kernel compares: a copy that differs from the kept file where the search could
+// not see it (same size and time) is skipped whole, at its end or beyond a first shared range,
+// and keeps its content.
+TEST(ReplaceClones, ACopyThatDiffersIsLeftWholeOnXfs) {
+    ReflinkVolume vol;
+    if (!vol.Mounted()) GTEST_SKIP() << vol.Refusal();
+    FakeUiPlus ui;
+    for (size_t at : {size_t{100}, size_t{(20 << 20) - 1}, size_t{18 << 20}}) {
+        SCOPED_TRACE(at);
+        const std::string data = Bytes(20 << 20, 9);
+        std::string k = vol.Path() + "keep", t = vol.Path() + "copy";
+        WriteAll(k, data);
+        WriteAll(t, data);
+        test::SetMTime(t, 1234567890);
+        std::vector<FoundRecord> recs = {RecOf(k), RecOf(t)};
+        for (auto& r : recs) r.Group = 1;
+        // Changed after the search, its time put back.
+        std::string changed = data;
+        changed[at] = static_cast<char>(changed[at] ^ 0x5a);
+        WriteAll(t, changed);
+        test::SetMTime(t, 1234567890);
+        auto list = ListOf(recs);
+        ResultList handler(ListKind::Duplicates, nullptr, list.get());
+        DuplicateReplacement run(handler, ShareMethod::Clone);
+        run.PlanAll(KeepRule::First);
+        run.Run();
+        EXPECT_EQ(run.ReplacedCount(), 0);
+        EXPECT_EQ(run.SkippedFor(ShareResult::Changed), 1) << run.SummaryText();
+        EXPECT_EQ(ReadAll(t), changed);
+        EXPECT_EQ(ReadAll(k), data);
+    }
 }
 
 // Killing the program at any moment of a run leaves every name with its whole content: each

@@ -538,9 +538,11 @@ private Q_SLOTS:
             QVERIFY(d->findChild<QLabel*>("lNote")->text().contains("owner, permissions"));
             QCOMPARE(d->findChild<QLabel*>("lToGain")->text(), QStringLiteral("78.1 KB"));
             Shot(d, "replace-hard-links");
-            d->ReplaceClick();
+            d->ReplaceClick(); // the replacement runs on the run thread
+            QTRY_VERIFY(test::RunFinished());
+            QTRY_COMPARE(d->findChild<QPushButton*>("btnCancel")->text(), QStringLiteral("Close"));
             QCOMPARE(d->findChild<QLabel*>("lReplaced")->text(), QStringLiteral("2"));
-            QCOMPARE(d->findChild<QPushButton*>("btnCancel")->text(), QStringLiteral("Close"));
+            QVERIFY(d->StatusText().startsWith(QStringLiteral("Files replaced: 2")));
             d->CancelClick();
         });
         page->Action("ReplaceHardLinks1")->trigger();

@@ -156,4 +156,20 @@ void QueuedDialogView::CloseDialog() {
     Post([](IDialogView& v) { v.CloseDialog(); });
 }
 
+QueuedReplaceView::QueuedReplaceView(QObject* dialog, IReplaceView* view)
+    : frame_(dialog, view), dialog_(dialog), view_(view) {}
+
+void QueuedReplaceView::Post(std::function<void(IReplaceView&)> fn) {
+    PostToUi([dialog = dialog_, view = view_, fn = std::move(fn)] {
+        if (dialog) fn(*view);
+    });
+}
+
+void QueuedReplaceView::SetCounters(int64_t replaced, int64_t gained, int64_t skipped) {
+    Post([=](IReplaceView& v) { v.SetCounters(replaced, gained, skipped); });
+}
+void QueuedReplaceView::AddSkipped(const std::string& path, const std::string& reason) {
+    Post([=](IReplaceView& v) { v.AddSkipped(path, reason); });
+}
+
 } // namespace skr

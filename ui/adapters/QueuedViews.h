@@ -7,6 +7,7 @@
 #include "duplicates/DuplicateStats.h"
 #include "frontend/CoreUi.h"
 #include "frontend/ResultGrid.h"
+#include "results/DuplicateReplacement.h"
 #include "results/FileDialogs.h"
 
 #include <QObject>
@@ -87,6 +88,28 @@ private:
     void Post(std::function<void(IDialogView&)> fn);
     QPointer<QObject> dialog_;
     IDialogView* view_;
+};
+
+// The window of a replacement of duplicates: its frame's calls as QueuedDialogView's, its
+// counters and skipped files queued the same way.
+class QueuedReplaceView : public IReplaceView {
+public:
+    QueuedReplaceView(QObject* dialog, IReplaceView* view);
+    void SetBusy(bool busy) override { frame_.SetBusy(busy); }
+    void SetStatus(const std::string& text) override { frame_.SetStatus(text); }
+    void SetProgress(int percent) override { frame_.SetProgress(percent); }
+    void SetDoneCount(int64_t count) override { frame_.SetDoneCount(count); }
+    void SetNotDoneCount(int64_t count) override { frame_.SetNotDoneCount(count); }
+    void FocusInput() override { frame_.FocusInput(); }
+    void CloseDialog() override { frame_.CloseDialog(); }
+    void SetCounters(int64_t replaced, int64_t gained, int64_t skipped) override;
+    void AddSkipped(const std::string& path, const std::string& reason) override;
+
+private:
+    void Post(std::function<void(IReplaceView&)> fn);
+    QueuedDialogView frame_;
+    QPointer<QObject> dialog_;
+    IReplaceView* view_;
 };
 
 } // namespace skr

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -29,25 +30,22 @@ QLabel* Counter(QWidget* parent, const char* name, const QString& text) {
 } // namespace
 
 ReplaceDuplicatesDialog::ReplaceDuplicatesDialog(QWidget* parent, DuplicateReplacement& run)
-    : RunDialog(parent), run_(run), view_(*this) {
+    : RunDialog(parent), run_(run), view_(*this), queuedView_(this, &view_) {
     const bool link = run.Method() == ShareMethod::HardLink;
     setObjectName(QStringLiteral("frmReplaceDuplicates"));
-    setWindowTitle(link ? QStringLiteral("Replace with Hard Links")
-                        : QStringLiteral("Replace with Clones"));
+    setWindowTitle(link ? tr("Replace with Hard Links") : tr("Replace with Clones"));
     CanClose = [this] { return !run_.Busy(); };
     auto* b = Body();
     auto* note = new QLabel(
-        link ? QStringLiteral(
-                   "In each group, the selected files become hard links of the file that is "
-                   "kept: every name stays, and all of them name one file. A change made "
-                   "through one name shows under every name, and every name has the kept "
-                   "file's owner, permissions and modification time.")
-             : QStringLiteral(
-                   "In each group, the selected files become copy-on-write clones of the file "
-                   "that is kept: every name stays a file of its own, with its own owner, "
-                   "permissions and modification time, and shares the kept file's blocks until "
-                   "one of them is changed. Only some file systems can clone (XFS with reflink, "
-                   "Btrfs, bcachefs, OCFS2); elsewhere the files are skipped."),
+        link ? tr("In each group, the selected files become hard links of the file that is "
+                  "kept: every name stays, and all of them name one file. A change made "
+                  "through one name shows under every name, and every name has the kept "
+                  "file's owner, permissions and modification time.")
+             : tr("In each group, the selected files become copy-on-write clones of the file "
+                  "that is kept: every name stays a file of its own, with its own owner, "
+                  "permissions and modification time, and shares the kept file's blocks until "
+                  "one of them is changed. Only some file systems can clone (XFS with reflink, "
+                  "Btrfs, bcachefs, OCFS2); elsewhere the files are skipped."),
         this);
     note->setObjectName(QStringLiteral("lNote"));
     note->setWordWrap(true);
@@ -55,7 +53,7 @@ ReplaceDuplicatesDialog::ReplaceDuplicatesDialog(QWidget* parent, DuplicateRepla
 
     plan_ = new QTreeWidget(this);
     plan_->setObjectName(QStringLiteral("tvPlan"));
-    plan_->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Folder")});
+    plan_->setHeaderLabels({tr("File"), tr("Folder")});
     plan_->setRootIsDecorated(true);
     plan_->setUniformRowHeights(true);
     plan_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
@@ -63,16 +61,16 @@ ReplaceDuplicatesDialog::ReplaceDuplicatesDialog(QWidget* parent, DuplicateRepla
     b->addWidget(plan_, 1);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Files to replace:"),
+    form->addRow(tr("Files to replace:"),
                  Counter(this, "lToReplace", Q(CountText(run.TargetCount()))));
-    form->addRow(QStringLiteral("Space to gain (at most):"),
+    form->addRow(tr("Space to gain (at most):"),
                  Counter(this, "lToGain", Q(SizeText(run.SpaceToGain())).trimmed()));
     labelReplaced_ = Counter(this, "lReplaced", QStringLiteral("0"));
-    labelGained_ = Counter(this, "lGained", QStringLiteral("0 bytes"));
+    labelGained_ = Counter(this, "lGained", Q(SizeText(0)).trimmed());
     labelSkipped_ = Counter(this, "lSkipped", QStringLiteral("0"));
-    form->addRow(QStringLiteral("Files replaced:"), labelReplaced_);
-    form->addRow(QStringLiteral("Space gained:"), labelGained_);
-    form->addRow(QStringLiteral("Files skipped:"), labelSkipped_);
+    form->addRow(tr("Files replaced:"), labelReplaced_);
+    form->addRow(tr("Space gained:"), labelGained_);
+    form->addRow(tr("Files skipped:"), labelSkipped_);
     b->addLayout(form);
     skipped_ = new QListWidget(this);
     skipped_->setObjectName(QStringLiteral("lbSkipped"));
@@ -82,11 +80,11 @@ ReplaceDuplicatesDialog::ReplaceDuplicatesDialog(QWidget* parent, DuplicateRepla
 
     auto* row = new QHBoxLayout;
     row->addStretch();
-    btnReplace_ = new QPushButton(QStringLiteral("&Replace"), this);
+    btnReplace_ = new QPushButton(tr("&Replace"), this);
     btnReplace_->setObjectName(QStringLiteral("btnReplace"));
     btnReplace_->setDefault(true);
     btnReplace_->setEnabled(run.TargetCount() > 0);
-    btnCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel_ = new QPushButton(tr("Cancel"), this);
     btnCancel_->setObjectName(QStringLiteral("btnCancel"));
     row->addWidget(btnReplace_);
     row->addWidget(btnCancel_);
@@ -95,7 +93,7 @@ ReplaceDuplicatesDialog::ReplaceDuplicatesDialog(QWidget* parent, DuplicateRepla
     connect(btnCancel_, &QPushButton::clicked, this, &ReplaceDuplicatesDialog::CancelClick);
 
     FillPlan();
-    run.SetView(&view_);
+    run.SetView(&queuedView_);
     setMinimumSize(560, 460);
 }
 
@@ -111,15 +109,15 @@ void ReplaceDuplicatesDialog::FillPlan() {
         if (shown++ == kPlanGroupsShown) {
             auto* more = new QTreeWidgetItem(plan_);
             more->setText(
-                0, QStringLiteral("... and %1 more groups")
+                0, tr("... and %1 more groups")
                        .arg(Q(CountText(static_cast<int64_t>(groups.size() - kPlanGroupsShown)))));
             break;
         }
         auto* top = new QTreeWidgetItem(plan_);
         std::string kept = g.Kept >= 0 ? run_.PathOf(g.Kept) : std::string();
         size_t slash = kept.find_last_of('/');
-        top->setText(0, kept.empty() ? QStringLiteral("(no file that can be kept)")
-                                     : QStringLiteral("Keeps: ") + Q(kept.substr(slash + 1)));
+        top->setText(0, kept.empty() ? tr("(no file that can be kept)")
+                                     : tr("Keeps: %1").arg(Q(kept.substr(slash + 1))));
         top->setText(1, Q(kept.substr(0, slash + 1)));
         QFont f = top->font(0);
         f.setBold(true);
@@ -137,8 +135,7 @@ void ReplaceDuplicatesDialog::FillPlan() {
 
 void ReplaceDuplicatesDialog::SetBusy(bool busy) {
     btnReplace_->setEnabled(!busy && !ran_);
-    btnCancel_->setText(busy ? QStringLiteral("Stop")
-                             : (ran_ ? QStringLiteral("Close") : QStringLiteral("Cancel")));
+    btnCancel_->setText(busy ? tr("Stop") : (ran_ ? tr("Close") : tr("Cancel")));
 }
 
 void ReplaceDuplicatesDialog::View::SetCounters(int64_t replaced, int64_t gained, int64_t skipped) {
@@ -149,14 +146,34 @@ void ReplaceDuplicatesDialog::View::SetCounters(int64_t replaced, int64_t gained
 
 void ReplaceDuplicatesDialog::View::AddSkipped(const std::string& path, const std::string& reason) {
     d.skipped_->show();
-    d.skipped_->addItem(Q(path) + QStringLiteral(": ") + Q(reason));
+    d.skipped_->addItem(QStringLiteral("%1: %2").arg(Q(path), UiText(reason)));
 }
 
 void ReplaceDuplicatesDialog::ReplaceClick() {
-    if (run_.Busy() || ran_) return;
+    if (run_.Busy() || RunGoing() || ran_) return;
     skipped_->clear();
     ran_ = true;
-    run_.Run();
+    StartRun([this] { run_.Run(); }, [this] { run_.RequestStop(); },
+             [this] { SetStatus(SummaryText().toStdString()); });
+}
+
+QString ReplaceDuplicatesDialog::SummaryText() const {
+    const bool dry = run_.DryRun;
+    QString s =
+        (dry ? tr("Files to replace: %1, space to gain: %2, files skipped: %3")
+             : tr("Files replaced: %1, space gained: %2, files skipped: %3"))
+            .arg(Q(CountText(run_.ReplacedCount())), Q(SizeText(run_.GainedBytes())).trimmed(),
+                 Q(CountText(run_.SkippedCount())));
+    QStringList reasons;
+    for (int i = 0; i < kShareResultCount; ++i) {
+        auto r = static_cast<ShareResult>(i);
+        if (r != ShareResult::Replaced && run_.SkippedFor(r) > 0)
+            reasons << QStringLiteral("%1 %2").arg(Q(CountText(run_.SkippedFor(r))),
+                                                   UiText(ShareResultText(r)));
+    }
+    if (!reasons.isEmpty()) s += QStringLiteral(" (%1)").arg(reasons.join(QStringLiteral(", ")));
+    if (run_.WasStopped()) s += tr("; stopped");
+    return s;
 }
 
 void ReplaceDuplicatesDialog::CancelClick() {

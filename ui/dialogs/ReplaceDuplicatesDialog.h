@@ -36,9 +36,12 @@ private:
         void AddSkipped(const std::string& path, const std::string& reason) override;
     };
     void FillPlan();
+    // What the run did, in the window's language (the core's summary is English).
+    QString SummaryText() const;
 
     DuplicateReplacement& run_;
     View view_;
+    QueuedReplaceView queuedView_; // what the run on the run thread talks to
     bool ran_ = false;
     QTreeWidget* plan_;
     QLabel *labelReplaced_, *labelGained_, *labelSkipped_;

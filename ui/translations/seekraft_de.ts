@@ -3,6 +3,66 @@
 <context>
     <name>Core</name>
     <message>
+        <source>replaced</source>
+        <translation>ersetzt</translation>
+    </message>
+    <message>
+        <source>already shares the kept file's data</source>
+        <translation>teilt die Daten der behaltenen Datei schon</translation>
+    </message>
+    <message>
+        <source>inside an archive</source>
+        <translation>in einem Archiv</translation>
+    </message>
+    <message>
+        <source>path too long for the list</source>
+        <translation>Pfad zu lang für die Liste</translation>
+    </message>
+    <message>
+        <source>no longer there</source>
+        <translation>nicht mehr vorhanden</translation>
+    </message>
+    <message>
+        <source>changed since the search</source>
+        <translation>seit der Suche geändert</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>nicht lesbar</translation>
+    </message>
+    <message>
+        <source>on another file system than the kept file</source>
+        <translation>auf einem anderen Dateisystem als die behaltene Datei</translation>
+    </message>
+    <message>
+        <source>read-only file</source>
+        <translation>schreibgeschützte Datei</translation>
+    </message>
+    <message>
+        <source>read-only folder</source>
+        <translation>schreibgeschützter Ordner</translation>
+    </message>
+    <message>
+        <source>the file system cannot clone it</source>
+        <translation>das Dateisystem kann sie nicht klonen</translation>
+    </message>
+    <message>
+        <source>the kept file has too many hard links</source>
+        <translation>die behaltene Datei hat zu viele harte Links</translation>
+    </message>
+    <message>
+        <source>its owner cannot be kept</source>
+        <translation>ihr Besitzer kann nicht erhalten bleiben</translation>
+    </message>
+    <message>
+        <source>input/output error</source>
+        <translation>Ein-/Ausgabefehler</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>angehalten</translation>
+    </message>
+    <message>
         <source>Delete?</source>
         <translation>Löschen?</translation>
     </message>
@@ -1620,6 +1680,93 @@ Gebaut mit Qt %1.</translation>
     <message>
         <source>Lines shown after text location (max. 9)</source>
         <translation>Gezeigte Zeilen nach der Fundstelle (max. 9)</translation>
+    </message>
+</context>
+<context>
+    <name>skr::ReplaceDuplicatesDialog</name>
+    <message>
+        <source>Replace with Hard Links</source>
+        <translation>Durch harte Links ersetzen</translation>
+    </message>
+    <message>
+        <source>Replace with Clones</source>
+        <translation>Durch Klone ersetzen</translation>
+    </message>
+    <message>
+        <source>In each group, the selected files become hard links of the file that is kept: every name stays, and all of them name one file. A change made through one name shows under every name, and every name has the kept file's owner, permissions and modification time.</source>
+        <translation>In jeder Gruppe werden die ausgewählten Dateien zu harten Links der behaltenen Datei: Jeder Name bleibt, und alle benennen dieselbe Datei. Eine Änderung über einen Namen zeigt sich unter jedem Namen, und jeder Name hat Besitzer, Rechte und Änderungszeit der behaltenen Datei.</translation>
+    </message>
+    <message>
+        <source>In each group, the selected files become copy-on-write clones of the file that is kept: every name stays a file of its own, with its own owner, permissions and modification time, and shares the kept file's blocks until one of them is changed. Only some file systems can clone (XFS with reflink, Btrfs, bcachefs, OCFS2); elsewhere the files are skipped.</source>
+        <translation>In jeder Gruppe werden die ausgewählten Dateien zu Klonen (Copy-on-Write) der behaltenen Datei: Jeder Name bleibt eine eigene Datei mit eigenem Besitzer, eigenen Rechten und eigener Änderungszeit und teilt die Blöcke der behaltenen Datei, bis eine von beiden geändert wird. Nur manche Dateisysteme können klonen (XFS mit Reflink, Btrfs, bcachefs, OCFS2); anderswo werden die Dateien übersprungen.</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Files to replace:</source>
+        <translation>Zu ersetzende Dateien:</translation>
+    </message>
+    <message>
+        <source>Space to gain (at most):</source>
+        <translation>Zu gewinnender Platz (höchstens):</translation>
+    </message>
+    <message>
+        <source>Files replaced:</source>
+        <translation>Ersetzte Dateien:</translation>
+    </message>
+    <message>
+        <source>Space gained:</source>
+        <translation>Gewonnener Platz:</translation>
+    </message>
+    <message>
+        <source>Files skipped:</source>
+        <translation>Übersprungene Dateien:</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Ersetzen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>... and %1 more groups</source>
+        <translation>... und %1 weitere Gruppen</translation>
+    </message>
+    <message>
+        <source>(no file that can be kept)</source>
+        <translation>(keine Datei, die behalten werden kann)</translation>
+    </message>
+    <message>
+        <source>Keeps: %1</source>
+        <translation>Behält: %1</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Files to replace: %1, space to gain: %2, files skipped: %3</source>
+        <translation>Zu ersetzende Dateien: %1, zu gewinnender Platz: %2, übersprungene Dateien: %3</translation>
+    </message>
+    <message>
+        <source>Files replaced: %1, space gained: %2, files skipped: %3</source>
+        <translation>Ersetzte Dateien: %1, gewonnener Platz: %2, übersprungene Dateien: %3</translation>
+    </message>
+    <message>
+        <source>; stopped</source>
+        <translation>; angehalten</translation>
     </message>
 </context>
 </TS>
