@@ -2,7 +2,8 @@
 // would make them: afterwards the resident memory is within 10% of what it was after the first
 // tenth of them (after 30 at the least: the first searches make the helpers' heaps and Qt's
 // caches), the process holds as many descriptors as then, and the work folder is empty.
-// SKR_SOAK_RUNS sets the searches of each kind (default 60; by hand: 1000).
+// SKR_SOAK_RUNS sets the searches of each kind (default 60; by hand: 1000, with
+// QTEST_FUNCTION_TIMEOUT=3600000, as Qt Test ends a test function after 300 s).
 #include "base/FileSystem.h"
 #include "search/SearchOperation.h"
 #include "tests/support/TestSupport.h"
