@@ -4,11 +4,13 @@
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
 #include "base/TextSlots.h"
+#include "settings/SearchContext.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -62,7 +64,36 @@ bool IsOwnFolder(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
 }
 
+std::mutex gRefusedMutex;
+RefusedExpansions gRefused;
+
+void NoteRefused(const std::string& archive, const std::string& entry) {
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    ++gRefused.Count;
+    gRefused.Last = archive + "*(" + entry + ")";
+}
+
+// The most one entry of the archive may expand to: the tuning's bound, and beyond the floor
+// no more than its ratio to the archive file's size (which is at least the entry's stored
+// size, so the ratio is never stricter than the entry's own).
+uint64_t ExpansionBound(const std::string& archive) {
+    const EngineTuning& t = Tuning();
+    uint64_t bound = static_cast<uint64_t>(t.MaxEntryBytes);
+    struct stat st;
+    if (stat(archive.c_str(), &st) == 0 && st.st_size > 0) {
+        uint64_t byRatio =
+            static_cast<uint64_t>(st.st_size) * static_cast<uint64_t>(t.MaxExpansionRatio);
+        bound = std::min(bound, std::max(byRatio, static_cast<uint64_t>(t.ExpansionFloor)));
+    }
+    return bound;
+}
+
 } // namespace
+
+RefusedExpansions RefusedEntries() {
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    return gRefused;
+}
 
 ArchiveEntryRecord ToEntryRec(const ArchiveEntry& e) {
     ArchiveEntryRecord r = ZeroRecord<ArchiveEntryRecord>();
@@ -321,6 +352,13 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, Entr
     if (parts.empty()) return false;
     int64_t free = FreeSpaceOfFd(out.dirFd_);
     if (free >= 0 && e.Size > free) return false; // refused before anything is written
+    // A decompression bomb is refused: before anything is written when its stated size says
+    // so, else once it has expanded that far.
+    const uint64_t bound = ExpansionBound(path_);
+    if (e.Size > 0 && static_cast<uint64_t>(e.Size) > bound) {
+        NoteRefused(path_, e.Name);
+        return false;
+    }
 
     // The folders of the stored name, made here and never entered through a link.
     int parent = out.dirFd_;
@@ -361,9 +399,11 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, Entr
 
     uint64_t written = 0;
     const uint64_t limit = free >= 0 ? static_cast<uint64_t>(free) : UINT64_MAX;
+    bool tooLarge = false;
     bool ok = reader.ReadData([&](const uint8_t* d, size_t n) {
         written += n;
         if (written > limit) return false; // larger than the free space after all
+        if (written > bound) return tooLarge = true, false;
         if (e.SizeKnown && written > static_cast<uint64_t>(e.Size)) return false;
         return WriteFull(fd, d, n);
     });
@@ -373,6 +413,7 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, Entr
         futimens(fd, ts);
     }
     if (close(fd) != 0) ok = false;
+    if (tooLarge) NoteRefused(path_, e.Name);
     if (!ok) {
         out.Forget(fileMark, out.entries_.size());
         return false;

@@ -42,6 +42,15 @@ ArchiveEntry FromEntryRec(const ArchiveEntryRecord& r);
 // and a single entry is extracted under it.
 std::string_view EntryFileName(std::string_view entryName);
 
+// Entries refused since the program started because they would expand beyond what the
+// tuning allows (EngineTuning::MaxEntryBytes, MaxExpansionRatio), with the last of them as
+// "archive*(entry)"; so that a run can say what it left out.
+struct RefusedExpansions {
+    uint64_t Count = 0;
+    std::string Last;
+};
+RefusedExpansions RefusedEntries();
+
 // The files one extraction wrote, in a private folder of its own. Destroying it (or Remove)
 // deletes exactly these files and the folders it made, and nothing else.
 class Extraction {

@@ -76,7 +76,9 @@ int64_t ComparisonStore::SpillEstimate(int64_t S, int64_t cnt, int percent, int6
     return (cnt - usable / S) * S;
 }
 
-bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last) {
+bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last,
+                           const std::function<bool()>& stopped) {
+    auto isStopped = [&] { return stopped && stopped(); };
     try {
         if (!Ready) return false;
         Paths = &list.Paths();
@@ -120,7 +122,7 @@ bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last) {
                         SameTextNoCase(Archives[j]->ArchiveName, Archives[i]->ArchiveName))
                         Archives[j]->Sequence = ++c;
             }
-            if (!ExtractArchives()) return false;
+            if (!ExtractArchives(isStopped)) return false;
         }
         std::vector<FoundRecord> recs;
         for (int64_t k = first; k <= last; ++k) {
@@ -131,7 +133,7 @@ bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last) {
         }
         if (LoadPlainFiles(recs)) return true;
         for (const auto& r : recs)
-            if (!AddFile(r)) return false;
+            if (isStopped() || !AddFile(r)) return false;
         return true;
     } catch (...) {
         return false;
@@ -185,8 +187,9 @@ bool ComparisonStore::LoadPlainFiles(const std::vector<FoundRecord>& recs) {
     return true;
 }
 
-bool ComparisonStore::ExtractArchives() {
+bool ComparisonStore::ExtractArchives(const std::function<bool()>& stopped) {
     for (size_t i = 0; i < Archives.size(); ++i) {
+        if (stopped()) return false;
         ArchiveComparisonStore& a = *Archives[i];
         std::vector<std::string> names = a.EntryNames();
         ArchiveReader reader(ArchivePaths[i]);

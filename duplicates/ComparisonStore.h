@@ -11,6 +11,7 @@
 #include "records/SearchRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,8 +39,9 @@ public:
     // Stores the files of records first..last of `list`, in that order, as records 0..n-1.
     // With the setting useArchiveOpt, the entries inside archives are first extracted archive
     // by archive (their records get their archive and entry slots). False when any file
-    // cannot be read whole.
-    bool Load(RecordList& list, int64_t first, int64_t last);
+    // cannot be read whole, or when `stopped` (looked at between files and archives) says so.
+    bool Load(RecordList& list, int64_t first, int64_t last,
+              const std::function<bool()>& stopped = {});
     // Appends one file's contents.
     bool AddFile(const FoundRecord& r);
     // Copies record `index` into `buffer` (RecordSize bytes); null when there is none.
@@ -68,7 +70,7 @@ private:
     std::string PathOf(const FoundRecord& r) const;
     bool ReadInto(const std::string& path, const FileIdentity* archiveId, const std::string& entry);
     bool Store(const uint8_t* data);
-    bool ExtractArchives();
+    bool ExtractArchives(const std::function<bool()>& stopped);
     bool LoadPlainFiles(const std::vector<FoundRecord>& recs);
 
     std::vector<std::unique_ptr<uint8_t[]>> Blocks;

@@ -4,6 +4,7 @@
 
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
+#include "settings/SearchContext.h"
 
 #include <map>
 #include <sys/stat.h>
@@ -460,6 +461,49 @@ TEST_F(ArchiveExtract, EntryLargerThanTheFreeSpaceIsRefused) {
     Extraction x;
     EXPECT_FALSE(h.ExtractEntry("huge.bin", x));
     EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+}
+
+// A decompression bomb: an entry that expands far beyond what its archive holds is refused
+// (and counted), nothing of it stays; an entry that does not compress, or one within the bound,
+// comes out whole. The floor is lowered here so that small files show the rule.
+TEST_F(ArchiveExtract, EntriesThatExpandBeyondTheBoundAreRefused) {
+    EngineTuning saved = Tuning();
+    Tuning().ExpansionFloor = 1 << 20;
+    Tuning().MaxExpansionRatio = 100;
+    tmp.File("src/zeros.bin", std::string(4 << 20, '\0'));
+    tmp.File("src/random.bin", RandomBytes(4 << 20, 5));
+    tmp.File("src/small.txt", std::string(512 << 10, 'a')); // below the floor
+    Sh("cd src && zip -q -9 ../bomb.zip zeros.bin small.txt && 7z a -bd ../bomb.7z zeros.bin "
+       ">/dev/null");
+    Sh("cd src && zip -q -9 ../z.zip random.bin small.txt");
+    struct Case {
+        const char* archive;
+        const char* entry;
+        int64_t maxEntry;
+        bool out;
+    } cases[] = {
+        {"bomb.zip", "zeros.bin", int64_t(1) << 40, false},
+        {"bomb.7z", "zeros.bin", int64_t(1) << 40, false},
+        {"bomb.zip", "small.txt", int64_t(1) << 40, true},
+        {"z.zip", "random.bin", int64_t(1) << 40, true},
+        {"z.zip", "small.txt", int64_t(1) << 40, true},
+        {"z.zip", "random.bin", 1 << 20, false}, // beyond the bound for every entry
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + " " + c.entry);
+        Tuning().MaxEntryBytes = c.maxEntry;
+        uint64_t before = RefusedEntries().Count;
+        ArchiveReader h(P(c.archive));
+        Extraction x;
+        EXPECT_EQ(h.ExtractEntry(c.entry, x), c.out);
+        EXPECT_EQ(RefusedEntries().Count, before + (c.out ? 0 : 1));
+        if (c.out)
+            EXPECT_EQ(ReadFile(x.PathOf(c.entry)), ReadFile(P(std::string("src/") + c.entry)));
+        else
+            EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    EXPECT_NE(RefusedEntries().Last.find("*(random.bin)"), std::string::npos);
+    Tuning() = saved;
 }
 
 } // namespace
