@@ -316,18 +316,34 @@ bool SecureDeleteFile(const std::string& path, const WorkPump& pump) {
         errno = EMLINK;
         return false;
     }
-    if (S_ISREG(st.st_mode) && !OverwriteFileData(path, kSecurePasses, pump)) return false;
-    // The name goes too: the file is renamed to a fresh name of its folder and removed there.
+    // The name goes first: the file is renamed to a fresh name of its folder, overwritten and
+    // removed there. A kill on the way leaves the user's name whole or gone, never a
+    // half-overwritten file under it; a failed overwrite gives the name back.
     std::string folder = FolderOf(path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string fresh = folder + "/$xxx" + RandomTag() + ".tmp";
-        if (RenameNoReplace(path, fresh)) {
-            ForceDeleteFile(fresh);
-            return true;
-        }
-        if (errno != EEXIST) break;
+    std::string fresh;
+    for (int attempt = 0; attempt < 100 && fresh.empty(); ++attempt) {
+        std::string name = folder + "/$xxx" + RandomTag() + ".tmp";
+        if (RenameNoReplace(path, name))
+            fresh = name;
+        else if (errno != EEXIST)
+            break;
     }
-    return ForceDeleteFile(path);
+    if (fresh.empty()) {
+        // No rename possible (a folder without write permission fails the removal too).
+        if (S_ISREG(st.st_mode) && !OverwriteFileData(path, kSecurePasses, pump)) return false;
+        return ForceDeleteFile(path);
+    }
+    if (S_ISREG(st.st_mode) && !OverwriteFileData(fresh, kSecurePasses, pump)) {
+        int e = errno;
+        RenameNoReplace(fresh, path);
+        errno = e;
+        return false;
+    }
+    if (ForceDeleteFile(fresh)) return true;
+    int e = errno;
+    RenameNoReplace(fresh, path);
+    errno = e;
+    return false;
 }
 
 bool IsFolderEmpty(const std::string& folder) {

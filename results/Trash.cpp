@@ -1,7 +1,9 @@
 #include "results/Trash.h"
 
 #include "base/FileSystem.h"
+#include "base/FullIo.h"
 #include "base/PathAt.h"
+#include "base/PendingFile.h"
 #include "base/TextSlots.h"
 #include "results/FileOps.h"
 
@@ -64,27 +66,23 @@ std::string NameOf(const std::string& path) {
     return s == std::string::npos ? path : path.substr(s + 1);
 }
 
-// Moves `path` into `trash`: the info file is made first, under a name no other entry has,
-// then the entry is renamed beside it; on failure neither is left.
+// Moves `path` into `trash`: the info file is made first, whole, under a name no other entry
+// has (written out of sight and linked without replacing, so that a kill never leaves a torn
+// one), then the entry is renamed beside it; on failure neither is left.
 bool MoveInto(const std::string& trash, const std::string& path, const std::string& infoPath) {
     std::string base = NameOf(path);
     // Names of the trash are kept well below the file system's limit with ".trashinfo".
     base.resize(Utf8CutLength(base, 200));
+    const std::string text = "[Trash Info]\nPath=" + TrashInfoPathText(infoPath) +
+                             "\nDeletionDate=" + DeletionDate() + "\n";
     for (int n = 1; n < 10000; ++n) {
         std::string name = n == 1 ? base : base + "." + std::to_string(n);
         std::string info = trash + "/info/" + name + ".trashinfo";
-        int fd = open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        PendingFile file;
+        if (!file.Open(trash + "/info", 0600)) return false;
+        if (!WriteFull(file.Fd(), text.data(), text.size()) || fsync(file.Fd()) != 0) return false;
+        if (!file.Commit(info, false)) {
             if (errno == EEXIST) continue;
-            return false;
-        }
-        std::string text = "[Trash Info]\nPath=" + TrashInfoPathText(infoPath) +
-                           "\nDeletionDate=" + DeletionDate() + "\n";
-        bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        written = fsync(fd) == 0 && written;
-        written = close(fd) == 0 && written;
-        if (!written) {
-            unlink(info.c_str());
             return false;
         }
         if (RenameNoReplace(path, trash + "/files/" + name)) return true;

@@ -1,13 +1,20 @@
 // Crash consistency, by killing: each operation runs in a child process over the core, which is
 // killed with SIGKILL at a random moment of its work, 200 times; after each kill the files must
 // be in a state the operation allows (a source whole at its source or whole at its target, never
-// neither, never a partial file under a user's name; a stored file the old or the new state).
+// neither, never a partial file under a user's name; a stored file the old or the new state),
+// and the start-up clean-up must leave the work folder with nothing of the killed process.
 #include "base/FileSystem.h"
 #include "results/FileOps.h"
 #include "results/ListExport.h"
+#include "results/RenameFile.h"
+#include "results/Trash.h"
+#include "settings/ParameterSets.h"
 #include "settings/SettingsStore.h"
+#include "tests/results/ResultListFixture.h"
+#include "tests/settings/SettingsFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -18,6 +25,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace skr;
 using skr::test::TempDir;
@@ -45,23 +53,33 @@ std::string Pattern(size_t size, char seed) {
 }
 
 // Runs `operation` in a child, kills it at a random moment of about the time one whole run
-// takes (measured first; an endless operation gives its own bound `within`), and returns how
-// many of the runs ended before the kill (the check runs after every one).
+// takes (measured first, the fastest of three; an endless operation gives its own bound `within`),
+// and returns how many of the runs ended before the kill (the check runs after every one).
 int KillAtRandom(const char* what, std::chrono::microseconds within,
                  const std::function<void()>& prepare, const std::function<void()>& operation,
                  const std::function<void(int run)>& check) {
     std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(what)));
+    // A work folder of the run's own, which the children inherit.
+    TempDir work;
+    SetWorkFolder(work.Path());
+    struct Restore {
+        ~Restore() { SetWorkFolder(DefaultWorkFolder()); }
+    } restore;
     if (within.count() == 0) {
-        prepare();
-        auto start = std::chrono::steady_clock::now();
-        pid_t pid = fork();
-        if (pid == 0) {
-            operation();
-            _exit(0);
+        // The fastest of three whole runs: the first is slowed by a cold cache.
+        within = std::chrono::microseconds::max();
+        for (int i = 0; i < 3; ++i) {
+            prepare();
+            auto start = std::chrono::steady_clock::now();
+            pid_t pid = fork();
+            if (pid == 0) {
+                operation();
+                _exit(0);
+            }
+            waitpid(pid, nullptr, 0);
+            within = std::min(within, std::chrono::duration_cast<std::chrono::microseconds>(
+                                          (std::chrono::steady_clock::now() - start) * 6 / 5));
         }
-        waitpid(pid, nullptr, 0);
-        within = std::chrono::duration_cast<std::chrono::microseconds>(
-            (std::chrono::steady_clock::now() - start) * 6 / 5);
         if (within.count() < 1) within = std::chrono::microseconds(1);
     }
     int finished = 0;
@@ -78,6 +96,13 @@ int KillAtRandom(const char* what, std::chrono::microseconds within,
         waitpid(pid, &status, 0);
         if (WIFEXITED(status)) ++finished;
         check(run);
+        // The next start's clean-up: what the killed child left (aged past the guard for the
+        // files of a running search) goes, and nothing of the program's names stays.
+        for (const auto& e : skr::test::Entries(work.Path()))
+            skr::test::SetMTime(work.Path() + e, time(nullptr) - 60);
+        RemoveLeftoverTempFiles();
+        for (const auto& e : skr::test::Entries(work.Path()))
+            ADD_FAILURE() << what << ": left in the work folder after run " << run << ": " << e;
     }
     std::printf("%s: %d kills within %lld us, %d runs ended before the kill\n", what,
                 kKills - finished, static_cast<long long>(within.count()), finished);
@@ -205,4 +230,173 @@ TEST(KillHarness, RecordStore) {
             EXPECT_EQ(other, b.substr(0, 100)) << "run " << run;
         });
     EXPECT_EQ(torn, 0) << "records read back half old, half new";
+}
+
+// Delete to the trash, of a file on the home trash's volume: the file is whole in place, or
+// whole in the trash's files/ with its info file naming where it was. An info file without its
+// entry (a kill between the two steps) may stay, but whole: the trash lists it as it should be.
+TEST(KillHarness, Trash) {
+    TempDir t;
+    const std::string data = Pattern(1 << 20, 't');
+    const std::string src = t.Folder("docs") + "report.txt";
+    const std::string trash = t.Path() + "data/Trash/";
+    setenv("XDG_DATA_HOME", (t.Path() + "data").c_str(), 1);
+    auto prepare = [&] {
+        skr::test::Run("rm -rf " + skr::test::ShellQuote(trash));
+        if (ReadAll(src) != data) WriteAll(src, data);
+    };
+    KillAtRandom(
+        "trash", std::chrono::microseconds(0), prepare, [&] { Trash().MoveToTrash(src); },
+        [&](int run) {
+            bool inPlace = false, trashed = false;
+            std::string s = ReadAll(src, &inPlace),
+                        d = ReadAll(trash + "files/report.txt", &trashed);
+            EXPECT_TRUE(inPlace != trashed)
+                << "in place " << inPlace << ", in the trash " << trashed << ", run " << run;
+            if (inPlace) {
+                EXPECT_TRUE(s == data) << "run " << run;
+            }
+            if (trashed) {
+                EXPECT_TRUE(d == data) << "run " << run;
+            }
+            bool info = false;
+            std::string i = ReadAll(trash + "info/report.txt.trashinfo", &info);
+            if (trashed) {
+                EXPECT_TRUE(info) << "a trashed file without its info, run " << run;
+            }
+            if (info) {
+                EXPECT_EQ(
+                    i.rfind("[Trash Info]\nPath=" + TrashInfoPathText(src) + "\nDeletionDate=", 0),
+                    0u)
+                    << "a torn info file \"" << i << "\", run " << run;
+                EXPECT_TRUE(!i.empty() && i.back() == '\n') << "run " << run;
+            }
+            if (skr::test::Entries(trash + "info").size() > 1) {
+                ADD_FAILURE() << "more than one info file, run " << run;
+            }
+        });
+    unsetenv("XDG_DATA_HOME");
+}
+
+// Overwrite-delete: what a user can rely on is that the name holds the old, whole content or
+// is gone; the overwriting happens under a fresh hidden name of the folder ("$xxx" ... ".tmp"),
+// so a kill can leave the partly overwritten data only under such a name, never as the file.
+TEST(KillHarness, OverwriteDelete) {
+    TempDir t;
+    const std::string data = Pattern(1 << 20, 's');
+    const std::string folder = t.Folder("secret");
+    const std::string src = folder + "letter.txt";
+    auto prepare = [&] {
+        for (const auto& e : skr::test::Entries(folder)) unlink((folder + e).c_str());
+        WriteAll(src, data);
+    };
+    KillAtRandom(
+        "overwrite-delete", std::chrono::microseconds(0), prepare, [&] { SecureDeleteFile(src); },
+        [&](int run) {
+            bool exists = false;
+            std::string s = ReadAll(src, &exists);
+            if (exists) {
+                EXPECT_TRUE(s == data)
+                    << "a half-overwritten file under the user's name, run " << run;
+            }
+            for (const auto& e : skr::test::Entries(folder))
+                if (e != "letter.txt") {
+                    EXPECT_TRUE(e.rfind("$xxx", 0) == 0 && !exists)
+                        << "left: " << e << ", run " << run;
+                }
+        });
+}
+
+// Rename of a result row's file, back and forth without end: the file is whole under exactly
+// one of its two names.
+TEST(KillHarness, Rename) {
+    TempDir t;
+    skr::rtest::FakeUiPlus ui;
+    const std::string data = Pattern(256 << 10, 'r');
+    const std::string folder = t.Folder("d");
+    const std::string names[2] = {"before.txt", "after.txt"};
+    WriteAll(folder + names[0], data);
+    KillAtRandom(
+        "rename", std::chrono::microseconds(3000), [] {},
+        [&] {
+            for (int i = 0;; ++i) {
+                const std::string& from = names[i % 2];
+                if (access((folder + from).c_str(), F_OK) != 0) continue;
+                RenameFile r(skr::rtest::RecOf(folder + from), skr::rtest::FixturePaths());
+                r.Rename(names[(i + 1) % 2]);
+            }
+        },
+        [&](int run) {
+            auto left = skr::test::Entries(folder);
+            ASSERT_EQ(left.size(), 1u) << "run " << run;
+            EXPECT_TRUE(left[0] == names[0] || left[0] == names[1]) << left[0];
+            EXPECT_TRUE(ReadAll(folder + left[0]) == data) << "run " << run;
+        });
+}
+
+// Saving a parameter set: a set saved again with other criteria, then a new set; each set file
+// and the name list "skrPar.ini" read back as the old or the new state.
+TEST(KillHarness, ParameterSet) {
+    TempDir t;
+    skr::test::RecordingMessages messages;
+    const std::string data = t.Folder("data");
+    SettingsStore store(data + "SKR_V500.CFG");
+    PageStates pages(store);
+    auto state = [&](int n) {
+        pages.Extended = DefaultExtendedPage(ListKind::Files, {}, 0);
+        for (int i = 0; i < 20; ++i)
+            pages.Extended.Masks.push_back("*." + std::to_string(n) + "_" + std::to_string(i));
+        pages.Extended.Folders = {{"/srv/" + std::to_string(n) + "/", true, true}};
+    };
+    auto save = [&](const char* name) {
+        ParameterSets sets(data);
+        sets.ReadParamNames();
+        sets.Text = name;
+        return sets.SaveParamSet(pages, ListKind::Files);
+    };
+    // The old state: "mine" with the first criteria; the new one: "mine" with the second and
+    // "more" added.
+    state(1);
+    ASSERT_EQ(save("mine"), ParamResult::Ok);
+    const std::string oldList = ReadAll(data + kParamNamesFile);
+    const std::string oldMine = ReadAll(data + SetFileName(0));
+    state(2);
+    ASSERT_EQ(save("mine"), ParamResult::Ok);
+    ASSERT_EQ(save("more"), ParamResult::Ok);
+    const std::string newList = ReadAll(data + kParamNamesFile);
+    const std::string newMine = ReadAll(data + SetFileName(0));
+    const std::string newMore = ReadAll(data + SetFileName(1));
+    ASSERT_NE(oldMine, newMine);
+    ASSERT_NE(oldList, newList);
+    KillAtRandom(
+        "parameter set", std::chrono::microseconds(0),
+        [&] {
+            unlink((data + SetFileName(1)).c_str());
+            WriteAll(data + kParamNamesFile, oldList);
+            WriteAll(data + SetFileName(0), oldMine);
+            state(2);
+        },
+        [&] {
+            save("mine");
+            save("more");
+        },
+        [&](int run) {
+            std::string list = ReadAll(data + kParamNamesFile);
+            std::string mine = ReadAll(data + SetFileName(0));
+            bool more = false;
+            std::string moreText = ReadAll(data + SetFileName(1), &more);
+            EXPECT_TRUE(list == oldList || list == newList) << "a torn list, run " << run;
+            EXPECT_TRUE(mine == oldMine || mine == newMine) << "a torn set, run " << run;
+            // A new set's file is written before its name: whole whenever it is there.
+            if (more) {
+                EXPECT_TRUE(moreText == newMore) << "a torn new set, run " << run;
+            }
+            if (list == newList) {
+                EXPECT_TRUE(more && mine == newMine) << "run " << run;
+            }
+            for (const auto& e : UserNames(data))
+                EXPECT_TRUE(e == kParamNamesFile || e == SetFileName(0) || e == SetFileName(1) ||
+                            e.rfind("SKR_V500.CFG", 0) == 0)
+                    << "left: " << e << ", run " << run;
+        });
 }
