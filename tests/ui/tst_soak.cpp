@@ -1,9 +1,11 @@
-// Soak: many searches one after the other in one window-program process, as a long session
-// would make them: afterwards the resident memory is within 10% of what it was after the first
+// Soak: many searches of every kind (files, text, duplicates, duplicates by set, largest files)
+// one after the other in one window-program process, as a long session would make them:
+// afterwards the resident memory is within 10% of what it was after the first
 // tenth of them (after 30 at the least: the first searches make the helpers' heaps and Qt's
 // caches), the process holds as many descriptors as then, and the work folder is empty.
 // SKR_SOAK_RUNS sets the searches of each kind (default 60; by hand: 1000, with
-// QTEST_FUNCTION_TIMEOUT=3600000, as Qt Test ends a test function after 300 s).
+// QTEST_FUNCTION_TIMEOUT=3600000, as Qt Test ends a test function after 300 s); SKR_SOAK_KINDS
+// a comma-separated choice of "search", "text", "duplicate", "dupset" and "largest".
 #include "base/FileSystem.h"
 #include "search/SearchOperation.h"
 #include "tests/support/TestSupport.h"
@@ -12,9 +14,17 @@
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
 #include "ui/app/MainWindow.h"
+#include "ui/dialogs/TextOptionsDialog.h"
+#include "ui/pages/DisksPage.h"
+#include "ui/pages/DuplicateSetSearchPage.h"
+#include "ui/pages/FoundFilesPage.h"
 #include "ui/pages/SimpleSearchPage.h"
+#include "ui/widgets/FolderGrid.h"
+#include "ui/widgets/ResultGridView.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <algorithm>
@@ -55,7 +65,9 @@ std::vector<std::string> OpenDescriptors() {
         ssize_t n = readlinkat(dirfd(d), e->d_name, target, sizeof target - 1);
         std::string name = n > 0 ? std::string(target, static_cast<size_t>(n)) : "?";
         // A socket, pipe or event descriptor made again has another number: its kind counts.
-        if (size_t at = name.find(":["); at != std::string::npos) name.resize(at + 1);
+        // ("anon_inode:[eventfd]" names its kind in full and stays as it is).
+        if (size_t at = name.find(":["); at != std::string::npos && name.rfind("anon_inode:", 0))
+            name.resize(at + 1);
         names.push_back(name);
     }
     closedir(d);
@@ -74,19 +86,55 @@ class TestSoak : public QObject {
     QtFileDialogs dialogs_;
     std::unique_ptr<MainWindow> main_;
 
-    // One search from the window's command line ("/search", "/duplicate"), run to its end.
+    // One search of a kind, run to its end in a new window: the file, text and duplicate
+    // searches from the window's command line ("/search", "/text" with its dialog, "/duplicate")
+    // and the "Search" button; duplicates by set from their page (the first sub-folder against
+    // the others) and the largest files from "Disks Overview"'s "Find".
     bool SearchOnce(const QString& kind, const std::string& folder) {
         main_.reset();
         FreeCurrentSearch();
-        main_ = std::make_unique<MainWindow>(QStringList{kind, QString::fromStdString(folder)},
-                                             progress_.get());
+        QStringList args;
+        if (kind == QLatin1String("search") || kind == QLatin1String("text") ||
+            kind == QLatin1String("duplicate"))
+            args = {QLatin1Char('/') + kind, QString::fromStdString(folder)};
+        bool asked = kind != QLatin1String("text");
+        if (!asked)
+            test::OnModal<TextOptionsDialog>([&asked](TextOptionsDialog* d) {
+                d->edText->setText(QStringLiteral("content 1"));
+                QTest::mouseClick(d->findChild<QPushButton*>("btnCont"), Qt::LeftButton);
+                asked = true;
+            });
+        main_ = std::make_unique<MainWindow>(args, progress_.get());
         SetUi(&messages_, progress_.get(), main_->CoreView(), events_.get());
         main_->show();
         QTest::qWait(5);
-        QTest::mouseClick(main_->SimplePageWidget()->SearchButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return asked; }, 5000)) return false;
+        if (kind == QLatin1String("dupset")) {
+            main_->ModeButton(ListKind::DuplicateSet);
+            DuplicateSetSearchPage* set = main_->DupSetPageWidget();
+            set->SourceFolders->Load({{folder + "/sub0/", true, true}});
+            set->SearchFolders->Load(
+                {{folder + "/sub1/", true, true}, {folder + "/sub2/", true, true}});
+            QTest::mouseClick(set->BtnSearch, Qt::LeftButton);
+        } else if (kind == QLatin1String("largest")) {
+            main_->ModeButton(ListKind::Disks);
+            DisksPage* d = main_->DisksPageWidget();
+            d->edLarge->setText(QString::fromStdString(folder));
+            d->spinLarge->setValue(50);
+            QTest::mouseClick(d->btnFindLarge, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(main_->SimplePageWidget()->SearchButton(), Qt::LeftButton);
+        }
         bool ended = QTest::qWaitFor(
             [&] { return main_->TabShown(MainWindow::pgList) && !progress_->Window(); }, 20000);
-        return ended && QTest::qWaitFor([] { return test::RunFinished(); }, 20000);
+        const ListKind expected = kind == QLatin1String("text")        ? ListKind::Text
+                                  : kind == QLatin1String("duplicate") ? ListKind::Duplicates
+                                  : kind == QLatin1String("dupset")    ? ListKind::DuplicateSet
+                                  : kind == QLatin1String("largest")   ? ListKind::LargestFiles
+                                                                       : ListKind::Files;
+        // Each search found something, of its own kind.
+        return ended && QTest::qWaitFor([] { return test::RunFinished(); }, 20000) &&
+               main_->Kind() == expected && main_->ListPage()->Grid()->Model()->rowCount() > 0;
     }
 
 private Q_SLOTS:
@@ -120,7 +168,9 @@ private Q_SLOTS:
             home_->File("tree/sub" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt",
                         "content " + std::to_string(i % 200) + "\n");
         const std::string tree = home_->Path() + "tree";
-        QStringList kinds = {QStringLiteral("/search"), QStringLiteral("/duplicate")};
+        QStringList kinds = {QStringLiteral("search"), QStringLiteral("text"),
+                             QStringLiteral("duplicate"), QStringLiteral("dupset"),
+                             QStringLiteral("largest")};
         if (const char* e = std::getenv("SKR_SOAK_KINDS")) kinds = QString::fromUtf8(e).split(',');
         long memoryAfterTenth = 0;
         std::vector<std::string> fdsAfterTenth;
