@@ -13,7 +13,29 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace skr;
+
+// Texts the core composes from its messages with numbers and names, and their German form.
+std::vector<std::pair<std::string, QString>> ComposedCases() {
+    return {
+        {MessageText(Msg::DeletedFiles) + " 1", QStringLiteral("Gelöschte Dateien: 1")},
+        {"Files copied: 3", QStringLiteral("Kopierte Dateien: 3")},
+        {"Files not moved: 12", QStringLiteral("Nicht verschobene Dateien: 12")},
+        {FormatMessage(Msg::DeletedFilesAndSize, {"2", "1.5 KB"}),
+         QStringLiteral("Gelöschte Dateien: 2, Größe: 1.5 KB")},
+        // An argument that holds a word of the template is kept whole.
+        {FormatMessage(Msg::FolderContradiction, {"/a and b/", "/c/"}),
+         QStringLiteral("Suchordner /a and b/ und ausgeschlossener Ordner /c/ widersprechen "
+                        "sich.")},
+        // Each line by itself; a line that is no text of the core stays.
+        {MessageText(Msg::DeletedFiles) + " 1\nDisk is full!\n/home/user: x",
+         QStringLiteral("Gelöschte Dateien: 1\nDatenträger ist voll!\n/home/user: x")},
+    };
+}
 
 class TestTranslation : public QObject {
     Q_OBJECT
@@ -79,6 +101,8 @@ private Q_SLOTS:
         QCOMPARE(UiText(std::string("Disk is full!")), QStringLiteral("Datenträger ist voll!"));
         // A text the table does not hold stays as it is.
         QCOMPARE(UiText(std::string("/home/user/")), QStringLiteral("/home/user/"));
+        // Composed texts, put together again in German.
+        for (const auto& [composed, german] : ComposedCases()) QCOMPARE(UiText(composed), german);
     }
 
     void englishOtherwise() {
@@ -90,6 +114,9 @@ private Q_SLOTS:
             QVERIFY(c.contains(QStringLiteral("Stop")));
             QCOMPARE(UiText(static_cast<int>(Msg::NoFilesFound)),
                      QStringLiteral("No files found."));
+            // English composed texts stay exactly as the core made them.
+            for (const auto& [composed, german] : ComposedCases())
+                QCOMPARE(UiText(composed), Q(composed));
         }
     }
 };
