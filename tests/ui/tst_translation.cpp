@@ -1,9 +1,11 @@
 // The window's language: the German translation under a German locale, the texts as written
 // otherwise, for the widgets' own texts and for the core's messages.
 #include "base/Messages.h"
+#include "settings/SizeDateWords.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/app/Translations.h"
 #include "ui/dialogs/ProgressWindow.h"
+#include "ui/pages/ExtendedSearchPage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,6 +36,31 @@ std::vector<std::pair<std::string, QString>> ComposedCases() {
         // Each line by itself; a line that is no text of the core stays.
         {MessageText(Msg::DeletedFiles) + " 1\nDisk is full!\n/home/user: x",
          QStringLiteral("Gelöschte Dateien: 1\nDatenträger ist voll!\n/home/user: x")},
+    };
+}
+
+// The criteria summaries as the core makes them, and as the German page shows them.
+std::vector<std::pair<std::string, QString>> SummaryCases() {
+    SizeCriterion single;
+    single.Type = kCriterionSingle;
+    single.Comparison = kSizeLarger;
+    single.Value = 3;
+    single.Unit = kUnitBytes;
+    SizeCriterion range;
+    range.Type = kCriterionRange;
+    range.Lower = 1;
+    range.LowerUnit = kUnitKB;
+    range.Upper = 20;
+    range.UpperUnit = kUnitBytes;
+    auto s = SizeSummaryLines(single);
+    auto r = SizeSummaryLines(range);
+    return {
+        {s.first, QStringLiteral("größer als 3 Byte(s)")},
+        {r.first, QStringLiteral("zwischen      1 KB")},
+        {r.second, QStringLiteral("und         20 Byte(s)")},
+        {SizeSummaryLines(SizeCriterion{}).first, QStringLiteral("ignoriert")},
+        // A word that only begins the line's first word is not one.
+        {"andromeda 4 KB", QStringLiteral("andromeda 4 KB")},
     };
 }
 
@@ -117,6 +144,8 @@ private Q_SLOTS:
             // English composed texts stay exactly as the core made them.
             for (const auto& [composed, german] : ComposedCases())
                 QCOMPARE(UiText(composed), Q(composed));
+            for (const auto& [line, german] : SummaryCases())
+                QCOMPARE(ExtendedSearchPage::SummaryText(line), Q(line));
         }
     }
 };
