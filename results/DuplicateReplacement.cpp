@@ -5,6 +5,9 @@
 #include "frontend/CoreUi.h"
 #include "results/ResultList.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace skr {
 
 namespace {
@@ -203,6 +206,23 @@ void DuplicateReplacement::Handle(const ReplaceGroup& g, int64_t target, const S
     if (OnFile) OnFile(target, g.Kept, out);
 }
 
+std::vector<size_t> DuplicateReplacement::RunOrder() const {
+    std::vector<size_t> order(groups_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // By the kept file's device and inode, groups without one last in plan order. On XFS the
+    // inode number says where the file lies: sharing in that order keeps the metadata the
+    // kernel updates for each copy (inode clusters, free space and reference count trees) in
+    // cache, where the list's order (by size) goes all over the disk.
+    auto key = [this](size_t i) {
+        auto it = groups_[i].Kept >= 0 ? identities_.find(groups_[i].Kept) : identities_.end();
+        return it == identities_.end() ? std::make_tuple(1, dev_t{}, ino_t{})
+                                       : std::make_tuple(0, it->second.first, it->second.second);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return key(a) < key(b); });
+    return order;
+}
+
 void DuplicateReplacement::Run() {
     if (busy_) return;
     busy_ = true;
@@ -212,7 +232,8 @@ void DuplicateReplacement::Run() {
     sharer_ = std::make_unique<FileSharer>();
     view_->SetBusy(true);
     ShowCounters();
-    for (const ReplaceGroup& g : groups_) {
+    for (const size_t gi : RunOrder()) {
+        const ReplaceGroup& g = groups_[gi];
         const SharedFile kept = g.Kept >= 0 ? Planned(g.Kept) : SharedFile{};
         for (int64_t t : g.Targets) {
             Ui().Events->ProcessPendingEvents();

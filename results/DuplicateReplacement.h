@@ -97,6 +97,8 @@ private:
     SharedFile Planned(int64_t index) const;
     void Handle(const ReplaceGroup& g, int64_t target, const SharedFile& kept);
     void ShowCounters();
+    // The groups' indexes in the order the run takes them.
+    std::vector<size_t> RunOrder() const;
 
     ResultList& list_;
     ShareMethod method_;
