@@ -4,11 +4,13 @@
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
 #include "base/TextSlots.h"
+#include "settings/SearchContext.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -62,7 +64,36 @@ bool IsOwnFolder(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
 }
 
+std::mutex gRefusedMutex;
+RefusedExpansions gRefused;
+
+void NoteRefused(const std::string& archive, const std::string& entry) {
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    ++gRefused.Count;
+    gRefused.Last = archive + "*(" + entry + ")";
+}
+
+// The most one entry of the archive may expand to: the tuning's bound, and beyond the floor
+// no more than its ratio to the archive file's size (which is at least the entry's stored
+// size, so the ratio is never stricter than the entry's own).
+uint64_t ExpansionBound(const std::string& archive) {
+    const EngineTuning& t = Tuning();
+    uint64_t bound = static_cast<uint64_t>(t.MaxEntryBytes);
+    struct stat st;
+    if (stat(archive.c_str(), &st) == 0 && st.st_size > 0) {
+        uint64_t byRatio =
+            static_cast<uint64_t>(st.st_size) * static_cast<uint64_t>(t.MaxExpansionRatio);
+        bound = std::min(bound, std::max(byRatio, static_cast<uint64_t>(t.ExpansionFloor)));
+    }
+    return bound;
+}
+
 } // namespace
+
+RefusedExpansions RefusedEntries() {
+    std::lock_guard<std::mutex> lock(gRefusedMutex);
+    return gRefused;
+}
 
 ArchiveEntryRecord ToEntryRec(const ArchiveEntry& e) {
     ArchiveEntryRecord r = ZeroRecord<ArchiveEntryRecord>();
@@ -131,13 +162,18 @@ void Extraction::Forget(size_t fromFile, size_t fromEntry) {
     entries_.resize(fromEntry);
 }
 
-void Extraction::Remove() {
+void Extraction::Clear() {
     if (dirFd_ < 0) return;
     Forget(0, 0);
     // Folders last, deepest first; one that holds something else stays.
     for (auto it = folders_.rbegin(); it != folders_.rend(); ++it)
         unlinkat(dirFd_, it->c_str(), AT_REMOVEDIR);
     folders_.clear();
+}
+
+void Extraction::Remove() {
+    if (dirFd_ < 0) return;
+    Clear();
     close(dirFd_);
     dirFd_ = -1;
     rmdir(folder_.c_str());
@@ -222,6 +258,16 @@ bool ArchiveReader::ListEntries() {
     if (!reader && isArchive_) reader = OpenArchiveReader(path_);
     if (!reader) return false;
     FormatEntry e;
+    // While the callback runs, the reader stands at its entry: ExtractEntry of that entry
+    // takes its data from there instead of reading the archive again.
+    struct Listing {
+        ArchiveReader& self;
+        Listing(ArchiveReader& r, ArchiveFormat& reader, const FormatEntry& e) : self(r) {
+            self.listing_ = &reader;
+            self.listed_ = &e;
+        }
+        ~Listing() { self.listing_ = nullptr, self.listed_ = nullptr; }
+    } listing(*this, *reader, e);
     for (;;) {
         switch (reader->NextEntry(e)) {
         case ArchiveFormat::Next::End:
@@ -232,6 +278,7 @@ bool ArchiveReader::ListEntries() {
             break;
         }
         if (!onEntry_) continue;
+        listedTaken_ = false;
         ArchiveEntry entry;
         entry.Name = CutEntryName(e.Name);
         entry.Size = e.Size;
@@ -246,7 +293,22 @@ bool ArchiveReader::ListEntries() {
     }
 }
 
-bool ArchiveReader::Extract(const std::vector<std::string>& names, bool keepFolders,
+size_t ArchiveReader::NameCount(const std::string& entryName) {
+    if (!namesCounted_) {
+        namesCounted_ = true;
+        // One pass over the headers alone; a damaged archive counts the names before the
+        // damage, as a pass that extracts would see them.
+        if (std::unique_ptr<ArchiveFormat> reader = OpenArchiveReader(path_)) {
+            FormatEntry e;
+            while (reader->NextEntry(e) == ArchiveFormat::Next::Entry)
+                if (e.Type != EntryType::Folder) ++nameCounts_[CutEntryName(e.Name)];
+        }
+    }
+    auto it = nameCounts_.find(entryName);
+    return it == nameCounts_.end() ? 0 : it->second;
+}
+
+bool ArchiveReader::Extract(const std::vector<std::string>& names, EntryPlace place,
                             Extraction& out, size_t& extracted, size_t& matches) {
     extracted = matches = 0;
     if (!isArchive_) return false;
@@ -263,30 +325,40 @@ bool ArchiveReader::Extract(const std::vector<std::string>& names, bool keepFold
         if (it == wanted.end()) continue;
         ++matches;
         if (done.count(*it)) continue; // the first entry of a name is the one extracted
-        if (ExtractOne(*reader, e, keepFolders, out, *it)) {
+        if (ExtractOne(*reader, e, place, out, *it)) {
             done.insert(*it);
             ++extracted;
         }
         // A list ends when every name is out; a single entry reads on to see that its name is
         // the only one of its kind.
-        if (keepFolders && done.size() == wanted.size()) break;
+        if (place != EntryPlace::FileName && done.size() == wanted.size()) break;
     }
     return true;
 }
 
-bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool keepFolders,
+bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, EntryPlace place,
                                Extraction& out, const std::string& listedName) {
     // Only plain files whose data can be read, under a name that stays inside the folder.
     if (e.Type != EntryType::File || e.Encrypted || !e.Readable) return false;
-    // With its folders only a name that stays inside them; alone, its file name part.
+    // With its folders only a name that stays inside them; alone, its file name part (or, when
+    // several are extracted together, a number of its own in its place).
     std::vector<std::string> parts;
-    if (keepFolders)
+    if (place == EntryPlace::StoredFolders) {
         parts = SafeParts(e.Name);
-    else if (std::string single = SingleEntryName(e.Name); !single.empty())
-        parts.push_back(std::move(single));
+    } else if (std::string single = SingleEntryName(e.Name); !single.empty()) {
+        parts.push_back(place == EntryPlace::Numbered ? std::to_string(out.entries_.size())
+                                                      : std::move(single));
+    }
     if (parts.empty()) return false;
     int64_t free = FreeSpaceOfFd(out.dirFd_);
     if (free >= 0 && e.Size > free) return false; // refused before anything is written
+    // A decompression bomb is refused: before anything is written when its stated size says
+    // so, else once it has expanded that far.
+    const uint64_t bound = ExpansionBound(path_);
+    if (e.Size > 0 && static_cast<uint64_t>(e.Size) > bound) {
+        NoteRefused(path_, e.Name);
+        return false;
+    }
 
     // The folders of the stored name, made here and never entered through a link.
     int parent = out.dirFd_;
@@ -306,8 +378,8 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool
     // unique: until then it is written under a name of its own (see ExtractEntry). Entries of
     // one list never replace each other.
     std::string fileName = parts.back();
-    const bool replace =
-        !keepFolders && std::find(out.files_.begin(), out.files_.end(), rel) != out.files_.end();
+    const bool replace = place == EntryPlace::FileName &&
+                         std::find(out.files_.begin(), out.files_.end(), rel) != out.files_.end();
     int fd = -1;
     for (int i = 0; i < 100; ++i) {
         if (replace) fileName = ".SKRnew" + std::to_string(i);
@@ -327,9 +399,11 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool
 
     uint64_t written = 0;
     const uint64_t limit = free >= 0 ? static_cast<uint64_t>(free) : UINT64_MAX;
+    bool tooLarge = false;
     bool ok = reader.ReadData([&](const uint8_t* d, size_t n) {
         written += n;
         if (written > limit) return false; // larger than the free space after all
+        if (written > bound) return tooLarge = true, false;
         if (e.SizeKnown && written > static_cast<uint64_t>(e.Size)) return false;
         return WriteFull(fd, d, n);
     });
@@ -339,6 +413,7 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool
         futimens(fd, ts);
     }
     if (close(fd) != 0) ok = false;
+    if (tooLarge) NoteRefused(path_, e.Name);
     if (!ok) {
         out.Forget(fileMark, out.entries_.size());
         return false;
@@ -352,7 +427,18 @@ bool ArchiveReader::ExtractEntry(const std::string& entryName, Extraction& out) 
     size_t fileMark = out.files_.size(), entryMark = out.entries_.size();
     size_t extracted = 0, matches = 0;
     out.replaceFrom_.clear();
-    bool ok = Extract({entryName}, false, out, extracted, matches);
+    bool ok = true;
+    if (listing_ && !listedTaken_ && listed_->Type != EntryType::Folder &&
+        CutEntryName(listed_->Name) == entryName) {
+        // The entry the listing stands at: its data is read once, from there.
+        listedTaken_ = true;
+        matches = NameCount(entryName);
+        if (matches == 1 && out.Begin() &&
+            ExtractOne(*listing_, *listed_, EntryPlace::FileName, out, entryName))
+            extracted = 1;
+    } else {
+        ok = Extract({entryName}, EntryPlace::FileName, out, extracted, matches);
+    }
     if (ok && extracted == 1 && matches == 1) {
         if (out.replaceFrom_.empty()) return true;
         // Now the earlier file of that name gives way.
@@ -380,8 +466,20 @@ bool ArchiveReader::ExtractEntries(const std::vector<std::string>& entryNames, E
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     size_t extracted = 0, matches = 0;
-    bool ok = Extract(names, true, out, extracted, matches);
+    bool ok = Extract(names, EntryPlace::StoredFolders, out, extracted, matches);
     return ok && extracted == names.size();
+}
+
+size_t ArchiveReader::ExtractUniqueEntries(const std::vector<std::string>& entryNames,
+                                           Extraction& out) {
+    std::vector<std::string> names;
+    for (const auto& n : entryNames)
+        if (NameCount(n) == 1) names.push_back(n);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    size_t extracted = 0, matches = 0;
+    if (names.empty() || !Extract(names, EntryPlace::Numbered, out, extracted, matches)) return 0;
+    return extracted;
 }
 
 } // namespace skr

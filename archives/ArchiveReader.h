@@ -42,6 +42,15 @@ ArchiveEntry FromEntryRec(const ArchiveEntryRecord& r);
 // and a single entry is extracted under it.
 std::string_view EntryFileName(std::string_view entryName);
 
+// Entries refused since the program started because they would expand beyond what the
+// tuning allows (EngineTuning::MaxEntryBytes, MaxExpansionRatio), with the last of them as
+// "archive*(entry)"; so that a run can say what it left out.
+struct RefusedExpansions {
+    uint64_t Count = 0;
+    std::string Last;
+};
+RefusedExpansions RefusedEntries();
+
 // The files one extraction wrote, in a private folder of its own. Destroying it (or Remove)
 // deletes exactly these files and the folders it made, and nothing else.
 class Extraction {
@@ -61,6 +70,9 @@ public:
     // Entry names with the full paths of their files, in the order they were extracted.
     const std::vector<std::pair<std::string, std::string>>& Files() const { return entries_; }
     void Remove();
+    // Deletes what was extracted but keeps the private folder for the next extraction: a
+    // search that extracts entry after entry makes (and removes) one folder, not one each.
+    void Clear();
 
 private:
     friend class ArchiveReader;
@@ -117,20 +129,41 @@ public:
     // Extracts the one entry with this stored name as a plain file named by the file name
     // part of the entry name (after its last "/" or "\\"; the stored folders, ".." among them,
     // are not made). True when exactly one entry has the name and it was extracted.
+    // Called from the listing's callback for the entry being listed, it reads the data from
+    // where the listing stands, so that a search reads an archive once, not once per entry.
     bool ExtractEntry(const std::string& entryName, Extraction& out);
+    // Extracts, in one pass, each listed entry whose name is the only one of its kind in the
+    // archive (what ExtractEntry would extract), each under a number of its own in the
+    // extraction's folder; the others are left out. Returns how many were extracted.
+    size_t ExtractUniqueEntries(const std::vector<std::string>& entryNames, Extraction& out);
     // Extracts all listed entries in one pass, keeping the folders of their stored names (a
     // name with a ".." part is refused). True when every listed (distinct) name was extracted; what
     // was extracted stays in `out`.
     bool ExtractEntries(const std::vector<std::string>& entryNames, Extraction& out);
 
 private:
-    bool Extract(const std::vector<std::string>& names, bool keepFolders, Extraction& out,
+    // Where an extracted entry is written in its extraction's folder: under its file name part,
+    // under its stored folders, or under a number of its own (entries extracted together whose
+    // file names may be alike; no folder to make and remove for each).
+    enum class EntryPlace { FileName, StoredFolders, Numbered };
+    bool Extract(const std::vector<std::string>& names, EntryPlace place, Extraction& out,
                  size_t& extracted, size_t& matches);
-    bool ExtractOne(ArchiveFormat& reader, const FormatEntry& e, bool keepFolders, Extraction& out,
+    bool ExtractOne(ArchiveFormat& reader, const FormatEntry& e, EntryPlace place, Extraction& out,
                     const std::string& listedName);
+
+    // How many entries (folders aside) bear this name, cut as the records cut it; the names
+    // are counted in one pass over the headers, the first time one is asked for.
+    size_t NameCount(const std::string& entryName);
 
     std::string path_;
     EntryCallback onEntry_;
+    std::unordered_map<std::string, size_t> nameCounts_;
+    bool namesCounted_ = false;
+    // During a listing: its reader and the entry it stands at, and whether that entry's data
+    // was taken.
+    ArchiveFormat* listing_ = nullptr;
+    const FormatEntry* listed_ = nullptr;
+    bool listedTaken_ = false;
     std::unique_ptr<ArchiveFormat> reader_; // open from creation until the first listing
     bool isArchive_ = false;
     bool stopped_ = false;

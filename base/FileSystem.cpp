@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <set>
 #include <string_view>
@@ -32,6 +33,10 @@ namespace skr {
 namespace {
 std::mutex gWorkMutex;
 std::string gWorkFolder;
+// A fresh private work folder this process made (when "SKRTmp-<uid>" was refused), held open
+// for the process's life so that another run's clean-up sees it in use; removed at the end.
+std::string gOwnPrivateFolder;
+int gOwnPrivateFd = -1;
 
 std::string EnvFolder(const char* var, const std::string& fallback) {
     const char* v = std::getenv(var);
@@ -117,18 +122,38 @@ std::string ProgramExclusionFolder(const std::string& programFolder) {
     return f.ends_with("/bin/") ? std::string() : f;
 }
 
-std::string DefaultWorkFolder() {
+namespace {
+// The folder in which the work folders are made: $TMPDIR, or /var/tmp/.
+std::string WorkFolderBase() {
     std::string base = EnvFolder("TMPDIR", "/var/tmp/");
     // A $TMPDIR that names no folder is not made (a wrong value would make folders anywhere).
     struct stat st;
     if (stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) base = "/var/tmp/";
+    return base;
+}
+
+std::string PrivateFolderPrefix() {
+    return "SKRTmp-" + std::to_string(getuid()) + "-";
+}
+} // namespace
+
+std::string DefaultWorkFolder() {
+    std::string base = WorkFolderBase();
     std::string folder = base + "SKRTmp-" + std::to_string(getuid()) + "/";
     mkdir(folder.c_str(), 0700);
     if (IsPrivateFolder(folder)) return folder;
-    // Someone else owns the name: take a fresh private folder instead.
-    std::string tmpl = base + "SKRTmp-" + std::to_string(getuid()) + "-XXXXXX";
-    if (mkdtemp(tmpl.data())) return WithTrailingSlash(tmpl);
-    return base;
+    // Someone else owns the name: take a fresh private folder instead (one per process, held
+    // open while it lives, removed at its end or by a later run's clean-up).
+    {
+        std::lock_guard<std::mutex> lock(gWorkMutex);
+        if (!gOwnPrivateFolder.empty()) return gOwnPrivateFolder;
+    }
+    std::string tmpl = base + PrivateFolderPrefix() + "XXXXXX";
+    if (!mkdtemp(tmpl.data())) return base;
+    std::lock_guard<std::mutex> lock(gWorkMutex);
+    gOwnPrivateFolder = WithTrailingSlash(tmpl);
+    gOwnPrivateFd = open(tmpl.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return gOwnPrivateFolder;
 }
 
 std::string WorkFolder() {
@@ -228,12 +253,12 @@ bool RecentlyWritten(const struct stat& st) {
 // Whether a folder (entered without following links) or anything in it is open or was written
 // in the last seconds; fills the entries to remove, deepest first.
 bool FolderInUse(int parent, const char* name, const std::set<FileId>& open, std::string rel,
-                 std::vector<std::pair<std::string, bool>>& remove) {
+                 std::vector<std::pair<std::string, bool>>& remove, bool own) {
     int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return true;
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || open.count({st.st_dev, st.st_ino}) ||
-        RecentlyWritten(st)) {
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid() ||
+        (!own && (open.count({st.st_dev, st.st_ino}) || RecentlyWritten(st)))) {
         close(fd);
         return true;
     }
@@ -249,9 +274,9 @@ bool FolderInUse(int parent, const char* name, const std::set<FileId>& open, std
         if (fstatat(dirfd(d), e->d_name, &es, AT_SYMLINK_NOFOLLOW) != 0) continue;
         std::string child = rel + "/" + e->d_name;
         if (S_ISDIR(es.st_mode)) {
-            used = FolderInUse(dirfd(d), e->d_name, open, child, remove);
+            used = FolderInUse(dirfd(d), e->d_name, open, child, remove, own);
         } else {
-            used = open.count({es.st_dev, es.st_ino}) != 0 || RecentlyWritten(es);
+            used = !own && (open.count({es.st_dev, es.st_ino}) != 0 || RecentlyWritten(es));
             if (!used) remove.push_back({child, false});
         }
         if (used) break;
@@ -262,9 +287,13 @@ bool FolderInUse(int parent, const char* name, const std::set<FileId>& open, std
 }
 } // namespace
 
-int RemoveLeftoverTempFiles() {
-    const std::string work = WorkFolder();
-    int wfd = open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+// Removes the leftovers in one work folder (see RemoveLeftoverTempFiles); `open` is filled
+// on first need. The empty "arch/" goes too.
+// With `own`, the folder is this process's own and everything of the program's in it goes.
+int CleanWorkFolder(const std::string& work, std::optional<std::set<FileId>>& open,
+                    bool own = false) {
+    int wfd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (wfd < 0) return 0;
     // The names first: in the usual case there is nothing, and no process need be looked at.
     std::vector<std::string> files;
@@ -284,18 +313,18 @@ int RemoveLeftoverTempFiles() {
     }
     int removed = 0;
     if (!files.empty() || !folders.empty()) {
-        const std::set<FileId> open = OpenFiles();
+        if (!open) open = OpenFiles();
         for (const auto& n : files) {
             struct stat st;
             if (fstatat(wfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (!S_ISREG(st.st_mode) || st.st_uid != getuid()) continue;
-            if (open.count({st.st_dev, st.st_ino}) || RecentlyWritten(st))
+            if (!own && (open->count({st.st_dev, st.st_ino}) || RecentlyWritten(st)))
                 continue; // a running search's file
             if (unlinkat(wfd, n.c_str(), 0) == 0) ++removed;
         }
         for (const auto& n : folders) {
             std::vector<std::pair<std::string, bool>> remove;
-            if (FolderInUse(afd, n.c_str(), open, n, remove)) continue;
+            if (FolderInUse(afd, n.c_str(), *open, n, remove, own)) continue;
             for (const auto& [rel, folder] : remove)
                 unlinkat(afd, rel.c_str(), folder ? AT_REMOVEDIR : 0);
             ++removed;
@@ -305,6 +334,58 @@ int RemoveLeftoverTempFiles() {
     unlinkat(wfd, "arch", AT_REMOVEDIR); // only when nothing is left in it
     close(wfd);
     return removed;
+}
+} // namespace
+
+int RemoveLeftoverTempFiles() {
+    const std::string work = WorkFolder();
+    std::optional<std::set<FileId>> open;
+    int removed = CleanWorkFolder(work, open);
+    // The private work folders of earlier runs (made when "SKRTmp-<uid>" was refused) that no
+    // live process holds: their leftovers go, and the folder with them once it is empty.
+    const std::string base = WorkFolderBase(), prefix = PrivateFolderPrefix();
+    DIR* d = opendir(base.c_str());
+    if (!d) return removed;
+    std::vector<std::string> earlier;
+    while (struct dirent* e = readdir(d))
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0 &&
+            std::strlen(e->d_name) == prefix.size() + 6 && base + e->d_name + "/" != work)
+            earlier.push_back(e->d_name);
+    closedir(d);
+    for (const auto& name : earlier) {
+        struct stat st;
+        std::string folder = base + name;
+        if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+            (st.st_mode & 077) != 0)
+            continue;
+        if (!open) open = OpenFiles();
+        if (open->count({st.st_dev, st.st_ino})) continue; // its process still runs
+        removed += CleanWorkFolder(folder + "/", open);
+        if (rmdir(folder.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+void EndWorkFolder() {
+    std::string own;
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(gWorkMutex);
+        own.swap(gOwnPrivateFolder);
+        fd = gOwnPrivateFd;
+        gOwnPrivateFd = -1;
+    }
+    const std::string work = WorkFolder();
+    if (own.empty() || own != work) {
+        rmdir((work + "arch").c_str()); // only when empty
+        if (fd >= 0) close(fd);
+        return;
+    }
+    // The run's own folder: what is left in it is its own (no other process uses it).
+    if (fd >= 0) close(fd);
+    std::optional<std::set<FileId>> none = std::set<FileId>();
+    CleanWorkFolder(own, none, true);
+    rmdir(own.c_str());
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {

@@ -59,8 +59,13 @@ std::string NewTempFileName(int* fd = nullptr);
 // converted texts after them) and the extraction folders below "arch/". An entry goes only
 // when it belongs to this user, no running process holds it, or anything in it, open, and
 // nothing of it was written in the last five seconds; so the files of another running copy of
-// the program stay. Called at start-up and shut-down; returns the number of entries removed.
+// the program stay. The private work folders of earlier runs ("SKRTmp-<uid>-XXXXXX", made
+// when "SKRTmp-<uid>" was refused) that no live process holds are cleaned the same way and
+// removed when empty. Called at start-up and shut-down; returns the number of entries removed.
 int RemoveLeftoverTempFiles();
+// At the end of the program, after its searches went: removes an empty "arch/" of the work
+// folder, and the work folder itself when it is a private one this process made.
+void EndWorkFolder();
 
 // Gives the calling thread a descriptor table of its own that holds only the standard streams,
 // so that threads which open and close many files do not queue on the lock of a shared one.

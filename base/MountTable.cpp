@@ -69,6 +69,14 @@ bool IsPseudoFileSystem(const std::string& t) {
     return pseudo.count(t) != 0;
 }
 
+bool IsNetworkFileSystem(const std::string& t) {
+    static const std::set<std::string> net = {
+        "nfs",        "nfs4",        "cifs",        "smb3",     "smbfs",          "sshfs",
+        "fuse.sshfs", "ceph",        "afs",         "9p",       "fuse.glusterfs", "glusterfs",
+        "davfs",      "fuse.davfs2", "fuse.rclone", "fuse.s3fs"};
+    return net.count(t) != 0;
+}
+
 std::string MountPointOf(const std::string& path, const std::vector<MountEntry>& mounts) {
     std::string p = WithTrailingSlash(path);
     std::string best = "/";

@@ -19,6 +19,9 @@ std::vector<MountEntry> ReadMountTable(const std::string& mountinfoPath = "/proc
 // File systems that hold no user files (proc, sysfs, cgroup, ...): never walked, never listed.
 bool IsPseudoFileSystem(const std::string& fsType);
 
+// File systems whose files lie on another machine (nfs, cifs, sshfs, ...).
+bool IsNetworkFileSystem(const std::string& fsType);
+
 // The mount point holding `path` (longest matching mount point), "/" when none matches.
 std::string MountPointOf(const std::string& path, const std::vector<MountEntry>& mounts);
 

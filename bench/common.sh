@@ -6,6 +6,10 @@
 #   BENCH_TREE      gen-tree corpus (default: $BENCH_DIR/tree, made on first use)
 #   BENCH_DUPS      gen-dups corpus (default: $BENCH_DIR/dups, made on first use)
 #   BENCH_ARCHIVES  ZIP archives corpus (default: $BENCH_DIR/archives, made on first use)
+#   BENCH_TREE400   gen-tree corpus of 400,000 entries (default: $BENCH_DIR/tree400, made on
+#                   first use)
+#   BENCH_ZIPS      one ZIP archive each of 1,250 to 10,000 entries (default: $BENCH_DIR/zips,
+#                   made on first use)
 #   BENCH_LINUX     the unpacked kernel source of Debian's linux-source-6.1
 #                   (default: $BENCH_DIR/linux/linux-source-6.1; made by make-corpora.sh)
 #   RUNS            hyperfine runs per command (each script has its default)
@@ -16,6 +20,8 @@ BENCH_DIR=${BENCH_DIR:-${TMPDIR:-/var/tmp}/seekraft-bench}
 BENCH_TREE=${BENCH_TREE:-$BENCH_DIR/tree}
 BENCH_DUPS=${BENCH_DUPS:-$BENCH_DIR/dups}
 BENCH_ARCHIVES=${BENCH_ARCHIVES:-$BENCH_DIR/archives}
+BENCH_TREE400=${BENCH_TREE400:-$BENCH_DIR/tree400}
+BENCH_ZIPS=${BENCH_ZIPS:-$BENCH_DIR/zips}
 BENCH_LINUX=${BENCH_LINUX:-$BENCH_DIR/linux/linux-source-6.1}
 linux_tarball=/usr/src/linux-source-6.1.tar.xz
 
@@ -47,12 +53,14 @@ find_cli() {
 # corpus_ready DIR — true when DIR exists and holds something.
 corpus_ready() { [ -d "$1" ] && [ -n "$(ls -A "$1" 2>/dev/null)" ]; }
 
-# ensure_tree DIR — makes the gen-tree corpus at DIR when absent (default size and seed).
+# ensure_tree DIR [ENTRIES] — makes the gen-tree corpus at DIR when absent (seed 42, by
+# default 1,000,000 entries).
 ensure_tree() {
     corpus_ready "$1" && return 0
-    echo "making the gen-tree corpus at $1 (1,000,000 entries: under a minute, 3.5 GB)" >&2
+    local entries=${2:-1000000}
+    echo "making the gen-tree corpus at $1 ($entries entries: under a minute)" >&2
     mkdir -p "$(dirname "$1")"
-    "$bench_dir/gen-tree" "$1" >/dev/null
+    "$bench_dir/gen-tree" "$1" --entries "$entries" --seed 42 >/dev/null
 }
 
 # ensure_dups DIR — makes the gen-dups corpus at DIR when absent (default size and seed).
@@ -83,6 +91,44 @@ ensure_archives() {
         (cd "$stage/src" && zip -q -r -X "$dir/archive$i.zip" .)
     done
     rm -rf "$stage"
+}
+
+# ensure_entry_zips DIR — one ZIP archive of each of 1,250, 2,500, 5,000 and 10,000 entries
+# (N/entries.N.zip, each in a folder of its own: text files of 1 to 4 KB in 50 folders,
+# deterministic words, a few holding "needle", one in 50 a copy of the one before), for the
+# searches that read every entry of one archive.
+ensure_entry_zips() {
+    [ -f "$1/10000/entries.10000.zip" ] && return 0
+    need zip:zip
+    echo "making the one-archive corpus at $1 (about 10 s)" >&2
+    mkdir -p "$1"
+    local n stage
+    for n in 1250 2500 5000 10000; do
+        stage=$(mktemp -d)
+        python3 - "$stage" "$n" <<'PY'
+import os, random, sys
+stage, n = sys.argv[1], int(sys.argv[2])
+rng = random.Random(n)
+words = ["lock", "page", "inode", "queue", "buffer", "device", "read", "write", "count", "list"]
+for i in range(n):
+    folder = os.path.join(stage, "f%02d" % (i % 50))
+    os.makedirs(folder, exist_ok=True)
+    size = rng.randint(1024, 4096)
+    text = []
+    while sum(len(w) + 1 for w in text) < size:
+        text.append(rng.choice(words))
+    if i % 97 == 0:
+        text[len(text) // 2] = "needle"
+    if i % 50 == 49:
+        text = previous  # one entry in 50 is a copy of the one before
+    previous = text
+    with open(os.path.join(folder, "entry%05d.txt" % i), "w") as f:
+        f.write(" ".join(text) + "\n")
+PY
+        mkdir -p "$1/$n"
+        (cd "$stage" && zip -q -r -X "$(cd "$1/$n" && pwd)/entries.$n.zip" .)
+        rm -rf "$stage"
+    done
 }
 
 # linux_ready — true when the kernel tree is at $BENCH_LINUX; otherwise says how to get it.

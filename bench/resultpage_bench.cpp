@@ -3,6 +3,11 @@
 // page takes to show the list, to scroll to its end and to page through it, and the largest
 // resident memory of the process. Runs on Qt's offscreen platform.
 //   resultpage_bench FOLDER
+// With a command-line program and a number of runs, the window's search (from "Search" to the
+// whole list on "Found Files") is timed that many times in turn with `CLI find --threads
+// --keep-empty --format tab FOLDER` (its output read through a pipe), and the medians and the
+// ratio window / command line are printed.
+//   resultpage_bench FOLDER CLI RUNS
 #include "search/SearchOperation.h"
 #include "settings/SearchContext.h"
 #include "ui/adapters/ProgressView.h"
@@ -18,10 +23,18 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 using namespace skr;
 
@@ -43,6 +56,41 @@ template <class F> bool WaitFor(F done, int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Seconds that `argv` takes from its start to its end, its standard output read through a
+// pipe; negative when it cannot be run.
+double TimeCommand(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        return -1;
+    }
+    char buf[1 << 16];
+    while (read(out[0], buf, sizeof buf) > 0) {
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return t.nsecsElapsed() / 1e9;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 } // namespace
 
@@ -69,11 +117,47 @@ int main(int argc, char** argv) {
         Options().IgnoreZeroLength = 0;
         Options().ShowDupNote = 0;
         long before = StatusKb("VmRSS:");
+        // One search from the page's "Search" button until "Found Files" shows the whole list
+        // and the progress window is gone; seconds, or negative when it did not end.
+        auto search = [&] {
+            QElapsedTimer s;
+            s.start();
+            main.SimplePageWidget()->SearchButton()->click();
+            if (!WaitFor([&] { return main.TabShown(MainWindow::pgList) && !progress.Window(); },
+                         3600 * 1000))
+                return -1.0;
+            return s.nsecsElapsed() / 1e9;
+        };
+        if (argc >= 4) {
+            const std::vector<std::string> cli = {argv[2],    "find", "--threads", "--keep-empty",
+                                                  "--format", "tab",  argv[1]};
+            std::vector<double> window, line;
+            for (int i = 0, runs = std::max(1, std::atoi(argv[3])); i < runs; ++i) {
+                line.push_back(TimeCommand(cli));
+                main.ModeButton(ListKind::Files);
+                WaitFor([] { return false; }, 50);
+                window.push_back(search());
+                if (window.back() < 0 || line.back() < 0) {
+                    std::fprintf(stderr, "a search did not end\n");
+                    return 1;
+                }
+                std::printf("run %d: window %.3f s, command line %.3f s\n", i + 1, window.back(),
+                            line.back());
+                FreeCurrentSearch();
+            }
+            std::printf("rows %d; medians: window %.3f s, command line %.3f s, window / command "
+                        "line %.2f\n",
+                        main.ListPage()->Grid()->Model()->rowCount(), Median(window), Median(line),
+                        Median(window) / Median(line));
+            FreeCurrentSearch();
+            SetUi(&messages, &progress, nullptr, &events);
+            SetFileDialogs(nullptr);
+            SetUi(nullptr, nullptr, nullptr, nullptr);
+            return 0;
+        }
         QElapsedTimer t;
         t.start();
-        main.SimplePageWidget()->SearchButton()->click();
-        if (!WaitFor([&] { return main.TabShown(MainWindow::pgList) && !progress.Window(); },
-                     3600 * 1000)) {
+        if (search() < 0) {
             std::fprintf(stderr, "the search did not end\n");
             return 1;
         }

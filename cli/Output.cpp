@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <mutex>
 
 namespace skr::cli {
 
@@ -243,7 +245,16 @@ void AppendDelimitedRow(std::string& out, const std::vector<std::string>& fields
 
 namespace {
 std::atomic<int> gOutputError{0};
+// Held while a piece of output is written or flushed, so that an exit in the middle of a run
+// can wait for a piece to be whole.
+std::timed_mutex gOutputMutex;
 } // namespace
+
+bool FlushOutputForExit(std::chrono::milliseconds patience) {
+    if (!gOutputMutex.try_lock_for(patience)) return false;
+    std::cout.flush();
+    return true; // kept locked: nothing more is written
+}
 
 int OutputError() {
     return gOutputError.load();
@@ -256,6 +267,7 @@ void NoteOutputError() {
 }
 
 void RecordWriter::Put() {
+    std::lock_guard<std::timed_mutex> lock(gOutputMutex);
     errno = 0;
     out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
     buf_.clear();
@@ -338,6 +350,7 @@ void RecordWriter::AppendText(const uint8_t* p, bool first) {
 void RecordWriter::Finish() {
     if (failed_) return;
     Put();
+    std::lock_guard<std::timed_mutex> lock(gOutputMutex);
     errno = 0;
     if (!failed_ && !out_.flush()) {
         NoteOutputError();

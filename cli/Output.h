@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ private:
 int OutputError();
 // Notes a failed write to the output, from errno.
 void NoteOutputError();
+
+// For a program that must end now (the stop watchdog): waits at most `patience` for a piece
+// of output being written, then flushes standard output, so that what was written ends at a
+// record's end; no later piece is written. False when a piece was still being written.
+bool FlushOutputForExit(std::chrono::milliseconds patience);
 
 // The whole list, as a RecordWriter writes it; returns the number of records written.
 int64_t WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format);

@@ -1,6 +1,8 @@
 #include "cli/TerminalUi.h"
 
 #include "base/Messages.h"
+#include "cli/Commands.h"
+#include "cli/Output.h"
 #include "search/ParallelSearch.h"
 #include "search/SearchOperation.h"
 #include "search/SearchWorker.h"
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <semaphore.h>
 #include <thread>
 #include <unistd.h>
 
@@ -103,12 +106,34 @@ namespace {
 std::atomic<bool> gStop{false};
 static_assert(std::atomic<bool>::is_always_lock_free); // set from a signal handler
 
+sem_t gStopSignalled; // posted by the signal handler (sem_post is safe there)
+
 void OnStopSignal(int) {
     gStop.store(true);
+    sem_post(&gStopSignalled);
+}
+
+// After a stop signal the run has this long to end by itself (a stuck worker, a read that
+// never returns, must not keep the program alive); then what was written is made to end at a
+// record's end and the program ends with the status of a stop.
+constexpr auto kStopGrace = std::chrono::milliseconds(2200);
+constexpr auto kOutputPatience = std::chrono::milliseconds(400);
+
+void WatchAfterStop() {
+    while (sem_wait(&gStopSignalled) != 0) {
+    }
+    std::this_thread::sleep_for(kStopGrace);
+    FlushOutputForExit(kOutputPatience);
+    const char text[] = "seekraft-cli: the search did not end after the stop; ended it\n";
+    ssize_t n = write(STDERR_FILENO, text, sizeof text - 1);
+    (void)n;
+    _exit(kExitStopped);
 }
 } // namespace
 
 void InstallStopSignals() {
+    sem_init(&gStopSignalled, 0, 0);
+    std::thread(WatchAfterStop).detach();
     struct sigaction sa = {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);

@@ -1,4 +1,6 @@
 // seekraft-cli: the command-line front end over the search core.
+#include "archives/ArchiveReader.h"
+#include "base/FileSystem.h"
 #include "base/ProcessSetup.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
@@ -95,12 +97,20 @@ int main(int argc, char** argv) {
     // What the run passed over is said with its count.
     if (SearchOperation* op = CurrentSearch(); op && op->Skips.Any())
         std::fprintf(stderr, "seekraft-cli: %s\n", op->Skips.Summary().c_str());
+    if (RefusedExpansions refused = RefusedEntries(); refused.Count > 0)
+        std::fprintf(stderr,
+                     "seekraft-cli: %llu archive entr%s left out: %s expand%s beyond the bound "
+                     "of [ARCHIVE] in skr.ini (last: %s)\n",
+                     static_cast<unsigned long long>(refused.Count),
+                     refused.Count == 1 ? "y was" : "ies were", refused.Count == 1 ? "it" : "they",
+                     refused.Count == 1 ? "s" : "", refused.Last.c_str());
     // The totals the window would show, last, on a terminal only.
     if (std::string summary = totals.Summary();
         !summary.empty() && isatty(STDERR_FILENO) && !OutputError())
         std::fprintf(stderr, "%s\n", summary.c_str());
     // The search's files (its list, extracted copies) go before the program ends.
     FreeCurrentSearch();
+    EndWorkFolder();
     SetUi(nullptr, nullptr, nullptr, nullptr);
     if (int e = OutputError()) {
         if (e == EPIPE) {

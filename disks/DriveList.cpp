@@ -138,14 +138,6 @@ bool IsRemovableDevice(const std::string& sysFolder) {
     return v == "1";
 }
 
-bool IsNetworkFs(const std::string& t) {
-    static const std::set<std::string> net = {
-        "nfs",        "nfs4",        "cifs",        "smb3",     "smbfs",          "sshfs",
-        "fuse.sshfs", "ceph",        "afs",         "9p",       "fuse.glusterfs", "glusterfs",
-        "davfs",      "fuse.davfs2", "fuse.rclone", "fuse.s3fs"};
-    return net.count(t) != 0;
-}
-
 bool HasDeviceFs(const std::string& t) {
     static const std::set<std::string> local = {
         "ext2", "ext3",     "ext4",    "xfs",     "btrfs",    "vfat",     "msdos", "exfat",
@@ -202,7 +194,7 @@ std::vector<MountEntry> VolumeMounts(const std::vector<MountEntry>& mounts) {
         std::string point = m.MountPoint;
         if (point.size() > 1) point.pop_back();
         struct stat st;
-        if (!IsNetworkFs(m.FsType) && stat(point.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        if (!IsNetworkFileSystem(m.FsType) && stat(point.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
             continue;
         out.push_back(m);
     }
@@ -228,7 +220,7 @@ std::string DriveTypeText(uint8_t type) {
 
 uint8_t DriveTypeOf(const MountEntry& m, const DriveSources& src) {
     const std::string& t = m.FsType;
-    if (IsNetworkFs(t)) return kDriveNetwork;
+    if (IsNetworkFileSystem(t)) return kDriveNetwork;
     if (t == "tmpfs" || t == "ramfs") return kDriveRam;
     std::string sys = SysBlockFolder(BlockDevice(m, src), src);
     if (t == "iso9660" || IsOpticalDevice(sys)) return kDriveOptical;

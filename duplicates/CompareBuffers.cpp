@@ -1,7 +1,9 @@
 #include "duplicates/CompareBuffers.h"
 
+#include "base/UsableCores.h"
 #include "frontend/CoreUi.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,13 @@ namespace skr {
 
 namespace {
 std::atomic<int64_t> gMemoryOverride{-1};
+}
+
+unsigned ReaderThreads(int64_t work, int64_t perHelper) {
+    constexpr int64_t kMaxReaders = 4;
+    const int64_t cores = static_cast<int64_t>(UsableCores());
+    return static_cast<unsigned>(std::max<int64_t>(
+        0, std::min({kMaxReaders, cores - 1, work / std::max<int64_t>(1, perHelper)})));
 }
 
 void SetAvailableMemoryOverride(int64_t bytes) {

@@ -13,6 +13,12 @@ int64_t AvailablePhysicalMemory();
 // Tests set a fixed value; a negative value goes back to the real one.
 void SetAvailableMemoryOverride(int64_t bytes);
 
+// Helper threads that read files for a comparison beside the calling thread: at most one per
+// `perHelper` items of `work`, at most one fewer than the processors the process may use, and
+// at most four, since the kernel's work for each file read (page cache look-ups, copies,
+// faults) scales poorly past that and slows every reader when the machine is busy.
+unsigned ReaderThreads(int64_t work, int64_t perHelper = 1);
+
 struct CompareBuffers {
     std::unique_ptr<uint8_t[]> Buffer; // buffer A
     uint8_t* Buffer2 = nullptr;        // buffer B, the middle of the allocation

@@ -24,8 +24,8 @@ uint64_t HashRecord(const uint8_t* p, int64_t n) {
 }
 } // namespace
 
-ComparisonStore::ComparisonStore(int64_t recordSize, int64_t capacity)
-    : RecordSizeValue(recordSize) {
+ComparisonStore::ComparisonStore(int64_t recordSize, int64_t capacity, StoreMemory* memory)
+    : Memory(memory), RecordSizeValue(recordSize) {
     if (recordSize <= 0 || capacity < 0) return;
     FileNameValue = NewTempFileName(&Fd);
     FileOpen = !FileNameValue.empty() && Fd >= 0;
@@ -41,8 +41,13 @@ ComparisonStore::ComparisonStore(int64_t recordSize, int64_t capacity)
     BlockBytes = capacity * recordSize;
     PerBlock = MemCapacityValue = capacity;
     if (BlockBytes > 0) {
-        std::unique_ptr<uint8_t[]> block(new (std::nothrow)
-                                             uint8_t[static_cast<size_t>(BlockBytes)]);
+        std::unique_ptr<uint8_t[]> block;
+        if (Memory) {
+            block = Memory->Take(BlockBytes, Block0Size);
+        } else {
+            block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(BlockBytes)]);
+            Block0Size = BlockBytes;
+        }
         if (!block) return;
         Blocks.push_back(std::move(block));
     }
@@ -56,6 +61,7 @@ ComparisonStore::~ComparisonStore() {
     B.reset();
     if (Fd >= 0) close(Fd);
     if (!FileNameValue.empty()) ForceDeleteFile(FileNameValue);
+    if (Memory && !Blocks.empty()) Memory->GiveBack(std::move(Blocks[0]), Block0Size);
     Blocks.clear();
 }
 
@@ -70,7 +76,9 @@ int64_t ComparisonStore::SpillEstimate(int64_t S, int64_t cnt, int percent, int6
     return (cnt - usable / S) * S;
 }
 
-bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last) {
+bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last,
+                           const std::function<bool()>& stopped) {
+    auto isStopped = [&] { return stopped && stopped(); };
     try {
         if (!Ready) return false;
         Paths = &list.Paths();
@@ -114,7 +122,7 @@ bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last) {
                         SameTextNoCase(Archives[j]->ArchiveName, Archives[i]->ArchiveName))
                         Archives[j]->Sequence = ++c;
             }
-            if (!ExtractArchives()) return false;
+            if (!ExtractArchives(isStopped)) return false;
         }
         std::vector<FoundRecord> recs;
         for (int64_t k = first; k <= last; ++k) {
@@ -125,7 +133,7 @@ bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last) {
         }
         if (LoadPlainFiles(recs)) return true;
         for (const auto& r : recs)
-            if (!AddFile(r)) return false;
+            if (isStopped() || !AddFile(r)) return false;
         return true;
     } catch (...) {
         return false;
@@ -163,8 +171,7 @@ bool ComparisonStore::LoadPlainFiles(const std::vector<FoundRecord>& recs) {
         }
     };
     // A helper for every 16 files or so; few files are read by this thread alone.
-    unsigned helpers = static_cast<unsigned>(
-        std::min<int64_t>({7, n / 16, std::max(1u, std::thread::hardware_concurrency()) - 1}));
+    const unsigned helpers = ReaderThreads(n, 16);
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < helpers; ++t)
         threads.emplace_back([&work] {
@@ -180,8 +187,9 @@ bool ComparisonStore::LoadPlainFiles(const std::vector<FoundRecord>& recs) {
     return true;
 }
 
-bool ComparisonStore::ExtractArchives() {
+bool ComparisonStore::ExtractArchives(const std::function<bool()>& stopped) {
     for (size_t i = 0; i < Archives.size(); ++i) {
+        if (stopped()) return false;
         ArchiveComparisonStore& a = *Archives[i];
         std::vector<std::string> names = a.EntryNames();
         ArchiveReader reader(ArchivePaths[i]);

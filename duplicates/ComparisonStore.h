@@ -6,10 +6,12 @@
 
 #include "duplicates/ArchiveComparisonStore.h"
 #include "duplicates/ComparedFiles.h"
+#include "duplicates/StoreMemory.h"
 #include "records/RecordList.h"
 #include "records/SearchRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,8 +22,9 @@ namespace skr {
 class ComparisonStore {
 public:
     // A store of records of `recordSize` bytes, `capacity` of them in memory. IsReady tells
-    // whether the spill file, the compare buffers and the block could be made.
-    ComparisonStore(int64_t recordSize, int64_t capacity);
+    // whether the spill file, the compare buffers and the block could be made. The block comes
+    // from `memory` and goes back to it, when one is given.
+    ComparisonStore(int64_t recordSize, int64_t capacity, StoreMemory* memory = nullptr);
     ~ComparisonStore();
     ComparisonStore(const ComparisonStore&) = delete;
     ComparisonStore& operator=(const ComparisonStore&) = delete;
@@ -36,8 +39,9 @@ public:
     // Stores the files of records first..last of `list`, in that order, as records 0..n-1.
     // With the setting useArchiveOpt, the entries inside archives are first extracted archive
     // by archive (their records get their archive and entry slots). False when any file
-    // cannot be read whole.
-    bool Load(RecordList& list, int64_t first, int64_t last);
+    // cannot be read whole, or when `stopped` (looked at between files and archives) says so.
+    bool Load(RecordList& list, int64_t first, int64_t last,
+              const std::function<bool()>& stopped = {});
     // Appends one file's contents.
     bool AddFile(const FoundRecord& r);
     // Copies record `index` into `buffer` (RecordSize bytes); null when there is none.
@@ -66,10 +70,12 @@ private:
     std::string PathOf(const FoundRecord& r) const;
     bool ReadInto(const std::string& path, const FileIdentity* archiveId, const std::string& entry);
     bool Store(const uint8_t* data);
-    bool ExtractArchives();
+    bool ExtractArchives(const std::function<bool()>& stopped);
     bool LoadPlainFiles(const std::vector<FoundRecord>& recs);
 
     std::vector<std::unique_ptr<uint8_t[]>> Blocks;
+    StoreMemory* Memory = nullptr;
+    int64_t Block0Size = 0; // bytes of Blocks[0], which may be more than BlockBytes
     int64_t RecordSizeValue;
     int64_t BlockBytes = 0;
     int64_t PerBlock = 0;

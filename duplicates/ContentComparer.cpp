@@ -1,7 +1,6 @@
 #include "duplicates/ContentComparer.h"
 
 #include "base/FileSystem.h"
-
 #include "base/Messages.h"
 #include "base/NumberTexts.h"
 #include "base/TextSlots.h"
@@ -33,10 +32,9 @@ constexpr int64_t kBarSize = 52428800;
 // caches (the signature still comes from the first chunk of HalfSize bytes).
 constexpr int64_t kPiece = 1 << 20;
 // Files from this size on are compared on several threads, each taking stretches of kStretch
-// bytes; kHelpers threads at most help the user-interface thread.
+// bytes; ReaderThreads helpers join the calling thread.
 constexpr int64_t kParallelSize = 16 << 20;
 constexpr int64_t kStretch = 4 << 20;
-constexpr int64_t kHelpers = 7;
 // Candidates open at a time in one comparison with a reference.
 constexpr size_t kMaxOpen = 64;
 
@@ -145,7 +143,7 @@ void ContentComparer::FlushEmitted() {
 }
 
 void ContentComparer::ShowSizeCaption(int64_t size) {
-    Ui().Progress->ShowCompareSize(MessageText(Msg::ComparingFilesOfSize) + " " + SizeText(size));
+    Ui().Progress->ShowCompareSize(Msg::ComparingFilesOfSize, size);
 }
 
 void ContentComparer::UpdateProgress() {
@@ -165,22 +163,39 @@ void ContentComparer::UpdateProgress() {
     }
 }
 
-bool ContentComparer::Extract(RunMember& m) {
-    FileIdentity id;
-    if (!IdentityOf(m.Path, id)) return false;
-    id.Entry = m.Entry;
-    m.Id = id;
-    auto ex = std::make_unique<Extraction>();
-    ArchiveReader reader(m.Path);
-    // An entry that cannot be read (encrypted, damaged, an unknown method) is passed over.
-    if (!reader.IsArchive() || !reader.ExtractEntry(m.Entry, *ex)) {
-        if (Skips && reader.IsArchive()) Skips->Add(SkipReason::EntryUnreadable);
-        return false;
+void ContentComparer::ExtractArchived(const std::vector<RunMember*>& members) {
+    // The members' archives in the order they are first met, each with its members.
+    std::vector<std::pair<std::string, std::vector<RunMember*>>> archives;
+    std::unordered_map<std::string, size_t> slotOf;
+    for (RunMember* m : members) {
+        if (m->Kind != kRecArchived) continue;
+        auto [it, fresh] = slotOf.emplace(m->Path, archives.size());
+        if (fresh) archives.emplace_back(m->Path, std::vector<RunMember*>());
+        archives[it->second].second.push_back(m);
     }
-    m.ReadPath = ex->PathOf(m.Entry);
-    if (m.ReadPath.empty()) return false;
-    m.Extracted = std::move(ex);
-    return true;
+    // Each archive is read once for all its entries; they share one private folder, which
+    // goes when the last of them lets it go.
+    for (auto& [path, inArchive] : archives) {
+        if (IsStopped()) return;
+        FileIdentity id;
+        if (!IdentityOf(path, id)) continue;
+        ArchiveReader reader(path);
+        if (!reader.IsArchive()) continue;
+        std::vector<std::string> names;
+        for (RunMember* m : inArchive) names.push_back(m->Entry);
+        auto extraction = std::make_shared<Extraction>();
+        reader.ExtractUniqueEntries(names, *extraction);
+        for (RunMember* m : inArchive) {
+            m->Id = id;
+            m->Id.Entry = m->Entry;
+            m->ReadPath = extraction->PathOf(m->Entry);
+            if (!m->ReadPath.empty())
+                m->Extracted = extraction;
+            else if (Skips) // encrypted, damaged, an unknown method
+                Skips->Add(SkipReason::EntryUnreadable);
+        }
+        Pump();
+    }
 }
 
 bool ContentComparer::ReadKey(RunMember& m, uint8_t* a) {
@@ -260,9 +275,7 @@ void ContentComparer::PrepareMembers(const std::vector<RunMember*>& members) {
             if (ui && ++done % 64 == 0) Pump();
         }
     };
-    unsigned helpers = 0;
-    if (plain.size() >= 32)
-        helpers = std::min<unsigned>(7, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    const unsigned helpers = ReaderThreads(static_cast<int64_t>(plain.size()), 16);
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < helpers; ++t)
         threads.emplace_back([&work] {
@@ -271,11 +284,12 @@ void ContentComparer::PrepareMembers(const std::vector<RunMember*>& members) {
         });
     work(true);
     for (auto& t : threads) t.join();
+    ExtractArchived(members);
     for (RunMember* m : members) {
         if (IsStopped()) return;
         if (m->Kind == kRecArchived) {
             uint8_t head[kHead];
-            m->Ok = Extract(*m) && ReadKey(*m, head);
+            m->Ok = m->Extracted && ReadKey(*m, head);
         }
         if (!m->Ok) m->Extracted.reset();
         Current = m->Index;
@@ -411,10 +425,7 @@ void ContentComparer::CompareSome(const std::string& p, const std::vector<std::s
             }
         }
     };
-    unsigned helpers = 0;
-    if (stretches > 1)
-        helpers = static_cast<unsigned>(std::min<int64_t>(
-            {kHelpers, stretches - 1, std::max(1u, std::thread::hardware_concurrency()) - 1}));
+    const unsigned helpers = ReaderThreads(stretches - 1);
     if (helpers > 0) {
         // Events (a stop among them) are handled before the helpers start reading.
         Pump();

@@ -48,8 +48,8 @@ struct RunMember {
     std::string Path;          // the file, or the archive holding the entry
     std::string Entry;         // the entry name inside the archive; empty for a plain file
     std::string ReadPath;      // where its bytes are read: Path or the extracted entry
-    std::unique_ptr<Extraction> Extracted;
-    std::string NameKey; // comparison name in upper case, when names count
+    std::shared_ptr<Extraction> Extracted; // shared by the entries of one archive
+    std::string NameKey;                   // comparison name in upper case, when names count
     FileIdentity Id;
     uint64_t Key = 0;
     uint8_t Sig[20] = {};
@@ -130,7 +130,9 @@ protected:
 private:
     // The reading part of a member's preparation; touches no list, so that several run at once.
     bool ReadKey(RunMember& m, uint8_t* head);
-    bool Extract(RunMember& m);
+    // Extracts the entries of the members that lie inside archives, reading each archive
+    // once; a member whose entry could not be extracted keeps no Extracted.
+    void ExtractArchived(const std::vector<RunMember*>& members);
     // Puts the signatures read with the keys into the members' records.
     void WriteSignatures(const std::vector<RunMember*>& members);
     // Lets `patch` change the records at `indexes` (ascending) of a list and writes them back.

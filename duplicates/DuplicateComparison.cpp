@@ -147,9 +147,11 @@ bool DuplicateComparison::CanOptimiseGroup(int64_t size, int64_t cnt, int64_t& f
 bool DuplicateComparison::CompareThroughStore(std::vector<RunMember>& run, int64_t start,
                                               int64_t size, int64_t fit) {
     const int64_t cnt = static_cast<int64_t>(run.size());
-    ComparisonStore store(size, std::min(fit, cnt));
+    ComparisonStore store(size, std::min(fit, cnt), &StoreBlocks);
     // A store that cannot be made or loaded leaves the run to the comparison of files.
-    if (!store.IsReady() || !store.Load(*Found, start, start + cnt - 1)) return false;
+    if (!store.IsReady() ||
+        !store.Load(*Found, start, start + cnt - 1, [this] { return IsStopped(); }))
+        return false;
     CompareRun(run, size, &store);
     return true;
 }

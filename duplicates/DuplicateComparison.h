@@ -4,6 +4,7 @@
 #pragma once
 
 #include "duplicates/ContentComparer.h"
+#include "duplicates/StoreMemory.h"
 
 #include <cstdint>
 
@@ -34,6 +35,9 @@ private:
     void NameComparison();
     void ContentFinish();
     void Finish();
+
+    // The comparison stores' block, kept from one store to the next.
+    StoreMemory StoreBlocks;
 };
 
 } // namespace skr

@@ -61,9 +61,11 @@ bool CompoundFile::Open(const uint8_t* data, size_t size) {
         if (s > kMaxRegularSector) break;
         fatList.push_back(s);
     }
+    // A chain is never longer than the file has sectors: one that loops ends there.
     uint32_t difat = firstDifat;
-    for (uint32_t k = 0;
-         k < difatSectors && fatList.size() < fatSectors && difat <= kMaxRegularSector; ++k) {
+    for (uint64_t k = 0; k < difatSectors && k < fileSectors && fatList.size() < fatSectors &&
+                         difat <= kMaxRegularSector;
+         ++k) {
         const uint8_t* p;
         size_t n;
         if (!SectorAt(difat, p, n) || n < sectorSize_) break;

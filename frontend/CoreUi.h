@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/Messages.h"
+#include "base/NumberTexts.h"
 #include "records/ListKind.h"
 #include "records/ListReport.h"
 
@@ -33,6 +34,13 @@ public:
     }
 };
 
+// The caption over the bar of the file being read: the text of "Comparing files of size:"
+// (duplicates) or "Searching file of size:" (text search), in the language shown, a blank and
+// the size text. Made here alone; the progress window shows it as it is.
+inline std::string FileSizeCaption(const std::string& captionText, int64_t size) {
+    return captionText + " " + SizeText(size);
+}
+
 // The progress window's display operations and the visibility the operations switch.
 class IProgressView {
 public:
@@ -50,7 +58,9 @@ public:
     virtual void ShowState(const std::string& text) { (void)text; }
     virtual void ShowInfo(const std::string& text) { (void)text; }
     virtual void ShowFileProgress(int position) { (void)position; }
-    virtual void ShowCompareSize(const std::string& text) { (void)text; }
+    // The caption over the file bar: `caption` (ComparingFilesOfSize or SearchingFileOfSize)
+    // and the file's size, made by FileSizeCaption.
+    virtual void ShowCompareSize(Msg caption, int64_t size) { (void)caption, (void)size; }
     virtual void ShowSearchText(const std::string& text) { (void)text; }
     virtual void AddFoundFile(const std::string& name, const std::string& folder,
                               const std::string& archivePath, bool inArchive, int64_t size) {

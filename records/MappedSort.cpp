@@ -5,6 +5,7 @@
 #include "records/SorterInternals.h"
 
 #include "base/FullIo.h"
+#include "base/UsableCores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +39,7 @@ constexpr size_t kKeySlice = 4096; // records per task while the keys are made
 
 // Helper threads for a run of `records`: none for small runs, at most eight.
 unsigned SortThreads(int64_t records) {
-    unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    unsigned hw = UsableCores();
     int64_t byWork = records / 32768 + 1;
     return static_cast<unsigned>(std::min<int64_t>({static_cast<int64_t>(hw), 8, byWork}));
 }

@@ -57,6 +57,16 @@ struct ActivePageRecord {
     char Name[31];
 };
 
+// "mainWindow": where the main window was left: its client area on the desktop, in pixels,
+// and whether it was maximised (then the area is the one it returns to).
+struct WindowPlacementRecord {
+    int32_t X;
+    int32_t Y;
+    int32_t Width;
+    int32_t Height;
+    uint8_t Maximized; // 1 maximised
+};
+
 // "searchRegex" + kind name: the "Regular expression" check boxes of a kind, kept beside its
 // page records, whose layouts have no room for them. 0 off, 1 on.
 struct RegexFlagsRecord {
@@ -72,6 +82,7 @@ static_assert(sizeof(StoreHeader) == 7204);
 static_assert(sizeof(ListOptionsRecord) == 219);
 static_assert(sizeof(CopyFilesRecord) == 26114);
 static_assert(sizeof(ActivePageRecord) == 31);
+static_assert(sizeof(WindowPlacementRecord) == 17);
 static_assert(sizeof(RegexFlagsRecord) == 8);
 static_assert(offsetof(RegexFlagsRecord, ExtendedText) == 1);
 static_assert(offsetof(RegexFlagsRecord, SimpleText) == 2);
@@ -91,6 +102,8 @@ static_assert(offsetof(ListOptionsRecord, SelectionColour) == 215);
 static_assert(offsetof(CopyFilesRecord, LastTarget) == 0);
 static_assert(offsetof(CopyFilesRecord, History) == 256);
 static_assert(offsetof(CopyFilesRecord, NextSlot) == 26112);
+static_assert(offsetof(WindowPlacementRecord, Height) == 12);
+static_assert(offsetof(WindowPlacementRecord, Maximized) == 16);
 
 constexpr int32_t kStoreDataStart = sizeof(StoreHeader);
 
@@ -100,5 +113,6 @@ constexpr const char* kOptionsRecord = "skrOptions";
 constexpr const char* kListOptionsRecord = "ListOptions";
 constexpr const char* kCopyFilesRecord = "copyFiles";
 constexpr const char* kDupSetRecord = "DupSet";
+constexpr const char* kWindowPlacementRecord = "mainWindow";
 
 } // namespace skr

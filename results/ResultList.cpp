@@ -445,6 +445,15 @@ void ResultList::SortByColumn(int column) {
     mv->SetStatus(0, "");
 }
 
+std::string ResultList::RecordPath(int64_t index) const {
+    FoundRecord r;
+    if (!GetRecord(index, r)) return {};
+    std::string folder = skr::FolderText(r, Paths());
+    if (r.Kind == kRecFolder)
+        return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+    return IsFileKind(r.Kind) ? folder + Paths().Name(r) : std::string();
+}
+
 void ResultList::OpenRow(int64_t row) {
     FoundRecord r;
     if (!GetRecord(row - 1, r)) return;

@@ -120,6 +120,10 @@ public:
     // The direction the next click on a grid column sorts (true ascending).
     bool SortsAscending(int column) const;
 
+    // The path on disk a record stands for: a folder's folder (without its last "/"), a file's
+    // folder and name, an archive entry's archive; empty for deleted and text-line rows.
+    std::string RecordPath(int64_t index) const;
+
     // Row commands.
     void OpenRow(int64_t row);
     void ShowRowInFileManager(int64_t row);

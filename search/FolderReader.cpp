@@ -1,6 +1,8 @@
 #include "search/FolderReader.h"
 
+#include "base/HandOverSeam.h"
 #include "base/ReadHook.h"
+#include "base/UsableCores.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -176,7 +178,7 @@ std::string LastName(const std::string& path) {
 } // namespace
 
 int FolderPrefetcher::DefaultThreads() {
-    int hw = static_cast<int>(std::thread::hardware_concurrency());
+    int hw = static_cast<int>(UsableCores());
     if (hw <= 2) return 0;
     // The processors are shared among the pools running at once, but generously: the walks
     // rarely read at the same pace, and a pool's helpers end with it.
@@ -246,7 +248,7 @@ FolderPrefetcher::BuildChildren(const Node& parent, const FolderListing& listing
 }
 
 bool FolderPrefetcher::Capped() const {
-    return held_.load(std::memory_order_relaxed) >= kMaxHeldEntries;
+    return held_.load() >= kMaxHeldEntries;
 }
 
 void FolderPrefetcher::Hold(Walk& walk, int64_t n) {
@@ -290,12 +292,16 @@ size_t FolderPrefetcher::Push(Walk& walk, std::vector<NodePtr>& nodes, size_t fr
 
 void FolderPrefetcher::Wake(size_t n) {
     if (n == 0) return;
+    AtHandOver(HandOverPoint::kWake);
+    {
+        std::lock_guard<BriefLock> lock(m_);
+        ++gen_;
+    }
     // Outside the lock, so that a woken helper does not at once wait for it.
-    gen_.fetch_add(1);
     if (n >= static_cast<size_t>(threads_))
-        gen_.notify_all();
+        workCv_.notify_all();
     else
-        for (size_t i = 0; i < n; ++i) gen_.notify_one();
+        for (size_t i = 0; i < n; ++i) workCv_.notify_one();
 }
 
 size_t FolderPrefetcher::AddWalk(WalkFns fns, const std::vector<std::string>& roots) {
@@ -375,6 +381,7 @@ void FolderPrefetcher::MakeChildren(Node& node, const FolderListing& listing) {
 }
 
 const FolderListing* FolderPrefetcher::Take(Node& node) {
+    AtHandOver(HandOverPoint::kWalkTake);
     int s = node.state.load(std::memory_order_acquire);
     if (s == kQueued && node.state.compare_exchange_strong(s, kClaimed)) {
         node.parentFd.reset(); // the walk opens it from its own parent
@@ -400,9 +407,25 @@ const FolderListing* FolderPrefetcher::Take(Node& node) {
             }
         }
     }
-    while ((s = node.state.load(std::memory_order_acquire)) != kDone)
-        node.state.wait(s, std::memory_order_acquire); // being handed over right now
+    if (node.state.load() != kDone) {
+        // Being handed over right now. The helper publishes with a store and then looks
+        // whether a walk waits; the walk counts itself before it looks at the state. Both
+        // orders are sequentially consistent, so at least one of them sees the other, and the
+        // wait itself is under the mutex that the helper takes before it wakes.
+        AtHandOver(HandOverPoint::kWalkWait);
+        std::unique_lock<std::mutex> lock(handMutex_);
+        ++takers_;
+        handCv_.wait(lock, [&node] { return node.state.load() == kDone; });
+        --takers_;
+    }
     return node.listing.get();
+}
+
+void FolderPrefetcher::Publish(Node& node) {
+    node.state.store(kDone);
+    if (takers_.load() == 0) return;
+    { std::lock_guard<std::mutex> lock(handMutex_); }
+    handCv_.notify_all();
 }
 
 std::unique_ptr<FolderListing> FolderPrefetcher::NewListing(Stash& stash) {
@@ -433,9 +456,10 @@ void FolderPrefetcher::Retire(NodePtr node) {
     if (l) {
         int64_t n = static_cast<int64_t>(l->items.size());
         w.held.fetch_sub(n, std::memory_order_relaxed);
-        int64_t before = held_.fetch_sub(n, std::memory_order_relaxed);
-        if (idle_.load(std::memory_order_relaxed) > 0 && before >= kMaxHeldEntries / 2 &&
-            before - n < kMaxHeldEntries / 2)
+        // Sequentially consistent, as the helpers' count of idle ones and their look at the
+        // bound (see Work): a helper that saw no room is seen here.
+        int64_t before = held_.fetch_sub(n);
+        if (idle_.load() > 0 && before >= kMaxHeldEntries / 2 && before - n < kMaxHeldEntries / 2)
             Wake(threads_);
         // A large listing is freed at once: kept with the retired nodes, a tree of large
         // folders would hold many of them.
@@ -482,23 +506,21 @@ void FolderPrefetcher::Work() {
         if (!next) {
             if (reading) Leave(*reading);
             reading = nullptr;
-            for (;;) {
-                // Read before looking for work, so that any change after the look ends the
-                // wait at once.
-                uint32_t gen = gen_.load();
-                {
-                    std::lock_guard<BriefLock> lock(m_);
-                    if (quit_) return;
-                    if ((next = PopNext())) {
-                        reading = next->walk;
-                        ++reading->reading;
-                        break;
-                    }
-                    ++idle_;
-                }
-                gen_.wait(gen);
-                --idle_;
+            std::unique_lock<BriefLock> lock(m_);
+            // Counted as idle before the look for work: whoever makes room (Retire) looks at
+            // the count after it, so either it sees this helper or this helper sees the room.
+            ++idle_;
+            while (!quit_ && !(next = PopNext())) {
+                uint32_t gen = gen_;
+                lock.unlock();
+                AtHandOver(HandOverPoint::kHelperIdle);
+                lock.lock();
+                workCv_.wait(lock, [&] { return quit_ || gen_ != gen; });
             }
+            --idle_;
+            if (!next) return; // the pool ends
+            reading = next->walk;
+            ++reading->reading;
         }
         NodePtr node = std::move(next);
         int s = kQueued;
@@ -548,8 +570,9 @@ void FolderPrefetcher::Work() {
         if (listing) Hold(walk, static_cast<int64_t>(listing->items.size()));
         node->listing = std::move(listing);
         node->children = subs; // the walk owns them once it is done
-        node->state.store(kDone, std::memory_order_release);
-        node->state.notify_all();
+        AtHandOver(HandOverPoint::kHelperPublish);
+        Publish(*node);
+        AtHandOver(HandOverPoint::kHelperPublished);
         node.reset();
         if (subs.empty()) continue;
         // Go on with the first subfolder here while this walk runs and there is room; the

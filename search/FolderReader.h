@@ -166,6 +166,8 @@ private:
     void Wake(size_t n);
     // A helper is done reading the walk's folders.
     void Leave(Walk& walk);
+    // Hands a node's listing to the walk, waking it when it waits for it.
+    void Publish(Node& node);
     std::vector<NodePtr> BuildChildren(const Node& parent, const FolderListing& listing);
     // Counts entries read ahead for a walk (nothing, once the walk is over).
     void Hold(Walk& walk, int64_t n);
@@ -189,9 +191,16 @@ private:
 
     const std::set<dev_t>& pseudo_;
     mutable BriefLock m_;
-    // Counted up whenever there may be new work (or room) for helpers that wait for it.
-    std::atomic<uint32_t> gen_{0};
-    std::condition_variable_any endCv_;        // EndWalk waits for the helpers still reading
+    // Under m_: counted up whenever there may be new work (or room) for idle helpers, who
+    // wait on workCv_ for it to change.
+    uint32_t gen_ = 0;
+    std::condition_variable_any workCv_;
+    std::condition_variable_any endCv_; // EndWalk waits for the helpers still reading
+    // A walk that takes a folder in the middle of its hand-over waits on handCv_ (counted in
+    // takers_) until the helper has published it.
+    std::mutex handMutex_;
+    std::condition_variable handCv_;
+    std::atomic<int> takers_{0};
     std::vector<std::unique_ptr<Walk>> walks_; // in the order they start
     std::atomic<int64_t> held_{0};             // entries read ahead and not yet released, all walks
     std::atomic<int> idle_{0};                 // helpers waiting for work

@@ -69,6 +69,7 @@ void ParallelSearch::Execute() {
         ReadAhead = FolderWalker::MakeReadAheadPool();
         if (ReadAhead)
             for (auto& t : Threads) t->ShareReadAhead(*ReadAhead);
+        SeekBoundCheck storage(Storage());
         Ui().Events->RunOnUiThread([] {
             Ui().Progress->ShowFound(0);
             Ui().Progress->ShowSearchedDirs(0);
@@ -83,7 +84,11 @@ void ParallelSearch::Execute() {
                 t->Execute();
                 WakePolling();
             });
-            if (i + 1 < Threads.size()) std::this_thread::sleep_for(100ms);
+            // Walks that compete for one seek-bound disk or link start apart; others at once.
+            if (i + 1 < Threads.size() && WalksSeekBound(*Threads[i + 1], storage)) {
+                ++GapsTaken;
+                std::this_thread::sleep_for(100ms);
+            }
         }
         while (RunningCount() > 0 && !StopRequested) {
             UpdateProgress();
@@ -113,6 +118,18 @@ void ParallelSearch::Execute() {
     EndCv.notify_all();
     // The helpers are done; their memory is given back while the caller goes on.
     ReadAhead.reset();
+}
+
+StorageSources& ParallelSearch::Storage() {
+    static StorageSources sources;
+    return sources;
+}
+
+bool ParallelSearch::WalksSeekBound(const SearchWorker& worker, SeekBoundCheck& storage) {
+    if (!worker.DirList) return false;
+    for (const auto& folder : *worker.DirList)
+        if (storage.IsSeekBound(folder.Path)) return true;
+    return false;
 }
 
 void ParallelSearch::WakePolling() {

@@ -1,9 +1,11 @@
 // ParallelSearch: the coordinator of a multi-threaded search. It starts one worker per
 // folder list, lets at most a limited number walk at once, shows their summed progress, and
 // when all have ended combines their record lists (worker 0's first) and has the operation's
-// SearchDone run on the user-interface thread.
+// SearchDone run on the user-interface thread. A worker whose folders lie on a rotational
+// disk or a network file system starts 100 ms after the one before; others start at once.
 #pragma once
 
+#include "base/SeekBoundCheck.h"
 #include "search/FolderReader.h"
 #include "search/SearchOperation.h"
 
@@ -52,11 +54,18 @@ public:
     bool IsFinished() const { return Finished; }
     int64_t LastFoundShown() const { return LastFound; }
     bool Combined = false;
+    // How many workers were started 100 ms after the one before, because their folders lie
+    // on a rotational disk or a network file system.
+    int GapsTaken = 0;
+    // Where runs read the mount table and the block devices' data; tests set a tree of their
+    // own before a run.
+    static StorageSources& Storage();
 
 private:
     void Execute();
     void Finish();
     bool Combine();
+    static bool WalksSeekBound(const SearchWorker& worker, SeekBoundCheck& storage);
 
     int MaxParallel; // the semaphore's initial and largest count
     CountingSemaphore Semaphore;

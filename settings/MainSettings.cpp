@@ -96,6 +96,11 @@ MainSettings ParseMainSettings(const IniFile& ini) {
     s.tempPath = ReadPath(ini, "MAIN", "tempPath");
     s.sortWarningSize = ReadInt(ini, "MAIN", "sortWarningSize", s.sortWarningSize);
     s.itemsInMem = InRangeOr(ReadInt(ini, "MAIN", "ItemsInMem", s.itemsInMem), 20, 100000, 5000);
+    s.maxEntryMB =
+        InRangeOr(ReadInt(ini, "ARCHIVE", "maxEntryMB", s.maxEntryMB), 1, 1048576, s.maxEntryMB);
+    s.maxExpansionRatio =
+        InRangeOr(ReadInt(ini, "ARCHIVE", "maxExpansionRatio", s.maxExpansionRatio), 2, 1000000,
+                  s.maxExpansionRatio);
     s.useOptCompare = ReadBool(ini, "OPT", "useOptCompare", s.useOptCompare);
     s.useArchiveOpt = ReadBool(ini, "OPT", "useArchiveOpt", s.useArchiveOpt);
     s.useMemoryPercent =
@@ -151,6 +156,8 @@ void SetSettings(const MainSettings& s) {
     t.MTByPhysical = s.mtByPhysical;
     t.SortWarningSize = s.sortWarningSize;
     t.OptimizeSearchList = s.optimizeSearchList;
+    t.MaxEntryBytes = static_cast<int64_t>(s.maxEntryMB) << 20;
+    t.MaxExpansionRatio = s.maxExpansionRatio;
 }
 
 } // namespace skr

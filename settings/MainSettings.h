@@ -26,6 +26,9 @@ struct MainSettings {
     int minInMemoryPercent = 50; // 10..100
     int minItemsGrp = 40;        // 5..1000
     int maxFileSizeOpt = 10240;  // KB, 10..102400
+    // [ARCHIVE]: what one archive entry may expand to when it is extracted
+    int maxEntryMB = 16384;      // MB, 1..1048576
+    int maxExpansionRatio = 100; // expanded bytes per byte of the archive file, 2..1000000
 
     // Resolved folders, each with a trailing "/".
     std::string dataFolder; // record store, parameter sets, sort log

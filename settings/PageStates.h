@@ -149,6 +149,9 @@ public:
     // "pgEasy" when nothing (or nothing valid) is stored.
     std::string ReadActivePage(ListKind kind);
 
+    // The kind changed: the models still hold the pages of the kind before (saved when it was
+    // left), so neither is saved under the new kind until a page of it has loaded its own.
+    void KindChanged() { simpleShown_ = extShown_ = false; }
     bool SimpleShown() const { return simpleShown_; }
     bool ExtendedShown() const { return extShown_; }
     SettingsStore& GetStore() { return store_; }

@@ -24,6 +24,12 @@ struct EngineTuning {
     // Helper threads that search files of a text search while its walk goes on (-1: by the
     // number of processors, 0: none). The found list keeps the walk's order.
     int TextThreads = -1;
+    // What one archive entry may expand to when it is extracted: at most MaxEntryBytes, and,
+    // beyond ExpansionFloor bytes, at most MaxExpansionRatio bytes per byte of the archive
+    // file (a small archive that expands to gigabytes is a decompression bomb).
+    int64_t MaxEntryBytes = int64_t(16384) << 20;
+    int64_t MaxExpansionRatio = 100;
+    int64_t ExpansionFloor = 64 << 20;
 };
 
 OptionsRecord& Options();

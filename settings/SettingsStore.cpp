@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "base/FullIo.h"
+#include "base/PendingFile.h"
 #include "base/TextSlots.h"
 #include "frontend/CoreUi.h"
 
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace skr {
 
@@ -62,6 +64,39 @@ bool Plausible(const StoreHeader& h) {
     return true;
 }
 
+// The journal of a write in place: this head, then the bytes. Little-endian, as the store.
+struct JournalHead {
+    char Magic[8]; // "SKRJRNL1"
+    uint64_t Offset;
+    uint64_t Size;
+    uint64_t Sum; // FNV-1a of the bytes
+};
+static_assert(sizeof(JournalHead) == 32);
+constexpr char kJournalMagic[8] = {'S', 'K', 'R', 'J', 'R', 'N', 'L', '1'};
+constexpr uint64_t kMaxJournalBytes = 64u << 20;
+
+uint64_t Fnv1a(const uint8_t* p, size_t n) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// The journal's write, when the file holds a whole one.
+bool ReadJournal(const std::string& name, JournalHead& head, std::vector<uint8_t>& bytes) {
+    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool ok = ReadFullAt(fd, &head, sizeof head, 0) &&
+              std::memcmp(head.Magic, kJournalMagic, sizeof kJournalMagic) == 0 &&
+              head.Size <= kMaxJournalBytes && head.Offset <= static_cast<uint64_t>(INT32_MAX);
+    if (ok) {
+        bytes.resize(static_cast<size_t>(head.Size));
+        ok = ReadFullAt(fd, bytes.data(), bytes.size(), sizeof head) &&
+             Fnv1a(bytes.data(), bytes.size()) == head.Sum;
+    }
+    close(fd);
+    return ok;
+}
+
 // The "Version" record: "5.0" as UTF-16 with a terminating zero, the rest zero.
 struct VersionRec {
     uint8_t Bytes[22];
@@ -109,6 +144,7 @@ SettingsStore::SettingsStore(const std::string& fileName, Mode mode) : fileName_
     }
 
     DataLock lock(fd_, writer);
+    if (writer) ApplyJournal(); // a write that a crash cut off
     struct stat st;
     if (fstat(fd_, &st) != 0) {
         access_ = Access::Invalid;
@@ -132,7 +168,7 @@ SettingsStore::SettingsStore(const std::string& fileName, Mode mode) : fileName_
                 std::memcpy(header_.Names[slot].Text, kVersionRecord, 7);
                 header_.Offsets[slot] = header_.NextFree;
                 header_.NextFree += sizeof v;
-                if (!WriteFullAt(fd_, &v, sizeof v, header_.Offsets[slot]) || !WriteHeader()) {
+                if (!WriteAt(&v, sizeof v, header_.Offsets[slot]) || !WriteHeader()) {
                     Report();
                     access_ = Access::Invalid;
                 }
@@ -156,13 +192,56 @@ SettingsStore::~SettingsStore() {
 
 bool SettingsStore::ReadHeader() {
     StoreHeader h;
-    if (!ReadFullAt(fd_, &h, sizeof h, 0) || !Plausible(h)) return false;
+    if (!ReadAt(&h, sizeof h, 0) || !Plausible(h)) return false;
     header_ = h;
     return true;
 }
 
 bool SettingsStore::WriteHeader() {
-    return WriteFullAt(fd_, &header_, sizeof header_, 0);
+    return WriteAt(&header_, sizeof header_, 0);
+}
+
+bool SettingsStore::WriteAt(const void* data, size_t size, int64_t offset) {
+    std::string folder = fileName_.substr(0, fileName_.rfind('/') + 1);
+    if (folder.empty()) folder = "./";
+    JournalHead head{};
+    std::memcpy(head.Magic, kJournalMagic, sizeof kJournalMagic);
+    head.Offset = static_cast<uint64_t>(offset);
+    head.Size = size;
+    head.Sum = Fnv1a(static_cast<const uint8_t*>(data), size);
+    PendingFile journal;
+    if (!journal.Open(folder, 0600) || !WriteFull(journal.Fd(), &head, sizeof head) ||
+        !WriteFull(journal.Fd(), data, size) || !journal.Commit(JournalName(), true))
+        return false; // the store is untouched
+    bool ok = WriteFullAt(fd_, data, size, offset);
+    // Once in place the journal goes; after a failed write it stays, to be applied again.
+    if (ok) unlink(JournalName().c_str());
+    return ok;
+}
+
+bool SettingsStore::ReadAt(void* data, size_t size, int64_t offset) const {
+    if (!ReadFullAt(fd_, data, size, offset)) return false;
+    // A write that its writer did not finish: its bytes are the store's now.
+    JournalHead head;
+    std::vector<uint8_t> bytes;
+    if (!ReadJournal(JournalName(), head, bytes)) return true;
+    const int64_t from = std::max<int64_t>(offset, static_cast<int64_t>(head.Offset));
+    const int64_t to = std::min<int64_t>(offset + static_cast<int64_t>(size),
+                                         static_cast<int64_t>(head.Offset + head.Size));
+    if (from < to)
+        std::memcpy(static_cast<uint8_t*>(data) + (from - offset),
+                    bytes.data() + (from - static_cast<int64_t>(head.Offset)),
+                    static_cast<size_t>(to - from));
+    return true;
+}
+
+void SettingsStore::ApplyJournal() {
+    JournalHead head;
+    std::vector<uint8_t> bytes;
+    if (ReadJournal(JournalName(), head, bytes) &&
+        !WriteFullAt(fd_, bytes.data(), bytes.size(), static_cast<int64_t>(head.Offset)))
+        return;                    // kept for a later writer
+    unlink(JournalName().c_str()); // applied, or not whole (its write never began)
 }
 
 int SettingsStore::FindSlot(std::string_view name) const {
@@ -238,7 +317,7 @@ bool SettingsStore::WriteRec(std::string_view name, const void* data, size_t siz
         header_.NextFree = header_.Offsets[slot] + static_cast<int32_t>(size);
         fresh = true;
     }
-    if (!WriteFullAt(fd_, data, size, header_.Offsets[slot])) return false;
+    if (!WriteAt(data, size, header_.Offsets[slot])) return false;
     // A new slot is made known at once (after its data), so that readers see it and a crash
     // does not lose it; the header is written again when the store closes.
     if (fresh) WriteHeader();
@@ -261,11 +340,11 @@ bool SettingsStore::ReadRec(std::string_view name, void* data, size_t size) {
         if (!ReadHeader()) header_ = before; // keep the last good view
         int slot = FindSlot(name);
         if (slot < 0 || static_cast<int64_t>(size) > Room(slot)) return false;
-        return ReadFullAt(fd_, data, size, header_.Offsets[slot]);
+        return ReadAt(data, size, header_.Offsets[slot]);
     }
     int slot = FindSlot(name);
     if (slot < 0 || static_cast<int64_t>(size) > Room(slot)) return false;
-    return ReadFullAt(fd_, data, size, header_.Offsets[slot]);
+    return ReadAt(data, size, header_.Offsets[slot]);
 }
 
 } // namespace skr

@@ -74,6 +74,15 @@ private:
     void Report();
     bool ReadHeader();
     bool WriteHeader();
+    // Every write of the store goes through WriteAt, every read through ReadAt: a write goes
+    // first, whole, to a journal beside the store (JournalName), named only once it is whole,
+    // then in place, then the journal goes. A kill in the middle of a write thus leaves the
+    // old bytes or, through the journal, the new ones: the next writer applies a whole journal
+    // again (ApplyJournal), and a reader sees the journal's bytes over the store's.
+    bool WriteAt(const void* data, size_t size, int64_t offset);
+    bool ReadAt(void* data, size_t size, int64_t offset) const;
+    void ApplyJournal();
+    std::string JournalName() const { return fileName_ + ".pending"; }
 
     std::string fileName_;
     int fd_ = -1;

@@ -223,17 +223,21 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     const WalkEntry& rec = given.StatusLater ? statted : given;
     const int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
 
-    // An archive entry is searched in a copy of its own, in a private folder that goes with it.
-    Extraction extraction;
+    // An archive entry is searched in a copy of its own, in the search's private folder,
+    // deleted once searched.
+    struct ClearAfter {
+        Extraction& e;
+        ~ClearAfter() { e.Clear(); }
+    } clearAfter{entryCopies_};
     std::string source;
     if (rec.InArchive) {
         if (!archive) return;
         std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
-        if (!archive->ExtractEntry(entry, extraction)) {
+        if (!archive->ExtractEntry(entry, entryCopies_)) {
             Skips.Add(SkipReason::EntryUnreadable); // encrypted, damaged, an unknown method
             return;
         }
-        source = extraction.PathOf(entry);
+        source = entryCopies_.PathOf(entry);
         if (source.empty()) return;
     } else {
         source = folder + rec.Name;
@@ -249,7 +253,7 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     if (big) {
         pv->SetFileProgressVisible(true);
         pv->ShowFileProgress(0);
-        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(size));
+        pv->ShowCompareSize(Msg::SearchingFileOfSize, size);
         pv->SetCompareVisible(true);
         Ui().Events->ProcessPendingEvents();
     }
@@ -260,7 +264,6 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
     scan_->SearchFile(path, sink, path == source && !rec.InArchive ? rec.Size : -1);
     const int64_t found = scan_->Hits();
     if (!converted.empty()) ForceDeleteFile(converted);
-    extraction.Remove();
     Count(size, found);
     if (big) {
         pv->SetFileProgressVisible(false);
@@ -352,7 +355,7 @@ void TextSearch::ShowNote(const TextNote& n) {
         noteShown_ = true;
         noteJob_ = n.Job;
         pv->SetFileProgressVisible(true);
-        pv->ShowCompareSize(MessageText(Msg::SearchingFileOfSize) + " " + SizeText(n.Size));
+        pv->ShowCompareSize(Msg::SearchingFileOfSize, n.Size);
         pv->SetCompareVisible(true);
     }
     int64_t pct = n.Size > 0 ? std::min<int64_t>(100, n.BytesRead * 100 / n.Size) : 0;

@@ -4,6 +4,7 @@
 // extracted and documents converted to text first.
 #pragma once
 
+#include "archives/ArchiveReader.h"
 #include "search/FolderWalker.h"
 #include "search/SearchOperation.h"
 #include "textsearch/TextRecords.h"
@@ -87,6 +88,8 @@ private:
     size_t blockSize_ = 524287;
     std::unique_ptr<uint8_t[]> buffer_;
     std::unique_ptr<TextScanner> scan_;
+    // The private folder that archive entries are extracted into, one after the other.
+    Extraction entryCopies_;
 };
 
 // Free physical memory in bytes (MemAvailable of /proc/meminfo); 0 when unknown.

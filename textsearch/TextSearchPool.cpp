@@ -3,6 +3,7 @@
 #include "base/PathAt.h"
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
+#include "base/UsableCores.h"
 #include "textsearch/TextRecords.h"
 
 #include <algorithm>
@@ -143,9 +144,12 @@ void TextJob::GetRec(WalkEntry& out) const {
 }
 
 int TextSearchPool::DefaultThreads() {
-    int hw = static_cast<int>(std::thread::hardware_concurrency());
-    if (hw <= 2) return 0;
-    return hw - 1;
+    const int cores = static_cast<int>(UsableCores());
+    if (cores <= 1) return 0;
+    // One fewer than the processors, but four at least: the walk hands files over in turn and
+    // takes their lines back in walk order, so on two processors a few more helpers than
+    // processors keep both busy while the walk waits for the oldest file.
+    return std::max(cores - 1, 4);
 }
 
 TextSearchPool::TextSearchPool(const TextScanSetup& setup, size_t blockSize, int threads,

@@ -4,8 +4,11 @@
 
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
+#include "settings/SearchContext.h"
 
+#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace skr::test {
 namespace {
@@ -152,6 +155,62 @@ TEST_F(ArchiveExtract, NameTwiceInTheArchiveIsNoSingleEntry) {
     EXPECT_EQ(ReadFile(x.PathOf("a.txt")), "third\n");
     EXPECT_EQ(x.Files().size(), 1u);
     EXPECT_EQ(FilesBelow(x.Folder()).size(), 1u);
+}
+
+// Entries extracted from the listing's callback come from where the listing stands: once the
+// names are counted the archive is never opened again (here it is gone from its folder), and
+// a name that occurs twice is still no single entry. Several entries at once are extracted in
+// one pass, the names that occur twice left out.
+TEST_F(ArchiveExtract, EntriesOfAListingComeFromItsOnePass) {
+    MakeSource();
+    tmp.File("v/a.txt", "first");
+    Sh("cd src && tar -cf ../t.tar docs top.txt && cd ../v && tar -rf ../t.tar a.txt && "
+       "echo second > a.txt && tar -rf ../t.tar a.txt && cd ../src && zip -qr ../t.zip . && "
+       "arj a -r ../t.arj '*' >/dev/null");
+    for (const char* f : {"t.tar", "t.zip", "t.arj"}) {
+        SCOPED_TRACE(f);
+        const std::string copy = P(std::string("listed-") + f);
+        WriteFile(copy, ReadFile(P(f)));
+        ArchiveReader* self = nullptr;
+        std::map<std::string, std::string> got;
+        Extraction x;
+        ArchiveReader h(copy, [&](const ArchiveEntry& e, bool&) {
+            if (e.Attributes & 0x10) return;
+            if (self->ExtractEntry(e.Name, x)) got[e.Name] = ReadFile(x.PathOf(e.Name));
+            x.Clear();
+            unlink(copy.c_str());
+        });
+        self = &h;
+        ASSERT_TRUE(h.ListEntries());
+        EXPECT_EQ(got["docs/readme.txt"], text);
+        EXPECT_EQ(got["docs/sub/deep.bin"], bin);
+        EXPECT_EQ(got["top.txt"], "top\n");
+        EXPECT_EQ(got.count("a.txt"), 0u);
+        EXPECT_EQ(got.size(), 3u);
+        EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    ArchiveReader t(P("t.tar"));
+    Extraction y;
+    EXPECT_EQ(t.ExtractUniqueEntries({"a.txt", "top.txt", "docs/readme.txt", "none"}, y), 2u);
+    EXPECT_EQ(ReadFile(y.PathOf("top.txt")), "top\n");
+    EXPECT_EQ(ReadFile(y.PathOf("docs/readme.txt")), text);
+    EXPECT_TRUE(y.PathOf("a.txt").empty());
+    // Entries of one file name in several folders, and one whose stored path climbs out, each
+    // under a name of its own inside the extraction's folder.
+    tmp.File("u/a/same.txt", "in a\n");
+    tmp.File("u/b/same.txt", "in b\n");
+    tmp.File("u/up.txt", "up\n");
+    Sh("cd u && tar -cPf ../u.tar a/same.txt b/same.txt --transform='s,^up,../up,' up.txt");
+    ArchiveReader u(P("u.tar"));
+    Extraction z;
+    ASSERT_EQ(u.ExtractUniqueEntries({"a/same.txt", "b/same.txt", "../up.txt"}, z), 3u);
+    EXPECT_EQ(ReadFile(z.PathOf("a/same.txt")), "in a\n");
+    EXPECT_EQ(ReadFile(z.PathOf("b/same.txt")), "in b\n");
+    EXPECT_EQ(ReadFile(z.PathOf("../up.txt")), "up\n");
+    EXPECT_EQ(z.PathOf("../up.txt").rfind(z.Folder(), 0), 0u);
+    const std::string folder = z.Folder();
+    z.Remove();
+    EXPECT_FALSE(Exists(folder));
 }
 
 TEST_F(ArchiveExtract, HostileNamesLinksAndDevicesStayInside) {
@@ -402,6 +461,49 @@ TEST_F(ArchiveExtract, EntryLargerThanTheFreeSpaceIsRefused) {
     Extraction x;
     EXPECT_FALSE(h.ExtractEntry("huge.bin", x));
     EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+}
+
+// A decompression bomb: an entry that expands far beyond what its archive holds is refused
+// (and counted), nothing of it stays; an entry that does not compress, or one within the bound,
+// comes out whole. The floor is lowered here so that small files show the rule.
+TEST_F(ArchiveExtract, EntriesThatExpandBeyondTheBoundAreRefused) {
+    EngineTuning saved = Tuning();
+    Tuning().ExpansionFloor = 1 << 20;
+    Tuning().MaxExpansionRatio = 100;
+    tmp.File("src/zeros.bin", std::string(4 << 20, '\0'));
+    tmp.File("src/random.bin", RandomBytes(4 << 20, 5));
+    tmp.File("src/small.txt", std::string(512 << 10, 'a')); // below the floor
+    Sh("cd src && zip -q -9 ../bomb.zip zeros.bin small.txt && 7z a -bd ../bomb.7z zeros.bin "
+       ">/dev/null");
+    Sh("cd src && zip -q -9 ../z.zip random.bin small.txt");
+    struct Case {
+        const char* archive;
+        const char* entry;
+        int64_t maxEntry;
+        bool out;
+    } cases[] = {
+        {"bomb.zip", "zeros.bin", int64_t(1) << 40, false},
+        {"bomb.7z", "zeros.bin", int64_t(1) << 40, false},
+        {"bomb.zip", "small.txt", int64_t(1) << 40, true},
+        {"z.zip", "random.bin", int64_t(1) << 40, true},
+        {"z.zip", "small.txt", int64_t(1) << 40, true},
+        {"z.zip", "random.bin", 1 << 20, false}, // beyond the bound for every entry
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + " " + c.entry);
+        Tuning().MaxEntryBytes = c.maxEntry;
+        uint64_t before = RefusedEntries().Count;
+        ArchiveReader h(P(c.archive));
+        Extraction x;
+        EXPECT_EQ(h.ExtractEntry(c.entry, x), c.out);
+        EXPECT_EQ(RefusedEntries().Count, before + (c.out ? 0 : 1));
+        if (c.out)
+            EXPECT_EQ(ReadFile(x.PathOf(c.entry)), ReadFile(P(std::string("src/") + c.entry)));
+        else
+            EXPECT_TRUE(FilesBelow(x.Folder()).empty());
+    }
+    EXPECT_NE(RefusedEntries().Last.find("*(random.bin)"), std::string::npos);
+    Tuning() = saved;
 }
 
 } // namespace

@@ -163,4 +163,160 @@ TEST(CliStop, AReaderThatGoesEndsTheSearchAndItsFiles) {
     EXPECT_EQ(Entries(tmp), EmptyWorkFolder()) << "the search's files are left";
 }
 
+// A ZIP of thousands of small entries, each with a twin: comparing them takes many seconds.
+std::string MakeManyEntryZip(TempDir& t) {
+    std::string src = t.Folder("src");
+    for (int i = 0; i < 4000; ++i)
+        t.File("src/f" + std::to_string(i) + ".txt", "content " + std::to_string(i % 2000) + "\n");
+    std::string zip = t.Folder("tree") + "many.zip";
+    if (skr::test::Run("cd " + skr::test::ShellQuote(src) + " && zip -q -r " +
+                       skr::test::ShellQuote(zip) + " .") != 0)
+        return {};
+    return zip;
+}
+
+// Whether the process (still there) has a handler for SIGINT.
+bool CatchesSigint(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return false;
+    char line[256];
+    unsigned long long mask = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "SigCgt: %llx", &mask) == 1) break;
+    std::fclose(f);
+    return (mask >> (SIGINT - 1)) & 1;
+}
+
+// Waits for the child to end, at most `limit`; the status, or -1 when it is still running.
+int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
+// The archive comparison of a duplicate search looks at the stop: SIGINT or SIGTERM ends it
+// within 3 s with the status of a stop and output made of whole lines; a second signal ends
+// the program at once.
+TEST(CliStop, ArchiveDuplicatesEndSoonAfterASignal) {
+    if (!skr::test::HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+    TempDir t;
+    ASSERT_FALSE(MakeManyEntryZip(t).empty());
+    std::string tmp = t.Folder("tmp");
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        Child c =
+            Start({"dups", "--archives", "--content", "--format", "json", t.Path() + "tree"}, tmp);
+        ASSERT_GT(c.pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        auto sent = std::chrono::steady_clock::now();
+        kill(c.pid, sig);
+        std::string err;
+        std::thread readErr([&] { err = Drain(c.err); });
+        std::string out = Drain(c.out);
+        readErr.join();
+        int status = WaitAtMost(c.pid, std::chrono::milliseconds(3000));
+        auto took = std::chrono::steady_clock::now() - sent;
+        ASSERT_NE(status, -1) << "still running 3 s after the signal";
+        EXPECT_LT(took, std::chrono::seconds(3));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130) << err;
+        EXPECT_TRUE(out.empty() || out.back() == '\n') << out;
+        EXPECT_EQ(Entries(tmp), EmptyWorkFolder());
+    }
+    // The second signal: sent once the first has been taken (its handler is gone), while the
+    // run still ends its stop.
+    Child c =
+        Start({"dups", "--archives", "--content", "--format", "json", t.Path() + "tree"}, tmp);
+    ASSERT_GT(c.pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(c.pid, SIGINT);
+    while (CatchesSigint(c.pid)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    kill(c.pid, SIGINT);
+    int status = WaitAtMost(c.pid, std::chrono::milliseconds(1000));
+    close(c.out);
+    close(c.err);
+    ASSERT_NE(status, -1) << "a second signal did not end the program";
+    // Unless the stop was over before the second signal came, the signal ended it.
+    if (WIFEXITED(status))
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+    else
+        EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
+// Kills the child at once, as a crash would, once it has files in the work folder.
+void KillWhenItHasFiles(const Child& c, const std::string& work) {
+    for (int i = 0; i < 500 && skr::test::Entries(work).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(c.pid, SIGKILL);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    close(c.out);
+    close(c.err);
+}
+
+// What a killed run leaves is as old as the crash: aged, so the next start takes it for a
+// leftover at once (it keeps files written in the last seconds, which may be a live run's).
+void Age(const std::string& folder) {
+    skr::test::Run("find " + skr::test::ShellQuote(folder) + " -exec touch -h -d '-1 min' {} +");
+}
+
+// The work folder stays clean: the next start removes what a killed run left (its spill and
+// extracted files, the folders below "arch/"), an empty "arch/" does not stay, and when
+// "SKRTmp-<uid>" is refused (a planted link) each run's private folder goes with it, and one
+// that a killed run left goes at the next start.
+TEST(CliWorkFolder, KilledAndRefusedRunsLeaveNothing) {
+    if (!skr::test::HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+    TempDir t;
+    std::string zip = MakeManyEntryZip(t);
+    ASSERT_FALSE(zip.empty());
+    std::string tmp = t.Folder("tmp"), work = tmp + "SKRTmp-" + std::to_string(getuid()) + "/";
+    std::vector<std::string> dups = {"dups",     "--archives", "--content",
+                                     "--format", "json",       t.Path() + "tree"};
+    std::vector<std::string> find = {"find", "-m", "*.none", t.Path() + "tree"};
+    auto runToEnd = [&](const std::vector<std::string>& args) {
+        Child c = Start(args, tmp);
+        std::thread drainErr([&] { Drain(c.err); });
+        Drain(c.out);
+        drainErr.join();
+        int status = 0;
+        waitpid(c.pid, &status, 0);
+    };
+
+    KillWhenItHasFiles(Start(dups, tmp), work);
+    ASSERT_FALSE(Entries(work).empty()) << "the killed run left nothing to clean";
+    Age(tmp);
+    runToEnd(find);
+    EXPECT_EQ(Entries(tmp), EmptyWorkFolder());
+    EXPECT_TRUE(Entries(work).empty());
+    runToEnd({"text", "--archives", "--text", "content 7", "--format", "json", t.Path() + "tree"});
+    EXPECT_TRUE(Entries(work).empty()) << "an empty arch/ stays";
+
+    // A planted link in the place of the work folder is refused.
+    std::string other = t.Folder("elsewhere");
+    ASSERT_EQ(rmdir(work.substr(0, work.size() - 1).c_str()), 0);
+    ASSERT_EQ(symlink(other.c_str(), work.substr(0, work.size() - 1).c_str()), 0);
+    const std::vector<std::string> onlyTheLink = Entries(tmp);
+    ASSERT_EQ(onlyTheLink.size(), 1u);
+    std::string link = "SKRTmp-" + std::to_string(getuid());
+    for (int i = 0; i < 3; ++i) runToEnd(find);
+    EXPECT_EQ(Entries(tmp), onlyTheLink);
+    Child c = Start(dups, tmp);
+    std::string own;
+    for (int i = 0; i < 500 && own.empty(); ++i) {
+        for (const auto& e : Entries(tmp))
+            if (e.rfind(link + "-", 0) == 0) own = e.substr(0, e.find('/') + 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(own.empty()) << "no private folder was made";
+    KillWhenItHasFiles(c, tmp + own);
+    Age(tmp + own);
+    runToEnd(find);
+    EXPECT_EQ(Entries(tmp), onlyTheLink);
+    EXPECT_TRUE(Entries(other).empty());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace skr;
@@ -98,6 +99,45 @@ TEST(ComparisonStore, UnreadableFilesFailTheLoad) {
         ComparisonStore store(4, 2);
         EXPECT_FALSE(store.Load(list, 0, 1)) << bad;
     }
+}
+
+// Stores that follow each other share one block: a later store of smaller records uses the
+// memory of the one before, and compares only what it holds itself; a larger one gets its own.
+TEST(ComparisonStore, LaterStoresReuseTheBlockOfTheOneBefore) {
+    TempDir t;
+    auto listOf = [&](const std::vector<std::string>& contents, const std::string& prefix) {
+        auto list = std::make_unique<RecordList>(100, kFoundRecSize);
+        for (size_t i = 0; i < contents.size(); ++i) {
+            std::string name = prefix + std::to_string(i);
+            t.File(name, contents[i]);
+            FoundRecord r = FileRec(t.Path(), name, static_cast<int64_t>(contents[i].size()));
+            list->Add(&r);
+        }
+        return list;
+    };
+    auto big = listOf({"xxxxxxxx", "yyyyyyyy", "xxxxxxxx", "zzzzzzzz"}, "big");
+    auto small = listOf({"ab", "cd", "ab"}, "small");
+    auto large = listOf(std::vector<std::string>(8, std::string(64, 'q')), "large");
+    StoreMemory memory;
+    const uint8_t* first = nullptr;
+    {
+        ComparisonStore store(8, 4, &memory);
+        ASSERT_TRUE(store.Load(*big, 0, 3));
+        first = store.RecordInMemory(0);
+        EXPECT_TRUE(store.Compare(0, 2));
+        EXPECT_FALSE(store.Compare(0, 1));
+    }
+    {
+        ComparisonStore store(2, 3, &memory);
+        ASSERT_TRUE(store.Load(*small, 0, 2));
+        EXPECT_EQ(store.RecordInMemory(0), first);
+        EXPECT_TRUE(store.Compare(0, 2));
+        EXPECT_FALSE(store.Compare(0, 1));
+        EXPECT_FALSE(store.Compare(2, 3)); // past its own records, whatever the block held
+    }
+    ComparisonStore store(64, 8, &memory);
+    ASSERT_TRUE(store.Load(*large, 0, 7));
+    EXPECT_TRUE(store.Compare(0, 7));
 }
 
 TEST(ComparisonStore, SpillEstimate) {

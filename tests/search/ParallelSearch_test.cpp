@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -134,6 +135,29 @@ TEST(ParallelSearch, LimitOneWalksOneAfterTheOther) {
     auto got = RunSearch(x, true);
     Tuning().MaxFolderThreads = old;
     EXPECT_EQ(got, (std::vector<std::string>{a.Path() + "1", b.Path() + "2", c.Path() + "3"}));
+}
+
+// Workers start 100 ms apart only where their folders lie on a network file system or a
+// rotational disk: here the mount table says which.
+TEST(ParallelSearch, GapBeforeAWorkerOnlyOnSeekBoundStorage) {
+    TempDir t;
+    for (const char* d : {"a/1", "b/2", "c/3"}) t.File(d, "x");
+    const StorageSources real = ParallelSearch::Storage();
+    for (const auto& [type, gaps] : {std::pair<const char*, int>{"nfs4", 2}, {"tmpfs", 0}}) {
+        std::ofstream(t.Path() + "mountinfo", std::ios::trunc)
+            << "30 1 0:999 / " << t.Path() << " rw - " << type << " srv:/x rw\n";
+        ParallelSearch::Storage().MountInfo = t.Path() + "mountinfo";
+        ParallelSearch::Storage().SysRoot = t.Folder("sys");
+        ExtendedCriteria x = Criteria(
+            {{t.Path() + "a/", false}, {t.Path() + "b/", false}, {t.Path() + "c/", false}});
+        SearchOperation* op = nullptr;
+        auto got = RunSearch(x, true, &op);
+        std::unique_ptr<SearchOperation> hold(op);
+        EXPECT_EQ(got.size(), 3u);
+        ASSERT_TRUE(op->Handler);
+        EXPECT_EQ(op->Handler->GapsTaken, gaps) << type;
+    }
+    ParallelSearch::Storage() = real;
 }
 
 TEST(ParallelSearch, StopShowsWhatWasFound) {

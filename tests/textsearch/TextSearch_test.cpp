@@ -31,7 +31,9 @@ struct TextUi : test::FakeUi {
     void ShowSearchText(const std::string& t) override { SearchText = t; }
     void ShowFoundText(uint64_t n) override { FoundText = n; }
     void SetFoundTextLabel(const std::string& t) override { FoundTextLabel = t; }
-    void ShowCompareSize(const std::string& t) override { FileCaption = t; }
+    void ShowCompareSize(Msg caption, int64_t size) override {
+        FileCaption = FileSizeCaption(MessageText(caption), size);
+    }
     void SetFileProgressVisible(bool on) override { FileProgress = on; }
     void ShowFileProgress(int position) override { FilePercent = position; }
     void AddFoundFile(const std::string& name, const std::string& folder, const std::string& entry,

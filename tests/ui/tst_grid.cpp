@@ -14,9 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -238,6 +241,104 @@ private Q_SLOTS:
         QTest::keyClick(g, Qt::Key_Down);
         QCOMPARE(g->CurrentRecord(), int64_t(6));
         QVERIFY(page_->List()->IsSelected(6));
+    }
+
+    // Ctrl+A selects every row, Ctrl+C copies the selected paths as text (the current row's
+    // while none is selected), a drag carries them as file URLs, Delete asks to delete them.
+    void desktopKeysAndDrag() {
+        ResultGridView* g = Show(30);
+        g->setFocus();
+        Click(g, 3);
+        QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/d/odd/n003.txt\n"));
+        Click(g, 4, Qt::ControlModifier);
+        QTest::keyClick(g, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("/d/odd/n003.txt\n/d/even/n004.txt\n"));
+        std::unique_ptr<QMimeData> data(g->DragData());
+        QVERIFY(data);
+        QCOMPARE(data->urls(), (QList<QUrl>{QUrl(QStringLiteral("file:///d/odd/n003.txt")),
+                                            QUrl(QStringLiteral("file:///d/even/n004.txt"))}));
+        // A click on a selected row that does not drag leaves that row alone selected.
+        Click(g, 4);
+        QCOMPARE(Selected(), int64_t(1));
+        QVERIFY(page_->List()->IsSelected(4));
+        QTest::keyClick(g, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(Selected(), int64_t(30));
+        QSignalSpy del(page_->Action(QStringLiteral("Delete2")), &QAction::triggered);
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(del.count(), 1);
+    }
+
+    // The header shows the column and the direction of the last sort, and nothing where the
+    // list was not sorted.
+    void sortIndicator() {
+        ResultGridView* g = Show(20);
+        QHeaderView* h = g->Header();
+        QCOMPARE(h->sortIndicatorSection(), -1);
+        auto clickHeader = [&g](int section) {
+            QHeaderView* on = g->Header();
+            QPoint at(on->sectionViewportPosition(section) + 5, on->height() / 2);
+            QTest::mouseClick(on->viewport(), Qt::LeftButton, {}, at);
+            QTRY_VERIFY(test::RunFinished()); // the sort runs on the run thread
+        };
+        clickHeader(FoundListModel::kSize);
+        QCOMPARE(h->sortIndicatorSection(), int(FoundListModel::kSize));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        clickHeader(FoundListModel::kSize);
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        clickHeader(FoundListModel::kFile);
+        QCOMPARE(h->sortIndicatorSection(), int(FoundListModel::kFile));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        // The list shown again starts unsorted.
+        page_->PrepareView(false);
+        QCOMPARE(h->sortIndicatorSection(), -1);
+        // A text list with its found lines is never sorted: no indicator appears.
+        g = Show(20, ListKind::Text);
+        page_->List()->TextLineRows = true;
+        clickHeader(FoundListModel::kSize);
+        QCOMPARE(g->Header()->sortIndicatorSection(), -1);
+        QCOMPARE(Text(0, FoundListModel::kFile), QStringLiteral("n000.txt"));
+    }
+
+    // The columns of fixed form widen with the font until their widest texts fit, in a narrow
+    // page too; File and Folder give up the room.
+    void columnsFitTheFont_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("width");
+        QTest::newRow("6 pt") << 6 << 760;
+        QTest::newRow("15 pt") << 15 << 760;
+        QTest::newRow("15 pt, narrow") << 15 << 470;
+    }
+    void columnsFitTheFont() {
+        QFETCH(int, points);
+        QFETCH(int, width);
+        ResultGridView* g = Show(20);
+        ListOptionsRecord saved = ListOptions();
+        ListOptions().FontSize = points;
+        page_->ApplyListOptions();
+        page_->resize(width, 420);
+        QTest::qWait(20);
+        QFontMetrics fm(g->font());
+        QCOMPARE(g->font().pointSize(), points);
+        // "4,997 bytes" and its like: longer than any size of this list.
+        for (bool shortSizes : {false, true}) {
+            page_->List()->Display.ShortSizes = shortSizes;
+            for (int c :
+                 {FoundListModel::kSize, FoundListModel::kModified, FoundListModel::kAttrib})
+                for (int r = 0; r < 20; ++r) {
+                    int need = fm.horizontalAdvance(Text(r, c));
+                    QVERIFY2(need < g->Header()->sectionSize(c),
+                             qPrintable(QStringLiteral("column %1: %2 in %3 px")
+                                            .arg(c)
+                                            .arg(Text(r, c))
+                                            .arg(g->Header()->sectionSize(c))));
+                }
+        }
+        // The header grew with the font.
+        QVERIFY(g->Header()->height() >= fm.height());
+        QVERIFY(g->Header()->sectionSize(FoundListModel::kFile) > 0);
+        ListOptions() = saved;
     }
 
     void rowUnderTheMouse() {

@@ -20,6 +20,7 @@
 #include "ui/dialogs/ReplaceDuplicatesDialog.h"
 #include "ui/dialogs/SelectionsDialog.h"
 #include "ui/dialogs/SmallProgress.h"
+#include "ui/dialogs/TextOptionsDialog.h"
 #include "ui/pages/FoundFilesPage.h"
 #include "ui/pages/SimpleSearchPage.h"
 #include "ui/widgets/FolderGrid.h"
@@ -30,10 +31,12 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -123,6 +126,12 @@ class TestGui : public QObject {
                         std::string(static_cast<size_t>(i + 1), 'x'));
         return root;
     }
+    // The result list goes, as before every search, so that a new one can be told apart.
+    static void FreePrevious(MainWindow* m) {
+        m->ListPage()->SetList(nullptr, std::nullopt);
+        m->Pager()->setTabVisible(MainWindow::pgList, false);
+        FreeCurrentSearch();
+    }
     void Search(MainWindow* m) {
         QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m->TabShown(MainWindow::pgList) && !progress_->Window(), 20000);
@@ -148,6 +157,29 @@ private Q_SLOTS:
         progress_.reset();
         events_.reset();
         home_.reset();
+    }
+
+    // Every message box carries the program's name as its title. (First: a window that has
+    // closed silences the messages of the process.)
+    void messageBoxesAreTitled() {
+        QtMessages qtBoxes;
+        IMessages& boxes = qtBoxes;
+        QStringList titles;
+        auto answer = [&titles] {
+            OnModal<QMessageBox>([&titles](QMessageBox* b) {
+                titles << b->windowTitle();
+                b->done(QMessageBox::No);
+            });
+        };
+        answer();
+        boxes.ErrorMsg(Msg::CannotSearchFolder);
+        answer();
+        boxes.PlainMsg(Msg::NoFilesFound);
+        answer();
+        boxes.InfoText("Parameters saved.");
+        answer();
+        boxes.YesNo("Delete?");
+        QCOMPARE(titles, QStringList(4, QStringLiteral("Seekraft")));
     }
 
     void searchCommandLineFillsTheGrid_data() {
@@ -204,7 +236,14 @@ private Q_SLOTS:
         m = Start({QStringLiteral("/other"), Q(dir)});
         QVERIFY(messages_.Log.isEmpty());
         QVERIFY(!m->PagerShown());
+        // "/TEXT" opens the text search options dialog, as "Search &Text" does.
+        bool asked = false;
+        OnModal<TextOptionsDialog>([&asked](TextOptionsDialog* d) {
+            asked = true;
+            d->reject();
+        });
         m = Start({QStringLiteral("/TEXT"), Q(dir)});
+        QTRY_VERIFY(asked);
         QVERIFY(m->Kind() == ListKind::Text);
         QCOMPARE(m->ActivePage(), MainWindow::pgSimple);
         QVERIFY(m->ModeButtonOf(ListKind::Text)->isChecked());
@@ -227,6 +266,8 @@ private Q_SLOTS:
                              {ListKind::Disks, {P::pgDisks}, P::pgDisks},
                              {std::nullopt, {P::pgOptions}, P::pgOptions}};
         auto press = [&m](const Row& r) {
+            if (r.button == ListKind::Text)
+                OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
             if (r.button)
                 m->ModeButton(*r.button);
             else
@@ -253,10 +294,77 @@ private Q_SLOTS:
             QVERIFY(m->TabShown(MainWindow::pgList));
         }
         // Escape: page view back to the start screen, then the window closes.
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
         QTest::keyClick(m, Qt::Key_Escape);
         QVERIFY(!m->PagerShown());
         QTest::keyClick(m, Qt::Key_Escape);
         QVERIFY(!m->isVisible());
+    }
+
+    // Escape acts on its first press, wherever the focus was on the page that closes (here
+    // on a start screen with nothing to focus, and after Alt+S moved the focus around).
+    void escapeOnTheFirstPress() {
+        MainWindow* m = Start({});
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        for (auto* b : m->findChild<QWidget*>("startScreen")->findChildren<QPushButton*>())
+            b->setEnabled(false);
+        m->ModeButton(ListKind::Files);
+        m->SimplePageWidget()->Folders()->Load({}); // Alt+S below: "enter a folder", no search
+        QComboBox* name = m->SimplePageWidget()->FileName();
+        name->setFocus();
+        QTest::keyClick(m, Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(messages_.Log.contains(QStringLiteral("ErrorMsg(7)")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!m->PagerShown());
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!m->isVisible());
+    }
+
+    // Alt+S on a search page and Return in the file name box start the page's search; on the
+    // start screen Alt+S is "&Search Files".
+    void startingASearchFromTheKeyboard() {
+        std::string dir = Tree("keys", 4);
+        MainWindow* m = Start({QStringLiteral("/search"), Q(dir)});
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        auto searched = [&] {
+            return QTest::qWaitFor(
+                [&] {
+                    return m->TabShown(MainWindow::pgList) && !progress_->Window() &&
+                           test::RunFinished();
+                },
+                20000);
+        };
+        QComboBox* name = m->SimplePageWidget()->FileName();
+        name->setFocus();
+        QTest::keyClick(m, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(searched());
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 4);
+        m->ModeButton(ListKind::Files);
+        QCOMPARE(m->ActivePage(), MainWindow::pgSimple);
+        name->setFocus();
+        name->setEditText(QStringLiteral("f1*"));
+        FreePrevious(m);
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(searched());
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 1);
+        m->ModeButton(ListKind::Files);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        FreePrevious(m);
+        QTest::keyClick(m, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(searched());
+        QCOMPARE(CurrentSearch()->Kind, ListKind::Files);
+        // Back on the start screen, Alt+S opens "Search Files".
+        m->ClosePages();
+        QTest::keyClick(m, Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(m->PagerShown());
+        QVERIFY(m->ModeButtonOf(ListKind::Files)->isChecked());
+        // The name typed here is not kept for the other tests.
+        m->SimplePageWidget()->FileName()->setEditText(QStringLiteral("*"));
+        m->LeavePage();
     }
 
     void progressWindowButtonsAndEscape() {
@@ -292,6 +400,43 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!progress_->Window());
         QVERIFY(m->isVisible());
+    }
+
+    // The caption over the file bar, through the real progress window: its prefix once.
+    void progressCaptionOfTheFileBeingRead_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("duplicates")
+            << int(ListKind::Duplicates) << QStringLiteral("Comparing files of size: 19.5 KB");
+        QTest::newRow("text above 5 MiB")
+            << int(ListKind::Text) << QStringLiteral("Searching file of size:  6.0 MB");
+    }
+    void progressCaptionOfTheFileBeingRead() {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        // Nothing is found, so the window stays with its caption.
+        std::string dir = home_->Folder("caption" + std::to_string(kind));
+        if (ListKind(kind) == ListKind::Duplicates) {
+            home_->File("caption" + std::to_string(kind) + "/a", std::string(20000, 'a'));
+            home_->File("caption" + std::to_string(kind) + "/b", std::string(20000, 'b'));
+        } else {
+            home_->File("caption" + std::to_string(kind) + "/big.txt",
+                        std::string(6 * 1024 * 1024, 'x'));
+        }
+        MainWindow* m = Start({});
+        if (ListKind(kind) == ListKind::Text)
+            OnModal<TextOptionsDialog>([](TextOptionsDialog* d) {
+                d->edText->setText(QStringLiteral("needle"));
+                QTest::mouseClick(d->findChild<QPushButton*>("btnCont"), Qt::LeftButton);
+            });
+        m->ModeButton(ListKind(kind));
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        m->SimplePageWidget()->Folders()->Load({{dir, true, true}});
+        QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(progress_->Window() && !progress_->Window()->Running(), 20000);
+        QCOMPARE(progress_->Window()->findChild<QLabel*>("ltCompare")->text(), caption);
+        progress_->Window()->MainWindowClick();
+        QTRY_VERIFY(!progress_->Window());
     }
 
     // The Rename dialog takes a whole Linux name: a 228-byte name below a folder longer than
@@ -480,6 +625,21 @@ private Q_SLOTS:
         });
         page->Action("MoreSelections1")->trigger();
         QCOMPARE(page->List()->SelectedCount(), int64_t(4));
+
+        // "Save List..." asks again for a name in a missing folder, and writes nothing there.
+        messages_.Log.clear();
+        std::string missing = home_->Path() + "no-such-folder/";
+        OnModal<QFileDialog>([&](QFileDialog* d) {
+            // Typed into the name box, as a user would.
+            d->findChild<QLineEdit*>("fileNameEdit")->setText(Q(missing + "list.csv"));
+            OnModal<QFileDialog>([](QFileDialog* again) { again->reject(); });
+            QMetaObject::invokeMethod(d, "accept"); // as "Save" does
+        });
+        page->Action("SaveList1")->trigger();
+        QCOMPARE(messages_.Log,
+                 QStringList{Q("ErrorText(The folder " + missing.substr(0, missing.size() - 1) +
+                               " does not exist. Choose an existing folder.)")});
+        QVERIFY(!fs::exists(missing));
 
         // Save with the TAB filter and print to a PDF file.
         QString tab = Q(home_->Path() + "list.txt");

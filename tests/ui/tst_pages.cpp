@@ -352,7 +352,14 @@ private Q_SLOTS:
         home_->File("text/b.txt", "nothing\n");
         home_->File("text/sub/c.log", "Needle\n");
         MainWindow* m = Start();
+        // "Search Text" asks for the text at once; cancelled, the page waits for one.
+        bool asked = false;
+        OnModal<TextOptionsDialog>([&asked](TextOptionsDialog* d) {
+            asked = true;
+            d->reject();
+        });
         m->ModeButton(ListKind::Text);
+        QVERIFY(asked);
         QCOMPARE(m->ActivePage(), MainWindow::pgSimple);
         SimpleSearchPage* page = m->SimplePageWidget();
         QVERIFY(page->Text()->isVisible() && !page->Dup()->isVisible());
@@ -408,7 +415,12 @@ private Q_SLOTS:
                    "contradicting.\n)"));
         QVERIFY(!CurrentSearch());
         // An excluded mask that leaves out everything is refused as it is typed.
+        messages_.Log.clear();
         QVERIFY(!page->exclMasks->EditCell(1, QStringLiteral("*.?")));
+        QCOMPARE(messages_.Log,
+                 QStringList{QStringLiteral("ErrorText(The mask *.? was not taken: as an excluded "
+                                            "mask it matches \"*\" or \"*.*\" and would leave "
+                                            "out every file.)")});
         QVERIFY(page->exclMasks->EditCell(1, QStringLiteral("*.tx?")));
         // Search folder, excluded subfolder, a mask and a size: the criteria reach the search.
         messages_.Log.clear();
@@ -471,9 +483,7 @@ private Q_SLOTS:
                  QStringLiteral("abc.c"));
         // A text search for a regular expression from the dialog.
         m->ShowMainWindow();
-        m->ModeButton(ListKind::Text);
-        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
-        m->SimplePageWidget()->Folders()->Load({{dir, true, true}});
+        // "Search Text" opens the dialog at once.
         OnModal<TextOptionsDialog>([](TextOptionsDialog* d) {
             d->edText->setText(QStringLiteral("mutex_(un)?lock\\("));
             d->cbRegex->click();
@@ -481,7 +491,9 @@ private Q_SLOTS:
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnCont")),
                               Qt::LeftButton);
         });
-        QTest::mouseClick(m->SimplePageWidget()->Text()->ChangeButton(), Qt::LeftButton);
+        m->ModeButton(ListKind::Text);
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        m->SimplePageWidget()->Folders()->Load({{dir, true, true}});
         QTest::mouseClick(m->SimplePageWidget()->SearchButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(SearchDone(), 20000);
         QCOMPARE(m->ListPage()->LabelText(QStringLiteral("lFoundFiles")), QStringLiteral("2"));
@@ -491,6 +503,7 @@ private Q_SLOTS:
         m = main_.get();
         m->ModeButton(ListKind::Files);
         QVERIFY(m->ExtendedPageWidget()->cbRegex->isChecked());
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
         m->ModeButton(ListKind::Text);
         QVERIFY(m->Pages().Simple.TextRegex);
         // Off again for the slots after this one, which share the data folder.
@@ -522,6 +535,7 @@ private Q_SLOTS:
         QCOMPARE(messages_.Log.last(), QStringLiteral("ErrorMsg(8)"));
         // The page as it was left comes back after a restart.
         page->masks->Load({"*.mp3"});
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
         m->ModeButton(ListKind::Text); // leaving the kind stores its pages
         Restart();
         m = main_.get();
@@ -552,6 +566,47 @@ private Q_SLOTS:
         m->Pager()->setCurrentIndex(MainWindow::pgSimple);
         QVERIFY(m->SimplePageWidget()->Dup()->isVisible());
         QVERIFY(m->SimplePageWidget()->Dup()->cbContent->isChecked());
+    }
+
+    // Going from kind to kind (through pages of other modes, with "Ext.Parameters" left open)
+    // keeps each kind's own pages: none is saved under another kind.
+    void pagesKeptPerKindThroughOtherModes() {
+        MainWindow* m = Start();
+        m->ModeButton(ListKind::Files);
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        m->SimplePageWidget()->Folders()->Load({{"/files-simple/", true, true}});
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        m->ExtendedPageWidget()->masks->Load({"*.files"});
+        m->ModeButton(ListKind::Duplicates);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        m->ExtendedPageWidget()->masks->Load({"*.dups"});
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
+        m->ModeButton(ListKind::Text);
+        m->ModeButton(ListKind::DuplicateSet);
+        m->ModeButton(ListKind::Disks);
+        m->OptionsButton();
+        m->ModeButton(ListKind::Files);
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        QCOMPARE(m->SimplePageWidget()->Folders()->Rows(),
+                 (std::vector<FolderRow>{{"/files-simple/", true, true}}));
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        QCOMPARE(m->ExtendedPageWidget()->masks->Masks(), std::vector<std::string>{"*.files"});
+        m->ModeButton(ListKind::Duplicates);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        QCOMPARE(m->ExtendedPageWidget()->masks->Masks(), std::vector<std::string>{"*.dups"});
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
+        m->ModeButton(ListKind::Text);
+        m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        QCOMPARE(m->ExtendedPageWidget()->masks->Masks(), std::vector<std::string>{"*.*"});
+        // The other tests start on "Search Parameters" of each kind.
+        for (ListKind k : {ListKind::Files, ListKind::Duplicates}) {
+            m->ModeButton(k);
+            m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        }
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) { d->reject(); });
+        m->ModeButton(ListKind::Text);
+        m->Pager()->setCurrentIndex(MainWindow::pgSimple);
+        m->LeavePage();
     }
 
     void duplicateSearches() {
@@ -650,7 +705,10 @@ private Q_SLOTS:
         std::vector<FolderRow> rows = ExcludedFolderRows(Options());
         QVERIFY(std::find(rows.begin(), rows.end(), FolderRow{"/backup/", true, true}) !=
                 rows.end());
-        QVERIFY(!o->exclFilesOpt->EditCell(12, QStringLiteral("*.?")));
+        messages_.Log.clear();
+        QVERIFY(!o->exclFilesOpt->EditCell(12, QStringLiteral("*.*")));
+        QVERIFY(messages_.Log.value(0).startsWith(
+            QStringLiteral("ErrorText(The mask *.* was not taken")));
         QVERIFY(o->exclFilesOpt->EditCell(12, QStringLiteral("*.bak")));
         QCOMPARE(TextExclusionMasks(Options()).back(), std::string("*.bak"));
         o->tabs->setCurrentIndex(2);
@@ -707,6 +765,15 @@ private Q_SLOTS:
         QCOMPARE(names(), QStringList{disk});
         QVERIFY(d->cbInternal->font().bold());
         d->cbInternal->click();
+        // F5 reads the drives again: a volume mounted since shows up.
+        fake.Folder("mnt/usb");
+        {
+            std::ofstream mi(root + "mountinfo", std::ios::app);
+            mi << "23 1 8:17 / " << root << "mnt/usb rw - vfat /dev/sdb1 rw\n";
+        }
+        d->gridDrives->setFocus();
+        QTest::keyClick(d->gridDrives, Qt::Key_F5);
+        QCOMPARE(names(), (QStringList{disk, ram, cd, Q(root + "mnt/usb/")}));
         Shot(m, "disks-overview");
         // Every drive's free cell follows the warning rule of its drive.
         for (int r = 0; r < d->gridDrives->rowCount(); ++r)

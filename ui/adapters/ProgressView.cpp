@@ -86,8 +86,9 @@ void ProgressView::ShowInfo(const std::string& text) {
 void ProgressView::ShowFileProgress(int position) {
     WithWindow([=](ProgressWindow* w) { w->ShowFileProgress(position); });
 }
-void ProgressView::ShowCompareSize(const std::string& text) {
-    WithWindow([t = Q(text)](ProgressWindow* w) { w->ShowCompareSize(t); });
+void ProgressView::ShowCompareSize(Msg caption, int64_t size) {
+    QString t = Q(FileSizeCaption(S(UiText(static_cast<int>(caption))), size));
+    WithWindow([t](ProgressWindow* w) { w->ShowCompareSize(t); });
 }
 void ProgressView::ShowSearchText(const std::string& text) {
     WithWindow([t = Q(text)](ProgressWindow* w) { w->ShowSearchText(t); });

@@ -32,7 +32,7 @@ public:
     void ShowState(const std::string& text) override;
     void ShowInfo(const std::string& text) override;
     void ShowFileProgress(int position) override;
-    void ShowCompareSize(const std::string& text) override;
+    void ShowCompareSize(Msg caption, int64_t size) override;
     void ShowSearchText(const std::string& text) override;
     // May be called from any thread.
     void AddFoundFile(const std::string& name, const std::string& folder,

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdio>
 
 namespace skr {
 
@@ -70,18 +71,24 @@ void QtMessages::Silence() {
     gSilenced = true;
 }
 
+bool QtMessages::ToStandardError(const std::string& text) const {
+    if (!withoutBoxes_.load()) return false;
+    std::fprintf(stderr, "seekraft: %s\n", text.c_str());
+    return true;
+}
+
 void QtMessages::ErrorMsg(int n) {
     ErrorText(MessageText(n));
 }
 
 void QtMessages::ErrorText(const std::string& text) {
-    if (gSilenced) return;
+    if (ToStandardError(text) || gSilenced) return;
     SKR_ON_UI(ErrorText(text));
     QMessageBox::critical(Owner(), QStringLiteral("Seekraft"), UiText(text));
 }
 
 void QtMessages::PlainMsg(int n) {
-    if (gSilenced) return;
+    if (ToStandardError(MessageText(n)) || gSilenced) return;
     SKR_ON_UI(PlainMsg(n));
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Seekraft"), UiText(n), QMessageBox::Ok,
                     Owner());
@@ -89,13 +96,13 @@ void QtMessages::PlainMsg(int n) {
 }
 
 void QtMessages::InfoText(const std::string& text) {
-    if (gSilenced) return;
+    if (ToStandardError(text) || gSilenced) return;
     SKR_ON_UI(InfoText(text));
     QMessageBox::information(Owner(), QStringLiteral("Seekraft"), UiText(text));
 }
 
 bool QtMessages::YesNo(const std::string& text) {
-    if (gSilenced) return false;
+    if (ToStandardError(text + " (answered No)") || gSilenced) return false;
     if (!OnUiThread()) {
         bool r = false;
         CallOnUi([&] { r = YesNo(text); });
@@ -106,7 +113,8 @@ bool QtMessages::YesNo(const std::string& text) {
 }
 
 Answer QtMessages::AskFive(const std::string& caption, const std::string& text) {
-    if (gSilenced) return Answer::Cancel;
+    if (ToStandardError(caption + ": " + text + " (answered Cancel)") || gSilenced)
+        return Answer::Cancel;
     if (!OnUiThread()) {
         Answer r = Answer::Cancel;
         CallOnUi([&] { r = AskFive(caption, text); });

@@ -3,6 +3,8 @@
 // thread.
 #pragma once
 
+#include <atomic>
+
 #include "frontend/CoreUi.h"
 
 #include <QObject>
@@ -23,6 +25,14 @@ public:
     // From here on nothing is shown and every question gets its default answer (the window
     // has closed while a run goes on).
     static void Silence();
+    // From now on no box is shown: texts go to standard error and questions take the safe
+    // answer (No, Cancel). For a program ending on a signal, when nobody may be there to click.
+    void WithoutBoxes() { withoutBoxes_ = true; }
+
+private:
+    // True (and the text written to standard error) when no box may be shown.
+    bool ToStandardError(const std::string& text) const;
+    std::atomic<bool> withoutBoxes_{false};
 };
 
 // The core's event loop is the run thread's: its pending events are the requests the window

@@ -54,6 +54,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -179,7 +180,7 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
 
     auto* central = new QWidget(this);
     auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(4, 4, 4, 4);
+    row->setContentsMargins(3, 3, 3, 3);
     BuildLeftPanel(central);
     right_ = new QStackedWidget(central);
     startScreen_ = BuildStartScreen();
@@ -187,6 +188,7 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
 
     pager_ = new QTabWidget(right_);
     pager_->setObjectName(QStringLiteral("pager"));
+    pager_->setDocumentMode(true); // no frame: the pages keep its room
     simplePage_ = new SimpleSearchPage(pager_);
     extPage_ = new ExtendedSearchPage(pager_);
     listPage_ = new FoundFilesPage(pager_);
@@ -293,11 +295,54 @@ MainWindow::MainWindow(const QStringList& args, ProgressView* progress)
         if (!shutDown_) ShowMainWindow();
     };
 
-    setMinimumSize(652, 492);
-    resize(945, 595);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    PlaceOnScreen();
     right_->setCurrentWidget(startScreen_);
+}
+
+namespace {
+constexpr QSize kMinimumSize(652, 492);
+constexpr QSize kInitialSize(945, 595);
+} // namespace
+
+void MainWindow::PlaceOnScreen() {
+    // Where the window was left, else the initial size centred on the screen.
+    WindowPlacementRecord saved{};
+    SettingsStore* store = Store();
+    bool known =
+        store && store->Read(kWindowPlacementRecord, saved) && saved.Width > 0 && saved.Height > 0;
+    QScreen* screen = known ? QGuiApplication::screenAt(
+                                  QPoint(saved.X + saved.Width / 2, saved.Y + saved.Height / 2))
+                            : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kInitialSize);
+    QRect client(QPoint(0, 0), known ? QSize(saved.Width, saved.Height) : kInitialSize);
+    client.moveCenter(area.center());
+    if (known) client.moveTopLeft(QPoint(saved.X, saved.Y));
+    // Before the first show the desktop's frame is not known: room for a title bar is kept.
+    int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    FitToScreen(client, area, QMargins(0, title, 0, 0));
+    if (known && saved.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::FitToScreen(QRect client, const QRect& area, const QMargins& frame) {
+    // The whole frame lies inside the screen's available area: a screen smaller than the
+    // minimum size (or a large scale factor) lowers the minimum to what fits.
+    QSize room = area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    setMinimumSize(kMinimumSize.boundedTo(room));
+    client.setSize(client.size().boundedTo(room).expandedTo(minimumSize()));
+    QRect inner = area - frame;
+    client.moveLeft(std::clamp(client.left(), inner.left(), inner.right() - client.width() + 1));
+    client.moveTop(std::clamp(client.top(), inner.top(), inner.bottom() - client.height() + 1));
+    setGeometry(client);
+}
+
+void MainWindow::SavePlacement() {
+    SettingsStore* store = Store();
+    if (!store) return;
+    bool maximized = isMaximized() || isFullScreen();
+    QRect g = maximized ? normalGeometry() : geometry();
+    WindowPlacementRecord rec{g.x(), g.y(), g.width(), g.height(), uint8_t(maximized ? 1 : 0)};
+    store->Write(kWindowPlacementRecord, rec);
 }
 
 MainWindow::~MainWindow() {
@@ -315,7 +360,6 @@ MainWindow::~MainWindow() {
 void MainWindow::BuildLeftPanel(QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("leftPanel"));
-    panel->setFixedWidth(170);
     auto* box = new QVBoxLayout(panel);
     box->setContentsMargins(0, 0, 4, 0);
     modeGroup_ = new QButtonGroup(this);
@@ -365,12 +409,18 @@ void MainWindow::BuildLeftPanel(QWidget* parent) {
     help->setMinimumHeight(36);
     connect(help, &QPushButton::clicked, this, [this] { helpMenu_->popup(QCursor::pos()); });
     box->addWidget(help);
+    // As wide as its widest caption, so that the pages keep the room of a small window.
+    int widest = 120;
+    for (auto* b : panel->findChildren<QPushButton*>())
+        widest = std::max(widest, b->sizeHint().width() + 8);
+    panel->setFixedWidth(widest + box->contentsMargins().right());
     parent->layout()->addWidget(panel);
 }
 
 QWidget* MainWindow::BuildStartScreen() {
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("startScreen"));
+    w->setFocusPolicy(Qt::ClickFocus); // holds the focus while it has nothing else to focus
     auto* box = new QVBoxLayout(w);
     auto* title = new QLabel(tr("System Information"), w);
     QFont f = title->font();
@@ -516,23 +566,41 @@ void MainWindow::PageChanged(int index) {
         // The page is arranged for its list and the progress window goes.
         if (kind_ && listPage_->List()) listPage_->PrepareView(true);
     }
+    UpdateSearchKey();
+}
+
+void MainWindow::UpdateSearchKey() {
+    // "&Search Files" and a page's "&Search" share Alt+S: while a page with "&Search" is shown,
+    // the key starts its search.
+    QPushButton* files = ButtonOf(ListKind::Files);
+    if (!files) return;
+    Page p = ActivePage();
+    bool pageSearch = PagerShown() && (p == pgSimple || p == pgExtended || p == pgDupSet);
+    files->setShortcut(pageSearch ? QKeySequence() : QKeySequence::mnemonic(files->text()));
+}
+
+void MainWindow::ChangeKind(ListKind kind) {
+    if (kind_ != kind) pages_->KindChanged();
+    kind_ = kind;
 }
 
 void MainWindow::ModeButton(ListKind kind) {
     LeavePage();
     if (HasSearchPages(kind)) {
-        kind_ = kind;
+        ChangeKind(kind);
         OpenKind();
     } else if (kind == ListKind::DuplicateSet) {
-        kind_ = kind;
+        ChangeKind(kind);
         pages_->LoadDupSetPar();
         OpenKind();
     } else if (kind == ListKind::Disks) {
-        kind_ = kind;
+        ChangeKind(kind);
         OpenKind();
     }
     ListKind pressed = kind == ListKind::DuplicateSet ? ListKind::Duplicates : kind;
     if (QPushButton* b = ButtonOf(pressed)) b->setChecked(true);
+    // "Search &Text" asks for the text at once, on the page it opened.
+    if (kind == ListKind::Text) ChangeText(ActivePage() == pgSimple);
 }
 
 void MainWindow::OptionsButton() {
@@ -577,10 +645,14 @@ void MainWindow::ClosePages() {
     LeavePage();
     disksPage_->timerRefreshDiskOverview->stop();
     right_->setCurrentWidget(startScreen_);
+    // The focus leaves the hidden pages, so that the next key (Escape) reaches this window.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->isVisible() || pager_->isAncestorOf(focus)) startScreen_->setFocus();
     // No mode is pressed on the start screen.
     modeGroup_->setExclusive(false);
     for (auto* b : modeGroup_->buttons()) b->setChecked(false);
     modeGroup_->setExclusive(true);
+    UpdateSearchKey();
 }
 
 void MainWindow::EvaluateCommandLine() {
@@ -604,13 +676,15 @@ void MainWindow::EvaluateCommandLine() {
     }
     QString path = QDir::cleanPath(folder.absoluteFilePath());
     LeavePage();
-    kind_ = kind;
+    ChangeKind(kind);
     OpenKind();
     ActivatePage(pgSimple);
     simplePage_->AddFolder(path, true);
     simplePage_->CheckOnly(path);
     SaveSimple();
     ButtonOf(kind)->setChecked(true);
+    // As its mode button does, "/text" asks for the text.
+    if (kind == ListKind::Text) ChangeText(true);
 }
 
 IMainView* MainWindow::CoreView() const {
@@ -710,7 +784,7 @@ void MainWindow::StartSetSearch() {
 
 void MainWindow::StartLargeSearch(const std::string& folder, int count) {
     if (!CanStartRun()) return;
-    kind_ = ListKind::LargestFiles;
+    ChangeKind(ListKind::LargestFiles);
     FreePrevious();
     gRunSimple = std::make_unique<SimpleCriteria>(LargeFilesCriteria(folder));
     gRunExtended = std::make_unique<ExtendedCriteria>(EmptyExtendedCriteria());
@@ -884,6 +958,19 @@ void MainWindow::changeEvent(QEvent* e) {
 
 void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    if (!placed_) {
+        placed_ = true;
+        // Now that the desktop has framed the window, the frame itself is kept on the screen.
+        QTimer::singleShot(0, this, [this] {
+            QScreen* s = screen();
+            if (!s || isMaximized() || isFullScreen()) return;
+            QRect frame = frameGeometry(), client = geometry();
+            QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                             frame.right() - client.right(), frame.bottom() - client.bottom());
+            if (!s->availableGeometry().contains(frame))
+                FitToScreen(client, s->availableGeometry(), margins);
+        });
+    }
     if (!commandLineDone_) QTimer::singleShot(0, this, [this] { EvaluateCommandLine(); });
 }
 
@@ -917,6 +1004,7 @@ void MainWindow::ShutDown() {
     // What a run still going asks from here on is answered without a window.
     QtMessages::Silence();
     if (SettingsStore* store = Store()) SaveOptions(*store, Options(), ListOptions());
+    SavePlacement();
     if (OnSearchPages()) {
         SaveSimple();
         SaveExtended();

@@ -133,6 +133,10 @@ private:
     void ShowTabs(std::initializer_list<Page> pages);
     void ActivatePage(Page p);
     void PageChanged(int index);
+    // Sets the kind; the page models of the kind before are not saved under the new one.
+    void ChangeKind(ListKind kind);
+    // Alt+S: the shown page's "&Search", else "&Search Files".
+    void UpdateSearchKey();
     void LoadSimple();
     void SaveSimple();
     void LoadExtended();
@@ -146,6 +150,12 @@ private:
     void TrayActivated(int reason);
     void TrayShow();
     void ShutDown();
+    // The first size and position: where the window was left, else 945 x 595 centred, inside
+    // the screen.
+    void PlaceOnScreen();
+    void FitToScreen(QRect client, const QRect& area, const QMargins& frame);
+    // Where the window is now, into the record store (at shut-down).
+    void SavePlacement();
     // Whether a new search may start: no run is going.
     bool CanStartRun() const;
 
@@ -153,6 +163,7 @@ private:
     QStringList args_;
     bool commandLineDone_ = false;
     bool shutDown_ = false;
+    bool placed_ = false; // the first show has checked the frame against the screen
     std::optional<ListKind> kind_;
     ProgressView* progress_;
     std::unique_ptr<PageStates> pages_;

@@ -1,4 +1,5 @@
 // seekraft: the window program over the search core.
+#include "base/FileSystem.h"
 #include "base/ProcessSetup.h"
 #include "search/SearchOperation.h"
 #include "ui/adapters/ProgressView.h"
@@ -12,8 +13,10 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <csignal>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -26,12 +29,31 @@ void OnQuitSignal(int) {
     [[maybe_unused]] ssize_t n = write(gSignalPipe[0], &b, 1);
 }
 
-void CloseOnQuitSignals(QWidget& mainWindow) {
+// After a quit signal the shut-down has this long; then the program ends all the same (a
+// search that does not stop must not keep it alive at a logout).
+constexpr auto kQuitGrace = std::chrono::milliseconds(2700);
+
+void CloseOnQuitSignals(QWidget& mainWindow, skr::QtMessages& messages) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
     auto* notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, &mainWindow);
-    QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [&mainWindow] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &mainWindow, [&mainWindow, &messages] {
         char buf[16];
         [[maybe_unused]] ssize_t n = read(gSignalPipe[1], buf, sizeof buf);
+        // Nobody may be there to click a box: what the shut-down has to say (a settings file
+        // that cannot be written) goes to standard error.
+        messages.WithoutBoxes();
+        // A box open now (the start-up note, a question) is closed, as by its Cancel.
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            QCoreApplication::processEvents();
+            if (modal == QApplication::activeModalWidget()) break;
+        }
+        std::thread([] {
+            std::this_thread::sleep_for(kQuitGrace);
+            const char text[] = "seekraft: the shut-down did not end in time; ended it\n";
+            [[maybe_unused]] ssize_t w = write(STDERR_FILENO, text, sizeof text - 1);
+            _exit(0);
+        }).detach();
         mainWindow.close();
     });
     struct sigaction sa = {};
@@ -69,9 +91,10 @@ int main(int argc, char** argv) {
         QStringList args = QApplication::arguments().mid(1);
         MainWindow main(args, &progress);
         SetUi(&messages, &progress, main.CoreView(), &events);
+        // From here on events are handled (the start-up note runs a loop of its own), so a
+        // quit signal is taken from here on.
+        CloseOnQuitSignals(main, messages);
         main.ShowStartupNote();
-        // From here on the event loop runs (a quit before it would be lost).
-        CloseOnQuitSignals(main);
         splash.hide();
         splash.close();
         main.show();
@@ -84,6 +107,7 @@ int main(int argc, char** argv) {
         if (RunThread::Instance().Busy()) _exit(rc);
         // The searches still held go (their spill files with them) while the window exists.
         FreeCurrentSearch();
+        EndWorkFolder();
         SetUi(&messages, &progress, nullptr, &events);
     }
     SetFileDialogs(nullptr);

@@ -1,6 +1,5 @@
 #include "ui/dialogs/ProgressWindow.h"
 
-#include "base/Messages.h"
 #include "base/NumberTexts.h"
 #include "search/SearchOperation.h"
 #include "search/SearchWorker.h"
@@ -196,8 +195,7 @@ void ProgressWindow::ShowFileProgress(int position) {
     progressFile_->setValue(position);
 }
 void ProgressWindow::ShowCompareSize(const QString& text) {
-    ltCompare_->setText(UiText(static_cast<int>(Msg::ComparingFilesOfSize)) + QLatin1Char(' ') +
-                        text);
+    ltCompare_->setText(text);
 }
 void ProgressWindow::ShowSearchText(const QString& text) {
     lText_->setText(text);

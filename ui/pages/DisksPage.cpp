@@ -11,6 +11,7 @@
 #include "ui/adapters/RunThread.h"
 #include "ui/widgets/SearchGroups.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -167,6 +168,12 @@ DisksPage::DisksPage(QWidget* parent) : QWidget(parent) {
     connect(cbInternal, &QCheckBox::clicked, this, &DisksPage::RefreshDrives);
     connect(cbIgnoreCD, &QCheckBox::clicked, this, &DisksPage::RefreshDrives);
     connect(btnRefresh, &QPushButton::clicked, this, &DisksPage::RefreshDrives);
+    // F5 refreshes, as in other programs that show a list of the machine's things.
+    auto* refreshKey = new QAction(this);
+    refreshKey->setShortcuts(QKeySequence::Refresh);
+    refreshKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshKey, &QAction::triggered, this, &DisksPage::RefreshDrives);
+    addAction(refreshKey);
     connect(btnHelp, &QPushButton::clicked, this, [this] {
         if (help) help();
     });

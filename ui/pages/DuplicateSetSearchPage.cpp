@@ -23,23 +23,24 @@ DuplicateSetSearchPage::DuplicateSetSearchPage(QWidget* parent) : QWidget(parent
     SearchFolders = new FolderGrid(QStringLiteral("dupSearchPaths"), true, false);
     SourceMasks = new MaskGrid(QStringLiteral("dupFiles"));
     ExclMasks = new MaskGrid(QStringLiteral("dupFilesExcl"));
+    // The folder grids take the whole width for their long captions; the mask grids share a
+    // row below them.
     auto* grids = new QGridLayout;
+    grids->setSpacing(4);
     grids->addWidget(FolderGridBox(tr("SOURCE: Find duplicates of files within these folders"),
                                    SourceFolders, QStringLiteral("dupSource"), content),
-                     0, 0);
-    grids->addWidget(MaskGridBox(tr("Source File Filters"), SourceMasks,
-                                 QStringLiteral("dupFilesRemove"), content),
-                     0, 1);
+                     0, 0, 1, 2);
     grids->addWidget(
         FolderGridBox(tr("SEARCH: Folders to be searched for duplicates of above files"),
                       SearchFolders, QStringLiteral("dupSearch"), content),
-        1, 0);
+        1, 0, 1, 2);
+    grids->addWidget(MaskGridBox(tr("Source File Filters"), SourceMasks,
+                                 QStringLiteral("dupFilesRemove"), content),
+                     2, 0);
     grids->addWidget(MaskGridBox(tr("Exclude Files"), ExclMasks,
                                  QStringLiteral("dupFilesExclRemove"), content,
                                  tr("(Applies to Source & Search Folders)")),
-                     1, 1);
-    grids->setColumnStretch(0, 3);
-    grids->setColumnStretch(1, 2);
+                     2, 1);
     box->addLayout(grids, 1);
 
     Dup = new DupGroup(QStringLiteral("set"), false, content);

@@ -1,7 +1,6 @@
 #include "ui/pages/ExtendedSearchPage.h"
 
 #include "base/RegexPattern.h"
-#include "settings/OptionsPageRules.h"
 #include "settings/SizeDateWords.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/DateCriterionDialog.h"
@@ -33,7 +32,7 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     exclFolders = new FolderGrid(QStringLiteral("extExclPaths"), true, true, tr("Excl."));
     masks = new MaskGrid(QStringLiteral("extFiles"));
     exclMasks = new MaskGrid(QStringLiteral("extExclFiles"));
-    exclMasks->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
+    exclMasks->RefuseMasksExcludingEverything();
     auto* grids = new QGridLayout;
     grids->addWidget(
         FolderGridBox(tr("Search Drives/Folders"), folders, QStringLiteral("extPaths"), content), 0,
@@ -56,6 +55,7 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     grids->addWidget(
         MaskGridBox(tr("Exclude Files"), exclMasks, QStringLiteral("extExclFilesRemove"), content),
         1, 1);
+    grids->setSpacing(4);
     grids->setColumnStretch(0, 3);
     grids->setColumnStretch(1, 2);
     box->addLayout(grids, 1);
@@ -67,7 +67,8 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
         auto* g = new QGroupBox(caption, content);
         g->setObjectName(QString::fromLatin1(name));
         auto* gl = new QGridLayout(g);
-        gl->setContentsMargins(6, 4, 6, 4);
+        gl->setContentsMargins(4, 1, 4, 2);
+        gl->setVerticalSpacing(0);
         l1 = new QLabel(g);
         l2 = new QLabel(g);
         for (QLabel* l : {l1, l2}) {
@@ -88,7 +89,8 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     grpAttr = new QGroupBox(tr("File Attributes"), content);
     grpAttr->setObjectName(QStringLiteral("grpAttr"));
     auto* al = new QGridLayout(grpAttr);
-    al->setContentsMargins(6, 4, 6, 4);
+    al->setContentsMargins(4, 1, 4, 2);
+    al->setVerticalSpacing(2);
     cbArchive = new QCheckBox(QStringLiteral("archive"), grpAttr);
     cbReadOnly = new QCheckBox(tr("read-only"), grpAttr);
     cbHidden = new QCheckBox(QStringLiteral("hidden"), grpAttr);
@@ -106,6 +108,7 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     al->addWidget(cbHidden, 1, 0);
     al->addWidget(cbSystem, 1, 1);
     auto* crit = new QHBoxLayout;
+    crit->setSpacing(4);
     crit->addWidget(grpSize, 1);
     crit->addWidget(grpDate, 1);
     crit->addWidget(grpAttr);
@@ -120,13 +123,14 @@ ExtendedSearchPage::ExtendedSearchPage(QWidget* parent) : QWidget(parent) {
     auto* bottom = new QHBoxLayout;
     auto* sets = new QGroupBox(tr("Save/Load Parameters"), content);
     auto* sl = new QHBoxLayout(sets);
-    sl->setContentsMargins(6, 4, 6, 4);
+    sl->setContentsMargins(4, 1, 4, 3);
+    sl->setSpacing(4);
     edParName = new QComboBox(sets);
     edParName->setObjectName(QStringLiteral("edParName"));
     edParName->setEditable(true);
     edParName->setInsertPolicy(QComboBox::NoInsert);
     edParName->lineEdit()->setMaxLength(50);
-    edParName->setMinimumWidth(120);
+    edParName->setMinimumWidth(60);
     edParName->setToolTip(tr("Name of a saved set of the parameters of this page"));
     btnSavePar = NamedButton(tr("Save Parameters"), QStringLiteral("btnSavePar"), sets);
     btnLoadPar = NamedButton(tr("Load Parameters"), QStringLiteral("btnLoadPar"), sets);

@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -134,7 +135,20 @@ FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
         if (handler_) handler_->OpenRow(record + 1);
     });
     connect(grid_->Header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        RunOnList([section](ResultList& l, int64_t) { l.SortByColumn(ColumnAtPosition(section)); });
+        // Qt flipped the indicator on the click: it shows the list's order until the sort is
+        // done. A sort flips the column's next direction; a refused one (a list that is not
+        // sorted, a long list the user kept) leaves it, and the indicator as it was.
+        ShowSortIndicator();
+        if (!handler_) return;
+        int column = ColumnAtPosition(section);
+        bool ascending = handler_->SortsAscending(column);
+        RunOnList(
+            [column](ResultList& l, int64_t) { l.SortByColumn(column); },
+            [this, section, column, ascending] {
+                if (handler_ && handler_->SortsAscending(column) != ascending)
+                    sortShown_ = {section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder};
+                ShowSortIndicator();
+            });
     });
     grid_->OnArrange = [this](ListKind kind) { ArrangeForKind(kind); };
     grid_->OnProgressBar = [this](int percent) { status1_->setValue(percent); };
@@ -257,15 +271,17 @@ void FoundFilesPage::WithList(const std::function<void(ResultList&, int64_t)>& f
     grid_->Repaint();
 }
 
-void FoundFilesPage::RunOnList(std::function<void(ResultList&, int64_t row)> fn) {
+void FoundFilesPage::RunOnList(std::function<void(ResultList&, int64_t row)> fn,
+                               std::function<void()> done) {
     if (!handler_) return;
     ResultList* list = handler_.get();
     int64_t row = grid_->CurrentRow();
     // The list lives until the next search, which cannot start while this run goes.
     RunThread::Instance().Start([list, row, fn = std::move(fn)] { fn(*list, row); }, this,
-                                [this] {
+                                [this, done = std::move(done)] {
                                     grid_->Repaint();
                                     UpdateMenu();
+                                    if (done) done();
                                 },
                                 [list] { list->RequestStop(); });
 }
@@ -281,6 +297,8 @@ void FoundFilesPage::SetList(RecordList* records, std::optional<ListKind> kind) 
     grid_->UnmergeAll();
     grid_->Model()->SetList(nullptr);
     handler_.reset();
+    sortShown_ = {-1, Qt::AscendingOrder};
+    ShowSortIndicator();
     if (records) {
         handler_ = std::make_unique<ResultList>(kind, queuedGrid_.get(), records);
         grid_->Model()->SetList(handler_.get());
@@ -291,7 +309,14 @@ void FoundFilesPage::SetList(RecordList* records, std::optional<ListKind> kind) 
     UpdateMenu();
 }
 
+void FoundFilesPage::ShowSortIndicator() {
+    grid_->Header()->setSortIndicator(sortShown_.first, sortShown_.second);
+}
+
 void FoundFilesPage::PrepareView(bool closeProgress) {
+    // The list starts unsorted again.
+    sortShown_ = {-1, Qt::AscendingOrder};
+    ShowSortIndicator();
     if (handler_) handler_->PrepareView(closeProgress);
     grid_->MergeVisibleTextRows();
     grid_->Repaint();
@@ -377,6 +402,7 @@ void FoundFilesPage::ApplyListOptions() {
         handler_->Display.ShortSizes = o.ShortSizes != 0;
         handler_->Display.GroupColour1 = o.GroupColour1;
         handler_->Display.GroupColour2 = o.GroupColour2;
+        handler_->FitColumns(); // the font decides how wide the columns must be
     }
     UpdateFontButtons();
     grid_->Repaint();
@@ -437,8 +463,18 @@ void FoundFilesPage::SaveListDialog() {
         int at = f.lastIndexOf(QStringLiteral("*."));
         if (at >= 0) dlg.setDefaultSuffix(f.mid(at + 2).chopped(1));
     });
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    SaveList(dlg.selectedFiles().first(), SaveFilters().indexOf(dlg.selectedNameFilter()));
+    // The list goes into an existing folder: a name in a missing one is asked for again.
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+        QString file = dlg.selectedFiles().first();
+        QString folder = QFileInfo(file).absolutePath();
+        if (QFileInfo(folder).isDir()) {
+            SaveList(file, SaveFilters().indexOf(dlg.selectedNameFilter()));
+            return;
+        }
+        Ui().Messages->ErrorText(
+            S(tr("The folder %1 does not exist. Choose an existing folder.").arg(folder)));
+    }
 }
 
 bool FoundFilesPage::PrintTo(QPrinter& printer) {

@@ -75,10 +75,13 @@ private:
     void PrintDialog();
     void ShowListOptions();
     void UpdateFontButtons();
+    void ShowSortIndicator();
     // Runs `fn` with the handler and the current grid row, if there is a handler.
     void WithList(const std::function<void(ResultList&, int64_t row)>& fn);
-    // The same on the run thread (bulk selections, sorting): the window answers meanwhile.
-    void RunOnList(std::function<void(ResultList&, int64_t row)> fn);
+    // The same on the run thread (bulk selections, sorting): the window answers meanwhile;
+    // `done` runs on the user-interface thread after it.
+    void RunOnList(std::function<void(ResultList&, int64_t row)> fn,
+                   std::function<void()> done = {});
 
     ResultGridView* grid_;
     std::unique_ptr<QueuedResultGrid> queuedGrid_; // the grid as the handler sees it
@@ -93,6 +96,8 @@ private:
     std::map<QString, QAction*> actions_;
     ListKind arrangedKind_ = ListKind::Files;
     int statColumns_ = 3; // caption and value pairs to a line
+    // The header section the list is sorted by and its direction (section -1: not sorted).
+    std::pair<int, Qt::SortOrder> sortShown_{-1, Qt::AscendingOrder};
 };
 
 } // namespace skr

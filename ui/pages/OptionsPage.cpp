@@ -8,6 +8,7 @@
 #include "ui/widgets/FolderGrid.h"
 #include "ui/widgets/MaskGrid.h"
 #include "ui/widgets/SearchGroups.h"
+#include "ui/widgets/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -31,7 +32,8 @@ const char* kFunctions[kArchiveFunctionCount] = {
     QT_TRANSLATE_NOOP("skr::OptionsPage", "Search Text")};
 
 QCheckBox* Check(const QString& text, const char* name, QWidget* parent) {
-    auto* c = new QCheckBox(text, parent);
+    // Long captions wrap in a narrow window rather than being cut.
+    auto* c = new WrappingCheckBox(text, parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }
@@ -163,7 +165,7 @@ OptionsPage::OptionsPage(QWidget* parent) : QWidget(parent) {
     el->addWidget(new QLabel(tr("Files left out of text searches:"), excl));
     exclFilesOpt = new MaskGrid(QStringLiteral("exclFilesOpt"), excl);
     exclFilesOpt->setMinimumHeight(80);
-    exclFilesOpt->Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
+    exclFilesOpt->RefuseMasksExcludingEverything();
     el->addWidget(exclFilesOpt, 2);
     auto* mr = new QHBoxLayout;
     btnMaskRemove = Button(tr("Remove"), "btnMaskRemove", excl);

@@ -20,10 +20,11 @@ QGroupBox* GridBox(const QString& caption, QWidget* grid, QWidget* parent,
                    std::initializer_list<QPushButton*> buttons, const QString& note) {
     auto* g = new QGroupBox(caption, parent);
     auto* box = new QVBoxLayout(g);
-    box->setContentsMargins(4, 4, 4, 4);
+    box->setContentsMargins(3, 1, 3, 3);
+    box->setSpacing(2);
     if (!note.isEmpty()) box->addWidget(new QLabel(note, g));
     grid->setParent(g);
-    grid->setMinimumHeight(70);
+    grid->setMinimumHeight(2 * grid->fontMetrics().height() + 20); // the header and two rows
     box->addWidget(grid, 1);
     auto* row = new QHBoxLayout;
     for (auto* b : buttons) {
@@ -45,7 +46,11 @@ QVBoxLayout* ScrollingContent(QWidget* page, QWidget*& content) {
     content = new QWidget(scroll);
     scroll->setWidget(content);
     outer->addWidget(scroll);
-    return new QVBoxLayout(content);
+    // Small margins and gaps: at the minimum window size every control fits without scrolling.
+    auto* box = new QVBoxLayout(content);
+    box->setContentsMargins(2, 2, 2, 2);
+    box->setSpacing(4);
+    return box;
 }
 
 QPushButton* NamedButton(const QString& text, const QString& name, QWidget* parent) {

@@ -60,6 +60,8 @@ SimpleSearchPage::SimpleSearchPage(QWidget* parent) : QWidget(parent) {
     box->addLayout(bottom);
 
     connect(btnSearch_, &QPushButton::clicked, this, &SimpleSearchPage::SearchClicked);
+    // Return in the file name box starts the search.
+    connect(edFile_->lineEdit(), &QLineEdit::returnPressed, this, &SimpleSearchPage::SearchClicked);
     connect(add, &QPushButton::clicked, grid_, &FolderGrid::AddFromPicker);
     connect(remove, &QPushButton::clicked, grid_, &FolderGrid::RemoveSelectedRows);
     connect(text_, &TextGroup::ChangeClicked, this, &SimpleSearchPage::ChangeTextClicked);

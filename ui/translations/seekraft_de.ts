@@ -1012,6 +1012,10 @@ Gebaut mit Qt %1.</translation>
 <context>
     <name>skr::FoundFilesPage</name>
     <message>
+        <source>The folder %1 does not exist. Choose an existing folder.</source>
+        <translation>Den Ordner %1 gibt es nicht. Bitte einen vorhandenen Ordner wählen.</translation>
+    </message>
+    <message>
         <source>Font</source>
         <translation>Schrift</translation>
     </message>
@@ -1295,6 +1299,10 @@ Gebaut mit Qt %1.</translation>
     <message>
         <source>Filename</source>
         <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>The mask %1 was not taken: as an excluded mask it matches &quot;*&quot; or &quot;*.*&quot; and would leave out every file.</source>
+        <translation>Die Maske %1 wurde nicht übernommen: als ausgeschlossene Maske passt sie auf &quot;*&quot; oder &quot;*.*&quot; und würde jede Datei auslassen.</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "ui/adapters/QtCoreUi.h"
 
 #include <climits>
+#include <cmath>
 
 namespace skr {
 
@@ -12,6 +13,17 @@ QColor FromBgr(uint32_t bgr) {
 uint32_t ToBgr(const QColor& c) {
     return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
            (static_cast<uint32_t>(c.blue()) << 16);
+}
+
+QColor TextColourOn(const QColor& background) {
+    // The one of black and white with the higher contrast ratio (relative luminance of the
+    // sRGB colour, as WCAG measures it).
+    auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    double l = 0.2126 * linear(background.redF()) + 0.7152 * linear(background.greenF()) +
+               0.0722 * linear(background.blueF());
+    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 FoundListModel::FoundListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -59,10 +71,14 @@ QVariant FoundListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     case Qt::ForegroundRole: {
-        if (list_->IsSelected(r)) return QColor(Qt::white);
         std::string line;
         uint32_t colour;
-        if (list_->TextRow(r, line, colour)) return FromBgr(colour);
+        if (!list_->IsSelected(r) && list_->TextRow(r, line, colour)) return FromBgr(colour);
+        // A row of a colour of its own (selected, a duplicate group, deleted) is written in
+        // black or white, whichever reads on it; other rows take the palette's text colour,
+        // light or dark.
+        QVariant background = data(index, Qt::BackgroundRole);
+        if (background.isValid()) return TextColourOn(background.value<QColor>());
         return {};
     }
     case Qt::ToolTipRole:

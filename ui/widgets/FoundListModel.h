@@ -44,5 +44,7 @@ private:
 // 0x00BBGGRR as a Qt colour.
 QColor FromBgr(uint32_t bgr);
 uint32_t ToBgr(const QColor& c);
+// Black or white, whichever reads better on `background`.
+QColor TextColourOn(const QColor& background);
 
 } // namespace skr

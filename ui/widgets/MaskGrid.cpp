@@ -1,5 +1,7 @@
 #include "ui/widgets/MaskGrid.h"
 
+#include "frontend/CoreUi.h"
+#include "settings/OptionsPageRules.h"
 #include "settings/PageStates.h"
 #include "ui/adapters/QtCoreUi.h"
 
@@ -12,7 +14,9 @@ MaskGrid::MaskGrid(const QString& name, QWidget* parent) : QTableWidget(kGridRow
     setObjectName(name);
     setHorizontalHeaderLabels({tr("Filename")});
     horizontalHeader()->setStretchLastSection(true);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Compact rows and header: two masks show in a window of the minimum size.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setFixedHeight(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -65,14 +69,23 @@ void MaskGrid::CellEdited(QTableWidgetItem* it) {
     loading_ = true;
     QString t = it->text().trimmed();
     if (Refuse && !t.isEmpty() && Refuse(S(t))) {
-        // Refused: the cell keeps what it held before the edit.
+        // Refused: the cell keeps what it held before the edit, and the user is told why.
         it->setText(it->data(Qt::UserRole).toString());
+        loading_ = false;
+        if (!RefusedText.isEmpty()) Ui().Messages->ErrorText(S(RefusedText.arg(t)));
+        return;
     } else {
         it->setText(t);
         it->setData(Qt::UserRole, t);
     }
     loading_ = false;
     if (Changed) Changed();
+}
+
+void MaskGrid::RefuseMasksExcludingEverything() {
+    Refuse = [](const std::string& m) { return ExclusionMaskRefused(m); };
+    RefusedText = tr("The mask %1 was not taken: as an excluded mask it matches \"*\" or \"*.*\" "
+                     "and would leave out every file.");
 }
 
 void MaskGrid::RemoveSelectedRows() {

@@ -22,8 +22,12 @@ public:
     // Puts a text into a cell as an edit would (the refusal rule applies). False if refused.
     bool EditCell(int row, const QString& text);
 
-    // An edited (trimmed) mask for which this answers true is refused: the cell goes back.
+    // An edited (trimmed) mask for which this answers true is refused: the cell goes back and
+    // RefusedText (with the mask for "%1") says why.
     std::function<bool(const std::string& mask)> Refuse;
+    QString RefusedText;
+    // The rule of excluded masks: one that would leave out every file is refused.
+    void RefuseMasksExcludingEverything();
     // Called after every accepted change.
     std::function<void()> Changed;
 

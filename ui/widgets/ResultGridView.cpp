@@ -1,19 +1,25 @@
 #include "ui/widgets/ResultGridView.h"
 
+#include "base/DateTime.h"
+#include "base/NumberTexts.h"
+#include "results/CellTexts.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/dialogs/SmallProgress.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -30,6 +36,9 @@ ResultGridView::ResultGridView(QWidget* parent) : QAbstractScrollArea(parent) {
     header_->setSectionResizeMode(QHeaderView::Interactive);
     header_->setStretchLastSection(false);
     header_->setFocusPolicy(Qt::NoFocus);
+    // The column the list is sorted by shows Qt's indicator (none until a sort).
+    header_->setSortIndicatorShown(true);
+    header_->setSortIndicator(-1, Qt::AscendingOrder);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -140,7 +149,64 @@ int ResultGridView::ColumnsWidth() const {
 }
 
 void ResultGridView::SetColumnWidth(int column, int pixels) {
-    if (IsResultColumn(column)) header_->resizeSection(ColumnPosition(column), pixels);
+    if (!IsResultColumn(column)) return;
+    askedWidths_[ColumnPosition(column)] = pixels;
+    ApplyColumnWidths();
+}
+
+int ResultGridView::FittingWidth(int position) const {
+    // The longest texts of a column: its header (with the sort indicator) and, for the columns
+    // of fixed form, samples of their widest cells.
+    QStringList texts{model_->headerData(position, Qt::Horizontal, Qt::DisplayRole).toString()};
+    if (position == FoundListModel::kSize)
+        texts << Q(CountText(9'999'999'999)) << Q(SizeText(10'239)) << Q(SizeText(1'073'741'823));
+    else if (position == FoundListModel::kModified)
+        texts << Q(ModifiedText(EncodeDate(2028, 12, 28) + EncodeTime(23, 58, 58)));
+    else if (position == FoundListModel::kAttrib)
+        texts << Q(AttributesText(0xFFFF));
+    QFontMetrics fm(font());
+    int widest = 0;
+    for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(t));
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int indicator = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+    return widest + margins + indicator + 4;
+}
+
+void ResultGridView::ApplyColumnWidths() {
+    int widths[FoundListModel::kColumns];
+    std::copy(std::begin(askedWidths_), std::end(askedWidths_), widths);
+    // Size, Modified and Attrib. get what their texts need; File and Folder give it up in
+    // proportion to their widths, down to what their headers need.
+    int missing = 0;
+    for (int c : {FoundListModel::kSize, FoundListModel::kModified, FoundListModel::kAttrib}) {
+        int need = FittingWidth(c);
+        if (widths[c] < need) {
+            missing += need - widths[c];
+            widths[c] = need;
+        }
+    }
+    const int file = FoundListModel::kFile, folder = FoundListModel::kFolder;
+    int spare[] = {std::max(0, widths[file] - FittingWidth(file)),
+                   std::max(0, widths[folder] - FittingWidth(folder))};
+    int total = spare[0] + spare[1];
+    if (missing > 0 && total > 0) {
+        int fromFile = static_cast<int>(int64_t(std::min(missing, total)) * spare[0] / total);
+        int fromFolder = std::min(missing, total) - fromFile;
+        widths[file] -= fromFile;
+        widths[folder] -= fromFolder;
+    }
+    for (int c = 0; c < FoundListModel::kColumns; ++c)
+        if (header_->sectionSize(c) != widths[c]) header_->resizeSection(c, widths[c]);
+}
+
+void ResultGridView::changeEvent(QEvent* e) {
+    QAbstractScrollArea::changeEvent(e);
+    // A larger font needs wider columns and a higher header.
+    if (e->type() == QEvent::FontChange) {
+        header_->setFont(font());
+        UpdateGeometries();
+        ApplyColumnWidths();
+    }
 }
 
 int ResultGridView::ColumnAt(int x) const {
@@ -404,13 +470,46 @@ void ResultGridView::SelectAt(int64_t r, Qt::KeyboardModifiers mods, bool byKey)
     Q_EMIT SelectionEdited();
 }
 
+QStringList ResultGridView::SelectedPaths() const {
+    QStringList out;
+    ResultList* l = List();
+    if (!l) return out;
+    auto add = [&](int64_t r) {
+        std::string p = l->RecordPath(r);
+        if (!p.empty()) out << Q(p);
+    };
+    if (l->SelectedCount() == 0) {
+        add(CurrentRecord());
+        return out;
+    }
+    for (int64_t r = l->Selection().Next(0); r >= 0; r = l->Selection().Next(r + 1)) add(r);
+    return out;
+}
+
+QMimeData* ResultGridView::DragData() const {
+    // File URLs, which file managers take as the files themselves.
+    QList<QUrl> urls;
+    for (const QString& p : SelectedPaths()) urls << QUrl::fromLocalFile(p);
+    if (urls.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
 void ResultGridView::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
     QPoint at = e->position().toPoint();
     int64_t r = RecordAt(at);
+    dragPending_ = false;
     if (r < 0) return;
     SetCurrent(r, CellColumnAt(r, at.x()));
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier && List() &&
+        List()->IsSelected(r)) {
+        // Perhaps the start of a drag of the selection: decided by the move or the release.
+        dragPending_ = true;
+        dragFrom_ = at;
+        anchor_ = r;
+    } else if (e->button() == Qt::LeftButton)
         SelectAt(r, e->modifiers(), false);
     else if (e->button() == Qt::RightButton && List() && !List()->IsSelected(r) &&
              !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
@@ -418,13 +517,33 @@ void ResultGridView::mousePressEvent(QMouseEvent* e) {
 }
 
 void ResultGridView::mouseMoveEvent(QMouseEvent* e) {
-    // Dragging with the left button extends the selection from the anchor.
     if (!(e->buttons() & Qt::LeftButton) || anchor_ < 0) return;
     QPoint at = e->position().toPoint();
+    if (dragPending_) {
+        if ((at - dragFrom_).manhattanLength() < QApplication::startDragDistance()) return;
+        dragPending_ = false;
+        QMimeData* data = DragData();
+        if (!data) return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+        return;
+    }
+    // Dragging from an unselected row extends the selection from the anchor.
     int64_t r = RecordAt(at);
     if (r < 0 || r == current_) return;
     SetCurrent(r, CellColumnAt(r, at.x()));
     SelectAt(r, e->modifiers() | Qt::ShiftModifier, false);
+}
+
+void ResultGridView::mouseReleaseEvent(QMouseEvent* e) {
+    // A click on a selected row that did not become a drag selects that row alone.
+    if (dragPending_ && e->button() == Qt::LeftButton) {
+        dragPending_ = false;
+        int64_t r = RecordAt(e->position().toPoint());
+        if (r >= 0) SelectAt(r, Qt::NoModifier, false);
+    }
+    QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
 void ResultGridView::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -480,9 +599,11 @@ void ResultGridView::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (e->matches(QKeySequence::Copy)) {
-        if (CurrentRecord() >= 0)
-            QGuiApplication::clipboard()->setText(
-                model_->index(static_cast<int>(CurrentRecord()), currentColumn_).data().toString());
+        // The paths of the selected rows, one to a line.
+        QStringList paths = SelectedPaths();
+        if (!paths.isEmpty())
+            QGuiApplication::clipboard()->setText(paths.join(QLatin1Char('\n')) +
+                                                  QLatin1Char('\n'));
         return;
     }
     if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {

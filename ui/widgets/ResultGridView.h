@@ -81,6 +81,11 @@ public:
     int CellColumnAt(int64_t r, int x) const;
     // The model column from which record `r` is merged, or -1.
     int MergedFrom(int64_t r) const;
+    // The paths of the selected rows in list order, or of the current row when none is
+    // selected: what Ctrl+C copies and a drag carries.
+    QStringList SelectedPaths() const;
+    // What a drag of the selected rows carries: their paths as file URLs (null: nothing).
+    class QMimeData* DragData() const;
 
 Q_SIGNALS:
     // The selection changed by mouse or keyboard (the page updates its count).
@@ -93,6 +98,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
@@ -100,10 +106,16 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     // Places the header above the viewport and sets the scroll bar ranges.
     void UpdateGeometries();
+    // Gives the columns the widths the list asked for, widened where the font needs more for
+    // Size, Modified and Attrib. (the room is taken from File and Folder).
+    void ApplyColumnWidths();
+    // The width that the widest text of a column needs in the grid's font.
+    int FittingWidth(int position) const;
     void UpdateScrollBars();
     QStyleOptionViewItem ItemOption() const;
     // Applies a click or a cursor move to record `r` with the given modifiers.
@@ -116,10 +128,15 @@ private:
     QHeaderView* header_;
     QStyledItemDelegate* delegate_;
     int rowHeight_ = 20;
+    int askedWidths_[FoundListModel::kColumns] = {}; // by position, as the list set them
     int64_t current_ = -1;
     bool currentSet_ = false; // a row was made current since the list came
     int currentColumn_ = 0;
     int64_t anchor_ = -1;
+    // Where a press on a selected row began: moving from there drags the selected rows out
+    // (a click without moving selects the row alone).
+    QPoint dragFrom_;
+    bool dragPending_ = false;
     // The merged text-line rows: only those on screen (record, first model column).
     std::vector<std::pair<int64_t, int>> merged_;
     QString typed_;

@@ -28,6 +28,8 @@ DupGroup::DupGroup(const QString& prefix, bool explain, QWidget* parent)
     : QGroupBox(tr("Duplicate Files"), parent) {
     setObjectName(prefix + QStringLiteral("DupGroup"));
     auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(6, 2, 6, 4);
+    box->setSpacing(2);
     auto* row = new QHBoxLayout;
     cbContent = new QCheckBox(tr("Same Content"), this);
     cbContent->setObjectName(prefix + QStringLiteral("cbSameContent"));
@@ -75,6 +77,7 @@ TextGroup::TextGroup(const QString& prefix, QWidget* parent)
     : QGroupBox(tr("Text to be searched"), parent) {
     setObjectName(prefix + QStringLiteral("TextGroup"));
     auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 6, 4);
     label_ = new QLabel(this);
     label_->setObjectName(prefix + QStringLiteral("lText"));
     label_->setTextFormat(Qt::PlainText);
