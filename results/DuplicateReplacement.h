@@ -6,7 +6,8 @@
 // The plan says, before anything happens, which file of each group is kept and which files
 // are replaced, and how much space that gains at most; the run goes over the plan, counts
 // what it replaced, the space gained and what it skipped (and why), marks the replaced rows
-// and can be stopped between files and between the blocks of a comparison.
+// and can be stopped between files and between the blocks of a comparison. A long run shares
+// on a few threads at once, the counting and the list's updates staying on the run thread.
 #pragma once
 
 #include "records/SearchRecords.h"
