@@ -246,10 +246,18 @@ void DuplicateReplacement::RunBatch(const std::vector<Job>& jobs) {
     std::mutex mutex;
     std::condition_variable done;
     std::vector<size_t> finished;
+    // A group stays whole on one thread: a hard link changes the kept file (its link count
+    // and change time), which another thread holding it would take for a change.
+    std::vector<size_t> bounds(n + 1, jobs.size());
+    for (size_t w = 0; w < n; ++w) {
+        size_t b = std::max(jobs.size() * w / n, w > 0 ? bounds[w - 1] : 0);
+        while (b > 0 && b < jobs.size() && jobs[b].Group == jobs[b - 1].Group) ++b;
+        bounds[w] = b;
+    }
     std::vector<std::thread> threads;
     for (size_t w = 0; w < n; ++w)
         threads.emplace_back([&, w] {
-            const size_t from = jobs.size() * w / n, to = jobs.size() * (w + 1) / n;
+            const size_t from = bounds[w], to = bounds[w + 1];
             auto stop = [this] { return stopRequested_.load(); };
             for (size_t i = from; i < to; ++i) {
                 const Job& j = jobs[i];

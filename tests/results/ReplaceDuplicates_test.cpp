@@ -323,12 +323,13 @@ TEST_F(ReplaceTest, DryRunChangesNothingAndStopEndsTheRun) {
     EXPECT_NE(run->SummaryText().find("stopped"), std::string::npos);
 }
 
-// A run on several threads: every target is handled once, skips keep their reasons, and a
-// stop counts exactly the files that were replaced before the threads ended.
+// A run on several threads (75 targets on three: even stretches would cut groups): every
+// target is handled once, skips keep their reasons, and a stop counts exactly the files that
+// were replaced before the threads ended.
 TEST_F(ReplaceTest, SeveralThreadsHandleEveryFileOnce) {
     std::vector<std::vector<std::string>> groups;
     std::vector<std::string> contents;
-    for (int g = 0; g < 24; ++g) {
+    for (int g = 0; g < 25; ++g) {
         const std::string data =
             Bytes(static_cast<size_t>(3000 + g * 100), static_cast<unsigned>(g));
         contents.push_back(data);
@@ -360,14 +361,14 @@ TEST_F(ReplaceTest, SeveralThreadsHandleEveryFileOnce) {
     };
     runWith(3, 0);
     EXPECT_FALSE(run->WasStopped());
-    EXPECT_EQ(run->ReplacedCount(), 24 * 3 - 2) << run->SummaryText();
-    EXPECT_EQ(linked(), 24 * 3 - 2);
+    EXPECT_EQ(run->ReplacedCount(), 25 * 3 - 2) << run->SummaryText();
+    EXPECT_EQ(linked(), 25 * 3 - 2);
     EXPECT_EQ(run->SkippedFor(ShareResult::Changed), 1);
     EXPECT_EQ(run->SkippedFor(ShareResult::Missing), 1);
     std::sort(view.Skipped.begin(), view.Skipped.end()); // by path: d1/... before d2/...
     EXPECT_EQ(view.Skipped, (std::vector<std::pair<std::string, std::string>>{
                                 {gone, "no longer there"}, {changed, "changed since the search"}}));
-    EXPECT_EQ(view.Replaced, 24 * 3 - 2); // the last counters shown are the run's
+    EXPECT_EQ(view.Replaced, 25 * 3 - 2); // the last counters shown are the run's
     for (int64_t i = 0; i < handler->RecordCount(); ++i) {
         FoundRecord r;
         ASSERT_TRUE(handler->GetRecord(i, r));
