@@ -54,7 +54,13 @@ std::vector<std::pair<std::string, QString>> SummaryCases() {
     range.UpperUnit = kUnitBytes;
     auto s = SizeSummaryLines(single);
     auto r = SizeSummaryLines(range);
+    DateCriterion after{};
+    after.Type = kCriterionSingle;
+    after.Comparison = kDateAfter;
+    after.Date = 40603; // 1 March 2011
+    after.Time = 0.5;
     return {
+        {DateSummaryLines(after).first, QStringLiteral("nach 01-Mär-11 12:00")},
         {s.first, QStringLiteral("größer als 3 Byte(s)")},
         {r.first, QStringLiteral("zwischen      1 KB")},
         {r.second, QStringLiteral("und         20 Byte(s)")},
@@ -130,6 +136,9 @@ private Q_SLOTS:
         QCOMPARE(UiText(std::string("/home/user/")), QStringLiteral("/home/user/"));
         // Composed texts, put together again in German.
         for (const auto& [composed, german] : ComposedCases()) QCOMPARE(UiText(composed), german);
+        // The criteria summaries with their words and month names in German.
+        for (const auto& [line, german] : SummaryCases())
+            QCOMPARE(ExtendedSearchPage::SummaryText(line), german);
     }
 
     void englishOtherwise() {

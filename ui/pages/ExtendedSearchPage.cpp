@@ -228,6 +228,22 @@ const char* const kSummaryWords[] = {
     QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "byte(s)"),
 };
 
+// The month abbreviations of the summaries' dates ("01-Mar-11").
+const char* const kMonthWords[] = {
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Jan"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Feb"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Mar"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Apr"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "May"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Jun"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Jul"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Aug"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Sep"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Oct"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Nov"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Dec"),
+};
+
 QString SummaryWord(const char* word) {
     return QCoreApplication::translate("skr::ExtendedSearchPage", word);
 }
@@ -245,6 +261,10 @@ QString ExtendedSearchPage::SummaryText(const std::string& line) {
             out.replace(0, word.size(), SummaryWord(w));
             break;
         }
+    }
+    for (const char* m : kMonthWords) {
+        const QString month = QLatin1Char('-') + QString::fromLatin1(m) + QLatin1Char('-');
+        out.replace(month, QLatin1Char('-') + SummaryWord(m) + QLatin1Char('-'));
     }
     const QString unit = QStringLiteral(" byte(s)");
     if (out.endsWith(unit))
