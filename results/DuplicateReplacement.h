@@ -6,9 +6,11 @@
 // The plan says, before anything happens, which file of each group is kept and which files
 // are replaced, and how much space that gains at most; the run goes over the plan, counts
 // what it replaced, the space gained and what it skipped (and why), marks the replaced rows
-// and can be stopped between files and between the blocks of a comparison.
+// and can be stopped between files and between the blocks of a comparison. A long run shares
+// on a few threads at once, the counting and the list's updates staying on the run thread.
 #pragma once
 
+#include "records/SearchRecords.h"
 #include "results/FileDialogs.h"
 #include "results/FileSharer.h"
 
@@ -25,7 +27,6 @@
 namespace skr {
 
 class ResultList;
-struct FoundRecord;
 
 // Which file of a group is kept when every other file is replaced.
 enum class KeepRule { First, Newest, Oldest };
@@ -70,6 +71,8 @@ public:
     // The path of a record of the list (empty when it did not fit the record).
     std::string PathOf(int64_t index) const;
 
+    // The threads that share files at once; 0: chosen by the run's size and the machine.
+    int Workers = 0;
     // With DryRun the run makes every check and changes nothing.
     bool DryRun = false;
     // The "Replace" button: goes over the plan.
@@ -95,8 +98,30 @@ private:
     void Plan(const std::function<int64_t(const std::vector<int64_t>&)>& keep,
               const std::function<bool(int64_t)>& isTarget);
     SharedFile Planned(int64_t index) const;
+    // One target to replace: its record, its planned file, the outcome of the checks made
+    // before it is touched (Replaced: go on and share).
+    struct Job {
+        size_t Group = 0;
+        int64_t Index = -1;
+        const SharedFile* Kept = nullptr;
+        SharedFile Target;
+        FoundRecord Rec;
+        ShareOutcome Pre;
+    };
+    // What can be told of the target from the list alone (its record into `rec`); Missing for
+    // a record that is not there.
+    ShareOutcome Precheck(const ReplaceGroup& g, int64_t target, FoundRecord& rec) const;
+    // Counts an outcome, updates the row and tells OnFile and the view.
+    void Account(const ReplaceGroup& g, int64_t target, FoundRecord& rec, const ShareOutcome& out);
     void Handle(const ReplaceGroup& g, int64_t target, const SharedFile& kept);
+    // The threads that share files at once.
+    int WorkerCount() const;
+    // The run on several threads, batch after batch of the order.
+    void RunParallel(const std::vector<size_t>& order);
+    void RunBatch(const std::vector<Job>& jobs);
     void ShowCounters();
+    // The groups' indexes in the order the run takes them.
+    std::vector<size_t> RunOrder() const;
 
     ResultList& list_;
     ShareMethod method_;
@@ -116,7 +141,12 @@ private:
     int64_t gained_ = 0;
     int64_t skipped_ = 0;
     std::array<int64_t, kShareResultCount> byResult_{};
-    std::unique_ptr<FileSharer> sharer_; // during a run
+    std::vector<std::unique_ptr<FileSharer>> sharers_; // during a run, one for each thread
+    // A run of this many targets shares on several threads, at most kMaxWorkers, handed out
+    // kBatch targets at a time.
+    static constexpr int64_t kParallelFrom = 256;
+    static constexpr unsigned kMaxWorkers = 4;
+    static constexpr size_t kBatch = 4096;
 };
 
 } // namespace skr

@@ -2,6 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/PendingFile.h"
+#include "base/ReadHook.h"
 #include "base/TextCase.h"
 #include "frontend/CoreUi.h"
 #include "results/ListWriter.h"
@@ -77,6 +78,7 @@ template <class F> void ForEachRow(ResultList& list, F&& row) {
 bool WriteFileAtomically(const std::string& fileName,
                          const std::function<bool(std::ostream&)>& write) {
     if (fileName.empty()) return false;
+    BeforeWrite();
     PendingFile file;
     if (!file.Open(FolderOf(fileName), 0600)) return false;
     const int fd = file.Fd();

@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -320,6 +321,77 @@ TEST_F(ReplaceTest, DryRunChangesNothingAndStopEndsTheRun) {
     EXPECT_EQ(run->ReplacedCount(), 2);
     EXPECT_EQ(StatOf(group[0]).st_nlink, 3u);
     EXPECT_NE(run->SummaryText().find("stopped"), std::string::npos);
+}
+
+// A run on several threads (75 targets on three: even stretches would cut groups): every
+// target is handled once, skips keep their reasons, and a stop counts exactly the files that
+// were replaced before the threads ended.
+TEST_F(ReplaceTest, SeveralThreadsHandleEveryFileOnce) {
+    std::vector<std::vector<std::string>> groups;
+    std::vector<std::string> contents;
+    for (int g = 0; g < 25; ++g) {
+        const std::string data =
+            Bytes(static_cast<size_t>(3000 + g * 100), static_cast<unsigned>(g));
+        contents.push_back(data);
+        std::vector<std::string> group;
+        for (int k = 0; k < 4; ++k)
+            group.push_back(dir.File("d" + std::to_string(k) + "/g" + std::to_string(g), data));
+        groups.push_back(group);
+    }
+    const std::string changed = groups[5][2], gone = groups[17][1];
+    auto runWith = [&](int workers, int64_t stopAt) {
+        Listed(groups);
+        WriteAll(changed, Bytes(3500, 99)); // after the search: another size
+        unlink(gone.c_str());
+        run = std::make_unique<DuplicateReplacement>(*handler, ShareMethod::HardLink);
+        run->SetView(&view);
+        run->Workers = workers;
+        run->PlanAll(KeepRule::First);
+        view = RecordingView();
+        view.OnCounters = [&] {
+            if (stopAt > 0 && view.Replaced >= stopAt) run->RequestStop();
+        };
+        run->Run();
+    };
+    auto linked = [&] {
+        int64_t n = 0;
+        for (const auto& g : groups)
+            for (size_t k = 1; k < g.size(); ++k) n += InodeOf(g[k]) == InodeOf(g[0]);
+        return n;
+    };
+    runWith(3, 0);
+    EXPECT_FALSE(run->WasStopped());
+    EXPECT_EQ(run->ReplacedCount(), 25 * 3 - 2) << run->SummaryText();
+    EXPECT_EQ(linked(), 25 * 3 - 2);
+    EXPECT_EQ(run->SkippedFor(ShareResult::Changed), 1);
+    EXPECT_EQ(run->SkippedFor(ShareResult::Missing), 1);
+    std::sort(view.Skipped.begin(), view.Skipped.end()); // by path: d1/... before d2/...
+    EXPECT_EQ(view.Skipped, (std::vector<std::pair<std::string, std::string>>{
+                                {gone, "no longer there"}, {changed, "changed since the search"}}));
+    EXPECT_EQ(view.Replaced, 25 * 3 - 2); // the last counters shown are the run's
+    for (int64_t i = 0; i < handler->RecordCount(); ++i) {
+        FoundRecord r;
+        ASSERT_TRUE(handler->GetRecord(i, r));
+        const std::string p = handler->Paths().Path(r);
+        EXPECT_EQ(handler->SharedOf(i).has_value(), p != changed && p != gone && i % 4 != 0) << p;
+    }
+
+    // Stopped early: what the threads had done is counted, nothing more, nothing less.
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (const auto& p : groups[g]) {
+            unlink(p.c_str());
+            WriteAll(p, contents[g]);
+        }
+    ASSERT_EQ(linked(), 0);
+    runWith(3, 5);
+    EXPECT_TRUE(run->WasStopped());
+    EXPECT_GE(run->ReplacedCount(), 5);
+    EXPECT_EQ(linked(), run->ReplacedCount());
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (const auto& p : groups[g])
+            if (p != changed && p != gone) {
+                EXPECT_EQ(ReadAll(p), contents[g]) << p;
+            }
 }
 
 TEST(ReplaceClones, ClonesKeepTheirOwnAttributesOnXfs) {

@@ -51,6 +51,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -535,6 +536,62 @@ private Q_SLOTS:
         QVERIFY(!m->isVisible());
     }
 
+    void windowAnswersWhileASaveListWriteHangs() {
+        std::string dir = Tree("hang-save", 4);
+        MainWindow* m = Start({QStringLiteral("/search"), Q(dir)});
+        Options().MultiThreaded = 0;
+        Search(m);
+        FoundFilesPage* page = m->ListPage();
+        messages_.Log.clear();
+        gHeldReads = 0;
+        SetGate(true);
+        SetWriteHook(&WaitAtGate);
+        struct Reopen {
+            ~Reopen() {
+                SetGate(false);
+                SetWriteHook(nullptr);
+            }
+        } reopen;
+        // Were the write made on this thread, it would hold the test for good: the gate opens
+        // by itself after 3 s, and the checks below then fail instead.
+        std::thread watchdog([] {
+            std::unique_lock<std::mutex> lock(gGateMutex);
+            if (gGateCv.wait_for(lock, std::chrono::seconds(3), [] { return !gGateShut; })) return;
+            gGateShut = false;
+            gGateCv.notify_all();
+        });
+        struct Join {
+            std::thread& t;
+            ~Join() {
+                SetGate(false);
+                t.join();
+            }
+        } join{watchdog};
+        std::string file = home_->Path() + "held-list.csv";
+        std::optional<bool> saved;
+        QVERIFY(page->SaveList(Q(file), 1, [&](bool ok) { saved = ok; }));
+        QTRY_VERIFY(gHeldReads > 0); // the write waits at the hung target
+        // The window repaints and its menus answer; a second run is refused meanwhile.
+        PaintCounter paints;
+        m->installEventFilter(&paints);
+        QElapsedTimer clock;
+        clock.start();
+        m->update();
+        QTRY_VERIFY_WITH_TIMEOUT(paints.Paints > 0, 200);
+        QVERIFY(clock.elapsed() < 200);
+        QVERIFY(!page->SaveList(Q(file + "2"), 1));
+        QVERIFY(!saved.has_value());
+        QVERIFY(!fs::exists(file));
+        QVERIFY(messages_.Log.isEmpty());
+        // The write comes back: the file is there and the message follows, once.
+        SetGate(false);
+        QTRY_VERIFY_WITH_TIMEOUT(saved.has_value(), 10000);
+        QVERIFY(*saved);
+        QVERIFY(fs::exists(file));
+        QCOMPARE(messages_.Log, QStringList{QStringLiteral("PlainMsg(54)")});
+        m->removeEventFilter(&paints);
+    }
+
     void contextMenuReachesCoreRuns() {
         std::string dir = Tree("ops", 6);
         MainWindow* m = Start({QStringLiteral("/search"), Q(dir)});
@@ -641,20 +698,29 @@ private Q_SLOTS:
                                " does not exist. Choose an existing folder.)")});
         QVERIFY(!fs::exists(missing));
 
-        // Save with the TAB filter and print to a PDF file.
+        // Save with the TAB filter and print to a PDF file, each on the run thread.
         QString tab = Q(home_->Path() + "list.txt");
-        QVERIFY(page->SaveList(tab, 3));
+        std::optional<bool> saved;
+        QVERIFY(page->SaveList(tab, 3, [&](bool ok) { saved = ok; }));
+        QTRY_VERIFY(saved.has_value());
+        QVERIFY(*saved);
         QVERIFY(messages_.Log.contains("PlainMsg(54)"));
         QFile f(tab);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readLine(), QByteArray("File\tFolder\tSize\tModified\tAttributes\r\n"));
-        QVERIFY(!page->SaveList(Q(home_->Path() + "list.htm"), 0));
+        saved.reset();
+        QVERIFY(page->SaveList(Q(home_->Path() + "list.htm"), 0, [&](bool ok) { saved = ok; }));
+        QTRY_VERIFY(saved.has_value());
+        QVERIFY(!*saved);
         QVERIFY(messages_.Log.contains("ErrorMsg(55)"));
-        QPrinter printer;
-        printer.setOutputFormat(QPrinter::PdfFormat);
+        auto printer = std::make_shared<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
         QString pdf = Q(home_->Path() + "list.pdf");
-        printer.setOutputFileName(pdf);
-        QVERIFY(page->PrintTo(printer));
+        printer->setOutputFileName(pdf);
+        std::optional<bool> printed;
+        QVERIFY(page->PrintTo(printer, [&](bool ok) { printed = ok; }));
+        QTRY_VERIFY(printed.has_value());
+        QVERIFY(*printed);
         QFile p(pdf);
         QVERIFY(p.open(QIODevice::ReadOnly));
         QVERIFY(p.read(4) == "%PDF");

@@ -1,9 +1,11 @@
 // The window's language: the German translation under a German locale, the texts as written
 // otherwise, for the widgets' own texts and for the core's messages.
 #include "base/Messages.h"
+#include "settings/SizeDateWords.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/app/Translations.h"
 #include "ui/dialogs/ProgressWindow.h"
+#include "ui/pages/ExtendedSearchPage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,7 +15,60 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace skr;
+
+// Texts the core composes from its messages with numbers and names, and their German form.
+std::vector<std::pair<std::string, QString>> ComposedCases() {
+    return {
+        {MessageText(Msg::DeletedFiles) + " 1", QStringLiteral("Gelöschte Dateien: 1")},
+        {"Files copied: 3", QStringLiteral("Kopierte Dateien: 3")},
+        {"Files not moved: 12", QStringLiteral("Nicht verschobene Dateien: 12")},
+        {FormatMessage(Msg::DeletedFilesAndSize, {"2", "1.5 KB"}),
+         QStringLiteral("Gelöschte Dateien: 2, Größe: 1.5 KB")},
+        // An argument that holds a word of the template is kept whole.
+        {FormatMessage(Msg::FolderContradiction, {"/a and b/", "/c/"}),
+         QStringLiteral("Suchordner /a and b/ und ausgeschlossener Ordner /c/ widersprechen "
+                        "sich.")},
+        // Each line by itself; a line that is no text of the core stays.
+        {MessageText(Msg::DeletedFiles) + " 1\nDisk is full!\n/home/user: x",
+         QStringLiteral("Gelöschte Dateien: 1\nDatenträger ist voll!\n/home/user: x")},
+    };
+}
+
+// The criteria summaries as the core makes them, and as the German page shows them.
+std::vector<std::pair<std::string, QString>> SummaryCases() {
+    SizeCriterion single;
+    single.Type = kCriterionSingle;
+    single.Comparison = kSizeLarger;
+    single.Value = 3;
+    single.Unit = kUnitBytes;
+    SizeCriterion range;
+    range.Type = kCriterionRange;
+    range.Lower = 1;
+    range.LowerUnit = kUnitKB;
+    range.Upper = 20;
+    range.UpperUnit = kUnitBytes;
+    auto s = SizeSummaryLines(single);
+    auto r = SizeSummaryLines(range);
+    DateCriterion after{};
+    after.Type = kCriterionSingle;
+    after.Comparison = kDateAfter;
+    after.Date = 40603; // 1 March 2011
+    after.Time = 0.5;
+    return {
+        {DateSummaryLines(after).first, QStringLiteral("nach 01-Mär-11 12:00")},
+        {s.first, QStringLiteral("größer als 3 Byte(s)")},
+        {r.first, QStringLiteral("zwischen      1 KB")},
+        {r.second, QStringLiteral("und         20 Byte(s)")},
+        {SizeSummaryLines(SizeCriterion{}).first, QStringLiteral("ignoriert")},
+        // A word that only begins the line's first word is not one.
+        {"andromeda 4 KB", QStringLiteral("andromeda 4 KB")},
+    };
+}
 
 class TestTranslation : public QObject {
     Q_OBJECT
@@ -79,6 +134,11 @@ private Q_SLOTS:
         QCOMPARE(UiText(std::string("Disk is full!")), QStringLiteral("Datenträger ist voll!"));
         // A text the table does not hold stays as it is.
         QCOMPARE(UiText(std::string("/home/user/")), QStringLiteral("/home/user/"));
+        // Composed texts, put together again in German.
+        for (const auto& [composed, german] : ComposedCases()) QCOMPARE(UiText(composed), german);
+        // The criteria summaries with their words and month names in German.
+        for (const auto& [line, german] : SummaryCases())
+            QCOMPARE(ExtendedSearchPage::SummaryText(line), german);
     }
 
     void englishOtherwise() {
@@ -90,6 +150,11 @@ private Q_SLOTS:
             QVERIFY(c.contains(QStringLiteral("Stop")));
             QCOMPARE(UiText(static_cast<int>(Msg::NoFilesFound)),
                      QStringLiteral("No files found."));
+            // English composed texts stay exactly as the core made them.
+            for (const auto& [composed, german] : ComposedCases())
+                QCOMPARE(UiText(composed), Q(composed));
+            for (const auto& [line, german] : SummaryCases())
+                QCOMPARE(ExtendedSearchPage::SummaryText(line), Q(line));
         }
     }
 };

@@ -7,11 +7,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QThread>
 #include <QWidget>
 
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace skr {
 
@@ -59,12 +63,91 @@ QString UiText(int message) {
     return UiText(MessageText(message));
 }
 
-QString UiText(const std::string& text) {
+namespace {
+
+// The message table's texts that take arguments (%s, %d), each with a pattern that finds its
+// arguments in a text the core composed from it.
+struct MessageTemplate {
+    std::string text;
+    QRegularExpression pattern;
+};
+
+const std::vector<MessageTemplate>& Templates() {
+    static const std::vector<MessageTemplate> templates = [] {
+        std::vector<MessageTemplate> v;
+        // The identifiers are small numbers; an unknown one has no text.
+        for (int n = 0; n < 256; ++n) {
+            std::string t = MessageText(n);
+            if (t.find("%s") == std::string::npos && t.find("%d") == std::string::npos) continue;
+            // The pieces between the placeholders literally, each placeholder an argument.
+            QStringList pieces = Q(t).split(QRegularExpression(QStringLiteral("%[sd]")));
+            for (QString& piece : pieces) piece = QRegularExpression::escape(piece);
+            QString re = pieces.join(QStringLiteral("(.+?)"));
+            v.push_back({t, QRegularExpression(QLatin1Char('^') + re + QLatin1Char('$'),
+                                               QRegularExpression::DotMatchesEverythingOption)});
+        }
+        return v;
+    }();
+    return templates;
+}
+
+// A fixed text of the core in the window's language; null when it is none.
+QString FixedText(const std::string& text) {
     // The message table's texts are the keys of the "Message" context, the core's other fixed
     // texts those of "Core" (scripts/message-catalogue.py).
+    QString q = Q(text);
     QString t = QCoreApplication::translate("Message", text.c_str());
-    if (t != Q(text)) return t;
-    return QCoreApplication::translate("Core", text.c_str());
+    if (t != q) return t;
+    t = QCoreApplication::translate("Core", text.c_str());
+    return t != q ? t : QString();
+}
+
+// A text composed from a message's template: the template in the window's language with the
+// same arguments; null when it is none.
+QString ComposedText(const QString& text) {
+    for (const MessageTemplate& m : Templates()) {
+        QRegularExpressionMatch match = m.pattern.match(text);
+        if (!match.hasMatch()) continue;
+        QString t = FixedText(m.text);
+        if (t.isNull()) return QString();
+        QString out;
+        int arg = 1;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (t[i] == QLatin1Char('%') && i + 1 < t.size() &&
+                (t[i + 1] == QLatin1Char('s') || t[i + 1] == QLatin1Char('d')) &&
+                arg <= match.lastCapturedIndex()) {
+                out += match.captured(arg++);
+                ++i;
+            } else {
+                out += t[i];
+            }
+        }
+        return out;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString UiText(const std::string& text) {
+    QString fixed = FixedText(text);
+    if (!fixed.isNull()) return fixed;
+    // A composed text of several lines: each line by itself.
+    if (text.find('\n') != std::string::npos) {
+        QStringList lines = Q(text).split(QLatin1Char('\n'));
+        for (QString& line : lines) line = UiText(S(line));
+        return lines.join(QLatin1Char('\n'));
+    }
+    QString q = Q(text);
+    QString composed = ComposedText(q);
+    if (!composed.isNull()) return composed;
+    // A caption and its value ("Deleted files: 1", "Files copied: 3"): the caption translated.
+    size_t colon = text.find(": ");
+    if (colon != std::string::npos) {
+        QString caption = FixedText(text.substr(0, colon + 1));
+        if (!caption.isNull()) return caption + Q(text.substr(colon + 1));
+    }
+    return q;
 }
 
 void QtMessages::Silence() {

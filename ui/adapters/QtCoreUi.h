@@ -62,7 +62,10 @@ bool OnUiThread();
 
 // A text of the core as the window shows it: a message of the core's table (by identifier, or a
 // text equal to one) or another of the core's fixed texts in the window's language; any other
-// text (a path, a composed message) as it is.
+// text (a path) as it is. A text the core composed is put together again in that language: a
+// message with arguments ("Deleted files: %d, size: %s") from its template and the same
+// arguments, a caption and its value ("Files copied: 3") from the caption, and each line of a
+// text of several lines by itself.
 QString UiText(int message);
 QString UiText(const std::string& text);
 

@@ -1,5 +1,8 @@
 #include "ui/dialogs/RenameDialog.h"
 
+#include "ui/adapters/RunThread.h"
+
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace skr {
 
@@ -31,7 +36,7 @@ RenameDialog::RenameDialog(QWidget* parent, RenameFile& run) : QDialog(parent), 
     box->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* ok = new QPushButton(tr("&Rename"), this);
+    auto* ok = ok_ = new QPushButton(tr("&Rename"), this);
     ok->setObjectName(QStringLiteral("btnRename"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(tr("Can&cel"), this);
@@ -47,11 +52,41 @@ RenameDialog::RenameDialog(QWidget* parent, RenameFile& run) : QDialog(parent), 
 }
 
 void RenameDialog::RenameClick() {
+    if (renaming_) return;
+    renaming_ = true;
+    ok_->setEnabled(false);
+    edFile_->setReadOnly(true);
+    auto typed = std::make_shared<std::string>(edFile_->text().toStdString());
+    auto closes = std::make_shared<bool>(false);
+    auto job = [this, typed, closes] { *closes = run_.Rename(*typed); };
     // The dialog closes only when the rename was made.
-    if (run_.Rename(edFile_->text().toStdString()))
-        accept();
-    else
-        edFile_->setFocus();
+    auto done = [this, closes] {
+        renaming_ = false;
+        ok_->setEnabled(true);
+        edFile_->setReadOnly(false);
+        if (*closes)
+            accept();
+        else
+            edFile_->setFocus();
+    };
+    // Another run holds the thread (it cannot, while this modal window is up): rename here.
+    if (!RunThread::Instance().Start(job, this, done)) {
+        job();
+        done();
+    }
+}
+
+void RenameDialog::reject() {
+    // The rename in progress refers to this dialog's core: it ends first.
+    if (!renaming_) QDialog::reject();
+}
+
+void RenameDialog::closeEvent(QCloseEvent* e) {
+    if (renaming_) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }
 
 } // namespace skr

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -212,15 +213,74 @@ void ExtendedSearchPage::Store(ExtendedPageState& model) const {
     model.Dup = dup->Value();
 }
 
+namespace {
+
+// The words of the criteria summaries, longest first where one begins another.
+const char* const kSummaryWords[] = {
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "larger than"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "smaller than"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "equals"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "after"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "before"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "between"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "and"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "ignored"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "byte(s)"),
+};
+
+// The month abbreviations of the summaries' dates ("01-Mar-11").
+const char* const kMonthWords[] = {
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Jan"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Feb"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Mar"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Apr"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "May"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Jun"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Jul"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Aug"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Sep"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Oct"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Nov"),
+    QT_TRANSLATE_NOOP("skr::ExtendedSearchPage", "Dec"),
+};
+
+QString SummaryWord(const char* word) {
+    return QCoreApplication::translate("skr::ExtendedSearchPage", word);
+}
+
+} // namespace
+
+QString ExtendedSearchPage::SummaryText(const std::string& line) {
+    // A summary line of the core ("larger than 3 byte(s)", "between   1 KB"): its leading word
+    // and its trailing unit in the window's language, the numbers, dates and spacing as they are.
+    QString out = Q(line);
+    for (const char* w : kSummaryWords) {
+        QString word = QString::fromLatin1(w);
+        if (out.startsWith(word) &&
+            (out.size() == word.size() || out[word.size()] == QLatin1Char(' '))) {
+            out.replace(0, word.size(), SummaryWord(w));
+            break;
+        }
+    }
+    for (const char* m : kMonthWords) {
+        const QString month = QLatin1Char('-') + QString::fromLatin1(m) + QLatin1Char('-');
+        out.replace(month, QLatin1Char('-') + SummaryWord(m) + QLatin1Char('-'));
+    }
+    const QString unit = QStringLiteral(" byte(s)");
+    if (out.endsWith(unit))
+        out.replace(out.size() - unit.size() + 1, unit.size() - 1, SummaryWord("byte(s)"));
+    return out;
+}
+
 void ExtendedSearchPage::ShowCriteria() {
     if (!model_) return;
     auto size = SizeSummaryLines(model_->Size);
-    lSize1->setText(Q(size.first));
-    lSize2->setText(Q(size.second));
+    lSize1->setText(SummaryText(size.first));
+    lSize2->setText(SummaryText(size.second));
     SetBold(grpSize, model_->Size.Type != kCriterionNone);
     auto date = DateSummaryLines(model_->Date);
-    lDate1->setText(Q(date.first));
-    lDate2->setText(Q(date.second));
+    lDate1->setText(SummaryText(date.first));
+    lDate2->setText(SummaryText(date.second));
     SetBold(grpDate, model_->Date.Type != kCriterionNone);
 }
 

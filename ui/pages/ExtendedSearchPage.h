@@ -32,6 +32,8 @@ public:
     void Store(ExtendedPageState& model) const;
     // The size and date summaries and the bold captions from the model.
     void ShowCriteria();
+    // A line of the size or date criterion's summary as the page shows it, in its language.
+    static QString SummaryText(const std::string& line);
     void ShowText(const TextSearchBlock& t);
     // The name box of the parameter sets.
     void ShowNames(const std::vector<std::string>& names, const std::string& boxText);

@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace skr {
 
@@ -51,10 +52,6 @@ const LabelDef kLabels[] = {
     {"lSelFiles", QT_TRANSLATE_NOOP("skr::FoundFilesPage", "Selected Files")}};
 
 // A busy cursor for the length of a scope.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 FoundFilesPage::FoundFilesPage(QWidget* parent) : QWidget(parent) {
@@ -445,11 +442,17 @@ QStringList FoundFilesPage::SaveFilters() {
             tr("TAB delimited (*.txt)")};
 }
 
-bool FoundFilesPage::SaveList(const QString& fileName, int filterIndex) {
-    if (!handler_) return false;
-    BusyCursor busy;
+bool FoundFilesPage::SaveList(const QString& fileName, int filterIndex,
+                              std::function<void(bool)> saved) {
+    if (!handler_ || RunThread::Instance().Busy()) return false;
+    auto outcome = std::make_shared<bool>(false);
     // The filters are numbered from 1 in the core.
-    return skr::SaveList(S(fileName), filterIndex + 1, *handler_);
+    RunOnList([name = S(fileName), filter = filterIndex + 1,
+               outcome](ResultList& l, int64_t) { *outcome = skr::SaveList(name, filter, l); },
+              [outcome, saved = std::move(saved)] {
+                  if (saved) saved(*outcome);
+              });
+    return true;
 }
 
 void FoundFilesPage::SaveListDialog() {
@@ -477,10 +480,15 @@ void FoundFilesPage::SaveListDialog() {
     }
 }
 
-bool FoundFilesPage::PrintTo(QPrinter& printer) {
-    if (!handler_) return false;
-    BusyCursor busy;
-    return PrintList(printer, *handler_, ListOptions().FontSize);
+bool FoundFilesPage::PrintTo(std::shared_ptr<QPrinter> printer, std::function<void(bool)> printed) {
+    if (!handler_ || RunThread::Instance().Busy()) return false;
+    auto outcome = std::make_shared<bool>(false);
+    RunOnList([printer, size = ListOptions().FontSize,
+               outcome](ResultList& l, int64_t) { *outcome = PrintList(*printer, l, size); },
+              [printer, outcome, printed = std::move(printed)] {
+                  if (printed) printed(*outcome);
+              });
+    return true;
 }
 
 void FoundFilesPage::PrintDialog() {
@@ -489,10 +497,12 @@ void FoundFilesPage::PrintDialog() {
         !Ui().Messages->YesNo("This will produce a lot of pages, are you sure you want to print "
                               "the list?"))
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted) return;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageOrientation(QPageLayout::Landscape);
+    {
+        QPrintDialog dlg(printer.get(), this);
+        if (dlg.exec() != QDialog::Accepted) return;
+    }
     PrintTo(printer);
 }
 

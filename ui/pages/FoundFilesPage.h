@@ -55,10 +55,14 @@ public:
     void FontMinus();
     // "Save List...": the four filters of the save dialog, in order.
     static QStringList SaveFilters();
-    // Writes the list as the filter (index into SaveFilters) and the name ask; shows
-    // "File saved." or "File not saved.".
-    bool SaveList(const QString& fileName, int filterIndex);
-    bool PrintTo(QPrinter& printer);
+    // Writes the list as the filter (index into SaveFilters) and the name ask, on the run
+    // thread; the core shows "File saved." or "File not saved.", then `saved` runs here with
+    // the outcome. False when no list is shown or another run holds the thread.
+    bool SaveList(const QString& fileName, int filterIndex, std::function<void(bool)> saved = {});
+    // Prints the list on `printer` on the run thread (Qt paints on a printer off the window's
+    // thread), then `printed` runs here with whether the printer started. False when no list
+    // is shown or another run holds the thread.
+    bool PrintTo(std::shared_ptr<QPrinter> printer, std::function<void(bool)> printed = {});
     QMenu* ContextMenu() const { return menu_; }
     QAction* Action(const QString& name) const;
 
