@@ -98,8 +98,7 @@ bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last,
                 int slot;
                 if (it == ArchiveIndex.end()) {
                     slot = static_cast<int>(Archives.size());
-                    Archives.push_back(std::make_unique<ArchiveComparisonStore>(
-                        Paths->Name(r)));
+                    Archives.push_back(std::make_unique<ArchiveComparisonStore>(Paths->Name(r)));
                     ArchivePaths.push_back(key);
                     ArchiveIndex.emplace(key, slot);
                 } else {
@@ -202,7 +201,8 @@ bool ComparisonStore::ExtractArchives(const std::function<bool()>& stopped) {
 }
 
 std::string ComparisonStore::PathOf(const FoundRecord& r) const {
-    if (!Paths) return GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
+    if (!Paths)
+        return GetShortString(r.Folder, sizeof r.Folder) + GetShortString(r.Name, sizeof r.Name);
     return Paths->Whole(r) ? Paths->Path(r) : std::string(); // a cut path may name another file
 }
 

@@ -1,8 +1,8 @@
 #include "textsearch/DocumentFilters.h"
 
-#include "base/PathAt.h"
 #include "base/FileSystem.h"
 #include "base/FullIo.h"
+#include "base/PathAt.h"
 #include "base/TextCase.h"
 #include "base/TextSlots.h"
 #include "filters/FilterApi.h"

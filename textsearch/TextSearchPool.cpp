@@ -1,8 +1,8 @@
 #include "textsearch/TextSearchPool.h"
 
-#include "base/PathAt.h"
 #include "base/DateTime.h"
 #include "base/FileSystem.h"
+#include "base/PathAt.h"
 #include "base/UsableCores.h"
 #include "textsearch/TextRecords.h"
 

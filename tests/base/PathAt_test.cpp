@@ -16,7 +16,8 @@ namespace {
 
 TEST(PathAt, ReachesFilesBeyondPathMax) {
     test::TempDir dir;
-    for (size_t length : {size_t(300), size_t(PATH_MAX - 10), size_t(PATH_MAX + 1), size_t(3 * PATH_MAX)}) {
+    for (size_t length :
+         {size_t(300), size_t(PATH_MAX - 10), size_t(PATH_MAX + 1), size_t(3 * PATH_MAX)}) {
         const std::string folder = test::DeepFolder(dir.Path(), length, 'a' + length % 26);
         const std::string file = folder + "data.txt";
         ASSERT_GE(folder.size(), length);
@@ -44,7 +45,8 @@ TEST(PathAt, ReachesFilesBeyondPathMax) {
 TEST(PathAt, MissingFolderOnTheWay) {
     test::TempDir dir;
     const std::string deep = test::DeepFolder(dir.Path(), PATH_MAX + 100);
-    const std::string missing = deep.substr(0, deep.size() - 2) + "x/" + std::string(300, 'y') + "/f";
+    const std::string missing =
+        deep.substr(0, deep.size() - 2) + "x/" + std::string(300, 'y') + "/f";
     PathAt at(missing);
     struct stat st;
     EXPECT_NE(fstatat(at.Dir(), at.Name(), &st, 0), 0);

@@ -228,8 +228,8 @@ TEST_F(TextFaults, SpecialFilesOddNamesAndDeepTrees) {
         auto op = Run("needle", helpers);
         auto files = Files(*op);
         ASSERT_EQ(files.size(), 4u) << helpers;
-        for (const std::string& path : {root + names[0], root + names[1], root + names[2],
-                                        deep + "deep.txt"})
+        for (const std::string& path :
+             {root + names[0], root + names[1], root + names[2], deep + "deep.txt"})
             EXPECT_EQ(std::count(files.begin(), files.end(), path), 1) << path.size();
     }
     close(s);
