@@ -3,8 +3,13 @@
 #pragma once
 
 #include "frontend/CoreUi.h"
+#include "results/FileDialogs.h"
+#include "search/SearchOperation.h"
+#include "tests/support/TestSupport.h"
+#include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/RunThread.h"
+#include "ui/app/MainWindow.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -12,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace skr::test {
 
@@ -67,6 +73,27 @@ inline void Shot(QWidget* w, const char* name) {
     QByteArray dir = qgetenv("SEEKRAFT_SCREENSHOTS");
     if (dir.isEmpty() || !w) return;
     w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + ".png");
+}
+
+// The settings, trash and cache of a test program inside its own folder.
+inline void KeepUserFoldersIn(TempDir& home) {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.Folder("config")));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.Folder("data")));
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home.Folder("cache")));
+}
+
+// What a window test program set up, let go in order: the window, the last search, the file
+// dialogs and the interfaces, then the test's folder.
+inline void EndWindowTest(std::unique_ptr<MainWindow>& main,
+                          std::unique_ptr<ProgressView>& progress,
+                          std::unique_ptr<QtEvents>& events, std::unique_ptr<TempDir>& home) {
+    main.reset();
+    FreeCurrentSearch();
+    SetFileDialogs(nullptr);
+    SetUi(nullptr, nullptr, nullptr, nullptr);
+    progress.reset();
+    events.reset();
+    home.reset();
 }
 
 } // namespace skr::test

@@ -143,22 +143,12 @@ private Q_SLOTS:
     void initTestCase() {
         home_ = std::make_unique<test::TempDir>();
         // Settings, trash and work files stay inside the test's own folder.
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home_->Folder("config")));
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home_->Folder("data")));
-        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home_->Folder("cache")));
+        test::KeepUserFoldersIn(*home_);
         events_ = std::make_unique<QtEvents>();
         progress_ = std::make_unique<ProgressView>();
         SetFileDialogs(&dialogs_);
     }
-    void cleanupTestCase() {
-        main_.reset();
-        FreeCurrentSearch();
-        SetFileDialogs(nullptr);
-        SetUi(nullptr, nullptr, nullptr, nullptr);
-        progress_.reset();
-        events_.reset();
-        home_.reset();
-    }
+    void cleanupTestCase() { test::EndWindowTest(main_, progress_, events_, home_); }
 
     // Every message box carries the program's name as its title. (First: a window that has
     // closed silences the messages of the process.)

@@ -232,9 +232,7 @@ class TestLayout : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         home_ = std::make_unique<test::TempDir>();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home_->Folder("config")));
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home_->Folder("data")));
-        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home_->Folder("cache")));
+        test::KeepUserFoldersIn(*home_);
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         light_ = QApplication::palette();
         events_ = std::make_unique<QtEvents>();
@@ -243,13 +241,7 @@ private Q_SLOTS:
         SetFileDialogs(&dialogs_);
     }
     void cleanupTestCase() {
-        main_.reset();
-        FreeCurrentSearch();
-        SetFileDialogs(nullptr);
-        SetUi(nullptr, nullptr, nullptr, nullptr);
-        progress_.reset();
-        events_.reset();
-        home_.reset();
+        test::EndWindowTest(main_, progress_, events_, home_);
         QApplication::setPalette(light_);
     }
 

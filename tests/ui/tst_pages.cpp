@@ -90,21 +90,12 @@ class TestPages : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         home_ = std::make_unique<test::TempDir>();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home_->Folder("config")));
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home_->Folder("data")));
-        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home_->Folder("cache")));
+        test::KeepUserFoldersIn(*home_);
         events_ = std::make_unique<QtEvents>();
         progress_ = std::make_unique<ProgressView>();
         SetUi(&messages_, progress_.get(), nullptr, events_.get());
     }
-    void cleanupTestCase() {
-        main_.reset();
-        FreeCurrentSearch();
-        SetUi(nullptr, nullptr, nullptr, nullptr);
-        progress_.reset();
-        events_.reset();
-        home_.reset();
-    }
+    void cleanupTestCase() { test::EndWindowTest(main_, progress_, events_, home_); }
     void init() { messages_.Log.clear(); }
 
     void folderGridRules() {

@@ -1,5 +1,5 @@
 // Soak: many searches of every kind (files, text, duplicates, duplicates by set, largest files)
-// one after the other in one window-program process, as a long session would make them:
+// one after the other in one window-program process:
 // afterwards the resident memory is within 10% of what it was after the first
 // tenth of them (after 30 at the least: the first searches make the helpers' heaps and Qt's
 // caches), the process holds as many descriptors as then, and the work folder is empty.
@@ -140,9 +140,7 @@ class TestSoak : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         home_ = std::make_unique<test::TempDir>();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home_->Folder("config")));
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home_->Folder("data")));
-        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home_->Folder("cache")));
+        test::KeepUserFoldersIn(*home_);
         // The work folder of its own (the window reads its settings and chooses it again).
         qputenv("TMPDIR", QByteArray::fromStdString(home_->Folder("tmp")));
         SetWorkFolder(DefaultWorkFolder());
@@ -150,15 +148,7 @@ private Q_SLOTS:
         progress_ = std::make_unique<ProgressView>();
         SetFileDialogs(&dialogs_);
     }
-    void cleanupTestCase() {
-        main_.reset();
-        FreeCurrentSearch();
-        SetFileDialogs(nullptr);
-        SetUi(nullptr, nullptr, nullptr, nullptr);
-        progress_.reset();
-        events_.reset();
-        home_.reset();
-    }
+    void cleanupTestCase() { test::EndWindowTest(main_, progress_, events_, home_); }
 
     void manySearchesLeaveNothingBehind() {
         int runs = 60;
