@@ -1,6 +1,7 @@
 // Archive entries whose stored path has ".." parts, from outside: text search, duplicates by
 // content and by name take them under their file name part, and nothing is written outside
 // the work folder's extractions.
+#include "tests/cli/CliRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,36 +10,20 @@
 #include <unistd.h>
 
 using namespace skr::test;
+using skr::clitest::CliCommand;
+using skr::clitest::JsonField;
 
 namespace {
-
-std::string Cli() {
-    return "XDG_CONFIG_HOME=/nonexistent-skr-config " + std::string(SEEKRAFT_CLI) + " ";
-}
-
-std::string Field(const std::string& line, const std::string& key) {
-    const std::string k = "\"" + key + "\":";
-    size_t p = line.find(k);
-    if (p == std::string::npos) return std::string();
-    p += k.size();
-    if (line[p] != '"') return line.substr(p, line.find_first_of(",}", p) - p);
-    std::string v; // with the escapes of a backslash undone
-    for (size_t i = p + 1; i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\') ++i;
-        v += line[i];
-    }
-    return v;
-}
 
 // "name" for a plain file, "archive:entry" for an entry, per group or per line.
 std::set<std::string> Members(const std::string& out, const std::string& group = "") {
     std::set<std::string> m;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
-        if (!group.empty() && Field(line, "group") != group) continue;
-        if (Field(line, "kind") == "3") continue;
-        std::string entry = Field(line, "entry");
-        m.insert(Field(line, "name") + (entry.empty() ? "" : ":" + entry));
+        if (!group.empty() && JsonField(line, "group") != group) continue;
+        if (JsonField(line, "kind") == "3") continue;
+        std::string entry = JsonField(line, "entry");
+        m.insert(JsonField(line, "name") + (entry.empty() ? "" : ":" + entry));
     }
     return m;
 }
@@ -60,21 +45,24 @@ TEST(ArchiveEntriesCli, DotDotEntriesAreSearchedAndCompared) {
     const std::string env = "TMPDIR=" + ShellQuote(work) + " ";
     const std::string tree = ShellQuote(t.Path() + "tree");
     std::string out;
-    ASSERT_EQ(
-        skr::test::Run(env + Cli() + "text --archives --format json --text evil " + tree, &out), 0);
+    ASSERT_EQ(skr::test::Run(
+                  env + CliCommand() + "text --archives --format json --text evil " + tree, &out),
+              0);
     EXPECT_EQ(Members(out),
               (std::set<std::string>{"evil1.txt", "evil4.txt", "dd.tar:../evil1.txt",
                                      "dd.tar:sub/../../evil3.txt", "dd.tar:..\\..\\evil4.txt"}))
         << out;
 
-    ASSERT_EQ(skr::test::Run(env + Cli() + "dups --archives --content --format json " + tree, &out),
+    ASSERT_EQ(skr::test::Run(env + CliCommand() + "dups --archives --content --format json " + tree,
+                             &out),
               0);
     std::set<std::string> all = Members(out);
     EXPECT_EQ(all, (std::set<std::string>{"evil1.txt", "dd.tar:../evil1.txt", "evil4.txt",
                                           "dd.tar:..\\..\\evil4.txt"}))
         << out;
-    ASSERT_EQ(skr::test::Run(env + Cli() + "dups --archives --name --format json " + tree, &out),
-              0);
+    ASSERT_EQ(
+        skr::test::Run(env + CliCommand() + "dups --archives --name --format json " + tree, &out),
+        0);
     EXPECT_EQ(Members(out), all) << out;
 
     // Nothing beside the tree, nothing left in the work folder.
@@ -101,20 +89,23 @@ TEST(ArchiveEntriesCli, PassedOverEntriesAreCounted) {
     const std::string env = "TMPDIR=" + ShellQuote(t.Folder("work")) + " ";
     const std::string tree = ShellQuote(t.Path() + "tree");
     std::string out, err;
-    ASSERT_EQ(skr::test::Run(env + Cli() + "text --archives --format json --text needle " + tree,
-                             &out, &err),
-              0);
+    ASSERT_EQ(
+        skr::test::Run(env + CliCommand() + "text --archives --format json --text needle " + tree,
+                       &out, &err),
+        0);
     EXPECT_EQ(Members(out), (std::set<std::string>{"copy.txt", "open.zip:open.txt"})) << out;
     EXPECT_NE(err.find("1 encrypted or unreadable archive entry was passed over."),
               std::string::npos)
         << err;
-    EXPECT_EQ(skr::test::Run(env + Cli() + "dups --archives --content " + tree, &out, &err), 1);
+    EXPECT_EQ(skr::test::Run(env + CliCommand() + "dups --archives --content " + tree, &out, &err),
+              1);
     EXPECT_NE(err.find("1 encrypted or unreadable archive entry was passed over."),
               std::string::npos)
         << err;
     // A run that passes over nothing says nothing of it.
-    EXPECT_EQ(skr::test::Run(env + Cli() + "text --no-archives --text needle " + tree, &out, &err),
-              0);
+    EXPECT_EQ(
+        skr::test::Run(env + CliCommand() + "text --no-archives --text needle " + tree, &out, &err),
+        0);
     EXPECT_EQ(err.find("passed over"), std::string::npos) << err;
 }
 

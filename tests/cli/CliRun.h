@@ -11,11 +11,30 @@
 
 namespace skr::clitest {
 
+// The start of a shell command running seekraft-cli without the user's data folder.
+inline std::string CliCommand() {
+    return "XDG_CONFIG_HOME=/nonexistent-skr-config " + std::string(SEEKRAFT_CLI) + " ";
+}
+
 // seekraft-cli with `args` (shell words), without the user's data folder.
 inline int Cli(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
-    return test::Run("XDG_CONFIG_HOME=/nonexistent-skr-config " + std::string(SEEKRAFT_CLI) + " " +
-                         args,
-                     out, err);
+    return test::Run(CliCommand() + args, out, err);
+}
+
+// A value of one JSON output line: a string with its backslash escapes undone, else the text
+// up to the next comma or brace; empty when the key is missing.
+inline std::string JsonField(const std::string& line, const std::string& key) {
+    const std::string k = "\"" + key + "\":";
+    size_t p = line.find(k);
+    if (p == std::string::npos) return std::string();
+    p += k.size();
+    if (line[p] != '"') return line.substr(p, line.find_first_of(",}", p) - p);
+    std::string v;
+    for (size_t i = p + 1; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\') ++i;
+        v += line[i];
+    }
+    return v;
 }
 
 // A copy of the program in a folder of its own, with `ini` as its "skr.ini".

@@ -1,6 +1,7 @@
 // Records whose folder or name does not fit its slot, and paths beyond PATH_MAX, from outside:
 // every function finds, compares and writes them with their whole paths, and a cut path that
 // happens to name another file is never taken for the record's file.
+#include "tests/cli/CliRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <climits>
@@ -11,29 +12,18 @@
 #include <unistd.h>
 
 using namespace skr::test;
+using skr::clitest::CliCommand;
+using skr::clitest::JsonField;
 
 namespace {
-
-std::string Cli() {
-    return "XDG_CONFIG_HOME=/nonexistent-skr-config " + std::string(SEEKRAFT_CLI) + " ";
-}
-
-// A JSON string value in one output line (the names here need no escapes).
-std::string Field(const std::string& line, const std::string& key) {
-    const std::string k = "\"" + key + "\":";
-    size_t p = line.find(k);
-    if (p == std::string::npos) return std::string();
-    p += k.size();
-    if (line[p] == '"') return line.substr(p + 1, line.find('"', p + 1) - p - 1);
-    return line.substr(p, line.find_first_of(",}", p) - p);
-}
 
 // The groups of a JSON duplicate list as sets of whole paths.
 std::set<std::set<std::string>> Groups(const std::string& out) {
     std::map<std::string, std::set<std::string>> byGroup;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);)
-        byGroup[Field(line, "group")].insert(Field(line, "folder") + Field(line, "name"));
+        byGroup[JsonField(line, "group")].insert(JsonField(line, "folder") +
+                                                 JsonField(line, "name"));
     std::set<std::set<std::string>> groups;
     for (auto& [g, members] : byGroup) groups.insert(members);
     return groups;
@@ -43,7 +33,8 @@ std::set<std::string> Paths(const std::string& out) {
     std::set<std::string> paths;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);)
-        if (Field(line, "kind") != "3") paths.insert(Field(line, "folder") + Field(line, "name"));
+        if (JsonField(line, "kind") != "3")
+            paths.insert(JsonField(line, "folder") + JsonField(line, "name"));
     return paths;
 }
 
@@ -79,7 +70,8 @@ protected:
 
 TEST_F(LongPaths, DuplicatesCompareThemByTheirWholePaths) {
     std::string out;
-    ASSERT_EQ(skr::test::Run(Cli() + "dups --content --format json " + ShellQuote(root), &out), 0);
+    ASSERT_EQ(
+        skr::test::Run(CliCommand() + "dups --content --format json " + ShellQuote(root), &out), 0);
     std::set<std::set<std::string>> groups = Groups(out);
     EXPECT_EQ(groups.size(), 3u) << out;
     EXPECT_TRUE(groups.count({alpha.begin(), alpha.end()})) << out;
@@ -89,14 +81,15 @@ TEST_F(LongPaths, DuplicatesCompareThemByTheirWholePaths) {
     EXPECT_TRUE(gammaPair) << out;
     EXPECT_NE(out.find("\"truncated\":true"), std::string::npos);
 
-    ASSERT_EQ(skr::test::Run(Cli() + "dups --name --format json " + ShellQuote(root), &out), 0);
+    ASSERT_EQ(skr::test::Run(CliCommand() + "dups --name --format json " + ShellQuote(root), &out),
+              0);
     EXPECT_EQ(Groups(out),
               (std::set<std::set<std::string>>{{alpha[0], alpha[1]}, {beta[0], beta[1]}}))
         << out;
 
-    ASSERT_EQ(skr::test::Run(Cli() + "dupset --format json --source " + ShellQuote(root + "a") +
-                                 " --search " + ShellQuote(root + "b") + " " +
-                                 ShellQuote(root + "deep"),
+    ASSERT_EQ(skr::test::Run(CliCommand() + "dupset --format json --source " +
+                                 ShellQuote(root + "a") + " --search " + ShellQuote(root + "b") +
+                                 " " + ShellQuote(root + "deep"),
                              &out),
               0);
     EXPECT_EQ(Paths(out), (std::set<std::string>{alpha[1]})) << out;
@@ -104,14 +97,16 @@ TEST_F(LongPaths, DuplicatesCompareThemByTheirWholePaths) {
 
 TEST_F(LongPaths, FindTextAndExportsWriteWholePaths) {
     std::string out;
-    ASSERT_EQ(skr::test::Run(Cli() + "find --format json -m '*.txt' " + ShellQuote(root), &out), 0);
+    ASSERT_EQ(
+        skr::test::Run(CliCommand() + "find --format json -m '*.txt' " + ShellQuote(root), &out),
+        0);
     std::set<std::string> found = Paths(out);
     for (const auto& p : alpha) EXPECT_TRUE(found.count(p)) << p.size();
     for (const auto& p : beta) EXPECT_TRUE(found.count(p)) << p.size();
 
     // Into a pipe (written while the search runs) and into a terminal-less file alike.
     for (const char* threads : {"SKR_TEXT_THREADS=0 ", "SKR_TEXT_THREADS=2 "}) {
-        ASSERT_EQ(skr::test::Run(std::string(threads) + Cli() +
+        ASSERT_EQ(skr::test::Run(std::string(threads) + CliCommand() +
                                      "text --format json --text 'data' --line " + ShellQuote(root),
                                  &out),
                   0);
@@ -121,10 +116,12 @@ TEST_F(LongPaths, FindTextAndExportsWriteWholePaths) {
         EXPECT_TRUE(found.count(beta[0])) << threads << "deeper than PATH_MAX";
     }
 
-    ASSERT_EQ(skr::test::Run(Cli() + "find --format csv -m 'nnnn*' " + ShellQuote(root), &out), 0);
+    ASSERT_EQ(
+        skr::test::Run(CliCommand() + "find --format csv -m 'nnnn*' " + ShellQuote(root), &out), 0);
     EXPECT_NE(out.find(longName + "," + longFolder + ","), std::string::npos) << out;
-    ASSERT_EQ(skr::test::Run(Cli() + "find --format text -m beta.txt " + ShellQuote(root), &out),
-              0);
+    ASSERT_EQ(
+        skr::test::Run(CliCommand() + "find --format text -m beta.txt " + ShellQuote(root), &out),
+        0);
     EXPECT_NE(out.find(beta[0] + "\n"), std::string::npos);
 }
 
@@ -132,13 +129,14 @@ TEST_F(LongPaths, FindTextAndExportsWriteWholePaths) {
 // PATH_MAX; a second search finds no duplicates left, every copy being a name of its kept file.
 TEST_F(LongPaths, DuplicatesAreReplacedByTheirWholePaths) {
     std::string out, err;
-    const std::string dups = Cli() + "dups --content --format json --replace-with hardlink ";
+    const std::string dups = CliCommand() + "dups --content --format json --replace-with hardlink ";
     ASSERT_EQ(skr::test::Run(dups + ShellQuote(root), &out, &err), 0) << err;
     EXPECT_NE(err.find("Files replaced: 4,"), std::string::npos) << err;
     EXPECT_NE(err.find("files skipped: 0"), std::string::npos) << err;
     for (const auto& p : alpha) EXPECT_EQ(ReadAt(p), "alpha data, the same in each\n");
     for (const auto& p : beta) EXPECT_EQ(ReadAt(p), "beta data\n");
-    EXPECT_EQ(skr::test::Run(Cli() + "dups --content --format json " + ShellQuote(root), &out), 1);
+    EXPECT_EQ(
+        skr::test::Run(CliCommand() + "dups --content --format json " + ShellQuote(root), &out), 1);
     EXPECT_TRUE(Groups(out).empty()) << out;
 }
 
