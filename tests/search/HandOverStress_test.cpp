@@ -23,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <sched.h>
 #include <set>
@@ -71,6 +72,10 @@ struct Mode {
     int helpers;
     int runs;
 };
+
+void PrintTo(const Mode& mode, std::ostream* os) {
+    *os << mode.name;
+}
 
 // The calling thread's processors, given back at the end.
 class Processors {
