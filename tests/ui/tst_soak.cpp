@@ -2,7 +2,7 @@
 // one after the other in one window-program process (set up as the program sets up its own):
 // afterwards the resident memory is within 10% of what it was after the first tenth of them
 // (after 30 at the least: the first searches make the helpers' heaps and Qt's caches), the
-// memory the allocator hands out has grown by less than 512 bytes a search (a few objects kept
+// memory the allocator hands out has grown by less than 256 bytes a search (a few objects kept
 // from each search show there long before they show in the resident memory), the process holds
 // as many descriptors as then, and the work folder is empty.
 // SKR_SOAK_RUNS sets the searches of each kind (default 45; by hand: 1000, with
@@ -11,6 +11,7 @@
 #include "base/FileSystem.h"
 #include "base/ProcessSetup.h"
 #include "search/SearchOperation.h"
+#include "settings/Options.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/adapters/ProgressView.h"
@@ -109,6 +110,9 @@ class TestSoak : public QObject {
     bool SearchOnce(const QString& kind, const std::string& folder) {
         main_.reset();
         FreeCurrentSearch();
+        // The store of the window before goes, as at the end of a run (held, it would make the
+        // new window's read-only, with a notice).
+        SetStore(nullptr);
         QStringList args;
         if (kind == QLatin1String("search") || kind == QLatin1String("text") ||
             kind == QLatin1String("duplicate"))
@@ -215,8 +219,8 @@ private Q_SLOTS:
                 std::printf("soak: descriptor opened since: %s\n", f.c_str());
         QVERIFY2(last.residentKb <= afterTenth.residentKb * 11 / 10,
                  "resident memory grew by more than 10%");
-        QVERIFY2(last.allocatedBytes < afterTenth.allocatedBytes + 512 * searches,
-                 "allocated memory grew by 512 bytes a search or more");
+        QVERIFY2(last.allocatedBytes < afterTenth.allocatedBytes + 256 * searches,
+                 "allocated memory grew by 256 bytes a search or more");
         QCOMPARE(fds, fdsBefore);
         for (const auto& f : fds)
             if (f.find("/work/") != std::string::npos)
