@@ -213,10 +213,14 @@ private Q_SLOTS:
                     runs, static_cast<long long>(kinds.size()), warmUp, afterTenth.residentKb,
                     last.residentKb, afterTenth.allocatedBytes, last.allocatedBytes,
                     fdsBefore.size(), fds.size());
-        for (const auto& f : fds)
-            if (std::count(fds.begin(), fds.end(), f) >
-                std::count(fdsBefore.begin(), fdsBefore.end(), f))
-                std::printf("soak: descriptor opened since: %s\n", f.c_str());
+        // Each kind once (the lists are sorted), with its count before and after.
+        for (auto f = fds.begin(); f != fds.end(); f = std::upper_bound(f, fds.end(), *f)) {
+            const auto now = std::count(fds.begin(), fds.end(), *f);
+            const auto before = std::count(fdsBefore.begin(), fdsBefore.end(), *f);
+            if (now > before)
+                std::printf("soak: descriptors opened since: %s, %lld then, %lld now\n", f->c_str(),
+                            static_cast<long long>(before), static_cast<long long>(now));
+        }
         QVERIFY2(last.residentKb <= afterTenth.residentKb * 11 / 10,
                  "resident memory grew by more than 10%");
         QVERIFY2(last.allocatedBytes < afterTenth.allocatedBytes + 256 * searches,
