@@ -22,6 +22,7 @@ void PrepareProcess();
 // MALLOC_ARENA_MAX says how many. Each heap keeps what it freed (above), and a new thread takes
 // the heap of one that ended or makes another (up to eight for each processor), so with a heap
 // for each thread the memory kept grows with every search that spreads over more of them.
+// Called before the first search: the C library fixes the limit once it has made eight heaps.
 void ShareFewHeaps();
 
 } // namespace skr
