@@ -194,6 +194,11 @@ void ExpectWholeOutput(const std::string& out, const StuckRun& run) {
 Child StartStuck(StuckMount& m, const StuckRun& run) {
     std::vector<std::string> args = run.args;
     args.push_back(m.Path());
+    // Under ThreadSanitizer the program's exit would wait a second for its threads (of which
+    // one never ends here): the times measured are the program's own.
+    const std::string tsan = getenv("TSAN_OPTIONS") ? getenv("TSAN_OPTIONS") : "";
+    if (!Has(tsan, "atexit_sleep_ms"))
+        setenv("TSAN_OPTIONS", (tsan + " atexit_sleep_ms=0").c_str(), 1);
     Child c = Start(args, m.Tmp());
     if (c.pid <= 0) return c;
     for (auto until = Clock::now() + 10s; Clock::now() < until && !StuckInFuse(c.pid);)
