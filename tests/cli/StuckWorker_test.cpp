@@ -265,7 +265,10 @@ TEST(CliStuckWorker, AnUnanswerableCallStillGivesTheOutputItsEndWithinThreeSecon
         readErr.join();
         close(c.out);
         close(c.err);
-        EXPECT_TRUE(outEnded) << "the output did not end within 3 s";
+        // The message, written just before the output is closed, tells a watchdog that came
+        // late from one whose closing did not end the output.
+        EXPECT_TRUE(outEnded) << "the output did not end within 3 s; the watchdog's message "
+                              << (Has(err, "ended it") ? "came" : "did not come");
         EXPECT_TRUE(errEnded) << "standard error did not end within 3 s";
         EXPECT_TRUE(Has(err, "ended it")) << err;
         ExpectWholeOutput(out, run);
