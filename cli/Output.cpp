@@ -221,23 +221,14 @@ void AppendDelimitedRow(std::string& out, const std::vector<std::string>& fields
             out += CsvField(f);
             continue;
         }
-        for (char c : f) {
-            switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out += c;
-            }
+        // Plain runs are copied whole; a tab, line break or backslash is written escaped.
+        for (size_t from = 0;;) {
+            const size_t at = f.find_first_of("\t\n\r\\", from);
+            out.append(f, from, at == std::string::npos ? std::string::npos : at - from);
+            if (at == std::string::npos) break;
+            out += '\\';
+            out += f[at] == '\t' ? 't' : f[at] == '\n' ? 'n' : f[at] == '\r' ? 'r' : '\\';
+            from = at + 1;
         }
     }
     out += "\r\n";
