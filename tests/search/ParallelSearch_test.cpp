@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <set>
 #include <sys/mount.h>
@@ -184,13 +186,9 @@ struct GapSystem {
 };
 
 // The read hook of the gap's runs: each folder read of a walk takes 5 ms (the first walk,
-// 41 folders, lasts 200 ms or more) and, when the disk is to be reading, adds one completed
-// read to its statistics. Notes when each walk thread read first.
+// 41 folders, lasts 200 ms or more). Notes when each walk thread read first.
 struct SlowDisk {
     static inline std::mutex m;
-    static inline std::string disk;
-    static inline bool reading = false;
-    static inline uint64_t reads = 0;
     static inline std::map<std::thread::id, std::chrono::steady_clock::time_point> firstRead;
     static void Hook() {
         char name[16] = "";
@@ -198,10 +196,26 @@ struct SlowDisk {
         if (std::string(name) == "skr-walk") {
             std::lock_guard<std::mutex> lock(m);
             firstRead.emplace(std::this_thread::get_id(), std::chrono::steady_clock::now());
-            if (reading) GapSystem::WriteStat(disk, ++reads, 0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+};
+
+// A disk that completes a read every millisecond while it lives.
+struct ReadingDisk {
+    explicit ReadingDisk(const std::string& disk)
+        : thread([this, disk] {
+              for (uint64_t reads = 1001; !done; ++reads) {
+                  GapSystem::WriteStat(disk, reads, 0);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~ReadingDisk() {
+        done = true;
+        thread.join();
+    }
+    std::atomic<bool> done{false};
+    std::thread thread;
 };
 } // namespace
 
@@ -214,7 +228,7 @@ TEST(ParallelSearch, GapBeforeAWorkerOnlyWhileItsStorageIsBusy) {
         const char* type;
         const char* rotational;
         bool slow;                // the first walk lasts 200 ms or more
-        bool reading;             // its reads count on the disk
+        bool reading;             // the disk completes reads all along
         uint64_t inFlight;        // the statistics' in-flight field (reads and writes)
         const char* inflightFile; // reads and writes in flight apart; "" for none
         int taken, skipped;
@@ -241,19 +255,11 @@ TEST(ParallelSearch, GapBeforeAWorkerOnlyWhileItsStorageIsBusy) {
         sys.Describe(c.type, c.rotational, 1000, c.inFlight, c.inflightFile);
         {
             std::lock_guard<std::mutex> lock(SlowDisk::m);
-            SlowDisk::disk = sys.disk;
-            SlowDisk::reading = c.reading;
-            SlowDisk::reads = 1000;
             SlowDisk::firstRead.clear();
         }
         if (c.slow) SetReadHook(&SlowDisk::Hook);
-        if (c.reading && !c.slow) {
-            // The disk reads for someone else all along; the first walk ends at once.
-            SetReadHook([] {
-                std::lock_guard<std::mutex> lock(SlowDisk::m);
-                GapSystem::WriteStat(SlowDisk::disk, ++SlowDisk::reads, 0);
-            });
-        }
+        std::optional<ReadingDisk> reading;
+        if (c.reading) reading.emplace(sys.disk);
         ExtendedCriteria x = Criteria({{sys.t.Path() + "a/", true}, {sys.t.Path() + "b/", true}});
         const auto go = std::chrono::steady_clock::now();
         SearchOperation* op = nullptr;
