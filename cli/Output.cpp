@@ -222,14 +222,17 @@ void AppendDelimitedRow(std::string& out, const std::vector<std::string>& fields
             continue;
         }
         // Plain runs are copied whole; a tab, line break or backslash is written escaped.
-        for (size_t from = 0;;) {
-            const size_t at = f.find_first_of("\t\n\r\\", from);
-            out.append(f, from, at == std::string::npos ? std::string::npos : at - from);
-            if (at == std::string::npos) break;
+        const char* run = f.data();
+        const char* end = run + f.size();
+        for (const char* p = run; p != end; ++p) {
+            const char c = *p;
+            if (c != '\t' && c != '\n' && c != '\r' && c != '\\') continue;
+            out.append(run, p);
             out += '\\';
-            out += f[at] == '\t' ? 't' : f[at] == '\n' ? 'n' : f[at] == '\r' ? 'r' : '\\';
-            from = at + 1;
+            out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+            run = p + 1;
         }
+        out.append(run, end);
     }
     out += "\r\n";
 }
