@@ -74,14 +74,17 @@ void ContentComparer::RewriteRecords(RecordList& list, const std::vector<int64_t
     // stretch in one write.
     constexpr int64_t kGap = 16;
     const size_t rs = list.RecordSize();
-    std::vector<uint8_t> span;
+    // The buffer is kept from one call to the next: a fresh one of a batch's megabytes would be
+    // faulted in and zeroed for every batch.
+    std::vector<uint8_t>& span = span_;
     for (size_t i = 0; i < indexes.size();) {
         size_t j = i + 1;
         while (j < indexes.size() && indexes[j] > indexes[j - 1] &&
                indexes[j] - indexes[j - 1] <= kGap)
             ++j;
         const int64_t lo = indexes[i], hi = indexes[j - 1];
-        span.resize(static_cast<size_t>(hi - lo + 1) * rs);
+        const size_t bytes = static_cast<size_t>(hi - lo + 1) * rs;
+        if (span.size() < bytes) span.resize(bytes);
         bool ok = true;
         for (int64_t k = lo; k <= hi && ok; ++k) {
             const uint8_t* p = list.Get(k);

@@ -159,6 +159,7 @@ private:
     void CompareSome(const std::string& p, const std::vector<std::string>& qs, size_t from,
                      size_t to, std::vector<char>& equal);
     std::unique_ptr<KeyReaders> readers_;
+    std::vector<uint8_t> span_; // RewriteRecords' records, kept between calls
     bool barShown_ = false;
     int64_t shownFound_ = -1;
     int64_t steps_ = 0;
