@@ -92,6 +92,11 @@ void DuplicateComparison::CompareContents() {
     };
     Batch batch;           // being gathered
     std::deque<Batch> out; // handed to the readers, oldest first
+    // However this ends, the readers are done with the batches before those go.
+    struct EndReadersAtExit {
+        ContentComparer& c;
+        ~EndReadersAtExit() { c.EndReaders(); }
+    } endReaders{*this};
     size_t batched = 0;
     auto compareOldest = [&] {
         Batch& b = out.front();
@@ -150,7 +155,6 @@ void DuplicateComparison::CompareContents() {
         Current = i;
     }
     flushAll();
-    EndReaders();
 }
 
 bool DuplicateComparison::CanOptimiseGroup(int64_t size, int64_t cnt, int64_t& fit) {
