@@ -221,24 +221,18 @@ void AppendDelimitedRow(std::string& out, const std::vector<std::string>& fields
             out += CsvField(f);
             continue;
         }
-        for (char c : f) {
-            switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out += c;
-            }
+        // Plain runs are copied whole; a tab, line break or backslash is written escaped.
+        const char* run = f.data();
+        const char* end = run + f.size();
+        for (const char* p = run; p != end; ++p) {
+            const char c = *p;
+            if (c != '\t' && c != '\n' && c != '\r' && c != '\\') continue;
+            out.append(run, p);
+            out += '\\';
+            out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+            run = p + 1;
         }
+        out.append(run, end);
     }
     out += "\r\n";
 }

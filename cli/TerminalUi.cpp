@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <semaphore.h>
 #include <thread>
@@ -195,6 +196,11 @@ void RunToEnd(SearchOperation& op) {
         }
     }
     op.WaitForRun();
+    // SKR_SHOW_GAPS=1 tells how the workers of a multi-threaded run were started: the gaps
+    // waited before workers on a seek-bound disk or link, and those cut short.
+    if (const char* show = std::getenv("SKR_SHOW_GAPS"); show && *show == '1' && op.Handler)
+        std::fprintf(stderr, "seekraft-cli: gaps between workers: %d waited, %d cut short\n",
+                     op.Handler->GapsTaken, op.Handler->GapsSkipped);
 }
 
 } // namespace skr::cli
