@@ -242,10 +242,22 @@ std::atomic<int> gOutputError{0};
 // Held while a piece of output is written or flushed, so that an exit in the middle of a run
 // can wait for a piece to be whole.
 std::timed_mutex gOutputMutex;
+std::mutex gPendingMutex;
+std::function<bool(std::chrono::milliseconds)> gPending; // under gPendingMutex
 } // namespace
 
+void SetPendingOutput(std::function<bool(std::chrono::milliseconds)> writeOut) {
+    std::lock_guard<std::mutex> lock(gPendingMutex);
+    gPending = std::move(writeOut);
+}
+
 bool FlushOutputForExit(std::chrono::milliseconds patience) {
-    if (!gOutputMutex.try_lock_for(patience)) return false;
+    const auto until = std::chrono::steady_clock::now() + patience;
+    {
+        std::lock_guard<std::mutex> lock(gPendingMutex);
+        if (gPending) gPending(patience);
+    }
+    if (!gOutputMutex.try_lock_until(until)) return false;
     std::cout.flush();
     return true; // kept locked: nothing more is written
 }

@@ -194,8 +194,8 @@ void ContentComparer::ExtractArchived(const std::vector<RunMember*>& members) {
             m->ReadPath = extraction->PathOf(m->Entry);
             if (!m->ReadPath.empty())
                 m->Extracted = extraction;
-            else if (Skips) // encrypted, damaged, an unknown method
-                Skips->Add(SkipReason::EntryUnreadable);
+            else if (Skips) // encrypted, damaged, an unknown method, or too large
+                Skips->Add(extraction->SkipOf(m->Entry));
         }
         Pump();
     }
