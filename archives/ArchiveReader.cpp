@@ -162,7 +162,12 @@ void Extraction::Forget(size_t fromFile, size_t fromEntry) {
     entries_.resize(fromEntry);
 }
 
+bool Extraction::RefusedAsTooLarge(std::string_view entryName) const {
+    return std::find(tooLarge_.begin(), tooLarge_.end(), entryName) != tooLarge_.end();
+}
+
 void Extraction::Clear() {
+    tooLarge_.clear();
     if (dirFd_ < 0) return;
     Forget(0, 0);
     // Folders last, deepest first; one that holds something else stays.
@@ -357,6 +362,7 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, Entr
     const uint64_t bound = ExpansionBound(path_);
     if (e.Size > 0 && static_cast<uint64_t>(e.Size) > bound) {
         NoteRefused(path_, e.Name);
+        out.tooLarge_.push_back(listedName);
         return false;
     }
 
@@ -413,7 +419,10 @@ bool ArchiveReader::ExtractOne(ArchiveFormat& reader, const FormatEntry& e, Entr
         futimens(fd, ts);
     }
     if (close(fd) != 0) ok = false;
-    if (tooLarge) NoteRefused(path_, e.Name);
+    if (tooLarge) {
+        NoteRefused(path_, e.Name);
+        out.tooLarge_.push_back(listedName);
+    }
     if (!ok) {
         out.Forget(fileMark, out.entries_.size());
         return false;

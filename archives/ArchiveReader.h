@@ -9,6 +9,7 @@
 #pragma once
 
 #include "archives/ArchiveFormat.h"
+#include "frontend/RunSkips.h"
 #include "records/ListKind.h"
 #include "records/SearchRecords.h"
 
@@ -69,6 +70,14 @@ public:
     int32_t ModeOf(const std::string& entryName) const;
     // Entry names with the full paths of their files, in the order they were extracted.
     const std::vector<std::pair<std::string, std::string>>& Files() const { return entries_; }
+    // Whether the entry (its name as listed) was refused because it would expand beyond what
+    // the tuning allows (RefusedEntries), rather than for being unreadable.
+    bool RefusedAsTooLarge(std::string_view entryName) const;
+    // What a run that could not extract the entry passed over.
+    SkipReason SkipOf(std::string_view entryName) const {
+        return RefusedAsTooLarge(entryName) ? SkipReason::EntryTooLarge
+                                            : SkipReason::EntryUnreadable;
+    }
     void Remove();
     // Deletes what was extracted but keeps the private folder for the next extraction: a
     // search that extracts entry after entry makes (and removes) one folder, not one each.
@@ -85,6 +94,7 @@ private:
     std::vector<std::string> folders_; // relative, in the order they were made
     std::vector<std::pair<std::string, std::string>> entries_;
     std::unordered_map<std::string, int32_t> modes_; // by entry name as listed
+    std::vector<std::string> tooLarge_;              // entry names as listed
     // A single entry written under a name of its own until it may replace an earlier file.
     std::string replaceFrom_, replaceTo_;
 };

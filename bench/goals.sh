@@ -12,7 +12,7 @@
 # The groups and the goals they are read against:
 #   find K       --threads / --single <= 1.1 and --threads / fd <= 0.5 (the gap between workers
 #                applies only where the folders lie on a rotational disk or a network file
-#                system: see the "gap" line)
+#                system, and is waited only while the disk reads: see the "gap" line)
 #   find T400    / fd <= 0.7 on two cores
 #   text K       / rg <= 1.0
 #   dups D, K    / jdupes -r <= 0.5 (<= 0.7 on two cores), stored options
@@ -73,10 +73,11 @@ for f in (real + "/queue/rotational", real + "/../queue/rotational"):
         sys.exit(0 if open(f).read().strip() == "1" else 1)
 sys.exit(1)
 PY
-echo "gap: $gap (the kernel tree's disk says it is rotational: workers start 100 ms apart)"
-
 # As the peers: no archive entries, hidden and empty files kept, links not followed.
 find="find --no-archives --keep-empty --include-hidden --format tab -m '*.c'"
+# The gap is waited only while the disk reads: a warm run's workers tell how they started.
+gaps=$(eval "SKR_SHOW_GAPS=1 $pin$cli $find --threads $K" 2>&1 >/dev/null | sed -n 's/.*workers: //p')
+echo "gap: $gap (the kernel tree's disk says it is rotational); warm run: ${gaps:-no gap}"
 group find-K ours-threads/ours-single ours-threads/fd ours-single/fd -- \
     -n ours-threads "$pin$cli $find --threads $K" \
     -n ours-single "$pin$cli $find --single $K" \

@@ -221,24 +221,18 @@ void AppendDelimitedRow(std::string& out, const std::vector<std::string>& fields
             out += CsvField(f);
             continue;
         }
-        for (char c : f) {
-            switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out += c;
-            }
+        // Plain runs are copied whole; a tab, line break or backslash is written escaped.
+        const char* run = f.data();
+        const char* end = run + f.size();
+        for (const char* p = run; p != end; ++p) {
+            const char c = *p;
+            if (c != '\t' && c != '\n' && c != '\r' && c != '\\') continue;
+            out.append(run, p);
+            out += '\\';
+            out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+            run = p + 1;
         }
+        out.append(run, end);
     }
     out += "\r\n";
 }
@@ -248,10 +242,22 @@ std::atomic<int> gOutputError{0};
 // Held while a piece of output is written or flushed, so that an exit in the middle of a run
 // can wait for a piece to be whole.
 std::timed_mutex gOutputMutex;
+std::mutex gPendingMutex;
+std::function<bool(std::chrono::milliseconds)> gPending; // under gPendingMutex
 } // namespace
 
+void SetPendingOutput(std::function<bool(std::chrono::milliseconds)> writeOut) {
+    std::lock_guard<std::mutex> lock(gPendingMutex);
+    gPending = std::move(writeOut);
+}
+
 bool FlushOutputForExit(std::chrono::milliseconds patience) {
-    if (!gOutputMutex.try_lock_for(patience)) return false;
+    const auto until = std::chrono::steady_clock::now() + patience;
+    {
+        std::lock_guard<std::mutex> lock(gPendingMutex);
+        if (gPending) gPending(patience);
+    }
+    if (!gOutputMutex.try_lock_until(until)) return false;
     std::cout.flush();
     return true; // kept locked: nothing more is written
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -70,9 +71,14 @@ int OutputError();
 // Notes a failed write to the output, from errno.
 void NoteOutputError();
 
-// For a program that must end now (the stop watchdog): waits at most `patience` for a piece
-// of output being written, then flushes standard output, so that what was written ends at a
-// record's end; no later piece is written. False when a piece was still being written.
+// What a program that must end now writes out first, within the patience it is given: the
+// records a stream still holds while a search runs (RecordStream sets it); nullptr for none.
+void SetPendingOutput(std::function<bool(std::chrono::milliseconds)> writeOut);
+
+// For a program that must end now (the stop watchdog): writes out the pending output and
+// waits for a piece of output being written, within `patience`, then flushes standard output,
+// so that what was written ends at a record's end; no later piece is written. False when a
+// piece was still being written.
 bool FlushOutputForExit(std::chrono::milliseconds patience);
 
 // The whole list, as a RecordWriter writes it; returns the number of records written.

@@ -5,6 +5,7 @@
 
 #include "cli/Output.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,10 @@ public:
     void Add(const uint8_t* record, uint16_t size);
     // Hands over the last records and returns when all are written (the writer not finished).
     void Finish();
+    // For a program that must end now while the search may be stuck: writes out, within
+    // `patience`, every record handed over so far and finishes the writer; later records are
+    // dropped. False when the writing did not end in time.
+    bool WriteOutNow(std::chrono::milliseconds patience);
 
 private:
     struct Batch {
@@ -37,18 +42,19 @@ private:
     };
     static constexpr size_t kBatchRecords = 256;
     static constexpr size_t kMaxBatches = 64; // waiting to be written
-    void Hand();
+    void HandLocked(std::unique_lock<std::mutex>& lock);
     void Run();
 
     RecordWriter& writer_;
     std::function<void()> onFailure_;
-    Batch filling_;
     std::mutex m_;
-    std::condition_variable work_, room_;
+    std::condition_variable work_, room_, ranOut_;
+    Batch filling_;            // under m_: a search stuck mid-batch must not keep its records
     std::deque<Batch> full_;   // under m_
     std::vector<Batch> spare_; // under m_: written batches for reuse
-    bool done_ = false;        // under m_
-    bool finished_ = false;
+    bool done_ = false;        // under m_: no more records are taken
+    bool running_ = true;      // under m_: the thread still writes
+    bool finished_ = false;    // under m_: Finish was called, or the writer finished for an exit
     std::thread thread_;
 };
 

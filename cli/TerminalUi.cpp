@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
 #include <semaphore.h>
 #include <thread>
 #include <unistd.h>
@@ -109,6 +111,12 @@ static_assert(std::atomic<bool>::is_always_lock_free); // set from a signal hand
 sem_t gStopSignalled; // posted by the signal handler (sem_post is safe there)
 
 void OnStopSignal(int) {
+    // The first stop signal of either kind is taken; the next one ends the program at once
+    // (the one taken has been reset by SA_RESETHAND; sigaction is safe in a handler).
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGINT, &dfl, nullptr);
+    sigaction(SIGTERM, &dfl, nullptr);
     gStop.store(true);
     sem_post(&gStopSignalled);
 }
@@ -127,13 +135,29 @@ void WatchAfterStop() {
     const char text[] = "seekraft-cli: the search did not end after the stop; ended it\n";
     ssize_t n = write(STDERR_FILENO, text, sizeof text - 1);
     (void)n;
+    // A thread that the kernel holds in a call that never returns (a read from a FUSE server
+    // that hangs answers not even SIGKILL) keeps the process from ending until the call does:
+    // the readers of the output are given its end now all the same.
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
     _exit(kExitStopped);
 }
 } // namespace
 
 void InstallStopSignals() {
     sem_init(&gStopSignalled, 0, 0);
-    std::thread(WatchAfterStop).detach();
+    // The stop signals reach the watchdog's thread only: every other thread, made from here
+    // on, keeps them blocked. A thread stuck in the kernel (a read that never returns) that
+    // took the signal would never run the handler, and nothing would stop.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([stops] {
+        pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+        WatchAfterStop();
+    }).detach();
     struct sigaction sa = {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
@@ -172,6 +196,11 @@ void RunToEnd(SearchOperation& op) {
         }
     }
     op.WaitForRun();
+    // SKR_SHOW_GAPS=1 tells how the workers of a multi-threaded run were started: the gaps
+    // waited before workers on a seek-bound disk or link, and those cut short.
+    if (const char* show = std::getenv("SKR_SHOW_GAPS"); show && *show == '1' && op.Handler)
+        std::fprintf(stderr, "seekraft-cli: gaps between workers: %d waited, %d cut short\n",
+                     op.Handler->GapsTaken, op.Handler->GapsSkipped);
 }
 
 } // namespace skr::cli

@@ -124,6 +124,7 @@ bool ComparisonStore::Load(RecordList& list, int64_t first, int64_t last,
             if (!ExtractArchives(isStopped)) return false;
         }
         std::vector<FoundRecord> recs;
+        recs.reserve(static_cast<size_t>(last - first + 1));
         for (int64_t k = first; k <= last; ++k) {
             const uint8_t* p = list.Get(k);
             if (!p) return false;

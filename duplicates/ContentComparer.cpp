@@ -6,6 +6,7 @@
 #include "base/TextSlots.h"
 #include "base/UniqueFd.h"
 #include "duplicates/ComparisonStore.h"
+#include "duplicates/KeyReaders.h"
 #include "duplicates/NameRule.h"
 #include "frontend/CoreUi.h"
 #include "search/SearchOperation.h"
@@ -24,8 +25,7 @@ namespace skr {
 
 namespace {
 
-// Bytes of the head of a file that its key covers.
-constexpr int64_t kHead = 4096;
+constexpr int64_t kHead = kKeyHead;
 // Files above this size show a progress bar of their own while compared.
 constexpr int64_t kBarSize = 52428800;
 // Files are read in pieces of at most this size, so that the buffers stay in the processor's
@@ -74,14 +74,17 @@ void ContentComparer::RewriteRecords(RecordList& list, const std::vector<int64_t
     // stretch in one write.
     constexpr int64_t kGap = 16;
     const size_t rs = list.RecordSize();
-    std::vector<uint8_t> span;
+    // The buffer is kept from one call to the next: a fresh one of a batch's megabytes would be
+    // faulted in and zeroed for every batch.
+    std::vector<uint8_t>& span = span_;
     for (size_t i = 0; i < indexes.size();) {
         size_t j = i + 1;
         while (j < indexes.size() && indexes[j] > indexes[j - 1] &&
                indexes[j] - indexes[j - 1] <= kGap)
             ++j;
         const int64_t lo = indexes[i], hi = indexes[j - 1];
-        span.resize(static_cast<size_t>(hi - lo + 1) * rs);
+        const size_t bytes = static_cast<size_t>(hi - lo + 1) * rs;
+        if (span.size() < bytes) span.resize(bytes);
         bool ok = true;
         for (int64_t k = lo; k <= hi && ok; ++k) {
             const uint8_t* p = list.Get(k);
@@ -191,8 +194,8 @@ void ContentComparer::ExtractArchived(const std::vector<RunMember*>& members) {
             m->ReadPath = extraction->PathOf(m->Entry);
             if (!m->ReadPath.empty())
                 m->Extracted = extraction;
-            else if (Skips) // encrypted, damaged, an unknown method
-                Skips->Add(SkipReason::EntryUnreadable);
+            else if (Skips) // encrypted, damaged, an unknown method, or too large
+                Skips->Add(extraction->SkipOf(m->Entry));
         }
         Pump();
     }
@@ -253,7 +256,24 @@ void ContentComparer::WriteSignatures(const std::vector<RunMember*>& members) {
     }
 }
 
+ContentComparer::ContentComparer(CompareBuffers& buffers, bool sameName, bool ignoreExtension)
+    : Buf(buffers), SameName(sameName), IgnoreExtension(ignoreExtension) {}
+
+ContentComparer::~ContentComparer() {
+    EndReaders();
+}
+
+void ContentComparer::EndReaders() {
+    if (readers_) readers_->WaitAll([] {});
+    readers_.reset();
+}
+
 void ContentComparer::PrepareMembers(const std::vector<RunMember*>& members) {
+    HandMembers(members);
+    FinishMembers(members);
+}
+
+void ContentComparer::HandMembers(const std::vector<RunMember*>& members) {
     std::vector<RunMember*> plain;
     for (RunMember* m : members) {
         m->Ok = false;
@@ -263,27 +283,19 @@ void ContentComparer::PrepareMembers(const std::vector<RunMember*>& members) {
             plain.push_back(m);
         }
     }
-    // Plain files are read on several threads; this thread takes its share and keeps the
-    // window alive.
-    std::atomic<size_t> next{0};
-    auto work = [&](bool ui) {
-        uint8_t head[kHead];
-        size_t done = 0;
-        for (size_t i; (i = next.fetch_add(1)) < plain.size();) {
-            if (IsStopped()) break;
-            plain[i]->Ok = ReadKey(*plain[i], head);
-            if (ui && ++done % 64 == 0) Pump();
-        }
-    };
+    // Plain files are read on the reader threads; the thread that waits for them reads along
+    // and keeps the window alive. One pool serves the whole comparison.
     const unsigned helpers = ReaderThreads(static_cast<int64_t>(plain.size()), 16);
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < helpers; ++t)
-        threads.emplace_back([&work] {
-            UseOwnDescriptorTable(); // no queue on the shared table for each open and close
-            work(false);
+    if (!readers_)
+        readers_ = std::make_unique<KeyReaders>([this](RunMember& m, uint8_t* head) {
+            if (!IsStopped()) m.Ok = ReadKey(m, head);
         });
-    work(true);
-    for (auto& t : threads) t.join();
+    readers_->Grow(helpers);
+    readers_->Hand(std::move(plain));
+}
+
+void ContentComparer::FinishMembers(const std::vector<RunMember*>& members) {
+    readers_->WaitOldest([] { Pump(); });
     ExtractArchived(members);
     for (RunMember* m : members) {
         if (IsStopped()) return;

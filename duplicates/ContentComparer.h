@@ -31,6 +31,7 @@ namespace skr {
 
 class SearchOperation;
 class ComparisonStore;
+class KeyReaders;
 
 // One file of a run of files of one size.
 struct RunMember {
@@ -60,9 +61,8 @@ struct RunMember {
 
 class ContentComparer {
 public:
-    ContentComparer(CompareBuffers& buffers, bool sameName, bool ignoreExtension)
-        : Buf(buffers), SameName(sameName), IgnoreExtension(ignoreExtension) {}
-    virtual ~ContentComparer() = default;
+    ContentComparer(CompareBuffers& buffers, bool sameName, bool ignoreExtension);
+    virtual ~ContentComparer();
     ContentComparer(const ContentComparer&) = delete;
     ContentComparer& operator=(const ContentComparer&) = delete;
 
@@ -89,7 +89,16 @@ public:
                     bool prepared = false);
     // Reads the keys of members of runs (their Size set): plain files on several threads,
     // entries inside archives one after the other; then their signatures go into the records.
+    // No batch of HandMembers may be waiting for its FinishMembers.
     void PrepareMembers(const std::vector<RunMember*>& members);
+    // PrepareMembers in two steps, so that the keys of one batch are read while the runs of
+    // the batch before are compared: HandMembers gives the plain files of a batch to the reader
+    // threads, FinishMembers (for the batches in the order they were handed over) reads along
+    // until the oldest is done and then does the rest of its preparation.
+    void HandMembers(const std::vector<RunMember*>& members);
+    void FinishMembers(const std::vector<RunMember*>& members);
+    // Waits for what the reader threads still hold and ends them (the end of a comparison).
+    void EndReaders();
 
     // The 20-byte signatures first, then the files byte for byte.
     bool SameFileContent(RunMember& r, RunMember& c);
@@ -149,6 +158,8 @@ private:
     bool HashWhole(RunMember& m, int64_t size);
     void CompareSome(const std::string& p, const std::vector<std::string>& qs, size_t from,
                      size_t to, std::vector<char>& equal);
+    std::unique_ptr<KeyReaders> readers_;
+    std::vector<uint8_t> span_; // RewriteRecords' records, kept between calls
     bool barShown_ = false;
     int64_t shownFound_ = -1;
     int64_t steps_ = 0;

@@ -11,6 +11,7 @@
 #include "settings/MainSettings.h"
 
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -82,21 +83,45 @@ void DuplicateComparison::CompareContents() {
     Comparisons = 0;
     const bool useStore = Settings().useOptCompare;
     // Runs compared from files are read ahead in batches, the keys of all their files at
-    // once, and then compared one run after the other in list order.
-    std::vector<std::vector<RunMember>> batch;
+    // once, and then compared one run after the other in list order. While the readers read
+    // the keys of one batch, this thread compares the runs of the batch before and gathers
+    // the next one.
+    struct Batch {
+        std::vector<std::vector<RunMember>> Runs;
+        std::vector<RunMember*> Members;
+    };
+    Batch batch;           // being gathered
+    std::deque<Batch> out; // handed to the readers, oldest first
+    // However this ends, the readers are done with the batches before those go.
+    struct EndReadersAtExit {
+        ContentComparer& c;
+        ~EndReadersAtExit() { c.EndReaders(); }
+    } endReaders{*this};
     size_t batched = 0;
-    auto flush = [&] {
-        std::vector<RunMember*> members;
-        for (auto& run : batch)
-            for (auto& m : run) members.push_back(&m);
-        if (!members.empty()) PrepareMembers(members);
-        for (auto& run : batch) {
+    auto compareOldest = [&] {
+        Batch& b = out.front();
+        FinishMembers(b.Members);
+        for (auto& run : b.Runs) {
             if (IsStopped()) break;
             Current = run.front().Index;
             CompareRun(run, run.front().Size, nullptr, true);
         }
-        batch.clear();
-        batched = 0;
+        out.pop_front();
+    };
+    auto flush = [&] {
+        if (!batch.Runs.empty()) {
+            for (auto& run : batch.Runs)
+                for (auto& m : run) batch.Members.push_back(&m);
+            HandMembers(batch.Members);
+            out.push_back(std::move(batch));
+            batch = {};
+            batched = 0;
+        }
+        while (out.size() > 1) compareOldest();
+    };
+    auto flushAll = [&] {
+        flush();
+        while (!out.empty()) compareOldest();
     };
     FoundRecord r;
     int64_t i = 0;
@@ -117,19 +142,19 @@ void DuplicateComparison::CompareContents() {
         if (run.size() >= 2) {
             int64_t fit = 0;
             if (useStore && CanOptimiseGroup(size, j - i, fit)) {
-                flush();
+                flushAll();
                 if (IsStopped()) break;
                 if (!CompareThroughStore(run, i, size, fit)) CompareRun(run, size, nullptr);
             } else {
                 batched += run.size();
-                batch.push_back(std::move(run));
+                batch.Runs.push_back(std::move(run));
                 if (batched >= 4096) flush();
             }
         }
         i = j;
         Current = i;
     }
-    flush();
+    flushAll();
 }
 
 bool DuplicateComparison::CanOptimiseGroup(int64_t size, int64_t cnt, int64_t& fit) {

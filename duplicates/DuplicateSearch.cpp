@@ -46,6 +46,7 @@ uint64_t DuplicateSearch::Stop() {
 }
 
 void DuplicateSearch::StopCompare() {
+    std::lock_guard<std::mutex> lock(workerLock_);
     Stopped = true;
     if (Worker) Worker->Stopped = true;
 }
@@ -57,8 +58,14 @@ void DuplicateSearch::SearchDone() {
     if (Counters.Found >= 1) {
         Ui().Progress->ShowInfo("");
         ClearDuplicates();
-        Worker = std::make_unique<DuplicateComparison>(*this);
-        Worker->Execute();
+        DuplicateComparison* worker;
+        {
+            std::lock_guard<std::mutex> lock(workerLock_);
+            Worker = std::make_unique<DuplicateComparison>(*this);
+            if (Stopped) Worker->Stopped = true; // the stop came while it was made
+            worker = Worker.get();
+        }
+        worker->Execute();
     }
     Ui().Events->ProcessPendingEvents();
 }

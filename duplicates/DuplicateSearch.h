@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace skr {
 
@@ -26,7 +27,12 @@ public:
     uint64_t Stop() override;
     bool AllocBuffers() { return Buffers.Alloc(); }
 
-    std::unique_ptr<DuplicateComparison> Worker;
+    std::unique_ptr<DuplicateComparison> Worker; // made and looked at under workerLock_
+
+private:
+    // A stop may come from another thread than the one that makes the comparison (the command
+    // line stops from its main thread while the run's coordinator goes on to compare).
+    std::mutex workerLock_;
 };
 
 } // namespace skr

@@ -16,8 +16,9 @@ enum class SkipReason : int {
     NameNotKept,    // a path cut to its record without its whole text, or a name no file can have
     NotOverwritten, // overwrite-delete: another hard link shows the data, the file stays
     DeletedNotOverwritten, // the same, deleted without overwriting as the user agreed
+    EntryTooLarge, // an archive entry that would expand beyond the bound of [ARCHIVE] in skr.ini
 };
-constexpr int kSkipReasons = 5;
+constexpr int kSkipReasons = 6;
 
 class RunSkips {
 public:
@@ -48,7 +49,9 @@ public:
             {"file was not overwritten and stays: another hard link shows its data",
              "files were not overwritten and stay: other hard links show their data"},
             {"file was deleted without overwriting: another hard link shows its data",
-             "files were deleted without overwriting: other hard links show their data"}};
+             "files were deleted without overwriting: other hard links show their data"},
+            {"archive entry refused as too large was left out",
+             "archive entries refused as too large were left out"}};
         std::string s;
         for (int r = 0; r < kSkipReasons; ++r) {
             const int64_t n = counts_[static_cast<size_t>(r)].load(std::memory_order_relaxed);

@@ -196,7 +196,8 @@ CopyFiles::Step CopyFiles::CopyRow(int64_t index, const FoundRecord& rec,
         std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
         ArchiveReader archive(source);
         if (!archive.ExtractEntry(entry, extraction)) {
-            skips_.Add(SkipReason::EntryUnreadable); // encrypted, damaged, an unknown method
+            // Encrypted, damaged, an unknown method, or too large.
+            skips_.Add(extraction.SkipOf(entry));
             return Step::Next;
         }
         std::string extracted = extraction.PathOf(entry);

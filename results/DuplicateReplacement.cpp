@@ -2,6 +2,7 @@
 
 #include "base/NumberTexts.h"
 #include "base/TextSlots.h"
+#include "base/UsableCores.h"
 #include "frontend/CoreUi.h"
 #include "results/ResultList.h"
 
@@ -231,10 +232,9 @@ int DuplicateReplacement::WorkerCount() const {
     if (Workers > 0) return Workers;
     // Sharing is mostly the kernel's work on the file system's metadata and the comparison of
     // the two files' pages: a few threads, each on its own stretch of the disk, overlap it.
-    // A short run is not worth them.
+    // A short run is not worth them. Counted from the processors the process may use.
     if (targetCount_ < kParallelFrom) return 1;
-    return static_cast<int>(
-        std::clamp<unsigned>(std::thread::hardware_concurrency() / 2, 1u, kMaxWorkers));
+    return static_cast<int>(std::clamp<unsigned>(UsableCores() / 2, 1u, kMaxWorkers));
 }
 
 void DuplicateReplacement::RunBatch(const std::vector<Job>& jobs) {

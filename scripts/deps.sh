@@ -8,6 +8,8 @@ build_pkgs=(cmake ninja-build g++ clang libgtest-dev libgmock-dev qt6-base-dev l
 test_pkgs=(zip unzip p7zip-full arj gcab tar jlha-utils libarchive-tools xvfb xauth
            libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
            libclang-rt-14-dev jdupes xfsprogs)
+# The tests of a worker stuck in the kernel: a FUSE file system of their own.
+test_pkgs+=(libfuse3-dev fuse3)
 # Packaging: the icon sizes, the Debian package and the checks of its files.
 build_pkgs+=(librsvg2-bin dpkg-dev file)
 test_pkgs+=(desktop-file-utils libglib2.0-bin appstream man-db bash-completion lintian)

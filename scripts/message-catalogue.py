@@ -4,7 +4,7 @@ that lupdate puts them into the translation files; the file is made in the build
 compiled. Context "Message": the core's message table (base/Messages.cpp), one entry per message
 identifier. Context "Core": the fixed texts the core passes to the window (states, status texts,
 questions, dialog captions, the grid's column headers, the reasons a file was not replaced),
-found in the core's sources.
+found in the core's sources, and the reasons a run passed over something (frontend/RunSkips.h).
 
 Usage: message-catalogue.py MESSAGES_CPP OUTPUT_CPP [CORE_FOLDER...]"""
 import pathlib
@@ -22,6 +22,8 @@ CORE_PATTERNS = [
     re.compile(r'const char\*\s+[\w:]+\(\)\s*\{\s*return\s+((?:' + LIT + r'\s*)+);'),
     # The reasons a file was not made to share data, shown beside it.
     re.compile(r'case ShareResult::\w+:\s*return\s+(' + LIT + r')\s*;'),
+    # What a run passed over (RunSkips), each reason with one and with several.
+    re.compile(r'kTexts\[\w+\]\[2\]\s*=\s*\{((?:\s*\{(?:\s*' + LIT + r'\s*,?)+\}\s*,?)+)\}'),
 ]
 
 
@@ -37,7 +39,10 @@ def main():
         lines.append('//: Msg::%s\nQT_TRANSLATE_NOOP("Message", "%s");' % (name, unquote(literal)))
     texts = []
     for folder in sys.argv[3:]:
-        for path in sorted(pathlib.Path(folder).glob("*.cpp")):
+        for path in sorted(pathlib.Path(folder).glob("*.cpp")) + [
+                pathlib.Path(folder) / "RunSkips.h"]:
+            if not path.exists():
+                continue
             code = path.read_text(encoding="utf-8")
             for pattern in CORE_PATTERNS:
                 for match in pattern.finditer(code):

@@ -77,6 +77,14 @@ void ParallelSearch::Execute() {
         });
         for (size_t i = 0; i < Threads.size(); ++i) {
             if (StopRequested) break;
+            // Walks that compete for one seek-bound disk or link start apart; others at once.
+            // The next worker's disk is read before this one starts, so that this walk's own
+            // reads count.
+            const bool gap = i + 1 < Threads.size() && WalksSeekBound(*Threads[i + 1], storage);
+            const std::vector<std::string> nextFolders =
+                gap ? FoldersOf(*Threads[i + 1]) : std::vector<std::string>();
+            const std::optional<DeviceReads> before =
+                gap ? storage.SeekBoundReads(nextFolders) : std::nullopt;
             SearchWorker* t = Threads[i].get();
             t->Running = true;
             Handles.emplace_back([this, t] {
@@ -84,11 +92,11 @@ void ParallelSearch::Execute() {
                 t->Execute();
                 WakePolling();
             });
-            // Walks that compete for one seek-bound disk or link start apart; others at once.
-            if (i + 1 < Threads.size() && WalksSeekBound(*Threads[i + 1], storage)) {
+            if (!gap) continue;
+            if (WaitBeforeNext(i, before, nextFolders, storage))
                 ++GapsTaken;
-                std::this_thread::sleep_for(100ms);
-            }
+            else if (!StopRequested)
+                ++GapsSkipped;
         }
         while (RunningCount() > 0 && !StopRequested) {
             UpdateProgress();
@@ -125,11 +133,46 @@ StorageSources& ParallelSearch::Storage() {
     return sources;
 }
 
+std::vector<std::string> ParallelSearch::FoldersOf(const SearchWorker& worker) {
+    std::vector<std::string> folders;
+    if (worker.DirList)
+        for (const auto& folder : *worker.DirList) folders.push_back(folder.Path);
+    return folders;
+}
+
 bool ParallelSearch::WalksSeekBound(const SearchWorker& worker, SeekBoundCheck& storage) {
-    if (!worker.DirList) return false;
-    for (const auto& folder : *worker.DirList)
-        if (storage.IsSeekBound(folder.Path)) return true;
+    for (const auto& folder : FoldersOf(worker))
+        if (storage.IsSeekBound(folder)) return true;
     return false;
+}
+
+// The gap before the next worker, after the one at `started` has been started: 100 ms, cut
+// short when every worker started so far has ended (nothing left to compete with) or when,
+// at a look 10 ms in, the next worker's disks have completed no read since `before` was read
+// and have none in flight. A walk that needs the disk asks for its first folders within a
+// fraction of a millisecond (the read-ahead helpers from the start of the run), and a read on
+// a rotational disk takes several milliseconds: after 10 ms such a read has completed or is
+// still in flight. Reads of other processes keep the gap too. Without the disks' statistics
+// (a network file system) only the end of the workers cuts it short. True when the whole gap
+// was waited.
+bool ParallelSearch::WaitBeforeNext(size_t started, const std::optional<DeviceReads>& before,
+                                    const std::vector<std::string>& folders,
+                                    SeekBoundCheck& storage) {
+    using namespace std::chrono_literals;
+    const auto from = std::chrono::steady_clock::now();
+    auto cut = [&] {
+        if (StopRequested) return true;
+        for (size_t j = 0; j <= started; ++j)
+            if (Threads[j]->Running) return false;
+        return true;
+    };
+    std::unique_lock<std::mutex> lock(PollMutex);
+    if (before) {
+        if (PollCv.wait_until(lock, from + 10ms, cut)) return false;
+        const std::optional<DeviceReads> now = storage.SeekBoundReads(folders);
+        if (now && now->Completed == before->Completed && now->InFlight == 0) return false;
+    }
+    return !PollCv.wait_until(lock, from + 100ms, cut);
 }
 
 void ParallelSearch::WakePolling() {

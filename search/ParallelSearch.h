@@ -2,7 +2,10 @@
 // folder list, lets at most a limited number walk at once, shows their summed progress, and
 // when all have ended combines their record lists (worker 0's first) and has the operation's
 // SearchDone run on the user-interface thread. A worker whose folders lie on a rotational
-// disk or a network file system starts 100 ms after the one before; others start at once.
+// disk or a network file system starts up to 100 ms after the one before, so that their walks
+// do not compete for the disk's heads or the link; it starts at once when the workers before
+// it have all ended, or when the disk has read nothing since the worker before started (its
+// walk is served from the page cache). Other workers start at once.
 #pragma once
 
 #include "base/SeekBoundCheck.h"
@@ -14,6 +17,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,9 +59,11 @@ public:
     bool IsFinished() const { return Finished; }
     int64_t LastFoundShown() const { return LastFound; }
     bool Combined = false;
-    // How many workers were started 100 ms after the one before, because their folders lie
-    // on a rotational disk or a network file system.
+    // Of the workers whose folders lie on a rotational disk or a network file system: how
+    // many waited the whole gap after the one before, and how many started early, since the
+    // workers before had ended or the disk was not reading.
     int GapsTaken = 0;
+    int GapsSkipped = 0;
     // Where runs read the mount table and the block devices' data; tests set a tree of their
     // own before a run.
     static StorageSources& Storage();
@@ -65,7 +72,10 @@ private:
     void Execute();
     void Finish();
     bool Combine();
+    static std::vector<std::string> FoldersOf(const SearchWorker& worker);
     static bool WalksSeekBound(const SearchWorker& worker, SeekBoundCheck& storage);
+    bool WaitBeforeNext(size_t started, const std::optional<DeviceReads>& before,
+                        const std::vector<std::string>& folders, SeekBoundCheck& storage);
 
     int MaxParallel; // the semaphore's initial and largest count
     CountingSemaphore Semaphore;

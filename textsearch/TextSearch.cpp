@@ -234,7 +234,8 @@ void TextSearch::SearchHere(const std::string& folder, const WalkEntry& given,
         if (!archive) return;
         std::string entry = GetShortString(rec.Entry.Name, sizeof rec.Entry.Name);
         if (!archive->ExtractEntry(entry, entryCopies_)) {
-            Skips.Add(SkipReason::EntryUnreadable); // encrypted, damaged, an unknown method
+            // Encrypted, damaged, an unknown method, or too large.
+            Skips.Add(entryCopies_.SkipOf(entry));
             return;
         }
         source = entryCopies_.PathOf(entry);

@@ -84,6 +84,33 @@ TEST(SeekBoundCheck, NetworkFileSystemsByTypeWhateverTheDevice) {
     }
 }
 
+// The read counts come from the disk's statistics, a partition's from its disk's, each disk
+// once however many folders lie on it; where one lies on a network file system or its disk
+// has no statistics there are none. A folder that cannot be looked at adds nothing.
+TEST(SeekBoundCheck, ReadsOfTheSeekBoundFoldersDisks) {
+    FakeSystem sys;
+    if (sys.majMin.rfind("0:", 0) == 0)
+        GTEST_SKIP() << "the temporary folder is on a file system without a block device";
+    sys.Mount(sys.majMin, "/", "ext4", "/dev/vdz");
+    sys.Device(true, "1\n");
+    SeekBoundCheck check(sys.src);
+    EXPECT_FALSE(check.SeekBoundReads({sys.data}).has_value()); // no statistics yet
+    sys.dir.File("sys/devices/virtual/block/vdz/stat",
+                 "  120  3 960 40 7 0 56 9  2 50 49 0 0 0 0 0 0\n");
+    sys.dir.File("sys/devices/virtual/block/vdz/vdz1/stat",
+                 "  5  0 40 1 0 0 0 0  0 1 1 0 0 0 0 0 0\n");
+    auto reads = check.SeekBoundReads({sys.data, sys.data + "/..", sys.dir.Path() + "gone"});
+    ASSERT_TRUE(reads.has_value());
+    EXPECT_EQ(reads->Completed, 120u);
+    EXPECT_EQ(reads->InFlight, 2u);
+    sys.dir.File("sys/devices/virtual/block/vdz/inflight", "       0        2\n");
+    EXPECT_EQ(check.SeekBoundReads({sys.data})->InFlight, 0u); // only writes in flight
+    EXPECT_EQ(check.SeekBoundReads({sys.dir.Path() + "gone"})->Completed, 0u);
+    FakeSystem net;
+    net.Mount(net.majMin, "/", "nfs4", "server:/export");
+    EXPECT_FALSE(SeekBoundCheck(net.src).SeekBoundReads({net.data}).has_value());
+}
+
 TEST(SeekBoundCheck, NothingKnownMeansNoGap) {
     // No sysfs entry for the device, an empty mount table, a folder that is gone.
     FakeSystem sys;

@@ -109,4 +109,39 @@ TEST(ArchiveEntriesCli, PassedOverEntriesAreCounted) {
     EXPECT_EQ(err.find("passed over"), std::string::npos) << err;
 }
 
+// An entry that would expand beyond the bound of [ARCHIVE] in skr.ini (a ZIP bomb of zeros)
+// is left out of the text search and of the duplicate search by content, and both say so as
+// the window does, beside the count with the last entry refused; the other entry is searched.
+TEST(ArchiveEntriesCli, EntriesRefusedAsTooLargeAreSaid) {
+    if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+    TempDir t;
+    t.File("w/zeros.bin", std::string(4 << 20, '\0'));
+    t.File("w/hit.txt", "a needle inside\n");
+    t.File("tree/zeros.bin", std::string(4 << 20, '\0')); // the entry's twin outside
+    ASSERT_EQ(skr::test::Run("cd " + ShellQuote(t.Path() + "w") +
+                             " && zip -q -9 ../tree/bomb.zip zeros.bin hit.txt"),
+              0);
+    skr::clitest::ProgramCopy cli("[ARCHIVE]\nmaxEntryMB=1\n");
+    const std::string tree = ShellQuote(t.Path() + "tree");
+    struct Case {
+        std::string args;
+        int status;
+        std::set<std::string> found;
+    } cases[] = {
+        {"text --archives --format json --text needle " + tree, 0, {"bomb.zip:hit.txt"}},
+        {"dups --archives --content --format json " + tree, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string out, err;
+        EXPECT_EQ(cli.Run(c.args, &out, &err), c.status) << err;
+        EXPECT_EQ(Members(out), c.found) << out;
+        EXPECT_NE(err.find("1 archive entry refused as too large was left out."), std::string::npos)
+            << err;
+        EXPECT_NE(err.find("(last: " + t.Path() + "tree/bomb.zip*(zeros.bin))"), std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("unreadable"), std::string::npos) << err;
+    }
+}
+
 } // namespace

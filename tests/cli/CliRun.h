@@ -4,9 +4,15 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace skr::clitest {
@@ -70,6 +76,69 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // Whether `text` holds `part`.
 inline bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// A running seekraft-cli with pipes to its standard output and error.
+struct Child {
+    pid_t pid = -1;
+    int out = -1, err = -1;
+};
+
+// `textThreads` (unless empty) sets the text search's helper threads.
+inline Child Start(const std::vector<std::string>& args, const std::string& tmpdir,
+                   const std::string& textThreads = {}) {
+    int o[2], e[2];
+    if (pipe(o) != 0 || pipe(e) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(o[1], 1);
+        dup2(e[1], 2);
+        // Only 1 and 2 hold the pipes, so that their ends are the program's own.
+        for (int fd : {o[0], e[0], o[1], e[1]}) close(fd);
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        if (!textThreads.empty()) setenv("SKR_TEXT_THREADS", textThreads.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(SEEKRAFT_CLI));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(SEEKRAFT_CLI, argv.data());
+        _exit(127);
+    }
+    close(o[1]);
+    close(e[1]);
+    return {pid, o[0], e[0]};
+}
+
+inline std::string Drain(int fd) {
+    std::string s;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return s;
+}
+
+// Whether the process (still there) has a handler for the signal.
+inline bool Catches(pid_t pid, int sig = SIGINT) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return false;
+    char line[256];
+    unsigned long long mask = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "SigCgt: %llx", &mask) == 1) break;
+    std::fclose(f);
+    return (mask >> (sig - 1)) & 1;
+}
+
+// Waits for the child to end, at most `limit`; the status, or -1 when it is still running.
+inline int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
 }
 
 } // namespace skr::clitest

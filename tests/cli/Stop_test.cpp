@@ -1,5 +1,6 @@
 // Ctrl-C on the command line stops the search as "Stop" does: what was found until then is
 // written out, the exit status is 130, and the work folder is left empty.
+#include "tests/cli/CliRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
@@ -16,6 +17,11 @@
 
 namespace {
 
+using skr::clitest::Catches;
+using skr::clitest::Child;
+using skr::clitest::Drain;
+using skr::clitest::Start;
+using skr::clitest::WaitAtMost;
 using skr::test::Entries;
 using skr::test::TempDir;
 
@@ -32,45 +38,6 @@ bool HoldsOpen(pid_t pid, const std::string& tail) {
                 return true;
         }
     return false;
-}
-
-struct Child {
-    pid_t pid = -1;
-    int out = -1, err = -1;
-};
-
-// `textThreads` (unless empty) sets the text search's helper threads.
-Child Start(const std::vector<std::string>& args, const std::string& tmpdir,
-            const std::string& textThreads = {}) {
-    int o[2], e[2];
-    if (pipe(o) != 0 || pipe(e) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(o[1], 1);
-        dup2(e[1], 2);
-        close(o[0]);
-        close(e[0]);
-        setenv("TMPDIR", tmpdir.c_str(), 1);
-        if (!textThreads.empty()) setenv("SKR_TEXT_THREADS", textThreads.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(SEEKRAFT_CLI));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(SEEKRAFT_CLI, argv.data());
-        _exit(127);
-    }
-    close(o[1]);
-    close(e[1]);
-    return {pid, o[0], e[0]};
-}
-
-std::string Drain(int fd) {
-    std::string s;
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return s;
 }
 
 // A file of 64 GiB of holes with the text at its very end, in the subfolder "z" of the tree,
@@ -175,29 +142,6 @@ std::string MakeManyEntryZip(TempDir& t) {
     return zip;
 }
 
-// Whether the process (still there) has a handler for SIGINT.
-bool CatchesSigint(pid_t pid) {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    if (!f) return false;
-    char line[256];
-    unsigned long long mask = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "SigCgt: %llx", &mask) == 1) break;
-    std::fclose(f);
-    return (mask >> (SIGINT - 1)) & 1;
-}
-
-// Waits for the child to end, at most `limit`; the status, or -1 when it is still running.
-int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return -1;
-}
-
 // The archive comparison of a duplicate search looks at the stop: SIGINT or SIGTERM ends it
 // within 3 s with the status of a stop and output made of whole lines; a second signal ends
 // the program at once.
@@ -234,7 +178,7 @@ TEST(CliStop, ArchiveDuplicatesEndSoonAfterASignal) {
     ASSERT_GT(c.pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(c.pid, SIGINT);
-    while (CatchesSigint(c.pid)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (Catches(c.pid)) std::this_thread::sleep_for(std::chrono::microseconds(200));
     kill(c.pid, SIGINT);
     int status = WaitAtMost(c.pid, std::chrono::milliseconds(1000));
     close(c.out);

@@ -158,6 +158,36 @@ TEST(DuplicateSearch, GroupsInOrderWithAndWithoutStore) {
     }
 }
 
+// Thousands of runs: their keys are read in several batches, one batch while the runs of the
+// one before are compared, and a run through the store in their midst waits for the batches
+// before it. The groups come out numbered by size as with a single batch.
+TEST(DuplicateSearch, RunsOverSeveralBatchesKeepTheirOrder) {
+    for (bool store : {false, true}) {
+        SCOPED_TRACE(store ? "store" : "files");
+        SettingsScope settings(store, 6);
+        DupUi ui;
+        TempDir t;
+        constexpr int kSizes = 3000, kStoreSize = 1500;
+        std::vector<std::string> want;
+        for (int size = kSizes; size >= 1; --size) {
+            const std::string name = "f" + std::to_string(size);
+            std::string same = Bytes(static_cast<size_t>(size), 'a');
+            std::string copies = size == kStoreSize ? "abcdefg" : "ab";
+            for (char c : copies) {
+                t.File(name + c, same);
+                want.push_back(std::to_string(kSizes - size + 1) + " " + t.Path() + name + c);
+            }
+            // One more file of the size, unlike the others in its last byte.
+            t.File(name + "z",
+                   Bytes(static_cast<size_t>(size), 'a', static_cast<size_t>(size - 1)));
+        }
+        ExtendedCriteria x = Criteria({t.Path()}, Mode{});
+        auto op = RunSame(x);
+        EXPECT_EQ(Groups(*op), want);
+        EXPECT_EQ(op->DupGroups, kSizes);
+    }
+}
+
 // The signature is the last 20 bytes of the first chunk; files whose signatures are known and
 // differ are not opened.
 TEST(DuplicateSearch, SignaturesOfTheFirstChunk) {

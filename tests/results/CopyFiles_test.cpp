@@ -6,6 +6,7 @@
 #include "base/TextSlots.h"
 #include "results/CopyFiles.h"
 #include "search/FolderWalker.h"
+#include "settings/SearchContext.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -339,6 +340,40 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
     ui.FiveAnswers = {Answer::Yes};
     Run(true, dir.Path());
     EXPECT_EQ(ReadAll(zip), zipBytes);
+}
+
+// An entry that would expand beyond the bound (a ZIP bomb of zeros) is not copied, and the run
+// says it left it out as too large, not as unreadable; nothing of it stays in the work folder.
+TEST_F(CopyTest, EntriesRefusedAsTooLargeAreNotCopied) {
+    if (!test::HaveTool("zip")) GTEST_SKIP() << "zip is missing";
+    dir.File("make/zeros.bin", std::string(4 << 20, '\0'));
+    ASSERT_EQ(test::Run("cd " + test::ShellQuote(dir.Path() + "make") +
+                        " && zip -q -9 ../x.zip zeros.bin"),
+              0);
+    std::string zip = dir.Path() + "x.zip";
+    ArchiveEntry entry;
+    ArchiveReader reader(zip, [&](const ArchiveEntry& e, bool&) { entry = e; });
+    ASSERT_TRUE(reader.ListEntries());
+    WalkEntry w;
+    w.Name = "x.zip";
+    w.InArchive = true;
+    w.Entry = ToEntryRec(entry);
+    FoundRecord rec;
+    BuildFoundRecord(dir.Path(), w, rec, nullptr);
+    const EngineTuning saved = Tuning();
+    Tuning().MaxEntryBytes = 1 << 20;
+    std::string t = dir.Folder("t");
+    Listed({rec});
+    auto& c = Run(true, t);
+    Tuning() = saved;
+    EXPECT_EQ(c.DoneCount(), 0);
+    EXPECT_EQ(c.Skips().Count(SkipReason::EntryTooLarge), 1);
+    EXPECT_EQ(c.Skips().Count(SkipReason::EntryUnreadable), 0);
+    EXPECT_EQ(c.Skips().Summary(), "1 archive entry refused as too large was left out.");
+    EXPECT_TRUE(test::Entries(t).empty());
+    EXPECT_EQ(test::Run("test -z \"$(find " + test::ShellQuote(WorkFolder() + "arch") +
+                        " -type f 2>/dev/null)\""),
+              0);
 }
 
 // Files copied out of an archive get the mode the archive stores for them (limited by the

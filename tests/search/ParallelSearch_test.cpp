@@ -1,3 +1,4 @@
+#include "base/ReadHook.h"
 #include "base/TextSlots.h"
 #include "search/FolderReader.h"
 #include "search/ParallelSearch.h"
@@ -8,8 +9,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -17,9 +20,14 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <pthread.h>
 #include <set>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -137,27 +145,141 @@ TEST(ParallelSearch, LimitOneWalksOneAfterTheOther) {
     EXPECT_EQ(got, (std::vector<std::string>{a.Path() + "1", b.Path() + "2", c.Path() + "3"}));
 }
 
-// Workers start 100 ms apart only where their folders lie on a network file system or a
-// rotational disk: here the mount table says which.
-TEST(ParallelSearch, GapBeforeAWorkerOnlyOnSeekBoundStorage) {
-    TempDir t;
-    for (const char* d : {"a/1", "b/2", "c/3"}) t.File(d, "x");
-    const StorageSources real = ParallelSearch::Storage();
-    for (const auto& [type, gaps] : {std::pair<const char*, int>{"nfs4", 2}, {"tmpfs", 0}}) {
-        std::ofstream(t.Path() + "mountinfo", std::ios::trunc)
-            << "30 1 0:999 / " << t.Path() << " rw - " << type << " srv:/x rw\n";
+namespace {
+// The gap's fixture: a folder of the test's device described by a mount table and a sysfs tree
+// of the test's own, as a disk "vdz" whose statistics the test writes. Folder "a" is walked
+// by the first worker (40 subfolders), "b" by the second.
+struct GapSystem {
+    GapSystem() {
+        for (int i = 0; i < 40; ++i) t.File("a/d" + std::to_string(i) + "/f", "x");
+        t.File("b/g", "x");
+        struct stat st;
+        EXPECT_EQ(stat(t.Path().c_str(), &st), 0);
+        blockDevice = major(st.st_dev) != 0;
+        majMin = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+        disk = t.Folder("sys/devices/virtual/block/vdz");
+        t.Folder("sys/devices/virtual/block/vdz/queue");
+        t.Folder("sys/dev/block");
+        EXPECT_EQ(symlink(disk.c_str(), (t.Path() + "sys/dev/block/" + majMin).c_str()), 0);
         ParallelSearch::Storage().MountInfo = t.Path() + "mountinfo";
-        ParallelSearch::Storage().SysRoot = t.Folder("sys");
-        ExtendedCriteria x = Criteria(
-            {{t.Path() + "a/", false}, {t.Path() + "b/", false}, {t.Path() + "c/", false}});
+        ParallelSearch::Storage().SysRoot = t.Path() + "sys";
+    }
+    ~GapSystem() { ParallelSearch::Storage() = StorageSources(); }
+    void Describe(const std::string& type, const char* rotational, uint64_t reads,
+                  uint64_t inFlight, const char* inflightFile) {
+        std::ofstream(t.Path() + "mountinfo", std::ios::trunc)
+            << "30 1 " << majMin << " / / rw - " << type << " /dev/vdz rw\n";
+        std::ofstream(disk + "/queue/rotational", std::ios::trunc) << rotational << "\n";
+        WriteStat(disk, reads, inFlight);
+        if (*inflightFile) std::ofstream(disk + "/inflight", std::ios::trunc) << inflightFile;
+    }
+    // The statistics line of a disk, replaced in one step (the search may be reading it).
+    static void WriteStat(const std::string& disk, uint64_t reads, uint64_t inFlight) {
+        std::ofstream(disk + "/stat.new", std::ios::trunc)
+            << reads << " 0 " << reads * 8 << " 0 0 0 0 0 " << inFlight << " 0 0 0 0 0 0 0 0\n";
+        std::rename((disk + "/stat.new").c_str(), (disk + "/stat").c_str());
+    }
+
+    TempDir t;
+    bool blockDevice = false;
+    std::string majMin, disk;
+};
+
+// The read hook of the gap's runs: each folder read of a walk takes 5 ms (the first walk,
+// 41 folders, lasts 200 ms or more). Notes when each walk thread read first.
+struct SlowDisk {
+    static inline std::mutex m;
+    static inline std::map<std::thread::id, std::chrono::steady_clock::time_point> firstRead;
+    static void Hook() {
+        char name[16] = "";
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        if (std::string(name) == "skr-walk") {
+            std::lock_guard<std::mutex> lock(m);
+            firstRead.emplace(std::this_thread::get_id(), std::chrono::steady_clock::now());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+};
+
+// A disk that completes a read every millisecond while it lives.
+struct ReadingDisk {
+    explicit ReadingDisk(const std::string& disk)
+        : thread([this, disk] {
+              for (uint64_t reads = 1001; !done; ++reads) {
+                  GapSystem::WriteStat(disk, reads, 0);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~ReadingDisk() {
+        done = true;
+        thread.join();
+    }
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+} // namespace
+
+// The gap before a worker on seek-bound storage: kept while the disk reads or has reads in
+// flight, and on a network file system; cut short when the disk stands still (writes in
+// flight do not count) or when the workers before have ended; none elsewhere.
+TEST(ParallelSearch, GapBeforeAWorkerOnlyWhileItsStorageIsBusy) {
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* rotational;
+        bool slow;                // the first walk lasts 200 ms or more
+        bool reading;             // the disk completes reads all along
+        uint64_t inFlight;        // the statistics' in-flight field (reads and writes)
+        const char* inflightFile; // reads and writes in flight apart; "" for none
+        int taken, skipped;
+    } cases[] = {
+        {"disk reading", "ext4", "1", true, true, 0, "", 1, 0},
+        {"disk still", "ext4", "1", true, false, 0, "", 0, 1},
+        {"disk still, a read in flight", "ext4", "1", true, false, 1, "", 1, 0},
+        {"disk still, a read in flight apart", "ext4", "1", true, false, 1, "1 0\n", 1, 0},
+        {"disk still, only writes in flight", "ext4", "1", true, false, 3, "0 3\n", 0, 1},
+        {"disk reading, first walk ended", "ext4", "1", false, true, 0, "", 0, 1},
+        {"network file system", "nfs4", "0", true, false, 0, "", 1, 0},
+        {"network file system, first walk ended", "nfs4", "0", false, false, 0, "", 0, 1},
+        {"disk that does not seek", "ext4", "0", true, true, 0, "", 0, 0},
+    };
+    const int oldHelpers = Tuning().ReadAheadThreads;
+    Tuning().ReadAheadThreads = 0; // only the walks read, each in its own worker
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GapSystem sys;
+        if (!sys.blockDevice && std::string(c.type) != "nfs4") {
+            GTEST_LOG_(INFO) << "skipped: the temporary folder has no block device";
+            continue;
+        }
+        sys.Describe(c.type, c.rotational, 1000, c.inFlight, c.inflightFile);
+        {
+            std::lock_guard<std::mutex> lock(SlowDisk::m);
+            SlowDisk::firstRead.clear();
+        }
+        if (c.slow) SetReadHook(&SlowDisk::Hook);
+        std::optional<ReadingDisk> reading;
+        if (c.reading) reading.emplace(sys.disk);
+        ExtendedCriteria x = Criteria({{sys.t.Path() + "a/", true}, {sys.t.Path() + "b/", true}});
+        const auto go = std::chrono::steady_clock::now();
         SearchOperation* op = nullptr;
         auto got = RunSearch(x, true, &op);
+        SetReadHook(nullptr);
         std::unique_ptr<SearchOperation> hold(op);
-        EXPECT_EQ(got.size(), 3u);
+        EXPECT_EQ(got.size(), 41u);
         ASSERT_TRUE(op->Handler);
-        EXPECT_EQ(op->Handler->GapsTaken, gaps) << type;
+        EXPECT_EQ(op->Handler->GapsTaken, c.taken);
+        EXPECT_EQ(op->Handler->GapsSkipped, c.skipped);
+        if (c.taken && c.slow) {
+            // The second walk read first no sooner than 100 ms after the run began.
+            std::lock_guard<std::mutex> lock(SlowDisk::m);
+            ASSERT_EQ(SlowDisk::firstRead.size(), 2u);
+            auto last = std::max(SlowDisk::firstRead.begin()->second,
+                                 std::next(SlowDisk::firstRead.begin())->second);
+            EXPECT_GE(last - go, std::chrono::milliseconds(100));
+        }
     }
-    ParallelSearch::Storage() = real;
+    Tuning().ReadAheadThreads = oldHelpers;
 }
 
 TEST(ParallelSearch, StopShowsWhatWasFound) {

@@ -818,6 +818,38 @@ private Q_SLOTS:
         Shot(m, "found-files-minimum-size");
         QVERIFY(page->Grid()->height() > 60);
     }
+
+    // An archive entry that would expand beyond the bound (a ZIP bomb of zeros) is refused, and
+    // the result page's status line says so, in the words the command line uses.
+    void textSearchSaysWhatWasRefusedAsTooLarge() {
+        if (!test::HaveTool("zip")) QSKIP("zip is not installed");
+        messages_.Log.clear();
+        std::string dir = home_->Folder("bomb");
+        std::string src = home_->Folder("bomb-src");
+        home_->File("bomb-src/zeros.bin", std::string(4 << 20, '\0'));
+        home_->File("bomb-src/hit.txt", "a needle inside\n");
+        QCOMPARE(test::Run("cd " + test::ShellQuote(src) + " && zip -q -9 " +
+                           test::ShellQuote(dir + "bomb.zip") + " zeros.bin hit.txt"),
+                 0);
+        const EngineTuning tuning = Tuning();
+        const OptionsRecord options = Options();
+        OnModal<TextOptionsDialog>([](TextOptionsDialog* d) {
+            d->edText->setText(QStringLiteral("needle"));
+            QTest::mouseClick(d->findChild<QPushButton*>("btnCont"), Qt::LeftButton);
+        });
+        MainWindow* m = Start({QStringLiteral("/text"), Q(dir)});
+        // After the start, which reads the settings and their tuning.
+        Tuning().MaxEntryBytes = 1 << 20;
+        Options().SearchArchives = 1;
+        for (uint8_t& b : Options().ArchiveMatrix) b = 1;
+        Search(m);
+        Tuning() = tuning;
+        Options() = options;
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount() > 0, true);
+        QCOMPARE(m->ListPage()->StatusText(),
+                 QStringLiteral("1 archive entry refused as too large was left out."));
+        QVERIFY2(messages_.Log.isEmpty(), qPrintable(messages_.Log.join('|')));
+    }
 };
 
 QTEST_MAIN(TestGui)

@@ -134,6 +134,12 @@ private Q_SLOTS:
         QCOMPARE(UiText(std::string("Disk is full!")), QStringLiteral("Datenträger ist voll!"));
         // A text the table does not hold stays as it is.
         QCOMPARE(UiText(std::string("/home/user/")), QStringLiteral("/home/user/"));
+        // What a run passed over: each counted sentence in German.
+        QCOMPARE(
+            UiText(std::string("2 archive entries refused as too large were left out. 1 "
+                               "encrypted or unreadable archive entry was passed over.")),
+            QStringLiteral("2 Archiveinträge wurden als zu groß abgewiesen und ausgelassen. "
+                           "1 verschlüsselter oder unlesbarer Archiveintrag wurde übergangen."));
         // Composed texts, put together again in German.
         for (const auto& [composed, german] : ComposedCases()) QCOMPARE(UiText(composed), german);
         // The criteria summaries with their words and month names in German.

@@ -127,6 +127,23 @@ QString ComposedText(const QString& text) {
     return QString();
 }
 
+// What a run passed over (RunSkips::Summary): sentences "2 files ... were left alone.", each
+// with its count and its fixed text translated; null when the text is not made of such.
+QString CountedSentences(const QString& text) {
+    static const QRegularExpression sentence(QStringLiteral("(\\d+) ([^.]+)\\.(?: |$)"));
+    QStringList out;
+    qsizetype at = 0;
+    for (auto it = sentence.globalMatch(text); it.hasNext();) {
+        QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() != at) return QString();
+        QString words = FixedText(S(m.captured(2)));
+        if (words.isNull()) return QString();
+        out << m.captured(1) + QLatin1Char(' ') + words + QLatin1Char('.');
+        at = m.capturedEnd();
+    }
+    return at == text.size() && !out.isEmpty() ? out.join(QLatin1Char(' ')) : QString();
+}
+
 } // namespace
 
 QString UiText(const std::string& text) {
@@ -141,6 +158,8 @@ QString UiText(const std::string& text) {
     QString q = Q(text);
     QString composed = ComposedText(q);
     if (!composed.isNull()) return composed;
+    QString counted = CountedSentences(q);
+    if (!counted.isNull()) return counted;
     // A caption and its value ("Deleted files: 1", "Files copied: 3"): the caption translated.
     size_t colon = text.find(": ");
     if (colon != std::string::npos) {

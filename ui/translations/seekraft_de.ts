@@ -3,6 +3,54 @@
 <context>
     <name>Core</name>
     <message>
+        <source>file changed since the search was left alone</source>
+        <translation>Datei, die sich seit der Suche geändert hat, blieb unangetastet</translation>
+    </message>
+    <message>
+        <source>files changed since the search were left alone</source>
+        <translation>Dateien, die sich seit der Suche geändert haben, blieben unangetastet</translation>
+    </message>
+    <message>
+        <source>encrypted or unreadable archive entry was passed over</source>
+        <translation>verschlüsselter oder unlesbarer Archiveintrag wurde übergangen</translation>
+    </message>
+    <message>
+        <source>encrypted or unreadable archive entries were passed over</source>
+        <translation>verschlüsselte oder unlesbare Archiveinträge wurden übergangen</translation>
+    </message>
+    <message>
+        <source>name that could not be kept was passed over</source>
+        <translation>Name, der nicht erhalten werden konnte, wurde übergangen</translation>
+    </message>
+    <message>
+        <source>names that could not be kept were passed over</source>
+        <translation>Namen, die nicht erhalten werden konnten, wurden übergangen</translation>
+    </message>
+    <message>
+        <source>file was not overwritten and stays: another hard link shows its data</source>
+        <translation>Datei wurde nicht überschrieben und bleibt: ein anderer harter Link zeigt ihre Daten</translation>
+    </message>
+    <message>
+        <source>files were not overwritten and stay: other hard links show their data</source>
+        <translation>Dateien wurden nicht überschrieben und bleiben: andere harte Links zeigen ihre Daten</translation>
+    </message>
+    <message>
+        <source>file was deleted without overwriting: another hard link shows its data</source>
+        <translation>Datei wurde ohne Überschreiben gelöscht: ein anderer harter Link zeigt ihre Daten</translation>
+    </message>
+    <message>
+        <source>files were deleted without overwriting: other hard links show their data</source>
+        <translation>Dateien wurden ohne Überschreiben gelöscht: andere harte Links zeigen ihre Daten</translation>
+    </message>
+    <message>
+        <source>archive entry refused as too large was left out</source>
+        <translation>Archiveintrag wurde als zu groß abgewiesen und ausgelassen</translation>
+    </message>
+    <message>
+        <source>archive entries refused as too large were left out</source>
+        <translation>Archiveinträge wurden als zu groß abgewiesen und ausgelassen</translation>
+    </message>
+    <message>
         <source>replaced</source>
         <translation>ersetzt</translation>
     </message>

@@ -1,0 +1,314 @@
+// A signal ends the program even when a worker is stuck for good in the kernel: on a FUSE
+// mount (tests/fuse/StuckFs.cpp) whose read of one file, or listing of one folder, never
+// answers, SIGINT or SIGTERM ends seekraft-cli within 3 s with the status of a stop and its
+// output whole; a second signal ends it at once.
+#include "tests/cli/CliRun.h"
+#include "tests/support/TestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using skr::clitest::Catches;
+using skr::clitest::Child;
+using skr::clitest::Has;
+using skr::clitest::Lines;
+using skr::clitest::Start;
+using skr::clitest::WaitAtMost;
+using skr::test::TempDir;
+using Clock = std::chrono::steady_clock;
+
+// The stuck file system mounted in a folder of its own while this lives: the server is killed
+// and the mount taken away lazily at the end, whatever the test did, so that no hung mount
+// stays behind (killing the server also ends every call stuck in it, with ENOTCONN).
+class StuckMount {
+public:
+    // `stuck`: "read" or "readdir"; `interruptible`: the stuck call ends when its caller is
+    // interrupted (as on a file system whose waits are killable), else only when the server
+    // goes (the kernel holds the caller even against SIGKILL).
+    StuckMount(const std::string& stuck, bool interruptible) {
+#ifndef SKR_STUCK_FS
+        why_ = "built without libfuse3";
+        (void)stuck;
+        (void)interruptible;
+#else
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            why_ = "/dev/fuse is missing or not usable";
+            return;
+        }
+        if (!skr::test::HaveTool("fusermount3")) {
+            why_ = "fusermount3 is not installed";
+            return;
+        }
+        mount_ = dir_.Folder("mnt");
+        mount_.pop_back();
+        std::string log = dir_.Path() + "server.log";
+        server_ = fork();
+        if (server_ == 0) {
+            freopen(log.c_str(), "w", stderr);
+            std::vector<const char*> argv = {SKR_STUCK_FS};
+            if (interruptible) argv.push_back("--interruptible");
+            argv.insert(argv.end(), {stuck.c_str(), mount_.c_str(), nullptr});
+            execv(SKR_STUCK_FS, const_cast<char* const*>(argv.data()));
+            _exit(127);
+        }
+        struct stat parent, mnt;
+        for (auto until = Clock::now() + 5s; Clock::now() < until;) {
+            int status = 0;
+            if (waitpid(server_, &status, WNOHANG) == server_) {
+                server_ = -1;
+                std::ifstream in(log);
+                why_ = "the mount was refused: " + std::string(std::istreambuf_iterator<char>(in),
+                                                               std::istreambuf_iterator<char>());
+                return;
+            }
+            if (stat(dir_.Path().c_str(), &parent) == 0 && stat(mount_.c_str(), &mnt) == 0 &&
+                mnt.st_dev != parent.st_dev)
+                return;
+            std::this_thread::sleep_for(10ms);
+        }
+        why_ = "the mount did not appear within 5 s";
+#endif
+    }
+    ~StuckMount() {
+        KillServer();
+    }
+    StuckMount(const StuckMount&) = delete;
+    StuckMount& operator=(const StuckMount&) = delete;
+
+    // Why the mount is not there (empty when it is).
+    const std::string& Why() const {
+        return why_;
+    }
+    const std::string& Path() const {
+        return mount_;
+    }
+    std::string Tmp() {
+        return dir_.Folder("tmp");
+    }
+
+    void KillServer() {
+        if (server_ > 0) {
+            kill(server_, SIGKILL);
+            waitpid(server_, nullptr, 0);
+            server_ = -1;
+        }
+        if (!mount_.empty())
+            skr::test::Run("fusermount3 -u -z " + skr::test::ShellQuote(mount_) +
+                           " 2>/dev/null || umount -l " + skr::test::ShellQuote(mount_) +
+                           " 2>/dev/null");
+    }
+
+private:
+    TempDir dir_;
+    std::string mount_, why_;
+    pid_t server_ = -1;
+};
+
+// The threads of the process that wait for an answer of a FUSE server.
+std::set<std::string> WaitingForFuse(pid_t pid) {
+    std::set<std::string> tids;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "wchan");
+        std::string wchan;
+        std::getline(in, wchan);
+        if (wchan == "request_wait_answer") tids.insert(task.path().filename());
+    }
+    return tids;
+}
+
+// Whether a thread of the process is stuck in the server: waiting for it now and 300 ms later
+// (any call waits for a moment).
+bool StuckInFuse(pid_t pid) {
+    std::set<std::string> before = WaitingForFuse(pid);
+    if (before.empty()) return false;
+    std::this_thread::sleep_for(300ms);
+    for (const std::string& tid : WaitingForFuse(pid))
+        if (before.count(tid)) return true;
+    return false;
+}
+
+// What a descriptor gives until its end or `until`; `ended` says whether the end came.
+std::string ReadUntil(int fd, Clock::time_point until, bool& ended) {
+    std::string s;
+    ended = false;
+    char buf[65536];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) return s;
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            ended = true;
+            return s;
+        }
+        s.append(buf, static_cast<size_t>(n));
+    }
+}
+
+struct StuckRun {
+    std::string name;
+    std::string stuck; // the call that never answers: "read" or "readdir"
+    std::vector<std::string> args;
+    size_t lines; // found before the stuck call
+};
+
+// A text search reads the files of the top folder before z/stuck.bin and writes their lines
+// as it goes; the walk of a multi-threaded file search sticks in z/deep; the duplicate search
+// compares the three files of 4096 bytes, z/stuck.bin among them.
+const std::vector<StuckRun> kRuns = {
+    {"text", "read", {"text", "--text", "needle", "--format", "json"}, 5},
+    {"find --threads", "readdir", {"find", "--threads", "-m", "*", "--format", "json"}, 0},
+    {"dups --content", "read", {"dups", "--content", "--format", "json"}, 0},
+};
+
+// The output holds the lines found before the stuck call, each a whole JSON object.
+void ExpectWholeOutput(const std::string& out, const StuckRun& run) {
+    EXPECT_TRUE(out.empty() || out.back() == '\n') << "cut mid-line: " << out;
+    std::vector<std::string> lines = Lines(out);
+    EXPECT_GE(lines.size(), run.lines) << out;
+    for (const std::string& l : lines)
+        EXPECT_TRUE(l.size() > 1 && l.front() == '{' && l.back() == '}' && Has(l, "\"name\":"))
+            << l;
+    for (size_t i = 0; i < run.lines; ++i)
+        EXPECT_TRUE(Has(out, "\"hit" + std::to_string(i) + ".txt\"")) << out;
+}
+
+// Starts the run on the mount and waits until a worker is stuck in the server.
+Child StartStuck(StuckMount& m, const StuckRun& run) {
+    std::vector<std::string> args = run.args;
+    args.push_back(m.Path());
+    // Under ThreadSanitizer the program's exit would wait a second for its threads (of which
+    // one never ends here): the times measured are the program's own.
+    const std::string tsan = getenv("TSAN_OPTIONS") ? getenv("TSAN_OPTIONS") : "";
+    if (!Has(tsan, "atexit_sleep_ms"))
+        setenv("TSAN_OPTIONS", (tsan + " atexit_sleep_ms=0").c_str(), 1);
+    Child c = Start(args, m.Tmp());
+    if (c.pid <= 0) return c;
+    for (auto until = Clock::now() + 10s; Clock::now() < until && !StuckInFuse(c.pid);)
+        std::this_thread::sleep_for(10ms);
+    return c;
+}
+
+// Where the stuck call ends when its caller is killed, the watchdog's exit ends the process:
+// within 3 s of SIGINT or SIGTERM, with the status of a stop and what was found written whole.
+TEST(CliStuckWorker, ASignalEndsTheRunWithinThreeSeconds) {
+    for (const StuckRun& run : kRuns)
+        for (int sig : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(run.name + (sig == SIGINT ? ", SIGINT" : ", SIGTERM"));
+            StuckMount m(run.stuck, true);
+            if (!m.Why().empty()) GTEST_SKIP() << m.Why();
+            Child c = StartStuck(m, run);
+            ASSERT_GT(c.pid, 0);
+            ASSERT_FALSE(WaitingForFuse(c.pid).empty()) << "no worker got stuck in the mount";
+            auto sent = Clock::now();
+            kill(c.pid, sig);
+            bool outEnded = false, errEnded = false;
+            std::string err;
+            std::thread readErr([&] { err = ReadUntil(c.err, sent + 3s, errEnded); });
+            std::string out = ReadUntil(c.out, sent + 3s, outEnded);
+            readErr.join();
+            int status = WaitAtMost(c.pid, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               3s - (Clock::now() - sent)));
+            auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+            close(c.out);
+            close(c.err);
+            if (status == -1) {
+                m.KillServer(); // lets the process go, so that it can be reaped
+                waitpid(c.pid, nullptr, 0);
+                FAIL() << "still running 3 s after the signal; output: " << out << err;
+            }
+            RecordProperty(run.name, std::to_string(took.count()) + " ms");
+            std::printf("%s, %s: ended %lld ms after the signal\n", run.name.c_str(),
+                        sig == SIGINT ? "SIGINT" : "SIGTERM", static_cast<long long>(took.count()));
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
+            EXPECT_EQ(WEXITSTATUS(status), 130) << err;
+            EXPECT_TRUE(Has(err, "ended it")) << "the run ended without the watchdog: " << err;
+            ExpectWholeOutput(out, run);
+        }
+}
+
+// Where the kernel holds the stuck caller even against SIGKILL, nothing can end the process
+// before the call does; the watchdog still ends everything else within 3 s: the output is
+// written whole and its readers get its end. Once the server goes, the process ends with the
+// status of a stop at once.
+TEST(CliStuckWorker, AnUnanswerableCallStillGivesTheOutputItsEndWithinThreeSeconds) {
+    for (const StuckRun& run : kRuns) {
+        SCOPED_TRACE(run.name);
+        StuckMount m(run.stuck, false);
+        if (!m.Why().empty()) GTEST_SKIP() << m.Why();
+        Child c = StartStuck(m, run);
+        ASSERT_GT(c.pid, 0);
+        ASSERT_FALSE(WaitingForFuse(c.pid).empty()) << "no worker got stuck in the mount";
+        auto sent = Clock::now();
+        kill(c.pid, SIGINT);
+        bool outEnded = false, errEnded = false;
+        std::string err;
+        std::thread readErr([&] { err = ReadUntil(c.err, sent + 3s, errEnded); });
+        std::string out = ReadUntil(c.out, sent + 3s, outEnded);
+        readErr.join();
+        close(c.out);
+        close(c.err);
+        // The message, written just before the output is closed, tells a watchdog that came
+        // late from one whose closing did not end the output.
+        EXPECT_TRUE(outEnded) << "the output did not end within 3 s; the watchdog's message "
+                              << (Has(err, "ended it") ? "came" : "did not come");
+        EXPECT_TRUE(errEnded) << "standard error did not end within 3 s";
+        EXPECT_TRUE(Has(err, "ended it")) << err;
+        ExpectWholeOutput(out, run);
+        m.KillServer();
+        int status = WaitAtMost(c.pid, 1s);
+        if (status == -1) {
+            kill(c.pid, SIGKILL);
+            waitpid(c.pid, nullptr, 0);
+            FAIL() << "still running after the server went";
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+    }
+}
+
+// A second signal, of either kind, once the first has been taken, ends the program at once,
+// before the watchdog's time.
+TEST(CliStuckWorker, ASecondSignalEndsTheProgramAtOnce) {
+    for (const StuckRun& run : kRuns) {
+        SCOPED_TRACE(run.name);
+        StuckMount m(run.stuck, true);
+        if (!m.Why().empty()) GTEST_SKIP() << m.Why();
+        Child c = StartStuck(m, run);
+        ASSERT_GT(c.pid, 0);
+        ASSERT_FALSE(WaitingForFuse(c.pid).empty()) << "no worker got stuck in the mount";
+        kill(c.pid, SIGINT);
+        while (Catches(c.pid, SIGINT) || Catches(c.pid, SIGTERM))
+            std::this_thread::sleep_for(200us);
+        kill(c.pid, SIGTERM);
+        int status = WaitAtMost(c.pid, 1s);
+        close(c.out);
+        close(c.err);
+        if (status == -1) {
+            m.KillServer();
+            waitpid(c.pid, nullptr, 0);
+            FAIL() << "a second signal did not end the program";
+        }
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    }
+}
+
+} // namespace
