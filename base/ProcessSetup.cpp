@@ -41,6 +41,13 @@ void PrepareProcess() {
 void ShareFewHeaps() {
 #if defined(__GLIBC__)
     if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
+}
+
+void GiveBackFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 
