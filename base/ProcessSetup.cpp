@@ -1,6 +1,7 @@
 #include "base/ProcessSetup.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,6 +35,19 @@ void PrepareProcess() {
     // Only address space is set aside: pages are taken when first written.
     mallopt(M_TOP_PAD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
+void ShareFewHeaps() {
+#if defined(__GLIBC__)
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
+}
+
+void GiveBackFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 

@@ -17,4 +17,16 @@ void OpenStandardDescriptors();
 // thread) and giving memory back only to grow again.
 void PrepareProcess();
 
+// For a process that runs search after search, each on helper threads of its own (the window
+// program): the C library's allocator shares at most four heaps among all threads, unless
+// MALLOC_ARENA_MAX says how many. Each heap keeps what it freed (above), and a new thread takes
+// the heap of one that ended or makes another (up to eight for each processor), so with a heap
+// for each thread the memory kept grows with every search that spreads over more of them.
+// Called before the first search: the C library fixes the limit once it has made eight heaps.
+// A heap then keeps at most 8 MB free at its top, not 64 MB.
+void ShareFewHeaps();
+// At the end of a run in such a process: gives the free memory inside the heaps back to the
+// system (what a search freed below memory still in use stays resident otherwise).
+void GiveBackFreeMemory();
+
 } // namespace skr

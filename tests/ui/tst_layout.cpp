@@ -131,7 +131,7 @@ class TestLayout : public QObject {
         SetStore(nullptr); // the store of the window before goes, as at the end of a run
         main_ = std::make_unique<MainWindow>(args, progress_.get());
         main_->Pages().DefaultFolders = {"/"};
-        SetUi(&messages_, progress_.get(), main_.get(), events_.get());
+        SetUi(&messages_, progress_.get(), main_->CoreView(), events_.get());
         Options().ShowDupNote = 0;
         main_->show();
         QTest::qWait(50); // the first show checks the frame and evaluates the command line

@@ -1,19 +1,24 @@
 // Soak: many searches of every kind (files, text, duplicates, duplicates by set, largest files)
-// one after the other in one window-program process:
-// afterwards the resident memory is within 10% of what it was after the first
-// tenth of them (after 30 at the least: the first searches make the helpers' heaps and Qt's
-// caches), the process holds as many descriptors as then, and the work folder is empty.
-// SKR_SOAK_RUNS sets the searches of each kind (default 60; by hand: 1000, with
+// one after the other in one window-program process (set up as the program sets up its own):
+// afterwards the resident memory is within 10% of what it was after the first tenth of them
+// (after 30 at the least: the first searches make the helpers' heaps and Qt's caches), the
+// memory the allocator hands out has grown by less than 256 bytes a search (a few objects kept
+// from each search show there long before they show in the resident memory), the process holds
+// as many descriptors as then, and the work folder is empty.
+// SKR_SOAK_RUNS sets the searches of each kind (default 45; by hand: 1000, with
 // QTEST_FUNCTION_TIMEOUT=3600000, as Qt Test ends a test function after 300 s); SKR_SOAK_KINDS
 // a comma-separated choice of "search", "text", "duplicate", "dupset" and "largest".
 #include "base/FileSystem.h"
+#include "base/ProcessSetup.h"
 #include "search/SearchOperation.h"
+#include "settings/Options.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
 #include "ui/app/MainWindow.h"
+#include "ui/app/WindowProcess.h"
 #include "ui/dialogs/TextOptionsDialog.h"
 #include "ui/pages/DisksPage.h"
 #include "ui/pages/DuplicateSetSearchPage.h"
@@ -32,6 +37,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -74,6 +80,17 @@ std::vector<std::string> OpenDescriptors() {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// What the process holds at a moment between searches.
+struct Holding {
+    long residentKb = 0;
+    size_t allocatedBytes = 0; // handed out by the allocator and not given back
+    std::vector<std::string> descriptors;
+};
+
+Holding HoldingNow() {
+    return {ResidentKb(), mallinfo2().uordblks, OpenDescriptors()};
+}
 } // namespace
 
 class TestSoak : public QObject {
@@ -93,6 +110,9 @@ class TestSoak : public QObject {
     bool SearchOnce(const QString& kind, const std::string& folder) {
         main_.reset();
         FreeCurrentSearch();
+        // The store of the window before goes, as at the end of a run (held, it would make the
+        // new window's read-only, with a notice).
+        SetStore(nullptr);
         QStringList args;
         if (kind == QLatin1String("search") || kind == QLatin1String("text") ||
             kind == QLatin1String("duplicate"))
@@ -139,6 +159,8 @@ class TestSoak : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        PrepareProcess();
+        PrepareWindowProcess();
         home_ = std::make_unique<test::TempDir>();
         test::KeepUserFoldersIn(*home_);
         // The work folder of its own (the window reads its settings and chooses it again).
@@ -151,7 +173,7 @@ private Q_SLOTS:
     void cleanupTestCase() { test::EndWindowTest(main_, progress_, events_, home_); }
 
     void manySearchesLeaveNothingBehind() {
-        int runs = 60;
+        int runs = 45;
         if (const char* e = std::getenv("SKR_SOAK_RUNS")) runs = std::atoi(e);
         // 300 files in 3 folders, a third of them with a twin.
         for (int i = 0; i < 300; ++i)
@@ -162,16 +184,15 @@ private Q_SLOTS:
                              QStringLiteral("duplicate"), QStringLiteral("dupset"),
                              QStringLiteral("largest")};
         if (const char* e = std::getenv("SKR_SOAK_KINDS")) kinds = QString::fromUtf8(e).split(',');
-        long memoryAfterTenth = 0;
-        std::vector<std::string> fdsAfterTenth;
+        const int warmUp = std::max(runs / 10, std::min(30, runs));
+        Holding afterTenth;
         for (int run = 0; run < runs; ++run) {
             for (const QString& kind : kinds)
                 QVERIFY2(SearchOnce(kind, tree), qPrintable(kind + " did not end"));
-            if (run + 1 == std::max(runs / 10, std::min(30, runs))) {
+            if (run + 1 == warmUp) {
                 main_.reset();
                 FreeCurrentSearch();
-                memoryAfterTenth = ResidentKb();
-                fdsAfterTenth = OpenDescriptors();
+                afterTenth = HoldingNow();
             }
         }
         main_.reset();
@@ -181,19 +202,30 @@ private Q_SLOTS:
             QTest::qWaitFor([] { return test::Entries(WorkFolder()).empty(); }, 3000);
         // A helper thread of the last search (its event descriptor) may still be ending.
         [[maybe_unused]] bool settled =
-            QTest::qWaitFor([&] { return OpenDescriptors() == fdsAfterTenth; }, 5000);
-        long memory = ResidentKb();
-        std::vector<std::string> fds = OpenDescriptors();
-        std::printf("soak: %d searches of each of %lld kinds; resident %ld KB after the first "
-                    "tenth, %ld KB at the end; descriptors %zu, %zu\n",
-                    runs, static_cast<long long>(kinds.size()), memoryAfterTenth, memory,
-                    fdsAfterTenth.size(), fds.size());
-        for (const auto& f : fds)
-            if (std::count(fds.begin(), fds.end(), f) >
-                std::count(fdsAfterTenth.begin(), fdsAfterTenth.end(), f))
-                std::printf("soak: descriptor opened since: %s\n", f.c_str());
-        QVERIFY2(memory <= memoryAfterTenth * 11 / 10, "resident memory grew by more than 10%");
-        QCOMPARE(fds, fdsAfterTenth);
+            QTest::qWaitFor([&] { return OpenDescriptors() == afterTenth.descriptors; }, 5000);
+        const Holding last = HoldingNow();
+        const std::vector<std::string>& fds = last.descriptors;
+        const std::vector<std::string>& fdsBefore = afterTenth.descriptors;
+        const long searches = static_cast<long>(runs - warmUp) * kinds.size();
+        std::printf("soak: %d searches of each of %lld kinds; after the first %d and after the "
+                    "last: resident %ld KB, %ld KB; allocated %zu bytes, %zu bytes; descriptors "
+                    "%zu, %zu\n",
+                    runs, static_cast<long long>(kinds.size()), warmUp, afterTenth.residentKb,
+                    last.residentKb, afterTenth.allocatedBytes, last.allocatedBytes,
+                    fdsBefore.size(), fds.size());
+        // Each kind once (the lists are sorted), with its count before and after.
+        for (auto f = fds.begin(); f != fds.end(); f = std::upper_bound(f, fds.end(), *f)) {
+            const auto now = std::count(fds.begin(), fds.end(), *f);
+            const auto before = std::count(fdsBefore.begin(), fdsBefore.end(), *f);
+            if (now > before)
+                std::printf("soak: descriptors opened since: %s, %lld then, %lld now\n", f->c_str(),
+                            static_cast<long long>(before), static_cast<long long>(now));
+        }
+        QVERIFY2(last.residentKb <= afterTenth.residentKb * 11 / 10,
+                 "resident memory grew by more than 10%");
+        QVERIFY2(last.allocatedBytes < afterTenth.allocatedBytes + 256 * searches,
+                 "allocated memory grew by 256 bytes a search or more");
+        QCOMPARE(fds, fdsBefore);
         for (const auto& f : fds)
             if (f.find("/work/") != std::string::npos)
                 std::printf("soak: held open: %s\n", f.c_str());

@@ -1,5 +1,6 @@
 #include "ui/adapters/RunThread.h"
 
+#include "base/ProcessSetup.h"
 #include "frontend/CoreUi.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,9 @@ void RunThread::Main(std::function<void()> job) {
     // What was handed over and not yet served still runs here, then the thread is free.
     while (ServeOne(true)) {
     }
+    // The program runs one job after another for as long as it is open: what this one freed
+    // goes back to the system.
+    GiveBackFreeMemory();
     std::thread::id me = std::this_thread::get_id();
     QPointer<QObject> context = context_;
     std::function<void()> done = std::move(done_);

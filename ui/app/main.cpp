@@ -9,6 +9,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/SplashScreen.h"
 #include "ui/app/Translations.h"
+#include "ui/app/WindowProcess.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     using namespace skr;
     PrepareProcess();
     QApplication app(argc, argv);
+    PrepareWindowProcess();
     QApplication::setApplicationName(QStringLiteral("Seekraft"));
     QApplication::setApplicationDisplayName(QStringLiteral("Seekraft"));
     // The desktop entry of the installed program, so that desktops put its windows under it.

@@ -340,7 +340,8 @@ void FoundFilesPage::ArrangeForKind(ListKind kind) {
         shown[QStringLiteral("lDupGroups")] = shown[QStringLiteral("lDupFiles")] =
             shown[QStringLiteral("lDupSize")] = false;
     shown[QStringLiteral("lFoundText")] = kind == ListKind::Text;
-    while (stats_->count() > 0) stats_->takeAt(0);
+    // The layout's items are its own (the labels are the page's): each taken one is deleted.
+    while (stats_->count() > 0) delete stats_->takeAt(0);
     int slot = 0;
     for (const auto& n : labelOrder_) {
         auto [cap, val] = labels_[n];
