@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -82,11 +83,19 @@ inline void KeepUserFoldersIn(TempDir& home) {
     qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home.Folder("cache")));
 }
 
+// Waits, serving the window's events, until the run thread is free. A search the window
+// already shows as ended may still be handing its last texts to the window; freeing the search
+// or the window then would wait for a thread that waits for this one.
+inline bool WaitForRunEnd(int ms = 20000) {
+    return QTest::qWaitFor([] { return !RunThread::Instance().Busy(); }, ms);
+}
+
 // What a window test program set up, let go in order: the window, the last search, the file
 // dialogs and the interfaces, then the test's folder.
 inline void EndWindowTest(std::unique_ptr<MainWindow>& main,
                           std::unique_ptr<ProgressView>& progress,
                           std::unique_ptr<QtEvents>& events, std::unique_ptr<TempDir>& home) {
+    WaitForRunEnd();
     main.reset();
     FreeCurrentSearch();
     SetFileDialogs(nullptr);

@@ -110,6 +110,7 @@ class TestGui : public QObject {
 
     // A main window started with `args`, as the program does.
     MainWindow* Start(const QStringList& args) {
+        test::WaitForRunEnd();
         main_.reset();
         FreeCurrentSearch();
         main_ = std::make_unique<MainWindow>(args, progress_.get());
@@ -131,6 +132,7 @@ class TestGui : public QObject {
     static void FreePrevious(MainWindow* m) {
         m->ListPage()->SetList(nullptr, std::nullopt);
         m->Pager()->setTabVisible(MainWindow::pgList, false);
+        test::WaitForRunEnd();
         FreeCurrentSearch();
     }
     void Search(MainWindow* m) {

@@ -126,6 +126,7 @@ class TestLayout : public QObject {
     QPalette light_;
 
     MainWindow* Start(const QStringList& args = {}) {
+        test::WaitForRunEnd();
         main_.reset();
         FreeCurrentSearch();
         SetStore(nullptr); // the store of the window before goes, as at the end of a run

@@ -63,6 +63,7 @@ class TestPages : public QObject {
     std::unique_ptr<MainWindow> main_;
 
     MainWindow* Start() {
+        test::WaitForRunEnd();
         main_.reset();
         FreeCurrentSearch();
         // The window before is gone: its store goes with it, as at the end of a run.
