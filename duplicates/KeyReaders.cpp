@@ -23,11 +23,6 @@ void KeyReaders::Grow(unsigned helpers) {
     }
 }
 
-unsigned KeyReaders::Helpers() const {
-    std::lock_guard<std::mutex> lock(m_);
-    return static_cast<unsigned>(threads_.size());
-}
-
 KeyReaders::~KeyReaders() {
     WaitAll([] {});
     {

@@ -42,7 +42,6 @@ public:
     size_t Pending() const;
     // Starts helpers until there are `helpers` of them.
     void Grow(unsigned helpers);
-    unsigned Helpers() const;
 
 private:
     struct Batch {

@@ -109,15 +109,6 @@ inline Child Start(const std::vector<std::string>& args, const std::string& tmpd
     return {pid, o[0], e[0]};
 }
 
-inline std::string Drain(int fd) {
-    std::string s;
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return s;
-}
-
 // Whether the process (still there) has a handler for the signal.
 inline bool Catches(pid_t pid, int sig = SIGINT) {
     FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");

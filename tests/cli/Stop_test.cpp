@@ -19,10 +19,10 @@ namespace {
 
 using skr::clitest::Catches;
 using skr::clitest::Child;
-using skr::clitest::Drain;
 using skr::clitest::Start;
 using skr::clitest::WaitAtMost;
 using skr::test::Entries;
+using skr::test::ReadToEnd;
 using skr::test::TempDir;
 
 // Whether the process holds a file open whose path ends in `tail`.
@@ -83,8 +83,8 @@ TEST(CliStop, CtrlCWritesWhatWasFound) {
         ASSERT_TRUE(ReachesHugeFile(c.pid)) << "the search never reached the huge file";
         kill(c.pid, SIGINT);
         std::string err;
-        std::thread readErr([&] { err = Drain(c.err); });
-        std::string out = Drain(c.out);
+        std::thread readErr([&] { err = ReadToEnd(c.err); });
+        std::string out = ReadToEnd(c.out);
         readErr.join();
         int status = 0;
         waitpid(c.pid, &status, 0);
@@ -121,7 +121,7 @@ TEST(CliStop, AReaderThatGoesEndsTheSearchAndItsFiles) {
     ASSERT_GT(c.pid, 0);
     ASSERT_TRUE(ReachesHugeFile(c.pid)) << "the search never reached the huge file";
     close(c.out); // the reader goes, as head does once it has its lines
-    std::string err = Drain(c.err);
+    std::string err = ReadToEnd(c.err);
     int status = 0;
     waitpid(c.pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status) << ": " << err;
@@ -159,8 +159,8 @@ TEST(CliStop, ArchiveDuplicatesEndSoonAfterASignal) {
         auto sent = std::chrono::steady_clock::now();
         kill(c.pid, sig);
         std::string err;
-        std::thread readErr([&] { err = Drain(c.err); });
-        std::string out = Drain(c.out);
+        std::thread readErr([&] { err = ReadToEnd(c.err); });
+        std::string out = ReadToEnd(c.out);
         readErr.join();
         int status = WaitAtMost(c.pid, std::chrono::milliseconds(3000));
         auto took = std::chrono::steady_clock::now() - sent;
@@ -223,8 +223,8 @@ TEST(CliWorkFolder, KilledAndRefusedRunsLeaveNothing) {
     std::vector<std::string> find = {"find", "-m", "*.none", t.Path() + "tree"};
     auto runToEnd = [&](const std::vector<std::string>& args) {
         Child c = Start(args, tmp);
-        std::thread drainErr([&] { Drain(c.err); });
-        Drain(c.out);
+        std::thread drainErr([&] { ReadToEnd(c.err); });
+        ReadToEnd(c.out);
         drainErr.join();
         int status = 0;
         waitpid(c.pid, &status, 0);

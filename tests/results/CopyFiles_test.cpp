@@ -53,6 +53,27 @@ protected:
         auto infos = ui.With("InfoText(Files");
         return infos.empty() ? "" : infos.back();
     }
+    // The found record of the archive's entry `name`, as the search makes it.
+    FoundRecord EntryRecord(const std::string& zip, const std::string& name) {
+        ArchiveEntry entry;
+        ArchiveReader reader(zip, [&](const ArchiveEntry& e, bool&) {
+            if (e.Name == name) entry = e;
+        });
+        EXPECT_TRUE(reader.ListEntries());
+        EXPECT_EQ(entry.Name, name);
+        WalkEntry w;
+        w.Name = zip.substr(zip.rfind('/') + 1);
+        w.InArchive = true;
+        w.Entry = ToEntryRec(entry);
+        FoundRecord rec;
+        BuildFoundRecord(zip.substr(0, zip.rfind('/') + 1), w, rec, nullptr);
+        return rec;
+    }
+    // Whether no extracted file is left in the work folder.
+    static bool NothingExtractedLeft() {
+        return test::Run("test -z \"$(find " + test::ShellQuote(WorkFolder() + "arch") +
+                         " -type f 2>/dev/null)\"") == 0;
+    }
 
     test::TempDir dir;
     FakeUiPlus ui;
@@ -308,18 +329,7 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
         test::Run("cd " + test::ShellQuote(dir.Path() + "make") + " && zip -qr ../x.zip docs"), 0);
     std::string zip = dir.Path() + "x.zip";
     std::string zipBytes = ReadAll(zip);
-    ArchiveEntry entry;
-    ArchiveReader reader(zip, [&](const ArchiveEntry& e, bool&) {
-        if (e.Name == "docs/a.txt") entry = e;
-    });
-    ASSERT_TRUE(reader.ListEntries());
-    ASSERT_EQ(entry.Name, "docs/a.txt");
-    WalkEntry w;
-    w.Name = "x.zip";
-    w.InArchive = true;
-    w.Entry = ToEntryRec(entry);
-    FoundRecord rec;
-    BuildFoundRecord(dir.Path(), w, rec, nullptr);
+    FoundRecord rec = EntryRecord(zip, "docs/a.txt");
     ASSERT_EQ(rec.Kind, kRecArchived);
 
     std::string t = dir.Folder("t");
@@ -329,10 +339,7 @@ TEST_F(CopyTest, ArchiveEntriesAreExtractedFirst) {
     EXPECT_EQ(ReadAll(t + dir.Path().substr(1) + "a.txt"), "entry text");
     EXPECT_EQ(ReadAll(zip), zipBytes);
     EXPECT_EQ(GetShortString(At(*list, 0).Folder, 256), dir.Path());
-    // Nothing extracted is left in the work folder.
-    EXPECT_EQ(test::Run("test -z \"$(find " + test::ShellQuote(WorkFolder() + "arch") +
-                        " -type f 2>/dev/null)\""),
-              0);
+    EXPECT_TRUE(NothingExtractedLeft());
 
     // An entry named like its own archive never overwrites the archive.
     SetShortString(rec.Entry.Name, sizeof rec.Entry.Name, "x.zip");
@@ -351,15 +358,8 @@ TEST_F(CopyTest, EntriesRefusedAsTooLargeAreNotCopied) {
                         " && zip -q -9 ../x.zip zeros.bin"),
               0);
     std::string zip = dir.Path() + "x.zip";
-    ArchiveEntry entry;
-    ArchiveReader reader(zip, [&](const ArchiveEntry& e, bool&) { entry = e; });
-    ASSERT_TRUE(reader.ListEntries());
-    WalkEntry w;
-    w.Name = "x.zip";
-    w.InArchive = true;
-    w.Entry = ToEntryRec(entry);
-    FoundRecord rec;
-    BuildFoundRecord(dir.Path(), w, rec, nullptr);
+    FoundRecord rec = EntryRecord(zip, "zeros.bin");
+    ASSERT_EQ(rec.Kind, kRecArchived);
     const EngineTuning saved = Tuning();
     Tuning().MaxEntryBytes = 1 << 20;
     std::string t = dir.Folder("t");
@@ -371,9 +371,7 @@ TEST_F(CopyTest, EntriesRefusedAsTooLargeAreNotCopied) {
     EXPECT_EQ(c.Skips().Count(SkipReason::EntryUnreadable), 0);
     EXPECT_EQ(c.Skips().Summary(), "1 archive entry refused as too large was left out.");
     EXPECT_TRUE(test::Entries(t).empty());
-    EXPECT_EQ(test::Run("test -z \"$(find " + test::ShellQuote(WorkFolder() + "arch") +
-                        " -type f 2>/dev/null)\""),
-              0);
+    EXPECT_TRUE(NothingExtractedLeft());
 }
 
 // Files copied out of an archive get the mode the archive stores for them (limited by the

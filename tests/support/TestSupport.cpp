@@ -74,8 +74,12 @@ std::string ReadAt(const std::string& path) {
     PathAt at(path);
     const int fd = openat(at.Dir(), at.Name(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "(missing)";
+    return ReadToEnd(fd);
+}
+
+std::string ReadToEnd(int fd) {
     std::string s;
-    char buf[4096];
+    char buf[65536];
     ssize_t n;
     while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
     close(fd);

@@ -37,6 +37,8 @@ std::string DeepFolder(const std::string& base, size_t minLength, char letter = 
 // Writes and reads a file at a path of any length; ReadAt gives "(missing)" for none.
 void WriteAt(const std::string& path, const std::string& content);
 std::string ReadAt(const std::string& path);
+// Reads a descriptor to its end and closes it.
+std::string ReadToEnd(int fd);
 
 // Sets the modification time of a path (UTC seconds).
 void SetMTime(const std::string& path, int64_t unixSeconds);

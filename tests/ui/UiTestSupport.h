@@ -90,14 +90,20 @@ inline bool WaitForRunEnd(int ms = 20000) {
     return QTest::qWaitFor([] { return !RunThread::Instance().Busy(); }, ms);
 }
 
+// Lets the main window and the search it showed go, as the program does before the next run:
+// once the run thread is free.
+inline void LetWindowGo(std::unique_ptr<MainWindow>& main) {
+    WaitForRunEnd();
+    main.reset();
+    FreeCurrentSearch();
+}
+
 // What a window test program set up, let go in order: the window, the last search, the file
 // dialogs and the interfaces, then the test's folder.
 inline void EndWindowTest(std::unique_ptr<MainWindow>& main,
                           std::unique_ptr<ProgressView>& progress,
                           std::unique_ptr<QtEvents>& events, std::unique_ptr<TempDir>& home) {
-    WaitForRunEnd();
-    main.reset();
-    FreeCurrentSearch();
+    LetWindowGo(main);
     SetFileDialogs(nullptr);
     SetUi(nullptr, nullptr, nullptr, nullptr);
     progress.reset();

@@ -110,9 +110,7 @@ class TestGui : public QObject {
 
     // A main window started with `args`, as the program does.
     MainWindow* Start(const QStringList& args) {
-        test::WaitForRunEnd();
-        main_.reset();
-        FreeCurrentSearch();
+        test::LetWindowGo(main_);
         main_ = std::make_unique<MainWindow>(args, progress_.get());
         main_->Pages().DefaultFolders = {"/"};
         SetUi(&messages_, progress_.get(), main_->CoreView(), events_.get());

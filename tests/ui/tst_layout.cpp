@@ -126,9 +126,7 @@ class TestLayout : public QObject {
     QPalette light_;
 
     MainWindow* Start(const QStringList& args = {}) {
-        test::WaitForRunEnd();
-        main_.reset();
-        FreeCurrentSearch();
+        test::LetWindowGo(main_);
         SetStore(nullptr); // the store of the window before goes, as at the end of a run
         main_ = std::make_unique<MainWindow>(args, progress_.get());
         main_->Pages().DefaultFolders = {"/"};

@@ -63,9 +63,7 @@ class TestPages : public QObject {
     std::unique_ptr<MainWindow> main_;
 
     MainWindow* Start() {
-        test::WaitForRunEnd();
-        main_.reset();
-        FreeCurrentSearch();
+        test::LetWindowGo(main_);
         // The window before is gone: its store goes with it, as at the end of a run.
         SetStore(nullptr);
         main_ = std::make_unique<MainWindow>(QStringList{}, progress_.get());

@@ -108,9 +108,7 @@ class TestSoak : public QObject {
     // and the "Search" button; duplicates by set from their page (the first sub-folder against
     // the others) and the largest files from "Disks Overview"'s "Find".
     bool SearchOnce(const QString& kind, const std::string& folder) {
-        test::WaitForRunEnd();
-        main_.reset();
-        FreeCurrentSearch();
+        test::LetWindowGo(main_);
         // The store of the window before goes, as at the end of a run (held, it would make the
         // new window's read-only, with a notice).
         SetStore(nullptr);
@@ -191,15 +189,11 @@ private Q_SLOTS:
             for (const QString& kind : kinds)
                 QVERIFY2(SearchOnce(kind, tree), qPrintable(kind + " did not end"));
             if (run + 1 == warmUp) {
-                test::WaitForRunEnd();
-                main_.reset();
-                FreeCurrentSearch();
+                test::LetWindowGo(main_);
                 afterTenth = HoldingNow();
             }
         }
-        test::WaitForRunEnd();
-        main_.reset();
-        FreeCurrentSearch();
+        test::LetWindowGo(main_);
         // Files of the last search may still go on a helper (a large file's last close).
         [[maybe_unused]] bool gone =
             QTest::qWaitFor([] { return test::Entries(WorkFolder()).empty(); }, 3000);
