@@ -476,8 +476,15 @@ bool UseOwnDescriptorTable() {
     return false; // the thread checker keeps one table per process: it would see false races
 #else
     // The table is copied, and the copies of everything above the standard streams closed in
-    // it; the other threads' descriptors stay as they are.
-    return syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_UNSHARE) == 0;
+    // it; the other threads' descriptors stay as they are. The standard streams are then put on
+    // /dev/null in the copy only.
+    if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_UNSHARE) != 0) return false;
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) {
+        for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+        if (null > 2) close(null);
+    }
+    return true;
 #endif
 }
 

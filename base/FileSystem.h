@@ -67,9 +67,11 @@ int RemoveLeftoverTempFiles();
 // folder, and the work folder itself when it is a private one this process made.
 void EndWorkFolder();
 
-// Gives the calling thread a descriptor table of its own that holds only the standard streams,
-// so that threads which open and close many files do not queue on the lock of a shared one.
-// What it opens afterwards is its own; false (the table stays shared) when the kernel cannot.
+// Gives the calling thread a descriptor table of its own, so that threads which open and close
+// many files do not queue on the lock of a shared one. What it opens afterwards is its own;
+// false (the table stays shared) when the kernel cannot. Its standard streams lead to
+// /dev/null: such threads only read files, and a copy of the output's descriptors would keep
+// the output open for its readers while the thread is held in a call that never returns.
 bool UseOwnDescriptorTable();
 // The process's file mode creation mask, read without changing it.
 mode_t ProcessUmask();
