@@ -1,7 +1,7 @@
 // A signal ends the program even when a worker is stuck for good in the kernel: on a FUSE
 // mount (tests/fuse/StuckFs.cpp) whose read of one file, or listing of one folder, never
 // answers, SIGINT or SIGTERM ends seekraft-cli within 3 s with the status of a stop and its
-// output whole; a second signal ends it at once.
+// output whole, holding what was found before the stuck call; a second signal ends it at once.
 #include "tests/cli/CliRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -39,11 +39,13 @@ public:
     // `stuck`: "read" or "readdir"; `interruptible`: the stuck call ends when its caller is
     // interrupted (as on a file system whose waits are killable), else only when the server
     // goes (the kernel holds the caller even against SIGKILL).
-    StuckMount(const std::string& stuck, bool interruptible) {
+    // `pairs`: pairs of equal files the server adds in /pairs (see StuckFs.cpp).
+    StuckMount(const std::string& stuck, bool interruptible, int pairs = 0) {
 #ifndef SKR_STUCK_FS
         why_ = "built without libfuse3";
         (void)stuck;
         (void)interruptible;
+        (void)pairs;
 #else
         if (access("/dev/fuse", R_OK | W_OK) != 0) {
             why_ = "/dev/fuse is missing or not usable";
@@ -55,12 +57,15 @@ public:
         }
         mount_ = dir_.Folder("mnt");
         mount_.pop_back();
-        std::string log = dir_.Path() + "server.log";
+        log_ = dir_.Path() + "server.log";
+        const std::string& log = log_;
         server_ = fork();
         if (server_ == 0) {
             freopen(log.c_str(), "w", stderr);
             std::vector<const char*> argv = {SKR_STUCK_FS};
             if (interruptible) argv.push_back("--interruptible");
+            const std::string count = std::to_string(pairs);
+            if (pairs > 0) argv.insert(argv.end(), {"--pairs", count.c_str()});
             argv.insert(argv.end(), {stuck.c_str(), mount_.c_str(), nullptr});
             execv(SKR_STUCK_FS, const_cast<char* const*>(argv.data()));
             _exit(127);
@@ -99,6 +104,23 @@ public:
     std::string Tmp() {
         return dir_.Folder("tmp");
     }
+    // The server's read calls so far: one for each request it takes from the kernel.
+    long long Requests() const {
+        std::ifstream in("/proc/" + std::to_string(server_) + "/io");
+        std::string key;
+        long long value = -1;
+        while (in >> key >> value)
+            if (key == "syscr:") return value;
+        return -1;
+    }
+    // Whether the call that never answers has come to the server.
+    bool CallCame() const {
+        std::ifstream in(log_);
+        std::string line;
+        while (std::getline(in, line))
+            if (line == "stuck") return true;
+        return false;
+    }
 
     void KillServer() {
         if (server_ > 0) {
@@ -114,7 +136,7 @@ public:
 
 private:
     TempDir dir_;
-    std::string mount_, why_;
+    std::string mount_, why_, log_;
     pid_t server_ = -1;
 };
 
@@ -130,17 +152,6 @@ std::set<std::string> WaitingForFuse(pid_t pid) {
         if (wchan == "request_wait_answer") tids.insert(task.path().filename());
     }
     return tids;
-}
-
-// Whether a thread of the process is stuck in the server: waiting for it now and 300 ms later
-// (any call waits for a moment).
-bool StuckInFuse(pid_t pid) {
-    std::set<std::string> before = WaitingForFuse(pid);
-    if (before.empty()) return false;
-    std::this_thread::sleep_for(300ms);
-    for (const std::string& tid : WaitingForFuse(pid))
-        if (before.count(tid)) return true;
-    return false;
 }
 
 // What a descriptor gives until its end or `until`; `ended` says whether the end came.
@@ -165,32 +176,50 @@ std::string ReadUntil(int fd, Clock::time_point until, bool& ended) {
 struct StuckRun {
     std::string name;
     std::string stuck; // the call that never answers: "read" or "readdir"
+    int pairs;         // pairs of equal files in /pairs
     std::vector<std::string> args;
-    size_t lines; // found before the stuck call
+    std::vector<std::string> found; // names found before the stuck call
+    size_t lines;                   // at least this many lines
 };
 
 // A text search reads the files of the top folder before z/stuck.bin and writes their lines
-// as it goes; the walk of a multi-threaded file search sticks in z/deep; the duplicate search
-// compares the three files of 4096 bytes, z/stuck.bin among them.
+// as it goes. The walks of file searches (and the largest files) find the top folder's files
+// and stick in z/deep: single-threaded the walk is the program's main thread. The duplicate
+// search compares the 2,100 pairs of /pairs (two batches of files read ahead, larger files
+// first) before the three files of 4096 bytes, z/stuck.bin among them: the first batch's
+// 2,048 groups are found.
 const std::vector<StuckRun> kRuns = {
-    {"text", "read", {"text", "--text", "needle", "--format", "json"}, 5},
-    {"find --threads", "readdir", {"find", "--threads", "-m", "*", "--format", "json"}, 0},
-    {"dups --content", "read", {"dups", "--content", "--format", "json"}, 0},
+    {"text", "read", 0, {"text", "--text", "needle", "--format", "json"}, {"hit0.txt"}, 5},
+    {"find --threads",
+     "readdir",
+     0,
+     {"find", "--threads", "-m", "*", "--format", "json"},
+     {"hit0.txt", "twin-b.bin"},
+     7},
+    {"find", "readdir", 0, {"find", "-m", "*", "--format", "json"}, {"hit0.txt", "twin-b.bin"}, 7},
+    {"large", "readdir", 0, {"large", "--format", "json"}, {"hit4.txt", "twin-a.bin"}, 7},
+    {"dups --content",
+     "read",
+     2100,
+     {"dups", "--content", "--format", "json"},
+     {"p2099-a.bin", "p2099-b.bin", "p0052-b.bin"},
+     4096},
 };
 
-// The output holds the lines found before the stuck call, each a whole JSON object.
+// The output holds what was found before the stuck call, each line a whole JSON object.
 void ExpectWholeOutput(const std::string& out, const StuckRun& run) {
-    EXPECT_TRUE(out.empty() || out.back() == '\n') << "cut mid-line: " << out;
+    EXPECT_TRUE(out.empty() || out.back() == '\n') << "cut mid-line: " << out.substr(0, 4096);
     std::vector<std::string> lines = Lines(out);
-    EXPECT_GE(lines.size(), run.lines) << out;
+    EXPECT_GE(lines.size(), run.lines) << out.substr(0, 4096);
     for (const std::string& l : lines)
         EXPECT_TRUE(l.size() > 1 && l.front() == '{' && l.back() == '}' && Has(l, "\"name\":"))
             << l;
-    for (size_t i = 0; i < run.lines; ++i)
-        EXPECT_TRUE(Has(out, "\"hit" + std::to_string(i) + ".txt\"")) << out;
+    for (const std::string& name : run.found)
+        EXPECT_TRUE(Has(out, "\"" + name + "\"")) << name << " missing: " << out.substr(0, 4096);
 }
 
-// Starts the run on the mount and waits until a worker is stuck in the server.
+// Starts the run on the mount and waits until a worker is stuck in the server and the run has
+// done all it can do without it: the server takes no other request for half a second.
 Child StartStuck(StuckMount& m, const StuckRun& run) {
     std::vector<std::string> args = run.args;
     args.push_back(m.Path());
@@ -201,8 +230,15 @@ Child StartStuck(StuckMount& m, const StuckRun& run) {
         setenv("TSAN_OPTIONS", (tsan + " atexit_sleep_ms=0").c_str(), 1);
     Child c = Start(args, m.Tmp());
     if (c.pid <= 0) return c;
-    for (auto until = Clock::now() + 10s; Clock::now() < until && !StuckInFuse(c.pid);)
+    const auto until = Clock::now() + 20s;
+    while (Clock::now() < until && !(m.CallCame() && !WaitingForFuse(c.pid).empty()))
         std::this_thread::sleep_for(10ms);
+    for (long long seen = -2; Clock::now() < until;) {
+        long long now = m.Requests();
+        if (now == seen) break;
+        seen = now;
+        std::this_thread::sleep_for(500ms);
+    }
     return c;
 }
 
@@ -212,7 +248,7 @@ TEST(CliStuckWorker, ASignalEndsTheRunWithinThreeSeconds) {
     for (const StuckRun& run : kRuns)
         for (int sig : {SIGINT, SIGTERM}) {
             SCOPED_TRACE(run.name + (sig == SIGINT ? ", SIGINT" : ", SIGTERM"));
-            StuckMount m(run.stuck, true);
+            StuckMount m(run.stuck, true, run.pairs);
             if (!m.Why().empty()) GTEST_SKIP() << m.Why();
             Child c = StartStuck(m, run);
             ASSERT_GT(c.pid, 0);
@@ -251,7 +287,7 @@ TEST(CliStuckWorker, ASignalEndsTheRunWithinThreeSeconds) {
 TEST(CliStuckWorker, AnUnanswerableCallStillGivesTheOutputItsEndWithinThreeSeconds) {
     for (const StuckRun& run : kRuns) {
         SCOPED_TRACE(run.name);
-        StuckMount m(run.stuck, false);
+        StuckMount m(run.stuck, false, run.pairs);
         if (!m.Why().empty()) GTEST_SKIP() << m.Why();
         Child c = StartStuck(m, run);
         ASSERT_GT(c.pid, 0);
@@ -289,7 +325,7 @@ TEST(CliStuckWorker, AnUnanswerableCallStillGivesTheOutputItsEndWithinThreeSecon
 TEST(CliStuckWorker, ASecondSignalEndsTheProgramAtOnce) {
     for (const StuckRun& run : kRuns) {
         SCOPED_TRACE(run.name);
-        StuckMount m(run.stuck, true);
+        StuckMount m(run.stuck, true, run.pairs);
         if (!m.Why().empty()) GTEST_SKIP() << m.Why();
         Child c = StartStuck(m, run);
         ASSERT_GT(c.pid, 0);
