@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace skr {
 
@@ -16,7 +17,14 @@ public:
     void Enter() { m_.lock(); }
     void Leave() { m_.unlock(); }
     // True when the gate is held from now on: no change is in progress, and no other comes.
-    bool Seize(std::chrono::steady_clock::time_point until) { return m_.try_lock_until(until); }
+    // Seizing is rare: it tries every millisecond, so that the writer's side stays a plain lock.
+    bool Seize(std::chrono::steady_clock::time_point until) {
+        while (!m_.try_lock()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
 
     // Passes one change through the gate.
     class Pass {
@@ -31,7 +39,7 @@ public:
     };
 
 private:
-    std::timed_mutex m_;
+    std::mutex m_;
 };
 
 } // namespace skr

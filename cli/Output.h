@@ -73,7 +73,8 @@ int OutputError();
 void NoteOutputError();
 
 // What a program that must end now writes out first, within the patience it is given: the
-// records a stream still holds while a search runs (RecordStream sets it); nullptr for none.
+// records a stream still holds while a search runs (RecordStream), or what a search that
+// writes its list at its end has found so far (FoundListOutput); nullptr for none.
 void SetPendingOutput(std::function<bool(std::chrono::milliseconds)> writeOut);
 
 // For a program that must end now (the stop watchdog): writes out the pending output and

@@ -82,7 +82,7 @@ bool LargestFiles::AcceptFile(const WalkEntry& rec) {
     // Only plain files take room: links, devices, FIFOs and sockets are no largest files.
     if (Stopped || (rec.Attributes & (kAttrFolder | kAttrSystem))) return false;
     if (!ExtCriteria && !mask_.Match(rec.Name)) return false;
-    std::lock_guard<std::timed_mutex> lock(candidatesLock_);
+    WriteGate::Pass pass(candidatesGate_);
     int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
     return Candidates.Count() < Wanted || size > MinSize;
 }
@@ -104,7 +104,7 @@ void LargestFiles::AddFile(const std::string& folder, const WalkEntry& rec) {
     BuildFoundRecord(folder, rec, *holder, &paths_);
     char key[32];
     std::snprintf(key, sizeof key, "%20lld", static_cast<long long>(holder->Size));
-    std::lock_guard<std::timed_mutex> lock(candidatesLock_);
+    WriteGate::Pass pass(candidatesGate_);
     if (Candidates.Count() < Wanted) {
         int at = Candidates.AddObject(key, holder);
         if (Candidates.Count() == 1) {
@@ -134,7 +134,8 @@ void LargestFiles::SearchDone() {
     }
     {
         WriteGate::Pass pass(ListsGate);
-        FillRecords();
+        Counters.FoundSize = FillRecords();
+        Counters.Found = static_cast<uint64_t>(Records->Count());
         listed_ = true;
     }
     ReportShortList();
@@ -144,9 +145,9 @@ void LargestFiles::SearchDone() {
 
 SeizedLists LargestFiles::SeizeFound(std::chrono::steady_clock::time_point until) {
     SeizedLists found;
-    // The walk's candidates are taken with their lock, which is kept: a walk going on stops
-    // at its next file.
-    if (!ListsGate.Seize(until) || (!listed_ && !candidatesLock_.try_lock_until(until))) {
+    // The walk's candidates are taken with their gate, which is kept: a walk going on stops at
+    // its next file.
+    if (!ListsGate.Seize(until) || (!listed_ && !candidatesGate_.Seize(until))) {
         found.Whole = false;
         return found;
     }
@@ -155,7 +156,7 @@ SeizedLists LargestFiles::SeizeFound(std::chrono::steady_clock::time_point until
     return found;
 }
 
-void LargestFiles::FillRecords() {
+uint64_t LargestFiles::FillRecords() {
     if (Candidates.Count() > Wanted) {
         RecomputeMin();
         paths_.Forget(*static_cast<FoundRecord*>(Candidates.Objects(MinIndex)));
@@ -165,7 +166,6 @@ void LargestFiles::FillRecords() {
     if (!Records) Records = std::make_unique<RecordList>(Tuning().ItemsInMem, kFoundRecSize);
     Records->Clear();
     Records->Paths().Merge(paths_);
-    Counters.Found = Counters.FoundSize = 0;
     // The few kept records are put in the order of the list's sort by size (descending, equal
     // sizes in the order of the candidates) before they go to the list, by the sorter's own
     // comparison: a sort through the work folder could fail there and leave them unsorted.
@@ -179,11 +179,12 @@ void LargestFiles::FillRecords() {
             return CompareRecords(order, reinterpret_cast<const uint8_t*>(a),
                                   reinterpret_cast<const uint8_t*>(b)) < 0;
         });
+    uint64_t size = 0;
     for (const FoundRecord* r : kept) {
         if (!Records->Add(r)) break;
-        ++Counters.Found;
-        Counters.FoundSize += static_cast<uint64_t>(r->Size);
+        size += static_cast<uint64_t>(r->Size);
     }
+    return size;
 }
 
 } // namespace skr

@@ -2,12 +2,12 @@
 // the N largest files seen so far; the result is a list of kind LargestFiles, largest first.
 #pragma once
 
+#include "base/WriteGate.h"
 #include "records/KeyedList.h"
 #include "search/FolderWalker.h"
 #include "search/SearchOperation.h"
 
 #include <memory>
-#include <mutex>
 
 namespace skr {
 
@@ -43,11 +43,11 @@ public:
 
 private:
     void RecomputeMin();
-    // Puts the kept candidates into Records, largest first.
-    void FillRecords();
-    bool listed_ = false; // Records holds the result (under ListsGate)
-    std::timed_mutex candidatesLock_;
-    WholePaths paths_; // of the candidates whose texts did not fit (dropped with them)
+    // Puts the kept candidates into Records, largest first; returns their total size.
+    uint64_t FillRecords();
+    bool listed_ = false;      // Records holds the result (under ListsGate)
+    WriteGate candidatesGate_; // passed by the walks for every candidate looked at or kept
+    WholePaths paths_;         // of the candidates whose texts did not fit (dropped with them)
     WildcardMask mask_;
 };
 

@@ -276,6 +276,8 @@ TEST(CliStuckWorker, ASignalEndsTheRunWithinThreeSeconds) {
             ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
             EXPECT_EQ(WEXITSTATUS(status), 130) << err;
             EXPECT_TRUE(Has(err, "ended it")) << "the run ended without the watchdog: " << err;
+            // A sanitizer's report would not change the status of the watchdog's exit.
+            EXPECT_FALSE(Has(err, "Sanitizer")) << err;
             ExpectWholeOutput(out, run);
         }
 }
@@ -307,6 +309,7 @@ TEST(CliStuckWorker, AnUnanswerableCallStillGivesTheOutputItsEndWithinThreeSecon
                               << (Has(err, "ended it") ? "came" : "did not come");
         EXPECT_TRUE(errEnded) << "standard error did not end within 3 s";
         EXPECT_TRUE(Has(err, "ended it")) << err;
+        EXPECT_FALSE(Has(err, "Sanitizer")) << err;
         ExpectWholeOutput(out, run);
         m.KillServer();
         int status = WaitAtMost(c.pid, 1s);
