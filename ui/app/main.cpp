@@ -92,6 +92,11 @@ int main(int argc, char** argv) {
     {
         QStringList args = QApplication::arguments().mid(1);
         MainWindow main(args, &progress);
+        // A test aid: SKR_START_SEARCH starts the search of the page the command line fills
+        // (for "/text" its value is the text searched for), as the tests of a search stuck in
+        // the kernel need; no switch of the command line does this.
+        if (qEnvironmentVariableIsSet("SKR_START_SEARCH"))
+            main.SearchAfterCommandLine(qEnvironmentVariable("SKR_START_SEARCH"));
         SetUi(&messages, &progress, main.CoreView(), &events);
         // From here on events are handled (the start-up note runs a loop of its own), so a
         // quit signal is taken from here on.
