@@ -27,8 +27,8 @@ using skr::clitest::Start;
 using skr::clitest::WaitAtMost;
 using skr::test::StuckInFuse;
 using skr::test::StuckMount;
-using skr::test::WaitingForFuse;
 using skr::test::TempDir;
+using skr::test::WaitingForFuse;
 using Clock = std::chrono::steady_clock;
 
 // What a descriptor gives until its end or `until`; `ended` says whether the end came.

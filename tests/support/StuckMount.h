@@ -98,9 +98,8 @@ public:
             server_ = -1;
         }
         if (!mount_.empty())
-            Run("fusermount3 -u -z " + ShellQuote(mount_) +
-                           " 2>/dev/null || umount -l " + ShellQuote(mount_) +
-                           " 2>/dev/null");
+            Run("fusermount3 -u -z " + ShellQuote(mount_) + " 2>/dev/null || umount -l " +
+                ShellQuote(mount_) + " 2>/dev/null");
     }
 
 private:

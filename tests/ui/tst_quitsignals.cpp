@@ -18,9 +18,13 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -38,19 +42,23 @@ struct Window {
     std::thread reader;
 };
 
-// Starts the window program on the offscreen platform with `args`, its settings, data, cache
-// and temporary files below `home`, and SKR_START_SEARCH set to `search`.
-void Start(Window& w, const QStringList& args, test::TempDir& home, const QString& search) {
+// Starts the window program on the offscreen platform with `args`, its settings below
+// `config`, its data, cache and temporary files below `home`, and SKR_START_SEARCH set to
+// `search`.
+void Start(Window& w, const QStringList& args, const std::string& config, test::TempDir& home,
+           const QString& search) {
     int e[2];
     if (pipe(e) != 0) return;
     std::vector<std::string> argv = {SEEKRAFT_WINDOW};
     for (const QString& a : args) argv.push_back(a.toStdString());
+    const std::string runtime = home.Folder("run");
+    chmod(runtime.c_str(), 0700);
     std::vector<std::pair<const char*, std::string>> env = {
         {"HOME", home.Folder("home")},
-        {"XDG_CONFIG_HOME", home.Folder("config")},
+        {"XDG_CONFIG_HOME", config},
         {"XDG_DATA_HOME", home.Folder("data")},
         {"XDG_CACHE_HOME", home.Folder("cache")},
-        {"XDG_RUNTIME_DIR", home.Folder("run")},
+        {"XDG_RUNTIME_DIR", runtime},
         {"TMPDIR", home.Folder("tmp")},
         {"QT_QPA_PLATFORM", "offscreen"},
         {"QT_QPA_OFFSCREEN_NO_GLX", "1"},
@@ -97,6 +105,32 @@ std::string MainThreadState(pid_t pid) {
     return p == std::string::npos || p + 2 >= stat.size() ? std::string() : stat.substr(p + 2, 1);
 }
 
+// A run of the window program: its page, the call that never answers, and the signal.
+struct QuitRun {
+    const char* name;
+    const char* page;   // the command line's switch
+    const char* search; // SKR_START_SEARCH: for "/text" the text searched for
+    const char* stuck;  // "read" or "readdir"
+    bool threads;       // "Multi-threaded search"
+    bool held;          // the kernel holds the caller even against SIGKILL
+    bool full;          // the settings' disk is full by the signal
+    int sig;
+};
+
+// The file search sticks in the listing of z/deep (on the run thread itself, or in a worker);
+// the duplicate search by content and the text search in a read of z/stuck.bin (the
+// comparison's, a text search helper's). On a full disk the shut-down cannot write the
+// settings: what it has to say goes to standard error.
+const QuitRun kRuns[] = {
+    {"files, threads, SIGTERM", "/search", "1", "readdir", true, false, false, SIGTERM},
+    {"files, one thread, held, SIGTERM", "/search", "1", "readdir", false, true, false, SIGTERM},
+    {"duplicates, SIGINT", "/duplicate", "1", "read", true, false, false, SIGINT},
+    {"duplicates, held, SIGTERM", "/duplicate", "1", "read", true, true, false, SIGTERM},
+    {"text, SIGHUP", "/text", "needle", "read", true, false, false, SIGHUP},
+    {"text, held, SIGTERM", "/text", "needle", "read", true, true, false, SIGTERM},
+    {"files, settings' disk full, SIGTERM", "/search", "1", "readdir", true, false, true, SIGTERM},
+};
+
 } // namespace
 
 class QuitSignalsTest : public QObject {
@@ -104,50 +138,34 @@ class QuitSignalsTest : public QObject {
 
 private Q_SLOTS:
     void aQuitSignalEndsTheWindowProgram_data() {
-        QTest::addColumn<QString>("page");   // the command line's switch
-        QTest::addColumn<QString>("search"); // SKR_START_SEARCH: for "/text" the text
-        QTest::addColumn<QString>("stuck");  // the call that never answers
-        QTest::addColumn<bool>("threads");   // "Multi-threaded search"
-        QTest::addColumn<bool>("held");      // the kernel holds the caller even against SIGKILL
-        QTest::addColumn<int>("sig");
-        // The file search sticks in the listing of z/deep (on the run thread itself, or in a
-        // worker); the duplicate search by content and the text search in a read of
-        // z/stuck.bin (the comparison's, a text search helper's).
-        QTest::newRow("files, threads, SIGTERM")
-            << "/search" << "1" << "readdir" << true << false << SIGTERM;
-        QTest::newRow("files, one thread, held, SIGTERM")
-            << "/search" << "1" << "readdir" << false << true << SIGTERM;
-        QTest::newRow("duplicates, SIGINT")
-            << "/duplicate" << "1" << "read" << true << false << SIGINT;
-        QTest::newRow("duplicates, held, SIGTERM")
-            << "/duplicate" << "1" << "read" << true << true << SIGTERM;
-        QTest::newRow("text, SIGHUP") << "/text" << "needle" << "read" << true << false << SIGHUP;
-        QTest::newRow("text, held, SIGTERM")
-            << "/text" << "needle" << "read" << true << true << SIGTERM;
+        QTest::addColumn<int>("run");
+        for (int i = 0; i < int(std::size(kRuns)); ++i) QTest::newRow(kRuns[i].name) << i;
     }
 
     void aQuitSignalEndsTheWindowProgram() {
-        QFETCH(QString, page);
-        QFETCH(QString, search);
-        QFETCH(QString, stuck);
-        QFETCH(bool, threads);
-        QFETCH(bool, held);
-        QFETCH(int, sig);
-        test::StuckMount m(stuck.toStdString(), !held);
+        QFETCH(int, run);
+        const QuitRun& r = kRuns[run];
+        const QString page = QString::fromLatin1(r.page), search = QString::fromLatin1(r.search);
+        const bool held = r.held, full = r.full;
+        test::StuckMount m(r.stuck, !held);
         if (!m.Why().empty()) QSKIP(m.Why().c_str());
         test::TempDir home;
-        const std::string store = home.Folder("config/skr_data") + kStoreFileName;
+        std::optional<test::SmallFs> disk;
+        if (full) disk.emplace("4m");
+        if (disk && !disk->Mounted()) QSKIP("mounting a tmpfs is not allowed here");
+        const std::string config = disk ? disk->Path() : home.Folder("config");
+        const std::string store = config + "skr_data/" + kStoreFileName;
+        std::filesystem::create_directories(config + "skr_data");
         {
             // The options of this run, and no note at start-up that would wait for its "OK".
             SettingsStore s(store);
-            OptionsRecord o =
-                LoadOptions(s, ProgramExclusionFolder(FolderOf(SEEKRAFT_WINDOW)));
+            OptionsRecord o = LoadOptions(s, ProgramExclusionFolder(FolderOf(SEEKRAFT_WINDOW)));
             o.ShowDupNote = 0;
-            o.MultiThreaded = threads ? 1 : 0;
+            o.MultiThreaded = r.threads ? 1 : 0;
             QVERIFY(s.Write(kOptionsRecord, o));
         }
         Window w;
-        Start(w, {page, QString::fromStdString(m.Path())}, home, search);
+        Start(w, {page, QString::fromStdString(m.Path())}, config, home, search);
         QVERIFY(w.pid > 0);
         struct Reap {
             Window& w;
@@ -166,13 +184,15 @@ private Q_SLOTS:
         } reap{w, m};
         bool isStuck = false;
         for (auto until = Clock::now() + 20s; !isStuck && Clock::now() < until;) {
-            if (MainThreadState(w.pid).empty() || MainThreadState(w.pid) == "Z") break;
+            const std::string state = MainThreadState(w.pid);
+            if (state.empty() || state == "Z") break; // it ended before
             isStuck = test::StuckInFuse(w.pid);
         }
         QVERIFY2(isStuck, "no thread of the window program got stuck in the mount");
+        if (disk) disk->Fill();
 
         const auto sent = Clock::now();
-        kill(w.pid, sig);
+        kill(w.pid, r.sig);
         int status = -1;
         bool mainEnded = false;
         for (auto until = sent + 3s; Clock::now() < until;) {
@@ -184,9 +204,12 @@ private Q_SLOTS:
             }
             std::this_thread::sleep_for(5ms);
         }
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
         std::printf("%s: %s %lld ms after the signal\n", QTest::currentDataTag(),
-                    status != -1 ? "ended" : mainEnded ? "all but the held thread ended" : "running",
+                    status != -1 ? "ended"
+                    : mainEnded  ? "all but the held thread ended"
+                                 : "running",
                     static_cast<long long>(took.count()));
         QVERIFY2(status != -1 || mainEnded,
                  "the window program was still running 3 s after the signal");
@@ -204,12 +227,15 @@ private Q_SLOTS:
         QVERIFY2(!err.contains(QLatin1String("did not end in time")), qPrintable(err));
         QVERIFY2(WIFEXITED(status), qPrintable(err));
         QCOMPARE(WEXITSTATUS(status), 0);
+        if (full)
+            QVERIFY2(err.contains(QLatin1String("seekraft: Error in saveOptions\n")),
+                     qPrintable(err));
 
         // The settings: the window's placement, written only at shut-down, and the page the
         // command line filled (its folder, the text searched for).
         SettingsStore s(store, SettingsStore::Mode::Reader);
         WindowPlacementRecord placement{};
-        QVERIFY2(s.Read(kWindowPlacementRecord, placement) && placement.Width > 0,
+        QVERIFY2(full || (s.Read(kWindowPlacementRecord, placement) && placement.Width > 0),
                  "the shut-down did not save the window's placement");
         const ListKind kind = page == QLatin1String("/search") ? ListKind::Files
                               : page == QLatin1String("/text") ? ListKind::Text
@@ -218,8 +244,8 @@ private Q_SLOTS:
         QVERIFY(s.Read("EasyPar" + KindName(kind), *rec));
         SimplePageState saved = SimplePageFromRecord(*rec);
         bool hasFolder = false;
-        for (const FolderRow& r : saved.Folders)
-            hasFolder |= r.Folder == m.Path() + "/" && r.Search;
+        for (const FolderRow& f : saved.Folders)
+            hasFolder |= f.Folder == m.Path() + "/" && f.Search;
         QVERIFY2(hasFolder, "the folder of the command line is not on the saved page");
         if (kind == ListKind::Text) QCOMPARE(QString::fromUtf8(saved.Text.Text), search);
     }
