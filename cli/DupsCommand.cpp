@@ -3,6 +3,7 @@
 #include "base/Messages.h"
 #include "base/TextSlots.h"
 #include "cli/Commands.h"
+#include "cli/FoundListOutput.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
 #include "duplicates/DuplicateSearch.h"
@@ -114,8 +115,8 @@ const char* kDupSetUsage =
     "and -x masks (Exclude Files) apply to both sets.\n\n";
 
 // Writes the duplicate list and gives the exit status.
-int WriteDuplicates(const SearchOperation& op, RecordList* list, ListKind kind, Format format) {
-    int64_t written = list ? WriteRecords(std::cout, *list, kind, format) : 0;
+int WriteDuplicates(const SearchOperation& op, FoundListOutput& output, RecordList* list) {
+    int64_t written = output.WriteAtEnd(list);
     return SearchOutcome(op, written, MessageText(Msg::NoDuplicatesFound));
 }
 
@@ -206,9 +207,11 @@ int RunDups(const std::vector<std::string>& argv) {
     op->NameRegexes = NameRegexesOf(args);
     DuplicateSearch* s = op.get();
     SetCurrentSearch(std::move(op));
+    FoundListOutput output(*s, ListKind::Duplicates, args.OutFormat);
     RunToEnd(*s);
     Ui().Progress->Close();
     if (flags.ReplaceWith && s->Shown && s->Shown->Count() > 0 && !StopRequested()) {
+        output.Claim();
         int64_t errors = 0;
         int64_t written =
             ReplaceDuplicates(*s->Shown, s->Handed.Identities, flags, args.OutFormat, errors);
@@ -216,7 +219,7 @@ int RunDups(const std::vector<std::string>& argv) {
         return status == kExitOk && errors > 0 ? kExitIncomplete : status;
     }
     // The list writer puts an empty row between the groups of a duplicate list.
-    return WriteDuplicates(*s, s->Shown, ListKind::Duplicates, args.OutFormat);
+    return WriteDuplicates(*s, output, s->Shown);
 }
 
 int RunDupSet(const std::vector<std::string>& argv) {
@@ -272,6 +275,7 @@ int RunDupSet(const std::vector<std::string>& argv) {
     auto op = std::make_unique<DuplicateSetSearch>(*rec);
     DuplicateSetSearch* d = op.get();
     SetCurrentSearch(std::move(op));
+    FoundListOutput output(*d, ListKind::DuplicateSet, args.OutFormat);
     d->Go();
     // Multi-threaded walks (and the comparison after them) go on on threads of their own:
     // Ctrl-C is watched here until they are done.
@@ -287,7 +291,7 @@ int RunDupSet(const std::vector<std::string>& argv) {
         }
     waiter.join();
     Ui().Progress->Close();
-    return WriteDuplicates(*d, d->Shown, ListKind::DuplicateSet, args.OutFormat);
+    return WriteDuplicates(*d, output, d->Shown);
 }
 
 } // namespace skr::cli

@@ -1,5 +1,6 @@
 // seekraft-cli find: the file search.
 #include "cli/Commands.h"
+#include "cli/FoundListOutput.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
 #include "search/SearchOperation.h"
@@ -28,10 +29,10 @@ int RunFind(const std::vector<std::string>& argv) {
     op->NameRegexes = NameRegexesOf(args);
     SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
+    FoundListOutput output(*f, f->Kind, args.OutFormat);
     RunToEnd(*f);
     Ui().Progress->Close();
-    int64_t written =
-        f->Records ? WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat) : 0;
+    int64_t written = output.WriteAtEnd(f->Records.get());
     return SearchOutcome(*f, written,
                          progress && !progress->LastInfo.empty() ? progress->LastInfo
                                                                  : "No files found.");

@@ -1,6 +1,7 @@
 // seekraft-cli large: the largest files below a folder, with the criteria of the file search.
 #include "base/Messages.h"
 #include "cli/Commands.h"
+#include "cli/FoundListOutput.h"
 #include "cli/Output.h"
 #include "cli/TerminalUi.h"
 #include "disks/LargestFiles.h"
@@ -38,10 +39,10 @@ int RunLarge(const std::vector<std::string>& argv) {
     op->NameRegexes = NameRegexesOf(args);
     SearchOperation* f = op.get();
     SetCurrentSearch(std::move(op));
+    FoundListOutput output(*f, f->Kind, args.OutFormat);
     RunToEnd(*f);
     Ui().Progress->Close();
-    int64_t written =
-        f->Records ? WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat) : 0;
+    int64_t written = output.WriteAtEnd(f->Records.get());
     return SearchOutcome(*f, written, MessageText(Msg::NoFilesFound));
 }
 

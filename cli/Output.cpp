@@ -365,12 +365,21 @@ void RecordWriter::Finish() {
 }
 
 int64_t WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format) {
-    RecordWriter writer(out, listKind, format, records.RecordSize() >= kTextFoundRecSize);
-    writer.SetPaths(records.Paths());
-    for (int64_t i = 0; i < records.Count(); ++i) {
-        const uint8_t* p = records.Get(i);
-        if (!p) break;
-        writer.Add(p);
+    return WriteRecords(out, std::vector<RecordList*>{&records}, listKind, format);
+}
+
+int64_t WriteRecords(std::ostream& out, const std::vector<RecordList*>& lists, ListKind listKind,
+                     Format format, std::optional<std::chrono::steady_clock::time_point> until) {
+    if (lists.empty()) return 0;
+    RecordWriter writer(out, listKind, format, lists[0]->RecordSize() >= kTextFoundRecSize);
+    for (RecordList* records : lists) {
+        writer.SetPaths(records->Paths());
+        for (int64_t i = 0; i < records->Count(); ++i) {
+            if (until && i % 1024 == 0 && std::chrono::steady_clock::now() >= *until) break;
+            const uint8_t* p = records->Get(i);
+            if (!p) break;
+            writer.Add(p);
+        }
     }
     writer.Finish();
     return writer.Written();

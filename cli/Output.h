@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -83,5 +84,10 @@ bool FlushOutputForExit(std::chrono::milliseconds patience);
 
 // The whole list, as a RecordWriter writes it; returns the number of records written.
 int64_t WriteRecords(std::ostream& out, RecordList& records, ListKind listKind, Format format);
+// The lists one after the other, as one list (all of one record size). With `until`, the
+// writing ends at the first record's end after it.
+int64_t WriteRecords(std::ostream& out, const std::vector<RecordList*>& lists, ListKind listKind,
+                     Format format,
+                     std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
 
 } // namespace skr::cli

@@ -82,7 +82,7 @@ bool LargestFiles::AcceptFile(const WalkEntry& rec) {
     // Only plain files take room: links, devices, FIFOs and sockets are no largest files.
     if (Stopped || (rec.Attributes & (kAttrFolder | kAttrSystem))) return false;
     if (!ExtCriteria && !mask_.Match(rec.Name)) return false;
-    std::lock_guard<std::mutex> lock(candidatesLock_);
+    std::lock_guard<std::timed_mutex> lock(candidatesLock_);
     int64_t size = rec.InArchive ? rec.Entry.Size : rec.Size;
     return Candidates.Count() < Wanted || size > MinSize;
 }
@@ -104,7 +104,7 @@ void LargestFiles::AddFile(const std::string& folder, const WalkEntry& rec) {
     BuildFoundRecord(folder, rec, *holder, &paths_);
     char key[32];
     std::snprintf(key, sizeof key, "%20lld", static_cast<long long>(holder->Size));
-    std::lock_guard<std::mutex> lock(candidatesLock_);
+    std::lock_guard<std::timed_mutex> lock(candidatesLock_);
     if (Candidates.Count() < Wanted) {
         int at = Candidates.AddObject(key, holder);
         if (Candidates.Count() == 1) {
@@ -132,6 +132,30 @@ void LargestFiles::SearchDone() {
         Ui().Events->ProcessPendingEvents();
         return;
     }
+    {
+        WriteGate::Pass pass(ListsGate);
+        FillRecords();
+        listed_ = true;
+    }
+    ReportShortList();
+    ShowFoundList();
+    Ui().Events->ProcessPendingEvents();
+}
+
+SeizedLists LargestFiles::SeizeFound(std::chrono::steady_clock::time_point until) {
+    SeizedLists found;
+    // The walk's candidates are taken with their lock, which is kept: a walk going on stops
+    // at its next file.
+    if (!ListsGate.Seize(until) || (!listed_ && !candidatesLock_.try_lock_until(until))) {
+        found.Whole = false;
+        return found;
+    }
+    if (!listed_ && Candidates.Count() > 0) FillRecords();
+    if (Records) found.Lists.push_back(Records.get());
+    return found;
+}
+
+void LargestFiles::FillRecords() {
     if (Candidates.Count() > Wanted) {
         RecomputeMin();
         paths_.Forget(*static_cast<FoundRecord*>(Candidates.Objects(MinIndex)));
@@ -160,9 +184,6 @@ void LargestFiles::SearchDone() {
         ++Counters.Found;
         Counters.FoundSize += static_cast<uint64_t>(r->Size);
     }
-    ReportShortList();
-    ShowFoundList();
-    Ui().Events->ProcessPendingEvents();
 }
 
 } // namespace skr

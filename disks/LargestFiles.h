@@ -24,6 +24,8 @@ public:
     void InstallCallbacks() override;
     uint64_t Go() override;
     void SearchDone() override;
+    // The largest files kept so far, in the list's order.
+    SeizedLists SeizeFound(std::chrono::steady_clock::time_point until) override;
 
     bool AcceptFile(const WalkEntry& rec);
     void AddFile(const std::string& folder, const WalkEntry& rec);
@@ -41,7 +43,10 @@ public:
 
 private:
     void RecomputeMin();
-    std::mutex candidatesLock_;
+    // Puts the kept candidates into Records, largest first.
+    void FillRecords();
+    bool listed_ = false; // Records holds the result (under ListsGate)
+    std::timed_mutex candidatesLock_;
     WholePaths paths_; // of the candidates whose texts did not fit (dropped with them)
     WildcardMask mask_;
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
@@ -134,7 +135,9 @@ void ContentComparer::FlushEmitted() {
             std::memcpy(&copies[part[k]], rec, sizeof(FoundRecord));
         });
     }
-    if (Out)
+    if (Out) {
+        std::optional<WriteGate::Pass> pass;
+        if (OutGate) pass.emplace(*OutGate);
         for (size_t i = 0; i < copies.size(); ++i)
             if (!Out->Add(&copies[i]) || (OutIdentities && !OutIdentities->Add(&emitted_[i].Id))) {
                 // No room for the duplicate list (a full work folder): comparing on is of no
@@ -142,6 +145,7 @@ void ContentComparer::FlushEmitted() {
                 Stopped = true;
                 break;
             }
+    }
     emitted_.clear();
 }
 

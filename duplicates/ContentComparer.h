@@ -13,6 +13,7 @@
 #pragma once
 
 #include "archives/ArchiveReader.h"
+#include "base/WriteGate.h"
 #include "duplicates/CompareBuffers.h"
 #include "duplicates/ComparedFiles.h"
 #include "duplicates/DuplicateStats.h"
@@ -126,8 +127,9 @@ protected:
     void Emit(const RunMember& m);
     void FlushEmitted();
 
-    RecordList* Out = nullptr; // the duplicate list
-    RunSkips* Skips = nullptr; // the search's, for the entries that cannot be read
+    RecordList* Out = nullptr;    // the duplicate list
+    WriteGate* OutGate = nullptr; // held while groups go to Out, where set
+    RunSkips* Skips = nullptr;    // the search's, for the entries that cannot be read
     // Where set, each record added to Out adds its file's FileIdentityRecord here.
     RecordList* OutIdentities = nullptr;
     void ShowSizeCaption(int64_t size);

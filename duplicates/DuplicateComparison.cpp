@@ -34,6 +34,7 @@ DuplicateComparison::DuplicateComparison(DuplicateSearch& owner)
     : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner),
       Found(owner.Records.get()) {
     Out = owner.DupList.get();
+    OutGate = &owner.ListsGate;
     Skips = &owner.Skips;
     OutIdentities = owner.DupIdentities.get();
 }
@@ -44,7 +45,10 @@ bool DuplicateComparison::IsStopped() const {
 
 void DuplicateComparison::Execute() {
     // The duplicate list holds copies of found records: it reads their whole paths where they do.
-    if (Found) Owner.DupList->SharePaths(*Found);
+    if (Found) {
+        WriteGate::Pass pass(Owner.ListsGate);
+        Owner.DupList->SharePaths(*Found);
+    }
     LastSize = -1;
     G = 0;
     N = static_cast<int64_t>(Owner.Counters.Found);
@@ -255,6 +259,7 @@ void DuplicateComparison::NameComparison() {
             }
         }
         if (keep.size() < 2) continue;
+        WriteGate::Pass pass(Owner.ListsGate); // the group goes to the list whole
         ++G;
         for (size_t k = 0; k < keep.size(); ++k) {
             FoundRecord& m = keep[k];
@@ -284,7 +289,10 @@ void DuplicateComparison::Finish() {
     if (Owner.DupList->Failed()) {
         // A duplicate list that lost records could show a file without the copies it was
         // grouped with: none of it is shown, and the user is told why.
-        Owner.DupList->Clear();
+        {
+            WriteGate::Pass pass(Owner.ListsGate);
+            Owner.DupList->Clear();
+        }
         G = DupFiles = DupSize = 0;
         std::string message = MessageText(Msg::DiskFull) + " " + WorkFolder();
         Owner.NoteLoss(message);

@@ -23,7 +23,17 @@ void DuplicateOperation::ShowResult() {
     Handed.Identities = whole ? DupIdentities.get() : nullptr;
 }
 
+SeizedLists DuplicateOperation::SeizeFound(std::chrono::steady_clock::time_point until) {
+    SeizedLists found;
+    if (ListsGate.Seize(until))
+        found.Lists.push_back(DupList.get());
+    else
+        found.Whole = false;
+    return found;
+}
+
 void DuplicateOperation::ClearDuplicates() {
+    WriteGate::Pass pass(ListsGate);
     DupList->Clear();
     DupIdentities->Clear();
     DupFiles = DupGroups = DupSize = 0;

@@ -18,6 +18,8 @@ public:
 
     void ShowResult() override;
     uint64_t FoundCount() const override { return static_cast<uint64_t>(DupFiles); }
+    // The duplicate list, with the groups formed so far.
+    SeizedLists SeizeFound(std::chrono::steady_clock::time_point until) override;
 
     bool SameContent = false;
     bool SameName = false;

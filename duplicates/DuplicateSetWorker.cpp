@@ -44,6 +44,7 @@ int64_t RunEnd(RecordList& list, int64_t i, int64_t size) {
 DuplicateSetWorker::DuplicateSetWorker(DuplicateSetSearch& owner)
     : ContentComparer(owner.Buffers, owner.SameName, owner.IgnoreExtension), Owner(owner) {
     Out = owner.DupList.get();
+    OutGate = &owner.ListsGate;
     Skips = &owner.Skips;
 }
 
@@ -61,8 +62,11 @@ void DuplicateSetWorker::Execute() {
         return;
     }
     // The duplicate list holds copies of both sides' records, with their whole paths.
-    Owner.DupList->Paths().Merge(source->Paths());
-    Owner.DupList->Paths().Merge(search->Paths());
+    {
+        WriteGate::Pass pass(Owner.ListsGate);
+        Owner.DupList->Paths().Merge(source->Paths());
+        Owner.DupList->Paths().Merge(search->Paths());
+    }
     IProgressView* pv = Ui().Progress;
     pv->ShowState(MessageText(Msg::SortingFoundFiles));
     pv->ShowProgress(0);
@@ -191,6 +195,7 @@ void DuplicateSetWorker::CompareNames(RecordList& source, RecordList& search) {
             keep.push_back(r);
         }
         if (keep.empty()) continue;
+        WriteGate::Pass pass(Owner.ListsGate); // the group goes to the list whole
         ++G;
         for (FoundRecord& m : keep) {
             m.Group = static_cast<int32_t>(G);

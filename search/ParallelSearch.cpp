@@ -255,13 +255,18 @@ bool ParallelSearch::Combine() {
 }
 
 void ParallelSearch::Finish() {
-    if (StopRequested && Operation->Kind == ListKind::Duplicates) {
-        if (!Threads.empty()) Operation->Records = Threads[0]->TakeRecords();
-    } else {
+    const bool combine = !(StopRequested && Operation->Kind == ListKind::Duplicates);
+    if (combine)
         Ui().Events->RunOnUiThread([] { Ui().Progress->ShowState("Combining found files..."); });
-        Combined = Combine();
-    }
     {
+        // The walks' lists become the operation's, and the walks go, in one step for a
+        // program that takes what was found (SeizeFound).
+        WriteGate::Pass pass(Operation->ListsGate);
+        if (!combine) {
+            if (!Threads.empty()) Operation->Records = Threads[0]->TakeRecords();
+        } else {
+            Combined = Combine();
+        }
         std::lock_guard<std::mutex> lock(ThreadsMutex);
         Threads.clear();
         Finished = true;

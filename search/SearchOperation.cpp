@@ -200,6 +200,7 @@ int SearchOperation::PrepDirListsFolders() {
 }
 
 void SearchOperation::CreateThreads() {
+    WriteGate::Pass pass(ListsGate);
     Threads.clear();
     for (size_t i = 0; i < DirLists.size(); ++i) {
         Threads.push_back(std::make_unique<SearchWorker>(Kind, nullptr, &DirLists[i], Extended,
@@ -207,6 +208,30 @@ void SearchOperation::CreateThreads() {
                                                          static_cast<int>(i)));
         Threads.back()->Walker->SetNameRegexes(NameRegexes);
     }
+}
+
+SeizedLists SearchOperation::SeizeFound(std::chrono::steady_clock::time_point until) {
+    SeizedLists found;
+    if (!ListsGate.Seize(until)) {
+        found.Whole = false;
+        return found;
+    }
+    // Joined (or taken from the single walk): the list is whole, and nothing changes it now.
+    if (Records) {
+        found.Lists.push_back(Records.get());
+        return found;
+    }
+    auto take = [&found, until](SearchWorker& walk) {
+        if (!walk.Gate.Seize(until))
+            found.Whole = false;
+        else if (walk.Records)
+            found.Lists.push_back(walk.Records.get());
+    };
+    if (SingleThread)
+        take(*SingleThread);
+    else
+        for (auto& t : Threads) take(*t);
+    return found;
 }
 
 std::vector<FolderListEntry> SearchOperation::SearchFolderList() const {
@@ -219,7 +244,10 @@ std::vector<FolderListEntry> SearchOperation::SearchFolderList() const {
 
 uint64_t SearchOperation::RunSingle() {
     MultiThreaded = false;
-    Records.reset();
+    {
+        WriteGate::Pass pass(ListsGate);
+        Records.reset();
+    }
     std::vector<FolderListEntry> folders = SearchFolderList();
     IProgressView* pv = Ui().Progress;
     pv->ShowState("Searching files...");
@@ -228,15 +256,24 @@ uint64_t SearchOperation::RunSingle() {
     pv->ShowSearchedDirs(0);
     struct Cleanup {
         SearchOperation* f;
-        ~Cleanup() { f->SingleThread.reset(); }
+        ~Cleanup() {
+            WriteGate::Pass pass(f->ListsGate);
+            f->SingleThread.reset();
+        }
     } cleanup{this};
-    SingleThread = std::make_unique<SearchWorker>(Kind, this, &folders, Extended, Simple,
-                                                  FromSimplePage, true, 0);
+    {
+        WriteGate::Pass pass(ListsGate);
+        SingleThread = std::make_unique<SearchWorker>(Kind, this, &folders, Extended, Simple,
+                                                      FromSimplePage, true, 0);
+    }
     // A stop asked for before the walk began (the progress window pumps events first).
     if (Stopped) SingleThread->Stop();
     InstallCallbacks();
     SingleThread->Execute();
-    Records = SingleThread->TakeRecords();
+    {
+        WriteGate::Pass pass(ListsGate);
+        Records = SingleThread->TakeRecords();
+    }
     SearchDone();
     return Counters.Found;
 }

@@ -3,6 +3,7 @@
 // the steps; derived searches override single steps.
 #pragma once
 
+#include "base/WriteGate.h"
 #include "frontend/RunSkips.h"
 #include "frontend/SearchCounters.h"
 #include "records/KeyedList.h"
@@ -11,6 +12,7 @@
 #include "records/SearchRecords.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,14 @@ struct HandedList {
     // FileIdentityRecords of the records, in list order, where the search kept them (the
     // duplicate search); null otherwise.
     RecordList* Identities = nullptr;
+};
+
+// What a run has found so far, taken by a program that must end now (SeizeFound): the lists
+// in the order they are shown, each whole. `Whole` is false when a list could not be taken in
+// time and is left out.
+struct SeizedLists {
+    std::vector<RecordList*> Lists;
+    bool Whole = true;
 };
 
 // One folder of a folder list.
@@ -94,6 +104,17 @@ public:
     // from whichever thread met the loss; Loss is empty while the run is whole.
     void NoteLoss(const std::string& message);
     std::string Loss() const;
+
+    // For a program that must end now, while the run may be stuck for good in a call that
+    // never returns: takes what the run has found as it stands, waiting until `until` at most
+    // for a change in progress. From then on nothing of the run changes those lists (a thread
+    // of the run that would stops there), so that they can be written from this thread. A
+    // file search gives its list, or, before the walks' lists are joined, each walk's list;
+    // a duplicate search its duplicate list, groups whole.
+    virtual SeizedLists SeizeFound(std::chrono::steady_clock::time_point until);
+    // Held while the lists of the run change hands (a walk's list becomes the operation's,
+    // the walks go) and, in a duplicate search, while groups go to the duplicate list.
+    WriteGate ListsGate;
 
     // Multi-threaded runs.
     std::vector<std::unique_ptr<SearchWorker>> Threads;

@@ -32,13 +32,16 @@ SearchWorker::SearchWorker(ListKind kind, SearchOperation* operation,
             return FromSimplePage ? w->SimpleFilter(rec) : w->ExtendedFilter(rec);
         },
         [this, w](const std::string& folder, const WalkEntry& rec, ArchiveReader*) {
-            AddFound(*Records, folder, rec);
-            if (Records->Failed()) {
-                // No room for the list (a full work folder): the walk ends with what it
-                // holds, and the search says so at its end.
-                Stopped = true;
-                w->Stop();
-                return;
+            {
+                WriteGate::Pass pass(Gate);
+                AddFound(*Records, folder, rec);
+                if (Records->Failed()) {
+                    // No room for the list (a full work folder): the walk ends with what it
+                    // holds, and the search says so at its end.
+                    Stopped = true;
+                    w->Stop();
+                    return;
+                }
             }
             ++w->Counters.Found;
             if (!(rec.Attributes & kAttrFolder))

@@ -2,6 +2,7 @@
 // single-threaded run Execute is called directly on the calling thread.
 #pragma once
 
+#include "base/WriteGate.h"
 #include "search/FolderWalker.h"
 #include "search/SearchOperation.h"
 
@@ -46,6 +47,9 @@ public:
     bool CountersFolded = false;
     std::unique_ptr<FolderWalker> Walker;
     std::unique_ptr<RecordList> Records;
+    // Held while a found record goes to Records, so that a program that must end now can take
+    // the list as it stands (SearchOperation::SeizeFound).
+    WriteGate Gate;
     const std::vector<FolderListEntry>* DirList;
     std::atomic<bool> Running{false};
     std::atomic<bool> Finished{false};

@@ -1,7 +1,7 @@
 // A signal ends the program even when a worker is stuck for good in the kernel: on a FUSE
 // mount (tests/fuse/StuckFs.cpp) whose read of one file, or listing of one folder, never
 // answers, SIGINT or SIGTERM ends seekraft-cli within 3 s with the status of a stop and its
-// output whole; a second signal ends it at once.
+// output whole, holding what was found before the stuck call; a second signal ends it at once.
 #include "tests/cli/CliRun.h"
 #include "tests/support/StuckMount.h"
 #include "tests/support/TestSupport.h"
@@ -25,7 +25,6 @@ using skr::clitest::Has;
 using skr::clitest::Lines;
 using skr::clitest::Start;
 using skr::clitest::WaitAtMost;
-using skr::test::StuckInFuse;
 using skr::test::StuckMount;
 using skr::test::TempDir;
 using skr::test::WaitingForFuse;
@@ -53,32 +52,50 @@ std::string ReadUntil(int fd, Clock::time_point until, bool& ended) {
 struct StuckRun {
     std::string name;
     std::string stuck; // the call that never answers: "read" or "readdir"
+    int pairs;         // pairs of equal files in /pairs
     std::vector<std::string> args;
-    size_t lines; // found before the stuck call
+    std::vector<std::string> found; // names found before the stuck call
+    size_t lines;                   // at least this many lines
 };
 
 // A text search reads the files of the top folder before z/stuck.bin and writes their lines
-// as it goes; the walk of a multi-threaded file search sticks in z/deep; the duplicate search
-// compares the three files of 4096 bytes, z/stuck.bin among them.
+// as it goes. The walks of file searches (and the largest files) find the top folder's files
+// and stick in z/deep: single-threaded the walk is the program's main thread. The duplicate
+// search compares the 2,100 pairs of /pairs (two batches of files read ahead, larger files
+// first) before the three files of 4096 bytes, z/stuck.bin among them: the first batch's
+// 2,048 groups are found.
 const std::vector<StuckRun> kRuns = {
-    {"text", "read", {"text", "--text", "needle", "--format", "json"}, 5},
-    {"find --threads", "readdir", {"find", "--threads", "-m", "*", "--format", "json"}, 0},
-    {"dups --content", "read", {"dups", "--content", "--format", "json"}, 0},
+    {"text", "read", 0, {"text", "--text", "needle", "--format", "json"}, {"hit0.txt"}, 5},
+    {"find --threads",
+     "readdir",
+     0,
+     {"find", "--threads", "-m", "*", "--format", "json"},
+     {"hit0.txt", "twin-b.bin"},
+     7},
+    {"find", "readdir", 0, {"find", "-m", "*", "--format", "json"}, {"hit0.txt", "twin-b.bin"}, 7},
+    {"large", "readdir", 0, {"large", "--format", "json"}, {"hit4.txt", "twin-a.bin"}, 7},
+    {"dups --content",
+     "read",
+     2100,
+     {"dups", "--content", "--format", "json"},
+     {"p2099-a.bin", "p2099-b.bin", "p0052-b.bin"},
+     4096},
 };
 
-// The output holds the lines found before the stuck call, each a whole JSON object.
+// The output holds what was found before the stuck call, each line a whole JSON object.
 void ExpectWholeOutput(const std::string& out, const StuckRun& run) {
-    EXPECT_TRUE(out.empty() || out.back() == '\n') << "cut mid-line: " << out;
+    EXPECT_TRUE(out.empty() || out.back() == '\n') << "cut mid-line: " << out.substr(0, 4096);
     std::vector<std::string> lines = Lines(out);
-    EXPECT_GE(lines.size(), run.lines) << out;
+    EXPECT_GE(lines.size(), run.lines) << out.substr(0, 4096);
     for (const std::string& l : lines)
         EXPECT_TRUE(l.size() > 1 && l.front() == '{' && l.back() == '}' && Has(l, "\"name\":"))
             << l;
-    for (size_t i = 0; i < run.lines; ++i)
-        EXPECT_TRUE(Has(out, "\"hit" + std::to_string(i) + ".txt\"")) << out;
+    for (const std::string& name : run.found)
+        EXPECT_TRUE(Has(out, "\"" + name + "\"")) << name << " missing: " << out.substr(0, 4096);
 }
 
-// Starts the run on the mount and waits until a worker is stuck in the server.
+// Starts the run on the mount and waits until a worker is stuck in the server and the run has
+// done all it can do without it: the server takes no other request for half a second.
 Child StartStuck(StuckMount& m, const StuckRun& run) {
     std::vector<std::string> args = run.args;
     args.push_back(m.Path());
@@ -89,8 +106,15 @@ Child StartStuck(StuckMount& m, const StuckRun& run) {
         setenv("TSAN_OPTIONS", (tsan + " atexit_sleep_ms=0").c_str(), 1);
     Child c = Start(args, m.Tmp());
     if (c.pid <= 0) return c;
-    for (auto until = Clock::now() + 10s; Clock::now() < until && !StuckInFuse(c.pid);)
+    const auto until = Clock::now() + 20s;
+    while (Clock::now() < until && !(m.CallCame() && !WaitingForFuse(c.pid).empty()))
         std::this_thread::sleep_for(10ms);
+    for (long long seen = -2; Clock::now() < until;) {
+        long long now = m.Requests();
+        if (now == seen) break;
+        seen = now;
+        std::this_thread::sleep_for(500ms);
+    }
     return c;
 }
 
@@ -100,7 +124,7 @@ TEST(CliStuckWorker, ASignalEndsTheRunWithinThreeSeconds) {
     for (const StuckRun& run : kRuns)
         for (int sig : {SIGINT, SIGTERM}) {
             SCOPED_TRACE(run.name + (sig == SIGINT ? ", SIGINT" : ", SIGTERM"));
-            StuckMount m(run.stuck, true);
+            StuckMount m(run.stuck, true, run.pairs);
             if (!m.Why().empty()) GTEST_SKIP() << m.Why();
             Child c = StartStuck(m, run);
             ASSERT_GT(c.pid, 0);
@@ -139,7 +163,7 @@ TEST(CliStuckWorker, ASignalEndsTheRunWithinThreeSeconds) {
 TEST(CliStuckWorker, AnUnanswerableCallStillGivesTheOutputItsEndWithinThreeSeconds) {
     for (const StuckRun& run : kRuns) {
         SCOPED_TRACE(run.name);
-        StuckMount m(run.stuck, false);
+        StuckMount m(run.stuck, false, run.pairs);
         if (!m.Why().empty()) GTEST_SKIP() << m.Why();
         Child c = StartStuck(m, run);
         ASSERT_GT(c.pid, 0);
@@ -177,7 +201,7 @@ TEST(CliStuckWorker, AnUnanswerableCallStillGivesTheOutputItsEndWithinThreeSecon
 TEST(CliStuckWorker, ASecondSignalEndsTheProgramAtOnce) {
     for (const StuckRun& run : kRuns) {
         SCOPED_TRACE(run.name);
-        StuckMount m(run.stuck, true);
+        StuckMount m(run.stuck, true, run.pairs);
         if (!m.Why().empty()) GTEST_SKIP() << m.Why();
         Child c = StartStuck(m, run);
         ASSERT_GT(c.pid, 0);

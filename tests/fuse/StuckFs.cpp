@@ -5,8 +5,10 @@
 //   /twin-a.bin, /twin-b.bin 4096 bytes of 'x'
 //   /z/stuck.bin             4096 bytes; with "read" its read never returns
 //   /z/deep/                 with "readdir" its listing never returns (empty otherwise)
+//   /pairs/pNNNN-a.bin, -b.bin  with --pairs N: N pairs of equal files of 8192+NNNN bytes
 //
-// Usage: skr-stuck-fs [--interruptible] read|readdir MOUNTPOINT (stays in the foreground).
+// Usage: skr-stuck-fs [--interruptible] [--pairs N] read|readdir MOUNTPOINT (stays in the
+// foreground).
 // Interrupts are left unanswered, as by a server that hangs: then only killing this process
 // ends the stuck call, and the kernel holds the caller until then, even against SIGKILL. With
 // --interruptible the stuck call ends with EINTR when its caller is interrupted (a signal).
@@ -16,11 +18,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -32,12 +38,13 @@ constexpr off_t kBinSize = 4096;
 const char kHit[] = "a needle\n";
 
 struct Node {
-    const char* path;
+    std::string path;
     bool dir;
     off_t size;
 };
 
-const Node kNodes[] = {
+// The tree, in listing order, and each node by its path; made before the mount.
+std::vector<Node> gNodes = {
     {"/", true, 0},
     {"/hit0.txt", false, sizeof kHit - 1},
     {"/hit1.txt", false, sizeof kHit - 1},
@@ -50,11 +57,22 @@ const Node kNodes[] = {
     {"/z/stuck.bin", false, kBinSize},
     {"/z/deep", true, 0},
 };
+std::unordered_map<std::string, size_t> gByPath;
+
+void AddPairs(int n) {
+    gNodes.push_back({"/pairs", true, 0});
+    for (int i = 0; i < n; ++i) {
+        char name[64];
+        for (char side : {'a', 'b'}) {
+            std::snprintf(name, sizeof name, "/pairs/p%04d-%c.bin", i, side);
+            gNodes.push_back({name, false, 8192 + i});
+        }
+    }
+}
 
 const Node* Find(const char* path) {
-    for (const Node& n : kNodes)
-        if (std::strcmp(n.path, path) == 0) return &n;
-    return nullptr;
+    auto it = gByPath.find(path);
+    return it == gByPath.end() ? nullptr : &gNodes[it->second];
 }
 
 // Whether `child` lies directly in the folder `dir`.
@@ -68,6 +86,9 @@ bool InFolder(const char* dir, const char* child) {
 
 // Waits for ever, or until the caller is interrupted when interrupts are answered.
 int NeverAnswer() {
+    // Said on standard error, so that a test knows the stuck call has come.
+    const char text[] = "stuck\n";
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text, sizeof text - 1);
     for (;;) {
         pause();
         if (gInterruptible && fuse_interrupted()) return -EINTR;
@@ -94,9 +115,9 @@ int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, struct fus
     if (gStuck == Stuck::Readdir && std::strcmp(path, "/z/deep") == 0) return NeverAnswer();
     fill(buf, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
     fill(buf, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-    for (const Node& c : kNodes)
-        if (InFolder(path, c.path))
-            fill(buf, std::strrchr(c.path, '/') + 1, nullptr, 0,
+    for (const Node& c : gNodes)
+        if (InFolder(path, c.path.c_str()))
+            fill(buf, std::strrchr(c.path.c_str(), '/') + 1, nullptr, 0,
                  static_cast<fuse_fill_dir_flags>(0));
     return 0;
 }
@@ -141,9 +162,15 @@ int main(int argc, char** argv) {
         gInterruptible = true;
         ++a;
     }
+    if (a + 1 < argc && std::strcmp(argv[a], "--pairs") == 0) {
+        AddPairs(std::atoi(argv[a + 1]));
+        a += 2;
+    }
+    for (size_t i = 0; i < gNodes.size(); ++i) gByPath[gNodes[i].path] = i;
     if (argc - a != 2 ||
         (std::strcmp(argv[a], "read") != 0 && std::strcmp(argv[a], "readdir") != 0)) {
-        const char usage[] = "usage: skr-stuck-fs [--interruptible] read|readdir MOUNTPOINT\n";
+        const char usage[] =
+            "usage: skr-stuck-fs [--interruptible] [--pairs N] read|readdir MOUNTPOINT\n";
         [[maybe_unused]] ssize_t n = write(STDERR_FILENO, usage, sizeof usage - 1);
         return 2;
     }

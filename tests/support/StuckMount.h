@@ -1,5 +1,5 @@
 // The stuck FUSE file system of tests/fuse/StuckFs.cpp (skr-stuck-fs, whose path the test
-// program gets as SKR_STUCK_FS) mounted for a test, and whether a process has a thread stuck in
+// program gets as SKR_STUCK_FS) mounted for a test, and the threads of a process that wait for
 // it: for the tests of a program whose worker is stuck in the kernel.
 #pragma once
 
@@ -29,11 +29,13 @@ public:
     // `stuck`: "read" or "readdir"; `interruptible`: the stuck call ends when its caller is
     // interrupted (as on a file system whose waits are killable), else only when the server
     // goes (the kernel holds the caller even against SIGKILL).
-    StuckMount(const std::string& stuck, bool interruptible) {
+    // `pairs`: pairs of equal files the server adds in /pairs (see StuckFs.cpp).
+    StuckMount(const std::string& stuck, bool interruptible, int pairs = 0) {
 #ifndef SKR_STUCK_FS
         why_ = "built without libfuse3";
         (void)stuck;
         (void)interruptible;
+        (void)pairs;
 #else
         if (access("/dev/fuse", R_OK | W_OK) != 0) {
             why_ = "/dev/fuse is missing or not usable";
@@ -45,12 +47,15 @@ public:
         }
         mount_ = dir_.Folder("mnt");
         mount_.pop_back();
-        std::string log = dir_.Path() + "server.log";
+        log_ = dir_.Path() + "server.log";
+        const std::string& log = log_;
         server_ = fork();
         if (server_ == 0) {
             freopen(log.c_str(), "w", stderr);
             std::vector<const char*> argv = {SKR_STUCK_FS};
             if (interruptible) argv.push_back("--interruptible");
+            const std::string count = std::to_string(pairs);
+            if (pairs > 0) argv.insert(argv.end(), {"--pairs", count.c_str()});
             argv.insert(argv.end(), {stuck.c_str(), mount_.c_str(), nullptr});
             execv(SKR_STUCK_FS, const_cast<char* const*>(argv.data()));
             _exit(127);
@@ -90,6 +95,23 @@ public:
     std::string Tmp() {
         return dir_.Folder("tmp");
     }
+    // The server's read calls so far: one for each request it takes from the kernel.
+    long long Requests() const {
+        std::ifstream in("/proc/" + std::to_string(server_) + "/io");
+        std::string key;
+        long long value = -1;
+        while (in >> key >> value)
+            if (key == "syscr:") return value;
+        return -1;
+    }
+    // Whether the call that never answers has come to the server.
+    bool CallCame() const {
+        std::ifstream in(log_);
+        std::string line;
+        while (std::getline(in, line))
+            if (line == "stuck") return true;
+        return false;
+    }
 
     void KillServer() {
         if (server_ > 0) {
@@ -104,7 +126,7 @@ public:
 
 private:
     TempDir dir_;
-    std::string mount_, why_;
+    std::string mount_, why_, log_;
     pid_t server_ = -1;
 };
 
@@ -120,17 +142,6 @@ inline std::set<std::string> WaitingForFuse(pid_t pid) {
         if (wchan == "request_wait_answer") tids.insert(task.path().filename());
     }
     return tids;
-}
-
-// Whether a thread of the process is stuck in the server: waiting for it now and 300 ms later
-// (any call waits for a moment).
-inline bool StuckInFuse(pid_t pid) {
-    std::set<std::string> before = WaitingForFuse(pid);
-    if (before.empty()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const std::string& tid : WaitingForFuse(pid))
-        if (before.count(tid)) return true;
-    return false;
 }
 
 } // namespace skr::test

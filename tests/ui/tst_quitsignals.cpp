@@ -182,11 +182,13 @@ private Q_SLOTS:
                 if (w.reader.joinable()) w.reader.join();
             }
         } reap{w, m};
+        // The call that never answers came to the server, and its caller waits.
         bool isStuck = false;
         for (auto until = Clock::now() + 20s; !isStuck && Clock::now() < until;) {
             const std::string state = MainThreadState(w.pid);
             if (state.empty() || state == "Z") break; // it ended before
-            isStuck = test::StuckInFuse(w.pid);
+            isStuck = m.CallCame() && !test::WaitingForFuse(w.pid).empty();
+            std::this_thread::sleep_for(10ms);
         }
         QVERIFY2(isStuck, "no thread of the window program got stuck in the mount");
         if (disk) disk->Fill();
