@@ -3,7 +3,8 @@
 // ends it within 3 s, through its own shut-down (not its last-resort watchdog), with the
 // settings saved and no box waiting for a click. Where the kernel holds the stuck thread even
 // against SIGKILL, nothing can end the process before the call returns: then everything but
-// that thread ends within 3 s, and the process is reaped once the server goes.
+// that thread ends within 3 s, the settings' lock given back, and the process is reaped once
+// the server goes.
 #include "base/FileSystem.h"
 #include "records/SettingsRecords.h"
 #include "settings/Options.h"
@@ -215,6 +216,13 @@ private Q_SLOTS:
                     static_cast<long long>(took.count()));
         QVERIFY2(status != -1 || mainEnded,
                  "the window program was still running 3 s after the signal");
+        if (mainEnded) {
+            // The process the kernel keeps holds no lock on the settings: a new start of the
+            // window program would write them.
+            SettingsStore next(store);
+            QVERIFY2(next.GetAccess() == SettingsStore::Access::ReadWrite,
+                     "the settings stay locked while the held thread waits");
+        }
         if (held) {
             // Once the server goes, the held thread's call ends and the process with it.
             m.KillServer();

@@ -2,6 +2,7 @@
 #include "base/FileSystem.h"
 #include "base/ProcessSetup.h"
 #include "search/SearchOperation.h"
+#include "settings/Options.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
@@ -110,8 +111,13 @@ int main(int argc, char** argv) {
         rc = app.exec();
         // A run that did not end when asked (a read that hangs) still uses the search and the
         // windows: the process ends without waiting for it; the next start removes its work
-        // files. The settings were saved when the window closed.
-        if (RunThread::Instance().Busy()) _exit(rc);
+        // files. The settings were saved when the window closed. Their store is closed first:
+        // a thread the kernel holds (on a hung mount) keeps the process, and with it the
+        // store's lock, until its call returns, and the next start would be read-only.
+        if (RunThread::Instance().Busy()) {
+            SetStore(nullptr);
+            _exit(rc);
+        }
         // The searches still held go (their spill files with them) while the window exists.
         FreeCurrentSearch();
         EndWorkFolder();
