@@ -48,6 +48,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -683,8 +684,19 @@ void MainWindow::EvaluateCommandLine() {
     simplePage_->CheckOnly(path);
     SaveSimple();
     ButtonOf(kind)->setChecked(true);
-    // As its mode button does, "/text" asks for the text.
-    if (kind == ListKind::Text) ChangeText(true);
+    if (!searchAfterCommandLine_) {
+        // As its mode button does, "/text" asks for the text.
+        if (kind == ListKind::Text) ChangeText(true);
+        return;
+    }
+    if (kind == ListKind::Text) {
+        // The test aid's text, through the dialog's own checks, without showing it.
+        TextOptionsDialog dialog(pages_->Simple.Text, this, pages_->Simple.TextRegex);
+        dialog.edText->setText(*searchAfterCommandLine_);
+        if (!dialog.OkClick()) return;
+        TakeText(dialog.Result(), dialog.RegexResult());
+    }
+    StartSearch(true);
 }
 
 IMainView* MainWindow::CoreView() const {
@@ -797,7 +809,10 @@ void MainWindow::ChangeText(bool fromSimple) {
     SyncWidgets();
     TextSearchBlock block = fromSimple ? pages_->Simple.Text : pages_->Extended.Text;
     bool regex = fromSimple ? pages_->Simple.TextRegex : pages_->Extended.TextRegex;
-    if (!TextOptionsDialog::Edit(block, regex, this)) return;
+    if (TextOptionsDialog::Edit(block, regex, this)) TakeText(block, regex);
+}
+
+void MainWindow::TakeText(const TextSearchBlock& block, bool regex) {
     pages_->SetSearchText(*kind_, block, regex);
     simplePage_->ShowText(block);
     extPage_->ShowText(block);

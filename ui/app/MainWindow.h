@@ -68,6 +68,10 @@ public:
     void ShowStartupNote();
     // The command line (also run by the first show).
     void EvaluateCommandLine();
+    // A test aid (SKR_START_SEARCH, read by main()): the page the command line filled searches
+    // at once, as by its "&Search"; for "/text", `text` is what "O&K" of the "Text Search"
+    // dialog takes in place of the dialog. Before the first show.
+    void SearchAfterCommandLine(const QString& text) { searchAfterCommandLine_ = text; }
 
     // The kind of the mode chosen; none before the first.
     std::optional<ListKind> Kind() const { return kind_; }
@@ -147,6 +151,8 @@ private:
     void FreePrevious();
     void RunSearch(std::unique_ptr<SearchOperation> op);
     void ShowParamNames();
+    // A text search block the "Text Search" dialog accepted, onto both pages.
+    void TakeText(const TextSearchBlock& block, bool regex);
     void TrayActivated(int reason);
     void TrayShow();
     void ShutDown();
@@ -162,6 +168,7 @@ private:
     std::unique_ptr<QueuedMainView> coreView_;
     QStringList args_;
     bool commandLineDone_ = false;
+    std::optional<QString> searchAfterCommandLine_;
     bool shutDown_ = false;
     bool placed_ = false; // the first show has checked the frame against the screen
     std::optional<ListKind> kind_;

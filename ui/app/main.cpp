@@ -2,6 +2,7 @@
 #include "base/FileSystem.h"
 #include "base/ProcessSetup.h"
 #include "search/SearchOperation.h"
+#include "settings/Options.h"
 #include "ui/adapters/ProgressView.h"
 #include "ui/adapters/QtCoreUi.h"
 #include "ui/adapters/QtFileDialogs.h"
@@ -92,6 +93,11 @@ int main(int argc, char** argv) {
     {
         QStringList args = QApplication::arguments().mid(1);
         MainWindow main(args, &progress);
+        // A test aid: SKR_START_SEARCH starts the search of the page the command line fills
+        // (for "/text" its value is the text searched for), as the tests of a search stuck in
+        // the kernel need; no switch of the command line does this.
+        if (qEnvironmentVariableIsSet("SKR_START_SEARCH"))
+            main.SearchAfterCommandLine(qEnvironmentVariable("SKR_START_SEARCH"));
         SetUi(&messages, &progress, main.CoreView(), &events);
         // From here on events are handled (the start-up note runs a loop of its own), so a
         // quit signal is taken from here on.
@@ -105,8 +111,13 @@ int main(int argc, char** argv) {
         rc = app.exec();
         // A run that did not end when asked (a read that hangs) still uses the search and the
         // windows: the process ends without waiting for it; the next start removes its work
-        // files. The settings were saved when the window closed.
-        if (RunThread::Instance().Busy()) _exit(rc);
+        // files. The settings were saved when the window closed. Their store is closed first:
+        // a thread the kernel holds (on a hung mount) keeps the process, and with it the
+        // store's lock, until its call returns, and the next start would be read-only.
+        if (RunThread::Instance().Busy()) {
+            SetStore(nullptr);
+            _exit(rc);
+        }
         // The searches still held go (their spill files with them) while the window exists.
         FreeCurrentSearch();
         EndWorkFolder();
