@@ -1,6 +1,7 @@
 #include "cli/FoundListOutput.h"
 
 #include "cli/Output.h"
+#include "frontend/CoreUi.h"
 #include "search/SearchOperation.h"
 
 #include <iostream>
@@ -31,6 +32,7 @@ int64_t FoundListOutput::WriteAtEnd(RecordList* list) {
 
 bool FoundListOutput::WriteFound(std::chrono::milliseconds patience) {
     if (taken_.exchange(true)) return true; // the main thread writes the list
+    Ui().Progress->Close();                 // the progress line goes, as at the run's end
     const auto until = std::chrono::steady_clock::now() + patience;
     SeizedLists found = op_.SeizeFound(until);
     int64_t all = 0;

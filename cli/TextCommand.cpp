@@ -2,6 +2,7 @@
 // dialog as flags.
 #include "base/Messages.h"
 #include "cli/Commands.h"
+#include "cli/FoundListOutput.h"
 #include "cli/Output.h"
 #include "cli/RecordStream.h"
 #include "cli/TerminalUi.h"
@@ -11,6 +12,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace skr::cli {
@@ -134,6 +136,9 @@ int RunText(const std::vector<std::string>& argv) {
             [s = stream.get()](const uint8_t* record, uint16_t size) { s->Add(record, size); });
     }
     SetCurrentSearch(std::move(op));
+    // A list written at the end is written by the stop watchdog when the run does not end.
+    std::optional<FoundListOutput> output;
+    if (!stream) output.emplace(*f, f->Kind, args.OutFormat);
     RunToEnd(*f);
     if (stream) stream->Finish();
     Ui().Progress->Close();
@@ -141,8 +146,8 @@ int RunText(const std::vector<std::string>& argv) {
     if (stream) {
         writer.Finish();
         written = writer.Written();
-    } else if (f->Records) {
-        written = WriteRecords(std::cout, *f->Records, f->Kind, args.OutFormat);
+    } else {
+        written = output->WriteAtEnd(f->Records.get());
     }
     return SearchOutcome(*f, f->FoundCount() == 0 ? 0 : written, MessageText(Msg::NoTextFound));
 }

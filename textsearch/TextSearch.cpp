@@ -367,6 +367,8 @@ void TextSearch::ShowNote(const TextNote& n) {
 void TextSearch::TakeLines(TextJob& job) {
     // The file's own record (first, with its row in the progress window's list), then the
     // records of its lines made from it.
+    // A file's records go to the list together (see SeizeFound).
+    WriteGate::Pass pass(ListsGate);
     RecordList* list = List();
     if (!list || job.Records.empty()) return;
     if (!job.Sent) {

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -84,11 +87,24 @@ struct Child {
     int out = -1, err = -1;
 };
 
-// `textThreads` (unless empty) sets the text search's helper threads.
+// `textThreads` (unless empty) sets the text search's helper threads. With `terminal`, standard
+// output is a terminal (a pseudo-terminal in raw mode, so that the bytes come as written) and
+// `out` reads it.
 inline Child Start(const std::vector<std::string>& args, const std::string& tmpdir,
-                   const std::string& textThreads = {}) {
+                   const std::string& textThreads = {}, bool terminal = false) {
     int o[2], e[2];
-    if (pipe(o) != 0 || pipe(e) != 0) return {};
+    if (terminal) {
+        o[0] = posix_openpt(O_RDWR | O_NOCTTY);
+        if (o[0] < 0 || grantpt(o[0]) != 0 || unlockpt(o[0]) != 0) return {};
+        o[1] = open(ptsname(o[0]), O_RDWR | O_NOCTTY);
+        termios raw{};
+        if (o[1] < 0 || tcgetattr(o[1], &raw) != 0) return {};
+        cfmakeraw(&raw);
+        tcsetattr(o[1], TCSANOW, &raw);
+    } else if (pipe(o) != 0) {
+        return {};
+    }
+    if (pipe(e) != 0) return {};
     pid_t pid = fork();
     if (pid == 0) {
         dup2(o[1], 1);

@@ -56,6 +56,7 @@ struct StuckRun {
     std::vector<std::string> args;
     std::vector<std::string> found; // names found before the stuck call
     size_t lines;                   // at least this many lines
+    bool terminal = false;          // standard output is a terminal
 };
 
 // A text search reads the files of the top folder before z/stuck.bin and writes their lines
@@ -66,6 +67,14 @@ struct StuckRun {
 // 2,048 groups are found.
 const std::vector<StuckRun> kRuns = {
     {"text", "read", 0, {"text", "--text", "needle", "--format", "json"}, {"hit0.txt"}, 5},
+    // On a terminal the text search writes its list at the end, not as it goes.
+    {"text on a terminal",
+     "read",
+     0,
+     {"text", "--text", "needle", "--format", "json"},
+     {"hit0.txt", "hit4.txt"},
+     5,
+     true},
     {"find --threads",
      "readdir",
      0,
@@ -104,7 +113,7 @@ Child StartStuck(StuckMount& m, const StuckRun& run) {
     const std::string tsan = getenv("TSAN_OPTIONS") ? getenv("TSAN_OPTIONS") : "";
     if (!Has(tsan, "atexit_sleep_ms"))
         setenv("TSAN_OPTIONS", (tsan + " atexit_sleep_ms=0").c_str(), 1);
-    Child c = Start(args, m.Tmp());
+    Child c = Start(args, m.Tmp(), {}, run.terminal);
     if (c.pid <= 0) return c;
     const auto until = Clock::now() + 20s;
     while (Clock::now() < until && !(m.CallCame() && !WaitingForFuse(c.pid).empty()))
