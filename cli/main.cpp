@@ -95,9 +95,17 @@ int main(int argc, char** argv) {
         rc = kExitStopped;
     }
     // What the run passed over is said with its count.
-    if (SearchOperation* op = CurrentSearch(); op && op->Skips.Any())
+    SearchOperation* op = CurrentSearch();
+    if (op && op->Skips.Any())
         std::fprintf(stderr, "seekraft-cli: %s\n", op->Skips.Summary().c_str());
-    if (RefusedExpansions refused = RefusedEntries(); refused.Count > 0)
+    const RefusedExpansions refused = RefusedEntries();
+    if (refused.Count > 0 && op &&
+        op->Skips.Count(SkipReason::EntryTooLarge) == static_cast<int64_t>(refused.Count))
+        // Counted in the sentence above: only why, and the last one.
+        std::fprintf(stderr,
+                     "seekraft-cli: %s beyond the bound of [ARCHIVE] in skr.ini (last: %s)\n",
+                     refused.Count == 1 ? "it expands" : "they expand", refused.Last.c_str());
+    else if (refused.Count > 0)
         std::fprintf(stderr,
                      "seekraft-cli: %llu archive entr%s left out: %s expand%s beyond the bound "
                      "of [ARCHIVE] in skr.ini (last: %s)\n",

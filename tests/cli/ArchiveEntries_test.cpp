@@ -138,6 +138,8 @@ TEST(ArchiveEntriesCli, EntriesRefusedAsTooLargeAreSaid) {
         EXPECT_EQ(Members(out), c.found) << out;
         EXPECT_NE(err.find("1 archive entry refused as too large was left out."), std::string::npos)
             << err;
+        // Said once: the count, then why with the last entry.
+        EXPECT_EQ(err.find("left out"), err.rfind("left out")) << err;
         EXPECT_NE(err.find("(last: " + t.Path() + "tree/bomb.zip*(zeros.bin))"), std::string::npos)
             << err;
         EXPECT_EQ(err.find("unreadable"), std::string::npos) << err;
