@@ -103,8 +103,23 @@ void ExpectWholeOutput(const std::string& out, const StuckRun& run) {
         EXPECT_TRUE(Has(out, "\"" + name + "\"")) << name << " missing: " << out.substr(0, 4096);
 }
 
+// Whether a thread of the process is running or ready to run (state R).
+bool AnyThreadRunnable(pid_t pid) {
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // pid (comm) state ...: the name may hold blanks and parentheses.
+        size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'R')
+            return true;
+    }
+    return false;
+}
+
 // Starts the run on the mount and waits until a worker is stuck in the server and the run has
-// done all it can do without it: the server takes no other request for half a second.
+// done all it can do without it: none of its threads runs and the server takes no request.
 Child StartStuck(StuckMount& m, const StuckRun& run) {
     std::vector<std::string> args = run.args;
     args.push_back(m.Path());
@@ -118,11 +133,13 @@ Child StartStuck(StuckMount& m, const StuckRun& run) {
     const auto until = Clock::now() + 20s;
     while (Clock::now() < until && !(m.CallCame() && !WaitingForFuse(c.pid).empty()))
         std::this_thread::sleep_for(10ms);
+    // Idle: no thread of the run is running or waiting for a processor (a loaded machine may
+    // hold a runnable one back for a while), and the server took no request meanwhile.
     for (long long seen = -2; Clock::now() < until;) {
         long long now = m.Requests();
-        if (now == seen) break;
+        if (now == seen && !AnyThreadRunnable(c.pid)) break;
         seen = now;
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(300ms);
     }
     return c;
 }
