@@ -21,6 +21,7 @@
 #include "ui/dialogs/SelectionsDialog.h"
 #include "ui/dialogs/SmallProgress.h"
 #include "ui/dialogs/TextOptionsDialog.h"
+#include "ui/pages/ExtendedSearchPage.h"
 #include "ui/pages/FoundFilesPage.h"
 #include "ui/pages/SimpleSearchPage.h"
 #include "ui/widgets/FolderGrid.h"
@@ -344,10 +345,14 @@ private Q_SLOTS:
         QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 1);
         m->ModeButton(ListKind::Files);
         m->Pager()->setCurrentIndex(MainWindow::pgExtended);
+        // The test's folder only: the default "/" would walk the machine, and the mounts of
+        // other tests on it (some of which never answer).
+        m->ExtendedPageWidget()->folders->Load({{dir, true, true}});
         FreePrevious(m);
         QTest::keyClick(m, Qt::Key_S, Qt::AltModifier);
         QVERIFY(searched());
         QCOMPARE(CurrentSearch()->Kind, ListKind::Files);
+        QCOMPARE(m->ListPage()->Grid()->Model()->rowCount(), 4);
         // Back on the start screen, Alt+S opens "Search Files".
         m->ClosePages();
         QTest::keyClick(m, Qt::Key_S, Qt::AltModifier);
