@@ -52,17 +52,24 @@ public:
         : op_(op), folder_(folder), rec_(rec), progressSize_(progressSize) {}
 
     void Line(bool found, const std::string& text) override {
-        RecordList* list = op_.List();
-        if (!list) return;
-        if (first_) {
-            first_ = false;
-            BuildTextFileRecord(folder_, rec_, file_, &list->Paths());
-            list->Add(&file_);
-            op_.ShowFoundFile(folder_, rec_);
+        bool firstLine = false;
+        {
+            // The records go to the list through the run's gate (see SeizeFound).
+            WriteGate::Pass pass(op_.ListsGate);
+            RecordList* list = op_.List();
+            if (!list) return;
+            if (first_) {
+                first_ = false;
+                firstLine = true;
+                BuildTextFileRecord(folder_, rec_, file_, &list->Paths());
+                list->Add(&file_);
+            }
+            if (op_.setup_.LineOutput) {
+                BuildTextLineRecord(file_, op_.setup_, found, text, line_);
+                list->Add(&line_);
+            }
         }
-        if (!op_.setup_.LineOutput) return;
-        BuildTextLineRecord(file_, op_.setup_, found, text, line_);
-        list->Add(&line_);
+        if (firstLine) op_.ShowFoundFile(folder_, rec_);
     }
 
     void BlockRead(int64_t bytesRead) override {
