@@ -137,15 +137,6 @@ inline bool Catches(pid_t pid, int sig = SIGINT) {
     return (mask >> (sig - 1)) & 1;
 }
 
-// Waits for the child to end, at most `limit`; the status, or -1 when it is still running.
-inline int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return -1;
-}
+using skr::test::WaitAtMost;
 
 } // namespace skr::clitest

@@ -103,21 +103,6 @@ void ExpectWholeOutput(const std::string& out, const StuckRun& run) {
         EXPECT_TRUE(Has(out, "\"" + name + "\"")) << name << " missing: " << out.substr(0, 4096);
 }
 
-// Whether a thread of the process is running or ready to run (state R).
-bool AnyThreadRunnable(pid_t pid) {
-    std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream in(task.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // pid (comm) state ...: the name may hold blanks and parentheses.
-        size_t close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'R')
-            return true;
-    }
-    return false;
-}
-
 // Starts the run on the mount and waits until a worker is stuck in the server and the run has
 // done all it can do without it: none of its threads runs and the server takes no request.
 Child StartStuck(StuckMount& m, const StuckRun& run) {
@@ -137,11 +122,31 @@ Child StartStuck(StuckMount& m, const StuckRun& run) {
     // hold a runnable one back for a while), and the server took no request meanwhile.
     for (long long seen = -2; Clock::now() < until;) {
         long long now = m.Requests();
-        if (now == seen && !AnyThreadRunnable(c.pid)) break;
+        if (now == seen && !skr::test::AnyThreadRunnable(c.pid)) break;
         seen = now;
         std::this_thread::sleep_for(300ms);
     }
     return c;
+}
+
+// What the run wrote in the 3 s after the signal, both streams read at once and then closed,
+// and whether each ended then.
+struct AfterSignal {
+    Clock::time_point sent;
+    std::string out, err;
+    bool outEnded = false, errEnded = false;
+};
+
+AfterSignal SignalAndRead(Child& c, int sig) {
+    AfterSignal a;
+    a.sent = Clock::now();
+    kill(c.pid, sig);
+    std::thread readErr([&] { a.err = ReadUntil(c.err, a.sent + 3s, a.errEnded); });
+    a.out = ReadUntil(c.out, a.sent + 3s, a.outEnded);
+    readErr.join();
+    close(c.out);
+    close(c.err);
+    return a;
 }
 
 // Where the stuck call ends when its caller is killed, the watchdog's exit ends the process:
@@ -155,18 +160,13 @@ TEST(CliStuckWorker, ASignalEndsTheRunWithinThreeSeconds) {
             Child c = StartStuck(m, run);
             ASSERT_GT(c.pid, 0);
             ASSERT_FALSE(WaitingForFuse(c.pid).empty()) << "no worker got stuck in the mount";
-            auto sent = Clock::now();
-            kill(c.pid, sig);
-            bool outEnded = false, errEnded = false;
-            std::string err;
-            std::thread readErr([&] { err = ReadUntil(c.err, sent + 3s, errEnded); });
-            std::string out = ReadUntil(c.out, sent + 3s, outEnded);
-            readErr.join();
-            int status = WaitAtMost(c.pid, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               3s - (Clock::now() - sent)));
-            auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-            close(c.out);
-            close(c.err);
+            const AfterSignal a = SignalAndRead(c, sig);
+            const std::string &out = a.out, &err = a.err;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(3s - (Clock::now() - a.sent));
+            int status = left.count() > 0 ? WaitAtMost(c.pid, left) : -1;
+            auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - a.sent);
             if (status == -1) {
                 m.KillServer(); // lets the process go, so that it can be reaped
                 waitpid(c.pid, nullptr, 0);
@@ -196,20 +196,13 @@ TEST(CliStuckWorker, AnUnanswerableCallStillGivesTheOutputItsEndWithinThreeSecon
         Child c = StartStuck(m, run);
         ASSERT_GT(c.pid, 0);
         ASSERT_FALSE(WaitingForFuse(c.pid).empty()) << "no worker got stuck in the mount";
-        auto sent = Clock::now();
-        kill(c.pid, SIGINT);
-        bool outEnded = false, errEnded = false;
-        std::string err;
-        std::thread readErr([&] { err = ReadUntil(c.err, sent + 3s, errEnded); });
-        std::string out = ReadUntil(c.out, sent + 3s, outEnded);
-        readErr.join();
-        close(c.out);
-        close(c.err);
+        const AfterSignal a = SignalAndRead(c, SIGINT);
+        const std::string &out = a.out, &err = a.err;
         // The message, written just before the output is closed, tells a watchdog that came
         // late from one whose closing did not end the output.
-        EXPECT_TRUE(outEnded) << "the output did not end within 3 s; the watchdog's message "
-                              << (Has(err, "ended it") ? "came" : "did not come");
-        EXPECT_TRUE(errEnded) << "standard error did not end within 3 s";
+        EXPECT_TRUE(a.outEnded) << "the output did not end within 3 s; the watchdog's message "
+                                << (Has(err, "ended it") ? "came" : "did not come");
+        EXPECT_TRUE(a.errEnded) << "standard error did not end within 3 s";
         EXPECT_TRUE(Has(err, "ended it")) << err;
         EXPECT_FALSE(Has(err, "Sanitizer")) << err;
         ExpectWholeOutput(out, run);

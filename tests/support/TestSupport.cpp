@@ -11,11 +11,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 
@@ -84,6 +86,37 @@ std::string ReadToEnd(int fd) {
     while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
     close(fd);
     return s;
+}
+
+int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
+    for (auto until = std::chrono::steady_clock::now() + limit;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        if (std::chrono::steady_clock::now() >= until) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+namespace {
+// The state letter of a /proc stat file ("pid (comm) state ...": the name may hold blanks and
+// parentheses); empty when it cannot be read.
+std::string StateIn(const fs::path& stat) {
+    std::ifstream in(stat);
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t p = s.rfind(')');
+    return p == std::string::npos || p + 2 >= s.size() ? std::string() : s.substr(p + 2, 1);
+}
+} // namespace
+
+std::string MainThreadState(pid_t pid) {
+    return StateIn("/proc/" + std::to_string(pid) + "/stat");
+}
+
+bool AnyThreadRunnable(pid_t pid) {
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        if (StateIn(task.path() / "stat") == "R") return true;
+    return false;
 }
 
 std::string TempDir::File(const std::string& rel, const std::string& content) {

@@ -4,8 +4,10 @@
 
 #include "records/SearchRecords.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace skr {
@@ -39,6 +41,15 @@ void WriteAt(const std::string& path, const std::string& content);
 std::string ReadAt(const std::string& path);
 // Reads a descriptor to its end and closes it.
 std::string ReadToEnd(int fd);
+
+// Waits for a child process to end, looking at least once, at most `limit`; its wait status,
+// or -1 while it runs.
+int WaitAtMost(pid_t pid, std::chrono::milliseconds limit);
+// The state letter of a process's main thread (Z once it has ended while another thread still
+// runs); empty when the process is gone.
+std::string MainThreadState(pid_t pid);
+// Whether a thread of the process is running or ready to run (state R).
+bool AnyThreadRunnable(pid_t pid);
 
 // Sets the modification time of a path (UTC seconds).
 void SetMTime(const std::string& path, int64_t unixSeconds);

@@ -87,25 +87,6 @@ void Start(Window& w, const QStringList& args, const std::string& config, test::
     w.reader = std::thread([&w, fd] { w.err = test::ReadToEnd(fd); });
 }
 
-// Waits for the process to end, at most `limit`; its status, or -1 while it runs.
-int WaitAtMost(pid_t pid, std::chrono::milliseconds limit) {
-    for (auto until = Clock::now() + limit;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        if (Clock::now() >= until) return -1;
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
-// The state letter of the process's main thread (Z once it has ended while another thread
-// still runs); empty when it is gone.
-std::string MainThreadState(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t p = stat.rfind(')');
-    return p == std::string::npos || p + 2 >= stat.size() ? std::string() : stat.substr(p + 2, 1);
-}
-
 // A run of the window program: its page, the call that never answers, and the signal.
 struct QuitRun {
     const char* name;
@@ -174,7 +155,7 @@ private Q_SLOTS:
             // Whatever failed, the program goes (the server's end frees a held thread) and
             // its standard error is read to the end.
             ~Reap() {
-                if (w.pid > 0 && WaitAtMost(w.pid, 0ms) == -1) {
+                if (w.pid > 0 && test::WaitAtMost(w.pid, 0ms) == -1) {
                     kill(w.pid, SIGKILL);
                     m.KillServer();
                     waitpid(w.pid, nullptr, 0);
@@ -186,7 +167,7 @@ private Q_SLOTS:
         // The call that never answers came to the server, and its caller waits.
         bool isStuck = false;
         for (auto until = Clock::now() + 20s; !isStuck && Clock::now() < until;) {
-            const std::string state = MainThreadState(w.pid);
+            const std::string state = test::MainThreadState(w.pid);
             if (state.empty() || state == "Z") break; // it ended before
             isStuck = m.CallCame() && !test::WaitingForFuse(w.pid).empty();
             std::this_thread::sleep_for(10ms);
@@ -199,9 +180,9 @@ private Q_SLOTS:
         int status = -1;
         bool mainEnded = false;
         for (auto until = sent + 3s; Clock::now() < until;) {
-            status = WaitAtMost(w.pid, 0ms);
+            status = test::WaitAtMost(w.pid, 0ms);
             if (status != -1) break;
-            if (held && MainThreadState(w.pid) == "Z") {
+            if (held && test::MainThreadState(w.pid) == "Z") {
                 mainEnded = true;
                 break;
             }
@@ -226,7 +207,7 @@ private Q_SLOTS:
         if (held) {
             // Once the server goes, the held thread's call ends and the process with it.
             m.KillServer();
-            if (status == -1) status = WaitAtMost(w.pid, 2s);
+            if (status == -1) status = test::WaitAtMost(w.pid, 2s);
             QVERIFY2(status != -1, "still running after the server went");
         }
         w.pid = -1;
