@@ -105,7 +105,8 @@ void ExpectWholeOutput(const std::string& out, const StuckRun& run) {
 
 // Starts the run on the mount and waits until a worker is stuck in the server and the run has
 // done all it can do without it: none of its threads runs and the server takes no request.
-Child StartStuck(StuckMount& m, const StuckRun& run) {
+// Fails the test when the program does not start or no thread of it gets stuck.
+void StartStuck(StuckMount& m, const StuckRun& run, Child& c) {
     std::vector<std::string> args = run.args;
     args.push_back(m.Path());
     // Under ThreadSanitizer the program's exit would wait a second for its threads (of which
@@ -113,8 +114,8 @@ Child StartStuck(StuckMount& m, const StuckRun& run) {
     const std::string tsan = getenv("TSAN_OPTIONS") ? getenv("TSAN_OPTIONS") : "";
     if (!Has(tsan, "atexit_sleep_ms"))
         setenv("TSAN_OPTIONS", (tsan + " atexit_sleep_ms=0").c_str(), 1);
-    Child c = Start(args, m.Tmp(), {}, run.terminal);
-    if (c.pid <= 0) return c;
+    c = Start(args, m.Tmp(), {}, run.terminal);
+    ASSERT_GT(c.pid, 0);
     const auto until = Clock::now() + 20s;
     while (Clock::now() < until && !(m.CallCame() && !WaitingForFuse(c.pid).empty()))
         std::this_thread::sleep_for(10ms);
@@ -126,7 +127,7 @@ Child StartStuck(StuckMount& m, const StuckRun& run) {
         seen = now;
         std::this_thread::sleep_for(300ms);
     }
-    return c;
+    ASSERT_FALSE(WaitingForFuse(c.pid).empty()) << "no worker got stuck in the mount";
 }
 
 // What the run wrote in the 3 s after the signal, both streams read at once and then closed,
@@ -157,9 +158,8 @@ TEST(CliStuckWorker, ASignalEndsTheRunWithinThreeSeconds) {
             SCOPED_TRACE(run.name + (sig == SIGINT ? ", SIGINT" : ", SIGTERM"));
             StuckMount m(run.stuck, true, run.pairs);
             if (!m.Why().empty()) GTEST_SKIP() << m.Why();
-            Child c = StartStuck(m, run);
-            ASSERT_GT(c.pid, 0);
-            ASSERT_FALSE(WaitingForFuse(c.pid).empty()) << "no worker got stuck in the mount";
+            Child c;
+            ASSERT_NO_FATAL_FAILURE(StartStuck(m, run, c));
             const AfterSignal a = SignalAndRead(c, sig);
             const std::string &out = a.out, &err = a.err;
             const auto left =
@@ -193,9 +193,8 @@ TEST(CliStuckWorker, AnUnanswerableCallStillGivesTheOutputItsEndWithinThreeSecon
         SCOPED_TRACE(run.name);
         StuckMount m(run.stuck, false, run.pairs);
         if (!m.Why().empty()) GTEST_SKIP() << m.Why();
-        Child c = StartStuck(m, run);
-        ASSERT_GT(c.pid, 0);
-        ASSERT_FALSE(WaitingForFuse(c.pid).empty()) << "no worker got stuck in the mount";
+        Child c;
+        ASSERT_NO_FATAL_FAILURE(StartStuck(m, run, c));
         const AfterSignal a = SignalAndRead(c, SIGINT);
         const std::string &out = a.out, &err = a.err;
         // The message, written just before the output is closed, tells a watchdog that came
@@ -225,9 +224,8 @@ TEST(CliStuckWorker, ASecondSignalEndsTheProgramAtOnce) {
         SCOPED_TRACE(run.name);
         StuckMount m(run.stuck, true, run.pairs);
         if (!m.Why().empty()) GTEST_SKIP() << m.Why();
-        Child c = StartStuck(m, run);
-        ASSERT_GT(c.pid, 0);
-        ASSERT_FALSE(WaitingForFuse(c.pid).empty()) << "no worker got stuck in the mount";
+        Child c;
+        ASSERT_NO_FATAL_FAILURE(StartStuck(m, run, c));
         kill(c.pid, SIGINT);
         while (Catches(c.pid, SIGINT) || Catches(c.pid, SIGTERM))
             std::this_thread::sleep_for(200us);
