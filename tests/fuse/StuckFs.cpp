@@ -89,9 +89,12 @@ int NeverAnswer() {
     // Said on standard error, so that a test knows the stuck call has come.
     const char text[] = "stuck\n";
     [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text, sizeof text - 1);
+    // The library marks the call interrupted and then signals this thread; the signal may
+    // come before a wait would begin, so the mark is looked at every few milliseconds (the
+    // signal cuts a sleep short).
     for (;;) {
-        pause();
         if (gInterruptible && fuse_interrupted()) return -EINTR;
+        usleep(5000);
     }
 }
 
